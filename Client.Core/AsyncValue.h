@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Cancellation.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
+
+// A value that arrives once and that any number of coroutines await, each under its own
+// cancellation token (a QCoro task can be awaited only once).
+template <class T>
+class AsyncValue {
+    struct Waiter {
+        std::coroutine_handle<> handle;
+        bool resumed = false;
+        bool cancelled = false;
+    };
+    struct State {
+        std::optional<T> value;
+        std::exception_ptr error;
+        bool done = false;
+        std::vector<std::shared_ptr<Waiter>> waiters;
+    };
+
+public:
+    AsyncValue() : _s(std::make_shared<State>()) {}
+
+    bool Done() const { return _s->done; }
+
+    void Set(T value)
+    {
+        if (_s->done)
+            return;
+        _s->value = std::move(value);
+        Finish();
+    }
+    void SetError(std::exception_ptr error)
+    {
+        if (_s->done)
+            return;
+        _s->error = std::move(error);
+        Finish();
+    }
+
+    class Awaiter {
+    public:
+        Awaiter(std::shared_ptr<State> s, std::stop_token ct) : _s(std::move(s)), _ct(std::move(ct)) {}
+        bool await_ready() const { return _s->done || _ct.stop_requested(); }
+        void await_suspend(std::coroutine_handle<> h)
+        {
+            _w = std::make_shared<Waiter>();
+            _w->handle = h;
+            _s->waiters.push_back(_w);
+            if (_ct.stop_possible()) {
+                std::weak_ptr<Waiter> weak = _w;
+                _onStop = std::make_unique<std::stop_callback<std::function<void()>>>(_ct, std::function<void()>([weak] {
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [weak] {
+                            auto w = weak.lock();
+                            if (!w || w->resumed)
+                                return;
+                            w->resumed = true;
+                            w->cancelled = true;
+                            w->handle.resume();
+                        },
+                        Qt::QueuedConnection);
+                }));
+            }
+        }
+        T await_resume()
+        {
+            _onStop.reset();
+            if ((_w && _w->cancelled) || (!_s->done && _ct.stop_requested()))
+                throw OperationCancelled();
+            if (_s->error)
+                std::rethrow_exception(_s->error);
+            return *_s->value;
+        }
+
+    private:
+        std::shared_ptr<State> _s;
+        std::stop_token _ct;
+        std::shared_ptr<Waiter> _w;
+        std::unique_ptr<std::stop_callback<std::function<void()>>> _onStop;
+    };
+
+    Awaiter Wait(std::stop_token ct = {}) const { return Awaiter(_s, std::move(ct)); }
+
+private:
+    void Finish()
+    {
+        _s->done = true;
+        auto waiters = std::move(_s->waiters);
+        auto keep = _s;
+        for (auto &w : waiters) {
+            if (w->resumed)
+                continue;
+            w->resumed = true;
+            w->handle.resume();
+        }
+    }
+    std::shared_ptr<State> _s;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "IJsonCodec.h"
+
+// The codec over Qt's JSON parser; writing is the generic writer's.
+class JsonTextCodec final : public IJsonCodec {
+protected:
+    QJsonValue Parse(const QByteArray &json) const override;
+};

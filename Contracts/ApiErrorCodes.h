@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QLatin1StringView>
+
+// The server's error codes.
+struct ApiErrorCodes {
+    static constexpr QLatin1StringView BadCredentials {"bad_credentials", 15};
+    static constexpr QLatin1StringView AccountBlocked {"account_blocked", 15};
+    static constexpr QLatin1StringView Unauthorized {"unauthorized", 12};
+    static constexpr QLatin1StringView SessionRevoked {"session_revoked", 15};
+    static constexpr QLatin1StringView TooManyRequests {"too_many_requests", 17};
+    static constexpr QLatin1StringView InvalidRequest {"invalid_request", 15};
+    static constexpr QLatin1StringView Forbidden {"forbidden", 9};
+    static constexpr QLatin1StringView NameInvalid {"name_invalid", 12};
+    static constexpr QLatin1StringView NameTooShort {"name_too_short", 14};
+    static constexpr QLatin1StringView NameReserved {"name_reserved", 13};
+    static constexpr QLatin1StringView NameTaken {"name_taken", 10};
+    static constexpr QLatin1StringView EmailInvalid {"email_invalid", 13};
+    static constexpr QLatin1StringView EmailTaken {"email_taken", 11};
+    static constexpr QLatin1StringView PasswordWeak {"password_weak", 13};
+    static constexpr QLatin1StringView TribeInvalid {"tribe_invalid", 13};
+    static constexpr QLatin1StringView QuarterInvalid {"quarter_invalid", 15};
+    static constexpr QLatin1StringView RegistrationClosed {"registration_closed", 19};
+    static constexpr QLatin1StringView ServerFull {"server_full", 11};
+    static constexpr QLatin1StringView NotFound {"not_found", 9};
+    static constexpr QLatin1StringView MaxLevel {"max_level", 9};
+    static constexpr QLatin1StringView WorkersBusy {"workers_busy", 12};
+    static constexpr QLatin1StringView NotEnoughResources {"not_enough_resources", 20};
+    static constexpr QLatin1StringView StoreTooSmall {"store_too_small", 15};
+    static constexpr QLatin1StringView NotStarted {"not_started", 11};
+    static constexpr QLatin1StringView GameStopped {"game_stopped", 12};
+    static constexpr QLatin1StringView GameOver {"game_over", 9};
+    static constexpr QLatin1StringView NotEnoughGold {"not_enough_gold", 15};
+    static constexpr QLatin1StringView SpecialVillage {"special_village", 15};
+    static constexpr QLatin1StringView Conflict {"conflict", 8};
+    static constexpr QLatin1StringView NothingToFinish {"nothing_to_finish", 17};
+    static constexpr QLatin1StringView CannotBuild {"cannot_build", 12};
+    static constexpr QLatin1StringView NeedsPlans {"needs_plans", 11};
+    static constexpr QLatin1StringView Busy {"busy", 4};
+    static constexpr QLatin1StringView NeedsBuildingLevel {"needs_building_level", 20};
+    static constexpr QLatin1StringView OverLimit {"over_limit", 10};
+    static constexpr QLatin1StringView NoFreeCrop {"no_free_crop", 12};
+    static constexpr QLatin1StringView NeedsGoldClub {"needs_gold_club", 15};
+    static constexpr QLatin1StringView NoRallyPoint {"no_rally_point", 14};
+    static constexpr QLatin1StringView NoTarget {"no_target", 9};
+    static constexpr QLatin1StringView OwnVillage {"own_village", 11};
+    static constexpr QLatin1StringView AdminTarget {"admin_target", 12};
+    static constexpr QLatin1StringView WarlordCapital {"warlord_capital", 15};
+    static constexpr QLatin1StringView WrongKind {"wrong_kind", 10};
+    static constexpr QLatin1StringView NoTroops {"no_troops", 9};
+    static constexpr QLatin1StringView Peace {"peace", 5};
+    static constexpr QLatin1StringView SelfProtected {"self_protected", 14};
+    static constexpr QLatin1StringView Truce {"truce", 5};
+    static constexpr QLatin1StringView TargetBlocked {"target_blocked", 14};
+    static constexpr QLatin1StringView TargetProtected {"target_protected", 16};
+    static constexpr QLatin1StringView OnVacation {"on_vacation", 11};
+    static constexpr QLatin1StringView TargetVacation {"target_vacation", 15};
+    static constexpr QLatin1StringView SitterNotAllowed {"sitter_not_allowed", 18};
+    static constexpr QLatin1StringView ProtectedTrade {"protected_trade", 15};
+    static constexpr QLatin1StringView NeedsSettlers {"needs_settlers", 14};
+    static constexpr QLatin1StringView MaxChildren {"max_children", 12};
+    static constexpr QLatin1StringView NeedsCulture {"needs_culture", 13};
+    static constexpr QLatin1StringView SettlingAlready {"settling_already", 16};
+    static constexpr QLatin1StringView TooManyMoving {"too_many_moving", 15};
+    static constexpr QLatin1StringView NoWaveBuilder {"no_wave_builder", 15};
+    static constexpr QLatin1StringView WrongWaves {"wrong_waves", 11};
+    static constexpr QLatin1StringView TooSoon {"too_soon", 8};
+    static constexpr QLatin1StringView NotAllied {"not_allied", 10};
+    static constexpr QLatin1StringView Refused {"refused", 7};
+    static constexpr QLatin1StringView Banned {"banned", 6};
+    static constexpr QLatin1StringView NotCancelable {"not_cancelable", 14};
+    static constexpr QLatin1StringView NoGoldClub {"no_gold_club", 12};
+    static constexpr QLatin1StringView OutOfMap {"out_of_map", 10};
+    static constexpr QLatin1StringView Full {"full", 4};
+    static constexpr QLatin1StringView NoPlus {"no_plus", 7};
+    static constexpr QLatin1StringView NothingChosen {"nothing_chosen", 14};
+    static constexpr QLatin1StringView FewMerchants {"few_merchants", 13};
+    static constexpr QLatin1StringView FewPeople {"few_people", 10};
+    static constexpr QLatin1StringView NotAlliance {"not_alliance", 12};
+    static constexpr QLatin1StringView TooFar {"too_far", 7};
+    static constexpr QLatin1StringView Overpriced {"overpriced", 10};
+    static constexpr QLatin1StringView NoSlots {"no_slots", 8};
+    static constexpr QLatin1StringView NotPalace {"not_palace", 10};
+    static constexpr QLatin1StringView AlreadyCapital {"already_capital", 15};
+    static constexpr QLatin1StringView InAlliance {"in_alliance", 11};
+    static constexpr QLatin1StringView HasHero {"has_hero", 8};
+    static constexpr QLatin1StringView NoHero {"no_hero", 7};
+    static constexpr QLatin1StringView NoPoints {"no_points", 9};
+    static constexpr QLatin1StringView NoRole {"no_role", 7};
+};
+
+struct ApiVersion {
+    static constexpr QLatin1StringView Current {"v1", 2};
+};
