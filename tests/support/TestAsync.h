@@ -8,18 +8,54 @@
 
 #include <QCoro/QCoroTask>
 
+#include <exception>
+#include <optional>
 #include <stdexcept>
+#include <type_traits>
+
+namespace testasync {
+
+template <class T>
+struct Outcome {
+    bool done = false;
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+template <>
+struct Outcome<void> {
+    bool done = false;
+    std::exception_ptr error;
+};
+
+template <class T>
+QCoro::Task<void> Capture(QCoro::Task<T> task, Outcome<T> *out)
+{
+    try {
+        if constexpr (std::is_void_v<T>)
+            co_await std::move(task);
+        else
+            out->value.emplace(co_await std::move(task));
+    } catch (...) {
+        out->error = std::current_exception();
+    }
+    out->done = true;
+}
+
+} // namespace testasync
 
 // Drives a task to its end: runs posted work, and moves virtual time to the next timer
-// whenever nothing else is left to do. Fails after wallMs of real time (a hang).
+// whenever nothing else is left to do. Throws what the task threw; fails after wallMs of
+// real time (a hang).
 template <class T>
 T RunToEnd(VirtualClock &time, QCoro::Task<T> &&task, int wallMs = 10000)
 {
+    testasync::Outcome<T> out;
+    auto capture = testasync::Capture<T>(std::move(task), &out);
     QElapsedTimer wall;
     wall.start();
-    while (!task.isReady()) {
+    while (!out.done) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        if (task.isReady())
+        if (out.done)
             break;
         if (wall.elapsed() > wallMs)
             throw std::runtime_error("the task did not finish");
@@ -29,7 +65,10 @@ T RunToEnd(VirtualClock &time, QCoro::Task<T> &&task, int wallMs = 10000)
         else
             QTest::qWait(1); // waits on real I/O (loopback sockets)
     }
-    return QCoro::waitFor(std::move(task));
+    if (out.error)
+        std::rethrow_exception(out.error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*out.value);
 }
 
 // Lets posted work run without moving virtual time.
