@@ -13,7 +13,7 @@ const QList<OperationCase> &Table()
 {
     static const QList<OperationCase> table = {
         { "VillageAsync negative id",
-            Op([](ApiClient &a, std::stop_token ct) { return a.VillageAsync(-5, ct); }), "GET", "villages/5",
+            Op([](ApiClient &a, std::stop_token ct) { return a.VillageAsync(-5, ct); }), "GET", "villages/-5",
             std::nullopt },
         { "FieldAsync", Op([](ApiClient &a, std::stop_token ct) { return a.FieldAsync(7, 3, ct); }), "GET",
             "villages/7/fields/3", std::nullopt },
