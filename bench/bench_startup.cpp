@@ -1,0 +1,156 @@
+// Start-up to the first painted view and peak memory: runs the client and the bare-label
+// floor alternately, each with -quit-when-shown, and compares median wall time and peak RSS.
+//
+//   kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [-- extra client args]
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+struct Sample {
+    double ms = 0;
+    long peakKb = 0;
+    int status = -1; // exit code, or -1 when it did not quit in time or was killed
+};
+
+Sample RunOnce(const std::vector<std::string> &command, int timeoutSeconds)
+{
+    std::vector<char *> argv;
+    for (const std::string &s : command)
+        argv.push_back(const_cast<char *>(s.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    Sample sample;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return sample;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+
+    int status = 0;
+    rusage usage {};
+    const auto deadline = start + std::chrono::seconds(timeoutSeconds);
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
+        if (done == pid)
+            break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            wait4(pid, &status, 0, &usage);
+            return sample;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    sample.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    sample.peakKb = usage.ru_maxrss;
+    sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return sample;
+}
+
+template <class T>
+double Median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? double(values[n / 2]) : (double(values[n / 2 - 1]) + double(values[n / 2])) / 2;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [-- client args]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::string app, floor;
+    int runs = 15, timeout = 30;
+    std::vector<std::string> extra;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--app" && i + 1 < argc)
+            app = argv[++i];
+        else if (a == "--floor" && i + 1 < argc)
+            floor = argv[++i];
+        else if (a == "--runs" && i + 1 < argc)
+            runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--timeout" && i + 1 < argc)
+            timeout = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--") {
+            extra.assign(argv + i + 1, argv + argc);
+            break;
+        } else
+            return Usage();
+    }
+    if (app.empty() || floor.empty())
+        return Usage();
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    std::vector<std::string> appCommand {app, "-quit-when-shown"};
+    appCommand.insert(appCommand.end(), extra.begin(), extra.end());
+    const std::vector<std::string> floorCommand {floor, "-quit-when-shown"};
+
+    // One warm-up each (page cache, font cache), then alternate so drift hits both alike.
+    const Sample probe = RunOnce(appCommand, timeout);
+    if (probe.status != 0) {
+        std::printf("start-up: %s did not quit by itself within %d s with exit code 0 (status %d):\n"
+                    "  the client's -quit-when-shown flag is missing or broken; nothing measured.\n",
+                    app.c_str(), timeout, probe.status);
+        return 1;
+    }
+    RunOnce(floorCommand, timeout);
+
+    std::vector<double> appMs, floorMs;
+    std::vector<long> appKb, floorKb;
+    for (int i = 0; i < runs; ++i) {
+        const Sample f = RunOnce(floorCommand, timeout);
+        const Sample a = RunOnce(appCommand, timeout);
+        if (f.status != 0 || a.status != 0) {
+            std::printf("run %d failed (client status %d, floor status %d)\n", i + 1, a.status, f.status);
+            return 1;
+        }
+        appMs.push_back(a.ms);
+        floorMs.push_back(f.ms);
+        appKb.push_back(a.peakKb);
+        floorKb.push_back(f.peakKb);
+    }
+    const double ms = Median(appMs), floorMsMedian = Median(floorMs);
+    const double kb = Median(appKb), floorKbMedian = Median(floorKb);
+    const double timeRatio = ms / floorMsMedian, memRatio = kb / floorKbMedian;
+    std::printf("%-28s %14s %14s %8s %8s\n", "case", "project", "floor", "ratio", "target");
+    std::printf("%-28s %11.1f ms %11.1f ms %8.3f %8s %s\n", "StartupToShown", ms, floorMsMedian, timeRatio,
+                "<= 4.00", timeRatio <= 4 ? "" : "MISSED");
+    std::printf("%-28s %11.0f KB %11.0f KB %8.3f %8s %s\n", "PeakMemory", kb, floorKbMedian, memRatio,
+                "<= 2.50", memRatio <= 2.5 ? "" : "MISSED");
+    std::printf("(medians of %d alternating runs; peak RSS from wait4; client args:", runs);
+    for (const std::string &s : appCommand)
+        std::printf(" %s", s.c_str());
+    std::printf(")\n");
+    return timeRatio <= 4 && memRatio <= 2.5 ? 0 : 1;
+}
