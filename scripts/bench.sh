@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds the client and the benchmarks in Release and runs each benchmark against its floor.
+# Usage: bash scripts/bench.sh [start-up runs]   (KV_BENCH_DIR picks the build folder)
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh || exit 1
+build=${KV_BENCH_DIR:-bench-build}
+runs=${1:-15}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=ON || exit 1
+cmake --build "$build" --parallel "${KV_JOBS:-$(nproc)}" \
+  --target kavrolin kv_bare_label kv_bench_startup kv_bench_codec kv_bench_api || exit 1
+export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
+export QT_LOGGING_RULES="qt.qpa.*=false"
+status=0
+echo "== codec: decoding a large village overview, writing a large request record"
+"$build/bench/kv_bench_codec" --benchmark_color=false || status=1
+echo
+echo "== ApiClient against bare QNetworkAccessManager, loopback"
+"$build/bench/kv_bench_api" --benchmark_color=false || status=1
+echo
+echo "== start-up to the login view shown, and peak memory, against a bare window with one label"
+"$build/bench/kv_bench_startup" --app "$build/app/kavrolin" --floor "$build/bench/kv_bare_label" \
+  --runs "$runs" || status=1
+exit $status
