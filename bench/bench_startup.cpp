@@ -129,8 +129,15 @@ int main(int argc, char **argv)
     std::vector<double> appMs, floorMs;
     std::vector<long> appKb, floorKb;
     for (int i = 0; i < runs; ++i) {
-        const Sample f = RunOnce(floorCommand, timeout);
-        const Sample a = RunOnce(appCommand, timeout);
+        // ABBA order: neither side always runs first.
+        Sample f, a;
+        if (i % 2 == 0) {
+            f = RunOnce(floorCommand, timeout);
+            a = RunOnce(appCommand, timeout);
+        } else {
+            a = RunOnce(appCommand, timeout);
+            f = RunOnce(floorCommand, timeout);
+        }
         if (f.status != 0 || a.status != 0) {
             std::printf("run %d failed (client status %d, floor status %d)\n", i + 1, a.status, f.status);
             return 1;
