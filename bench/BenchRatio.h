@@ -71,18 +71,18 @@ private:
 };
 
 // Runs every registered benchmark, interleaved, several repetitions unless told otherwise.
-inline int RunPairs(int argc, char **argv, const std::vector<Target> &targets)
+inline int RunPairs(int argc, char **argv, const std::vector<Target> &targets, int defaultRepetitions = 7)
 {
     std::vector<char *> args(argv, argv + argc);
     bool repetitionsGiven = false;
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0)
             repetitionsGiven = true;
-    static char repetitions[] = "--benchmark_repetitions=7";
+    std::string repetitions = "--benchmark_repetitions=" + std::to_string(defaultRepetitions);
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
     if (!repetitionsGiven) {
-        args.push_back(repetitions);
+        args.push_back(repetitions.data());
         args.push_back(aggregates);
         args.push_back(interleave);
     }

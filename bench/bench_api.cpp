@@ -1,6 +1,7 @@
 // Calls through ApiClient against the fake game server on loopback, against the same requests
 // through a bare QNetworkAccessManager: once with a small reply, once with a large overview
-// (there the floor also parses the reply with QJsonDocument).
+// (there the floor also parses the reply with QJsonDocument). Loopback time is mostly thread
+// hand-offs inside QNetworkAccessManager, so this pair runs more repetitions.
 
 #include "BenchRatio.h"
 
@@ -75,12 +76,20 @@ QByteArray BareGet(const QString &path, bool *ok)
     return body;
 }
 
+// What the main loop does between events: deferred deletes, and the server's request log
+// kept from growing.
+void Settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    rig->server.Received.clear();
+}
+
 void InfoProject(benchmark::State &state)
 {
     for (auto _ : state) {
         bool ok = false;
         QCoro::waitFor(Info(&ok));
-        rig->server.Received.clear();
+        Settle();
         if (!ok)
             state.SkipWithError("the info call failed");
     }
@@ -91,7 +100,7 @@ void InfoFloor(benchmark::State &state)
     for (auto _ : state) {
         bool ok = false;
         benchmark::DoNotOptimize(BareGet(QStringLiteral("api/v1/info"), &ok));
-        rig->server.Received.clear();
+        Settle();
         if (!ok)
             state.SkipWithError("the bare request failed");
     }
@@ -102,7 +111,7 @@ void OverviewProject(benchmark::State &state)
     for (auto _ : state) {
         bool ok = false;
         QCoro::waitFor(Village(&ok));
-        rig->server.Received.clear();
+        Settle();
         if (!ok)
             state.SkipWithError("the village call failed");
     }
@@ -115,7 +124,7 @@ void OverviewFloor(benchmark::State &state)
         const QByteArray body = BareGet(QStringLiteral("api/v1/villages/%1").arg(VillageId), &ok);
         QJsonDocument doc = QJsonDocument::fromJson(body);
         benchmark::DoNotOptimize(doc);
-        rig->server.Received.clear();
+        Settle();
         if (!ok || !doc.isObject())
             state.SkipWithError("the bare request failed");
     }
@@ -144,7 +153,7 @@ int main(int argc, char **argv)
     r.server.On(QStringLiteral("GET"), QStringLiteral("/api/v1/villages/%1").arg(VillageId), 200, overview);
     r.transport = std::make_unique<WebRequestTransport>(r.server.BaseUrl());
     r.api = std::make_unique<ApiClient>(r.transport.get(), &r.codec, &r.tokens, &r.clock);
-    const int status = kvbench::RunPairs(argc, argv, {{"CallInfo", 1.1}, {"CallOverview", 0}});
+    const int status = kvbench::RunPairs(argc, argv, {{"CallInfo", 1.1}, {"CallOverview", 0}}, 15);
     r.api.reset();
     rig = nullptr;
     return status;
