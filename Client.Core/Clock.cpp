@@ -78,6 +78,10 @@ struct DelayState {
 };
 
 struct DelayAwaiter {
+    // A constructor, not aggregate initialisation: with a braced temporary awaiter g++ 12
+    // releases its members once too often when a cancelled wait ends the awaiting coroutine.
+    DelayAwaiter(Clock &c, int delayMs, std::stop_token token) : clock(c), ms(delayMs), ct(std::move(token)) {}
+
     Clock &clock;
     int ms;
     std::stop_token ct;
@@ -128,7 +132,7 @@ Clock *g_installed = nullptr;
 QCoro::Task<void> Clock::DelayAsync(int ms, std::stop_token ct)
 {
     ThrowIfCancelled(ct);
-    co_await DelayAwaiter{*this, ms, ct};
+    co_await DelayAwaiter(*this, ms, ct);
 }
 
 Clock &Clock::Current()
