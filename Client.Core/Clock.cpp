@@ -80,7 +80,12 @@ struct DelayState {
 struct DelayAwaiter {
     // A constructor, not aggregate initialisation: with a braced temporary awaiter g++ 12
     // releases its members once too often when a cancelled wait ends the awaiting coroutine.
-    DelayAwaiter(Clock &c, int delayMs, std::stop_token token) : clock(c), ms(delayMs), ct(std::move(token)) {}
+    DelayAwaiter(Clock &c, int delayMs, std::stop_token token)
+        : clock(c)
+        , ms(delayMs)
+        , ct(std::move(token))
+    {
+    }
 
     Clock &clock;
     int ms;
