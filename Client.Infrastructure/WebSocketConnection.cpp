@@ -96,7 +96,7 @@ void WebSocketConnection::OnDisconnected()
 {
     if (_state == State::Connecting) {
         _state = State::Failed;
-    } else if (!_lost) {
+    } else if (_state == State::Open && !_lost) {
         // Qt answers the peer's close frame itself and then reports the disconnect.
         _incoming.push_back(Incoming { LiveFrame::Kind::Close, {}, true });
     }

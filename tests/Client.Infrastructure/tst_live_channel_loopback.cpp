@@ -196,6 +196,26 @@ private Q_SLOTS:
         }
     }
 
+    // A ticket the server takes the socket for and then closes at once is a connection that
+    // worked: the wait stays at 1 s.
+    void aSocketClosedAtOnceRetriesEverySecond()
+    {
+        Loopback rig;
+        int offered = 0;
+        rig.server.AcceptLive = [&offered](const QString &) {
+            ++offered;
+            return false;
+        };
+        rig.channel->Start();
+        for (int round = 1; round <= 3; ++round) {
+            QCOMPARE(rig.NextWait(), 1000);
+            QCOMPARE(offered, round);
+            rig.time.Advance(1000);
+        }
+        QCOMPARE(rig.NextWait(), 1000);
+        QVERIFY(rig.words.isEmpty());
+    }
+
     void aRefusedTicketIsNoConnection()
     {
         Loopback rig;
