@@ -12,11 +12,20 @@
 #include <QtTest>
 
 namespace {
-int VeilCount(QWidget *root) { return int(root->findChildren<QWidget *>(Dialogs::VeilName).size()); }
+int VeilCount(QWidget *root)
+{
+    return int(root->findChildren<QWidget *>(Dialogs::VeilName).size());
+}
 
-QString TitleOf(QWidget *root) { return Element::Q<QLabel>(root, "dialog-title")->text(); }
+QString TitleOf(QWidget *root)
+{
+    return Element::Q<QLabel>(root, "dialog-title")->text();
+}
 
-QAbstractButton *Primary(QWidget *root) { return Element::Q<QAbstractButton>(root, "dialog-primary"); }
+QAbstractButton *Primary(QWidget *root)
+{
+    return Element::Q<QAbstractButton>(root, "dialog-primary");
+}
 } // namespace
 
 class TestDialogs : public QObject {
@@ -61,7 +70,7 @@ private slots:
         QVERIFY(Classes::Has(veil, "dialog-veil"));
         QVERIFY(!Classes::Has(veil, "shown"));
         auto *box = Element::Q(root.get(), "dialog");
-        QCOMPARE(Classes::List(box), (QStringList{"dialog", "dialog-wait"}));
+        QCOMPARE(Classes::List(box), (QStringList { "dialog", "dialog-wait" }));
         QList<QWidget *> kids;
         for (int i = 0; i < box->layout()->count(); ++i)
             kids.append(box->layout()->itemAt(i)->widget());
@@ -73,10 +82,10 @@ private slots:
         QVERIFY(Classes::Has(kids[2], "dialog-rule"));
         QCOMPARE(kids[3]->objectName(), QStringLiteral("dialog-body"));
         QVERIFY(Classes::Has(kids[4], "dialog-buttons"));
-        QCOMPARE(Classes::List(Primary(root.get())), (QStringList{"dialog-button", "dialog-button-main"}));
+        QCOMPARE(Classes::List(Primary(root.get())), (QStringList { "dialog-button", "dialog-button-main" }));
         QCOMPARE(Button::CaptionOf(Primary(root.get())), QStringLiteral("حسنًا"));
         auto *second = Element::Q<QAbstractButton>(root.get(), "dialog-secondary");
-        QCOMPARE(Classes::List(second), QStringList{"dialog-button"});
+        QCOMPARE(Classes::List(second), QStringList { "dialog-button" });
         QCOMPARE(Button::CaptionOf(second), QStringLiteral("no"));
         QCOMPARE(root->children().last(), veil); // above everything else
 
@@ -305,7 +314,7 @@ private slots:
         QCoreApplication::processEvents();
         const QPoint rest = w->pos();
         Dialogs::Shake(w);
-        const int steps[] = {18, -14, 10, -6};
+        const int steps[] = { 18, -14, 10, -6 };
         clock->Advance(0);
         QCOMPARE(Element::Translate(w), QPoint(steps[0], 0));
         QCOMPARE(w->pos(), rest + QPoint(18, 0));
@@ -328,7 +337,7 @@ private slots:
         auto *t = Element::Q<QLabel>(root.get(), Dialogs::ToastName);
         QCOMPARE(t->textFormat(), Qt::PlainText);
         QCOMPARE(t->text(), QStringLiteral("<b>saved</b>"));
-        QCOMPARE(Classes::List(t), (QStringList{"dialog-toast", "dialog-toast-good"}));
+        QCOMPARE(Classes::List(t), (QStringList { "dialog-toast", "dialog-toast-good" }));
         QVERIFY(t->testAttribute(Qt::WA_TransparentForMouseEvents));
         clock->Advance(16);
         QVERIFY(Classes::Has(t, "shown"));

@@ -123,7 +123,8 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::addColumn<qint64>("value");
         QTest::newRow("ascii") << "42" << true << qint64(42);
-        QTest::newRow("arabic-indic with blanks") << QString::fromUtf8(" \u0661\u0662\u0663 ") << true << qint64(123);
+        QTest::newRow("arabic-indic with blanks")
+            << QString::fromUtf8(" \u0661\u0662\u0663 ") << true << qint64(123);
         QTest::newRow("extended arabic-indic") << QString::fromUtf8("\u06F4\u06F5") << true << qint64(45);
         QTest::newRow("mixed digit kinds") << QString::fromUtf8("1\u0662\u06F3") << true << qint64(123);
         QTest::newRow("plus") << "+7" << true << qint64(7);
@@ -158,7 +159,7 @@ private slots:
     {
         QCOMPARE(UiKit::StoreGold, QColor::fromRgbF(0.98f, 0.8f, 0.35f, 1));
         QCOMPARE(UiKit::StoreDim, QColor::fromRgbF(0.78f, 0.72f, 0.62f, 0.9f));
-        QCOMPARE(UiKit::ResourceIcons, (QStringList{"icon-wood", "icon-clay", "icon-iron", "icon-crop"}));
+        QCOMPARE(UiKit::ResourceIcons, (QStringList { "icon-wood", "icon-clay", "icon-iron", "icon-crop" }));
         QVERIFY(UiKit::ResourceArt(1));
         QVERIFY(UiKit::ResourceArt(4));
         QVERIFY(!UiKit::ResourceArt(9));
@@ -184,7 +185,7 @@ private slots:
         QVERIFY(Classes::Has(inHead[0], "line-icon"));
         QVERIFY(qobject_cast<Image *>(inHead[0])->HasPicture());
         QVERIFY(Classes::Has(inHead[1], "line-name"));
-        QCOMPARE(Classes::List(withIcon.get()), QStringList{"line"});
+        QCOMPARE(Classes::List(withIcon.get()), QStringList { "line" });
     }
 
     void links()
@@ -216,12 +217,11 @@ private slots:
         QCOMPARE(Kids(card.get())[0], head);
         QCOMPARE(TextOf(Kids(head)[0]), QStringLiteral("Farm"));
         QVERIFY(Classes::Has(Kids(head)[0], "option-name"));
-        const QList<std::pair<Label *, QString>> labels = {{UiKit::Note("a"), "option-desc"},
-                                                           {UiKit::Reason2("a"), "option-reason"},
-                                                           {UiKit::Fact("a"), "option-fact"},
-                                                           {UiKit::Empty("a"), "empty"}};
+        const QList<std::pair<Label *, QString>> labels
+            = { { UiKit::Note("a"), "option-desc" }, { UiKit::Reason2("a"), "option-reason" },
+                  { UiKit::Fact("a"), "option-fact" }, { UiKit::Empty("a"), "empty" } };
         for (const auto &[label, cls] : labels) {
-            QCOMPARE(Classes::List(label), QStringList{cls});
+            QCOMPARE(Classes::List(label), QStringList { cls });
             QCOMPARE(label->textFormat(), Qt::PlainText);
             delete label;
         }
@@ -265,7 +265,7 @@ private slots:
         QVERIFY(parts[2]->isEnabled());
         QVERIFY(Classes::Has(parts[2], "war-tab"));
         qobject_cast<QAbstractButton *>(parts[2])->click();
-        QCOMPARE(went, QList<int>{1});
+        QCOMPARE(went, QList<int> { 1 });
 
         Box last;
         UiKit::Pages(&last, 2, 3, [&](int p) { went.append(p); });
@@ -274,12 +274,12 @@ private slots:
         QVERIFY(!parts[2]->isEnabled());
         QCOMPARE(TextOf(parts[1]), QStringLiteral("3/3"));
         qobject_cast<QAbstractButton *>(parts[0])->click();
-        QCOMPARE(went, (QList<int>{1, 1}));
+        QCOMPARE(went, (QList<int> { 1, 1 }));
     }
 
     void costRows()
     {
-        QList<CostRecord> cost = {{1, "w", 1500, true}, {4, "c", 20, false}, {7, "x", 3, true}};
+        QList<CostRecord> cost = { { 1, "w", 1500, true }, { 4, "c", 20, false }, { 7, "x", 3, true } };
         std::unique_ptr<QWidget> row(UiKit::CostRow(cost));
         QVERIFY(Classes::Has(row.get(), "cost-row"));
         auto chips = Kids(row.get());
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(!qobject_cast<Image *>(parts[0])->HasPicture());
         QCOMPARE(TextOf(parts[1]), QStringLiteral("3"));
 
-        UiKit::FillCost(row.get(), QList<CostRecord>{{2, "c", 7, true}});
+        UiKit::FillCost(row.get(), QList<CostRecord> { { 2, "c", 7, true } });
         chips = Kids(row.get());
         QCOMPARE(chips.size(), 1);
         QCOMPARE(TextOf(Kids(chips[0])[1]), QStringLiteral("7"));
@@ -313,7 +313,7 @@ private slots:
         QCOMPARE(input->objectName(), QStringLiteral("qty"));
         QCOMPARE(input->LabelText(), QStringLiteral("Amount"));
         QCOMPARE(input->Value(), QStringLiteral("5"));
-        QCOMPARE(Classes::List(input.get()), (QStringList{"field", "war-field"}));
+        QCOMPARE(Classes::List(input.get()), (QStringList { "field", "war-field" }));
         QVERIFY(!input->Password());
         input->SetValue(QString(30, 'a'));
         QCOMPARE(input->Value().size(), 20);
@@ -328,7 +328,7 @@ private slots:
 
     void resourceRows()
     {
-        std::unique_ptr<QWidget> six(UiKit::ResourceRow({1, 2, 3, 4, 5, 6}, 40));
+        std::unique_ptr<QWidget> six(UiKit::ResourceRow({ 1, 2, 3, 4, 5, 6 }, 40));
         auto entries = Kids(six.get());
         QCOMPARE(entries.size(), 4);
         QVERIFY(six->testAttribute(Qt::WA_TransparentForMouseEvents));
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(parts[0]->size(), QSize(40, 40));
         QCOMPARE(TextOf(parts[1]), QStringLiteral("4"));
 
-        std::unique_ptr<QWidget> two(UiKit::ResourceRow({1200, 5}, 30));
+        std::unique_ptr<QWidget> two(UiKit::ResourceRow({ 1200, 5 }, 30));
         entries = Kids(two.get());
         QCOMPARE(entries.size(), 2);
         QVERIFY(Classes::Has(Kids(entries[0])[0], "icon-wood"));
@@ -373,8 +373,8 @@ private slots:
     void rails()
     {
         QList<int> picks;
-        std::unique_ptr<ScrollView> rail(UiKit::Rail({{"Troops", "icon-wood"}, {"Buildings", "icon-clay"}}, 1,
-                                                     [&](int i) { picks.append(i); }));
+        std::unique_ptr<ScrollView> rail(UiKit::Rail(
+            { { "Troops", "icon-wood" }, { "Buildings", "icon-clay" } }, 1, [&](int i) { picks.append(i); }));
         QCOMPARE(rail->width(), 230);
         QCOMPARE(rail->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         auto entries = Kids(rail.get());
@@ -387,10 +387,10 @@ private slots:
         QCOMPARE(entries[0]->findChild<Image *>()->Tint(), UiKit::StoreGold);
         QCOMPARE(entries[0]->findChild<QLabel *>()->text(), QStringLiteral("Troops"));
         qobject_cast<QAbstractButton *>(entries[0])->click();
-        QCOMPARE(picks, QList<int>{0});
+        QCOMPARE(picks, QList<int> { 0 });
         QVERIFY(Classes::Has(entries[1], "selected")); // the caller redraws
 
-        std::unique_ptr<ScrollView> none(UiKit::Rail({{"a", "i"}}, 5, nullptr));
+        std::unique_ptr<ScrollView> none(UiKit::Rail({ { "a", "i" } }, 5, nullptr));
         QVERIFY(!Classes::Has(Kids(none.get())[0], "selected"));
     }
 
@@ -404,7 +404,8 @@ private slots:
         QCOMPARE(Style::Of(tag.get()).Get("border-top-left-radius"), QStringLiteral("26px"));
 
         int clicks = 0;
-        std::unique_ptr<Button> round(UiKit::RoundButton("go", "+", UiKit::StoreGold, UiKit::StoreDark, [&] { ++clicks; }));
+        std::unique_ptr<Button> round(
+            UiKit::RoundButton("go", "+", UiKit::StoreGold, UiKit::StoreDark, [&] { ++clicks; }));
         QCOMPARE(round->objectName(), QStringLiteral("go"));
         QCOMPARE(round->size(), QSize(64, 64));
         round->click();
