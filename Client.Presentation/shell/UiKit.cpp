@@ -432,7 +432,6 @@ QWidget *UiKit::Fold(const QString &name, const QString &title, const QString &t
         .BorderWidth(1)
         .BorderColour(Rgba(1, 1, 1, 0.08))
         .Set(QStringLiteral("margin-bottom"), Style::Px(10));
-    card->setContentsMargins(0, 0, 0, 10);
 
     auto *header = new Button;
     header->setObjectName(name + QStringLiteral("-head"));

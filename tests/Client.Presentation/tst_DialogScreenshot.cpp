@@ -43,10 +43,17 @@ private slots:
         Classes::Set(submit, QStringLiteral("primary"));
         Element::Add(form, submit);
         Element::Add(form, UiKit::Line(QStringLiteral("الخشب"), UiKit::N(12500)));
+        Element::Add(form, UiKit::ResourceRow({ 12500, 800, 45, 1200000 }, 36));
+        Element::Add(form,
+            UiKit::Fold(QStringLiteral("rules"), QStringLiteral("قواعد العالم"),
+                QStringLiteral("لا هجوم في أيام الحماية."), true));
         form->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
         Element::Add(&root, form);
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+        QDir().mkpath(QStringLiteral(KV_OUTPUT));
+        QVERIFY(root.grab().save(QStringLiteral(KV_OUTPUT "/entry-form.png")));
 
         EntryErrors::Present(&root, ApiFailure::Refused, QStringLiteral("bad_credentials"), 0,
             EntryFields { name, nullptr, password }, nullptr);
