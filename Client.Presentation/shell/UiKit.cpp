@@ -232,15 +232,15 @@ void UiKit::Section(QWidget *list, const QString &title, int count)
         Element::Add(list, Empty(QStringLiteral("لا شيء.")));
 }
 
-QWidget *UiKit::CostRowOf(const QList<Cost> &cost)
+QWidget *UiKit::CostRow(const QList<CostState> &cost)
 {
     auto *row = Box::Flow();
     Classes::Set(row, QStringLiteral("cost-row"));
-    FillCostOf(row, cost);
+    FillCost(row, cost);
     return row;
 }
 
-void UiKit::FillCostOf(QWidget *row, const QList<Cost> &cost)
+void UiKit::FillCost(QWidget *row, const QList<CostState> &cost)
 {
     if (!row)
         return;
@@ -251,13 +251,13 @@ void UiKit::FillCostOf(QWidget *row, const QList<Cost> &cost)
     Element::Clear(row);
     for (const auto &c : cost) {
         auto *chip = Box::Row();
-        Classes::Set(chip, c.enough ? QStringLiteral("cost") : QStringLiteral("cost short"));
+        Classes::Set(chip, c.Enough ? QStringLiteral("cost") : QStringLiteral("cost short"));
         auto *icon = new Image;
         Classes::Set(icon, QStringLiteral("cost-icon"));
-        if (auto art = ResourceArt(c.id))
+        if (auto art = ResourceArt(c.Id))
             icon->SetPixmap(*art);
         Element::Add(chip, icon);
-        Element::Add(chip, ClassLabel(N(c.amount), QStringLiteral("cost-amount")));
+        Element::Add(chip, ClassLabel(N(c.Amount), QStringLiteral("cost-amount")));
         Element::Add(row, chip);
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VillageRecords.h"
 #include "ui/Style.h"
 
 #include <QColor>
@@ -25,13 +26,6 @@ class TextField;
 // Builders return detached elements for the caller to add (Element::Add).
 class UiKit {
 public:
-    // One price entry: resource id, amount, whether the village has enough.
-    struct Cost {
-        int id = 0;
-        qint64 amount = 0;
-        bool enough = true;
-    };
-
     static const QColor StoreDark;
     static const QColor StoreDim;
     static const QColor StoreGold;
@@ -59,14 +53,8 @@ public:
     static Label *Fact(const QString &text);
     static Label *Empty(const QString &text);
     static void Section(QWidget *list, const QString &title, int count);
-    // Cost lists of any record with Id, Amount and Enough (CostState).
-    template <class C> static QWidget *CostRow(const QList<C> &cost) { return CostRowOf(Costs(cost)); }
-    template <class C> static void FillCost(QWidget *row, const QList<C> &cost)
-    {
-        FillCostOf(row, Costs(cost));
-    }
-    static QWidget *CostRowOf(const QList<Cost> &cost);
-    static void FillCostOf(QWidget *row, const QList<Cost> &cost);
+    static QWidget *CostRow(const QList<CostState> &cost);
+    static void FillCost(QWidget *row, const QList<CostState> &cost);
     static TextField *Input(const QString &name, const QString &label, const QString &value);
     static TextField *Secret(const QString &name, const QString &label);
     static void Pages(QWidget *list, int page, int pages, std::function<void(int)> go);
@@ -95,18 +83,4 @@ public:
     static void Fill(Style style);
     static void Chip(QAbstractButton *button, const QColor &back, const QColor &ink);
     static void GoldButton(QAbstractButton *button);
-
-private:
-    template <class C> static QList<Cost> Costs(const QList<C> &cost)
-    {
-        QList<Cost> out;
-        out.reserve(cost.size());
-        for (const auto &c : cost) {
-            if constexpr (std::is_same_v<C, Cost>)
-                out.append(c);
-            else
-                out.append(Cost { int(c.Id), qint64(c.Amount), bool(c.Enough) });
-        }
-        return out;
-    }
 };

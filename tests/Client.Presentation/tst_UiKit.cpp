@@ -13,14 +13,6 @@
 #include <QtTest>
 
 namespace {
-// A stand-in for the wire record: the cost builders read Id, Amount and Enough.
-struct CostRecord {
-    int Id = 0;
-    QString Name;
-    qint64 Amount = 0;
-    bool Enough = true;
-};
-
 QList<QWidget *> Kids(QWidget *w)
 {
     QList<QWidget *> out;
@@ -279,7 +271,7 @@ private slots:
 
     void costRows()
     {
-        QList<CostRecord> cost = { { 1, "w", 1500, true }, { 4, "c", 20, false }, { 7, "x", 3, true } };
+        QList<CostState> cost = { { 1, "w", 1500, true }, { 4, "c", 20, false }, { 7, "x", 3, true } };
         std::unique_ptr<QWidget> row(UiKit::CostRow(cost));
         QVERIFY(Classes::Has(row.get(), "cost-row"));
         auto chips = Kids(row.get());
@@ -296,7 +288,7 @@ private slots:
         QVERIFY(!qobject_cast<Image *>(parts[0])->HasPicture());
         QCOMPARE(TextOf(parts[1]), QStringLiteral("3"));
 
-        UiKit::FillCost(row.get(), QList<CostRecord> { { 2, "c", 7, true } });
+        UiKit::FillCost(row.get(), QList<CostState> { { 2, "c", 7, true } });
         chips = Kids(row.get());
         QCOMPARE(chips.size(), 1);
         QCOMPARE(TextOf(Kids(chips[0])[1]), QStringLiteral("7"));
