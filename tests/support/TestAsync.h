@@ -47,7 +47,7 @@ QCoro::Task<void> Capture(QCoro::Task<T> task, Outcome<T> *out)
 // whenever nothing else is left to do. Throws what the task threw; fails after wallMs of
 // real time (a hang).
 template <class T>
-T RunToEnd(VirtualClock &time, QCoro::Task<T> &&task, int wallMs = 10000)
+T RunToEnd(VirtualClock *time, QCoro::Task<T> &&task, int wallMs)
 {
     testasync::Outcome<T> out;
     auto capture = testasync::Capture<T>(std::move(task), &out);
@@ -59,9 +59,9 @@ T RunToEnd(VirtualClock &time, QCoro::Task<T> &&task, int wallMs = 10000)
             break;
         if (wall.elapsed() > wallMs)
             throw std::runtime_error("the task did not finish");
-        const qint64 next = time.NextDueInMs();
+        const qint64 next = time ? time->NextDueInMs() : -1;
         if (next >= 0)
-            time.Advance(next);
+            time->Advance(next);
         else
             QTest::qWait(1); // waits on real I/O (loopback sockets)
     }
@@ -69,6 +69,19 @@ T RunToEnd(VirtualClock &time, QCoro::Task<T> &&task, int wallMs = 10000)
         std::rethrow_exception(out.error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*out.value);
+}
+
+template <class T>
+T RunToEnd(VirtualClock &time, QCoro::Task<T> &&task, int wallMs = 10000)
+{
+    return RunToEnd<T>(&time, std::move(task), wallMs);
+}
+
+// Drives a task that waits on real I/O, without moving virtual time.
+template <class T>
+T RunReal(QCoro::Task<T> &&task, int wallMs = 10000)
+{
+    return RunToEnd<T>(static_cast<VirtualClock *>(nullptr), std::move(task), wallMs);
 }
 
 // Lets posted work run without moving virtual time.
