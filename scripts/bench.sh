@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the client and the benchmarks in Release and runs each benchmark against its floor.
+# Builds the client and the benchmarks in Release and runs each benchmark against its floor;
+# the sign-in memory case uses the Debug build (see below).
 # Usage: bash scripts/bench.sh [start-up runs]   (KV_BENCH_DIR picks the build folder)
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -21,4 +22,13 @@ echo
 echo "== start-up to the login view shown, and peak memory, against a bare window with one label"
 "$build/bench/kv_bench_startup" --app "$build/app/kavrolin" --floor "$build/bench/kv_bare_label" \
   --runs "$runs" || status=1
+echo
+# -login= exists only in debug builds: peak memory after a sign-in is measured on a Debug build
+# of the client (its floor comes from the same build), against the sample world in-process.
+debug=${KV_BUILD_DIR:-build}
+echo "== peak memory after a sign-in into the sample world (Debug build in $debug)"
+cmake -S . -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug || exit 1
+cmake --build "$debug" --parallel "${KV_JOBS:-$(nproc)}" --target kavrolin kv_bare_label kv_bench_signin || exit 1
+"$debug/bench/kv_bench_signin" --app "$debug/app/kavrolin" --floor "$debug/bench/kv_bare_label" \
+  --assets "${KV_ASSETS_DIR:-assets}" || status=1
 exit $status
