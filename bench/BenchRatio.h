@@ -19,7 +19,10 @@ struct Target {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {} // plain text: the output goes to logs
+    RatioReporter()
+        : ConsoleReporter(OO_Tabular)
+    {
+    } // plain text: the output goes to logs
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -60,7 +63,7 @@ public:
             if (limit > 0)
                 std::snprintf(target, sizeof target, "<= %.2f", limit);
             std::printf("%-28s %14.1f %14.1f %8.3f %8s %s\n", name.c_str(), p->second, f->second, ratio,
-                        target, ok ? "" : "MISSED");
+                target, ok ? "" : "MISSED");
         }
         std::printf("(median real time per iteration, in the benchmarks' time unit)\n");
         return missed;

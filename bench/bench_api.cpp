@@ -33,7 +33,7 @@ struct Rig {
     std::unique_ptr<WebRequestTransport> transport;
     JsonTextCodec codec;
     InMemoryTokenStore tokens;
-    ServerClock clock {[] { return Time().MonotonicSeconds(); }};
+    ServerClock clock { [] { return Time().MonotonicSeconds(); } };
     std::unique_ptr<ApiClient> api;
     QNetworkAccessManager bare;
 };
@@ -148,12 +148,12 @@ int main(int argc, char **argv)
         return 2;
     }
     r.server.On(QStringLiteral("GET"), QStringLiteral("/api/v1/info"), 200,
-                QByteArrayLiteral("{\"apiVersion\":\"1\",\"minClientVersion\":\"1.0.0\","
-                                  "\"serverTime\":1767225600,\"gameOver\":false}"));
+        QByteArrayLiteral("{\"apiVersion\":\"1\",\"minClientVersion\":\"1.0.0\","
+                          "\"serverTime\":1767225600,\"gameOver\":false}"));
     r.server.On(QStringLiteral("GET"), QStringLiteral("/api/v1/villages/%1").arg(VillageId), 200, overview);
     r.transport = std::make_unique<WebRequestTransport>(r.server.BaseUrl());
     r.api = std::make_unique<ApiClient>(r.transport.get(), &r.codec, &r.tokens, &r.clock);
-    const int status = kvbench::RunPairs(argc, argv, {{"CallInfo", 1.1}, {"CallOverview", 0}}, 15);
+    const int status = kvbench::RunPairs(argc, argv, { { "CallInfo", 1.1 }, { "CallOverview", 0 } }, 15);
     r.api.reset();
     rig = nullptr;
     return status;

@@ -39,7 +39,7 @@ WavesRequest LargeWaves()
         wave.Name = QStringLiteral("قرية الهدف %1").arg(w);
         wave.Kind = 3;
         for (int t = 0; t < 10; ++t)
-            wave.Troops.append(TroopPick {qint32(11 + t), qint64(w * 1000 + t * 37)});
+            wave.Troops.append(TroopPick { qint32(11 + t), qint64(w * 1000 + t * 37) });
         wave.Hero = w == 0;
         wave.Spy = 0;
         wave.Target1 = 16;
@@ -56,22 +56,23 @@ QJsonDocument WavesTree(const WavesRequest &request)
     for (const SendRequest &w : request.Waves) {
         QJsonArray troops;
         for (const TroopPick &t : w.Troops)
-            troops.append(QJsonObject {{QStringLiteral("troopId"), t.TroopId}, {QStringLiteral("count"), t.Count}});
+            troops.append(QJsonObject {
+                { QStringLiteral("troopId"), t.TroopId }, { QStringLiteral("count"), t.Count } });
         waves.append(QJsonObject {
-            {QStringLiteral("targetId"), w.TargetId},
-            {QStringLiteral("x"), *w.X},
-            {QStringLiteral("y"), *w.Y},
-            {QStringLiteral("name"), *w.Name},
-            {QStringLiteral("kind"), w.Kind},
-            {QStringLiteral("troops"), troops},
-            {QStringLiteral("hero"), w.Hero},
-            {QStringLiteral("spy"), w.Spy},
-            {QStringLiteral("target1"), w.Target1},
-            {QStringLiteral("target2"), w.Target2},
-            {QStringLiteral("changeHome"), w.ChangeHome},
+            { QStringLiteral("targetId"), w.TargetId },
+            { QStringLiteral("x"), *w.X },
+            { QStringLiteral("y"), *w.Y },
+            { QStringLiteral("name"), *w.Name },
+            { QStringLiteral("kind"), w.Kind },
+            { QStringLiteral("troops"), troops },
+            { QStringLiteral("hero"), w.Hero },
+            { QStringLiteral("spy"), w.Spy },
+            { QStringLiteral("target1"), w.Target1 },
+            { QStringLiteral("target2"), w.Target2 },
+            { QStringLiteral("changeHome"), w.ChangeHome },
         });
     }
-    return QJsonDocument(QJsonObject {{QStringLiteral("waves"), waves}});
+    return QJsonDocument(QJsonObject { { QStringLiteral("waves"), waves } });
 }
 
 void DecodeProject(benchmark::State &state)
@@ -129,5 +130,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the large overview fixture is not the one expected\n");
         return 2;
     }
-    return kvbench::RunPairs(argc, argv, {{"DecodeOverview", 2.0}, {"WriteWavesRequest", 0}});
+    return kvbench::RunPairs(argc, argv, { { "DecodeOverview", 2.0 }, { "WriteWavesRequest", 0 } });
 }

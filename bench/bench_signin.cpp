@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int SettleMs = 2000;   // painting the village view after its overview arrived
+constexpr int SettleMs = 2000; // painting the village view after its overview arrived
 constexpr int TimeoutMs = 30000;
 
 long PeakKb(qint64 pid)
@@ -78,7 +78,8 @@ long ClientOnce(const QString &app, const QString &assets, FakeGameServer &serve
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KV_ASSETS_DIR"), assets);
     process.setProcessEnvironment(env);
-    process.start(app, {QStringLiteral("-login=%1:%2").arg(SampleWorld::DemoName, SampleWorld::DemoPassword)});
+    process.start(
+        app, { QStringLiteral("-login=%1:%2").arg(SampleWorld::DemoName, SampleWorld::DemoPassword) });
     long kb = -1;
     if (process.waitForStarted(5000)) {
         QElapsedTimer clock;
@@ -169,9 +170,10 @@ int main(int argc, char **argv)
         const long a = ClientOnce(app, copied, server);
         const long f = FloorOnce(floor);
         if (a < 0) {
-            std::printf("sign-in memory: %s did not sign in with -login= and read the village overview within "
-                        "%d s;\n  -login= exists only in debug builds. Nothing measured.\n",
-                        qPrintable(app), TimeoutMs / 1000);
+            std::printf(
+                "sign-in memory: %s did not sign in with -login= and read the village overview within "
+                "%d s;\n  -login= exists only in debug builds. Nothing measured.\n",
+                qPrintable(app), TimeoutMs / 1000);
             return 1;
         }
         if (f < 0) {
@@ -184,8 +186,8 @@ int main(int argc, char **argv)
     const double kb = Median(appKb), floorKbMedian = Median(floorKb), ratio = kb / floorKbMedian;
     std::printf("%-28s %14s %14s %8s %8s\n", "case", "project", "floor", "ratio", "target");
     std::printf("%-28s %11.0f KB %11.0f KB %8.3f %8s %s\n", "PeakMemoryAfterSignIn", kb, floorKbMedian, ratio,
-                "<= 2.50", ratio <= 2.5 ? "" : "MISSED");
+        "<= 2.50", ratio <= 2.5 ? "" : "MISSED");
     std::printf("(medians of %d runs; VmHWM %d ms after the overview was read, or after the floor started)\n",
-                runs, SettleMs);
+        runs, SettleMs);
     return ratio <= 2.5 ? 0 : 1;
 }

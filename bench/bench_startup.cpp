@@ -70,8 +70,7 @@ Sample RunOnce(const std::vector<std::string> &command, int timeoutSeconds)
     return sample;
 }
 
-template <class T>
-double Median(std::vector<T> values)
+template <class T> double Median(std::vector<T> values)
 {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
@@ -80,7 +79,8 @@ double Median(std::vector<T> values)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [-- client args]\n");
+    std::fprintf(stderr,
+        "usage: kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [-- client args]\n");
     return 2;
 }
 
@@ -112,16 +112,16 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
-    std::vector<std::string> appCommand {app, "-quit-when-shown"};
+    std::vector<std::string> appCommand { app, "-quit-when-shown" };
     appCommand.insert(appCommand.end(), extra.begin(), extra.end());
-    const std::vector<std::string> floorCommand {floor, "-quit-when-shown"};
+    const std::vector<std::string> floorCommand { floor, "-quit-when-shown" };
 
     // One warm-up each (page cache, font cache), then alternate so drift hits both alike.
     const Sample probe = RunOnce(appCommand, timeout);
     if (probe.status != 0) {
         std::printf("start-up: %s did not quit by itself within %d s with exit code 0 (status %d):\n"
                     "  the client's -quit-when-shown flag is missing or broken; nothing measured.\n",
-                    app.c_str(), timeout, probe.status);
+            app.c_str(), timeout, probe.status);
         return 1;
     }
     RunOnce(floorCommand, timeout);
@@ -152,9 +152,9 @@ int main(int argc, char **argv)
     const double timeRatio = ms / floorMsMedian, memRatio = kb / floorKbMedian;
     std::printf("%-28s %14s %14s %8s %8s\n", "case", "project", "floor", "ratio", "target");
     std::printf("%-28s %11.1f ms %11.1f ms %8.3f %8s %s\n", "StartupToShown", ms, floorMsMedian, timeRatio,
-                "<= 4.00", timeRatio <= 4 ? "" : "MISSED");
+        "<= 4.00", timeRatio <= 4 ? "" : "MISSED");
     std::printf("%-28s %11.0f KB %11.0f KB %8.3f %8s %s\n", "PeakMemory", kb, floorKbMedian, memRatio,
-                "<= 2.50", memRatio <= 2.5 ? "" : "MISSED");
+        "<= 2.50", memRatio <= 2.5 ? "" : "MISSED");
     std::printf("(medians of %d alternating runs; peak RSS from wait4; client args:", runs);
     for (const std::string &s : appCommand)
         std::printf(" %s", s.c_str());

@@ -21,8 +21,7 @@ const JsonTextCodec codec;
     std::abort();
 }
 
-template <class T>
-void Decode(const QByteArray &input)
+template <class T> void Decode(const QByteArray &input)
 {
     std::optional<T> value;
     try {

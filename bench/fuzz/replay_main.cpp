@@ -18,7 +18,8 @@ int main(int argc, char **argv)
         if (!file.open(QIODevice::ReadOnly))
             return;
         const QByteArray bytes = file.readAll();
-        LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size()));
+        LLVMFuzzerTestOneInput(
+            reinterpret_cast<const std::uint8_t *>(bytes.constData()), size_t(bytes.size()));
         ++count;
     };
     for (int i = 1; i < argc; ++i) {
