@@ -1,7 +1,7 @@
 // Peak memory after a sign-in into the sample world, against a bare window with one label.
 // The sample world runs in this process; the client gets a copy of the assets whose settings
-// point at it and signs in with -login= (debug builds only). Once it has read the village
-// overview and had time to paint it, its VmHWM is read; the floor's likewise once shown.
+// point at it and signs in with -login= (debug builds only). Once the village screen has taken
+// over and had time to paint, its VmHWM is read; the floor's likewise once shown.
 //
 //   kv_bench_signin --app PATH --floor PATH --assets DIR [--runs N]
 
@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr int SettleMs = 2000; // painting the village view after its overview arrived
+constexpr int SettleMs = 2000; // painting the village view
+constexpr int OverviewMs = 3000; // the overview read after the hand-over
 constexpr int TimeoutMs = 30000;
 
 long PeakKb(qint64 pid)
@@ -64,15 +65,20 @@ long FloorOnce(const QString &floor)
     return kb;
 }
 
-// The client: signed in, the overview read, settled, measured; -1 when no sign-in happened.
-long ClientOnce(const QString &app, const QString &assets, FakeGameServer &server)
+// The client: signed in (the live ticket is asked for once the village screen has taken
+// over), the overview read when the village screen reads it, settled, measured; -1 when no
+// sign-in happened.
+long ClientOnce(const QString &app, const QString &assets, FakeGameServer &server, bool *overviewRead)
 {
     static const QRegularExpression overview(QStringLiteral("^/api/v1/villages/\\d+$"));
+    bool handedOver = false;
     bool read = false;
-    QMetaObject::Connection c = QObject::connect(&server, &FakeGameServer::RequestReceived, &server,
-        [&read](const QString &method, const QString &path) {
+    QMetaObject::Connection c = QObject::connect(
+        &server, &FakeGameServer::RequestReceived, &server, [&](const QString &method, const QString &path) {
+            if (method == QLatin1String("POST") && path == QLatin1String("/api/v1/live/ticket"))
+                handedOver = true;
             if (method == QLatin1String("GET") && overview.match(path).hasMatch())
-                read = true;
+                read = handedOver = true;
         });
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -84,16 +90,27 @@ long ClientOnce(const QString &app, const QString &assets, FakeGameServer &serve
     if (process.waitForStarted(5000)) {
         QElapsedTimer clock;
         clock.start();
-        while (!read && clock.elapsed() < TimeoutMs && process.state() == QProcess::Running)
-            Wait(20);
-        if (read) {
+        auto waitFor = [&](const bool &flag, int ms) {
+            const qint64 until = clock.elapsed() + ms;
+            while (!flag && clock.elapsed() < until && process.state() == QProcess::Running)
+                Wait(20);
+        };
+        waitFor(handedOver, TimeoutMs);
+        if (handedOver) {
+            waitFor(read, OverviewMs);
             Wait(SettleMs);
             if (process.state() == QProcess::Running)
                 kb = PeakKb(process.processId());
         }
     }
+    *overviewRead = read;
     QObject::disconnect(c);
     Stop(process);
+    if (kb < 0) {
+        std::fprintf(stderr, "requests the sample world got:\n");
+        for (const FakeGameServer::Request &r : server.Received)
+            std::fprintf(stderr, "  %s %s\n", qPrintable(r.Method), qPrintable(r.Path));
+    }
     server.Received.clear();
     return kb;
 }
@@ -166,13 +183,15 @@ int main(int argc, char **argv)
     const QString copied = scratch.filePath(QStringLiteral("assets"));
 
     std::vector<long> appKb, floorKb;
+    bool overviewRead = true;
     for (int i = 0; i < runs; ++i) {
-        const long a = ClientOnce(app, copied, server);
+        bool read = false;
+        const long a = ClientOnce(app, copied, server, &read);
+        overviewRead = overviewRead && read;
         const long f = FloorOnce(floor);
         if (a < 0) {
-            std::printf(
-                "sign-in memory: %s did not sign in with -login= and read the village overview within "
-                "%d s;\n  -login= exists only in debug builds. Nothing measured.\n",
+            std::printf("sign-in memory: %s did not sign in with -login= within %d s;\n"
+                        "  -login= exists only in debug builds. Nothing measured.\n",
                 qPrintable(app), TimeoutMs / 1000);
             return 1;
         }
@@ -187,7 +206,7 @@ int main(int argc, char **argv)
     std::printf("%-28s %14s %14s %8s %8s\n", "case", "project", "floor", "ratio", "target");
     std::printf("%-28s %11.0f KB %11.0f KB %8.3f %8s %s\n", "PeakMemoryAfterSignIn", kb, floorKbMedian, ratio,
         "<= 2.50", ratio <= 2.5 ? "" : "MISSED");
-    std::printf("(medians of %d runs; VmHWM %d ms after the overview was read, or after the floor started)\n",
-        runs, SettleMs);
+    std::printf("(medians of %d runs; VmHWM %d ms after the hand-over%s, or after the floor started)\n", runs,
+        SettleMs, overviewRead ? " and the overview read" : " (the client read no village overview)");
     return ratio <= 2.5 ? 0 : 1;
 }
