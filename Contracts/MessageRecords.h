@@ -1,7 +1,7 @@
 #pragma once
 
-#include "PendingSharedRecords.h"
 #include "Record.h"
+#include "VillageRecords.h"
 
 #include <QList>
 #include <QString>

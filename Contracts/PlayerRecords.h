@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PendingSharedRecords.h"
 #include "Record.h"
 #include "SessionRecords.h"
+#include "VillageRecords.h"
 
 #include <QList>
 #include <QString>

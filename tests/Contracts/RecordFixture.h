@@ -1,23 +1,16 @@
 #pragma once
 
-// Helpers of the record tests: fixture round trips and a client over a scripted transport.
+// Fixture round trips of record families, and a client that answers with one scripted reply.
 
-#include "ApiClient.h"
-#include "JsonTextCodec.h"
-#include "ScriptedTransport.h"
-#include "TestAsync.h"
-#include "VirtualClock.h"
+#include "RecordTestKit.h"
 
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
 #include <QCoro/QCoroTask>
 
-#include <exception>
 #include <functional>
-#include <optional>
 
 // One record kind of a fixture file: the sample under Name is read as that record and written back.
 struct FixtureRecord {
@@ -31,12 +24,9 @@ template <class T> FixtureRecord Kind(const char *name)
         [](const IJsonCodec &json, const QByteArray &text) { return json.Write(json.Read<T>(text)); } };
 }
 
-inline QJsonObject LoadFixture(const QString &file)
+inline QJsonObject LoadFixture(const char *file)
 {
-    QFile f(QStringLiteral(KV_FIXTURES "/") + file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(f.readAll()).object();
+    return QJsonDocument::fromJson(recordkit::Fixture(file)).object();
 }
 
 inline void AddFixtureRows(const QList<FixtureRecord> &kinds)
@@ -47,7 +37,7 @@ inline void AddFixtureRows(const QList<FixtureRecord> &kinds)
 }
 
 // Every member of the sample must come back with its name, kind and value.
-inline void CheckFetchedRoundTrip(const QString &file, const QList<FixtureRecord> &kinds)
+inline void CheckFetchedRoundTrip(const char *file, const QList<FixtureRecord> &kinds)
 {
     QFETCH(int, index);
     const QJsonObject fixture = LoadFixture(file);
@@ -68,7 +58,7 @@ inline void CheckFetchedRoundTrip(const QString &file, const QList<FixtureRecord
 }
 
 // The fixture holds a sample of exactly the listed kinds.
-inline void CheckFixtureCovers(const QString &file, const QList<FixtureRecord> &kinds)
+inline void CheckFixtureCovers(const char *file, const QList<FixtureRecord> &kinds)
 {
     const QJsonObject fixture = LoadFixture(file);
     QVERIFY2(!fixture.isEmpty(), "the fixture did not load");
@@ -81,45 +71,12 @@ inline void CheckFixtureCovers(const QString &file, const QList<FixtureRecord> &
     QCOMPARE(keys, listed);
 }
 
-// A signed-in client whose transport answers every request with one scripted reply.
-struct ApiRig {
-    VirtualClock time;
-    ScriptedTransport http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
-    ApiClient api { &http, &json, &tokens, &clock };
+// A client whose transport answers every request with one scripted reply.
+struct ApiRig : recordkit::Rig {
+    ApiRig(int status, QString body) { http.DefaultReply = HttpReply { status, std::move(body) }; }
 
-    ApiRig(int status, QString body)
-    {
-        TokenResponse session;
-        session.AccessToken = QStringLiteral("a1");
-        session.RefreshToken = QStringLiteral("r1");
-        QCoro::waitFor(api.UseSessionAsync(session, {}));
-        http.DefaultReply = HttpReply { status, std::move(body) };
-    }
-
-    // Drives the call to its end, failing after a hard wall-clock limit; an exception of the
-    // call comes out here (QCoro::waitFor would swallow it and never return).
     template <class T> ApiResult<T> Run(QCoro::Task<ApiResult<T>> task)
     {
-        std::optional<ApiResult<T>> out;
-        std::exception_ptr error;
-        RunToEnd(time, Into(std::move(task), &out, &error));
-        if (error)
-            std::rethrow_exception(error);
-        return std::move(*out);
-    }
-
-private:
-    template <class T>
-    static QCoro::Task<void> Into(
-        QCoro::Task<ApiResult<T>> task, std::optional<ApiResult<T>> *out, std::exception_ptr *error)
-    {
-        try {
-            out->emplace(co_await std::move(task));
-        } catch (...) {
-            *error = std::current_exception();
-        }
+        return recordkit::Finish(std::move(task));
     }
 };

@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString File = QStringLiteral("chat-records.json");
+const char *const File = "chat-records.json";
 
 const QList<FixtureRecord> &Kinds()
 {

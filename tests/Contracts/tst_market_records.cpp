@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString File = QStringLiteral("market-records.json");
+const char *const File = "market-records.json";
 
 const QList<FixtureRecord> &Kinds()
 {

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString File = QStringLiteral("message-records.json");
+const char *const File = "message-records.json";
 
 const QList<FixtureRecord> &Kinds()
 {

@@ -5,7 +5,7 @@
 
 namespace {
 
-const QString File = QStringLiteral("player-records.json");
+const char *const File = "player-records.json";
 
 const QList<FixtureRecord> &Kinds()
 {

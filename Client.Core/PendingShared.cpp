@@ -1,7 +1,0 @@
-#include "ApiClient.h"
-
-// Pending: the village operations define this.
-QString ApiClient::BuildingPath(qint64 villageId, qint32 slot)
-{
-    return "villages/" + Seg(villageId) + "/buildings/" + Seg(slot);
-}
