@@ -1,0 +1,101 @@
+#include "Assets.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#ifndef KV_SOURCE_ASSETS
+#define KV_SOURCE_ASSETS ""
+#endif
+
+namespace {
+QString g_override;
+
+const char *const Extensions[]
+    = { ".ui", ".qss", ".json", ".txt", ".svg", ".png", ".jpg", ".webp", ".wav", ".ogg", ".mp3" };
+
+bool SafePath(const QString &path)
+{
+    // Asset paths are relative and stay inside the folder.
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')) || path.contains(QLatin1Char('\\'))
+        || path.contains(QLatin1Char(':')))
+        return false;
+    for (const auto &part : path.split(QLatin1Char('/')))
+        if (part.isEmpty() || part == QLatin1String("..") || part == QLatin1String("."))
+            return false;
+    return true;
+}
+} // namespace
+
+void Assets::SetRoot(const QString &dir)
+{
+    g_override = dir;
+}
+
+QString Assets::Root()
+{
+    if (!g_override.isEmpty())
+        return g_override;
+    const QString env = qEnvironmentVariable("KV_ASSETS_DIR");
+    if (!env.isEmpty())
+        return env;
+    if (QCoreApplication::instance()) {
+        const QString beside
+            = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("assets"));
+        if (QFileInfo(beside).isDir())
+            return beside;
+    }
+    return QString::fromUtf8(KV_SOURCE_ASSETS);
+}
+
+QString Assets::File(const QString &path)
+{
+    if (!SafePath(path))
+        return {};
+    const QDir root(Root());
+    const QString base = root.filePath(path);
+    if (QFileInfo(base).isFile())
+        return base;
+    for (const char *ext : Extensions) {
+        const QString candidate = base + QLatin1String(ext);
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
+}
+
+std::optional<QString> Assets::Text(const QString &path)
+{
+    QFile f(File(path));
+    if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QString::fromUtf8(f.readAll());
+}
+
+std::optional<QPixmap> Assets::Texture(const QString &path, QSize size)
+{
+    const QString file = File(path);
+    if (file.isEmpty())
+        return std::nullopt;
+    if (file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        QSvgRenderer svg(file);
+        if (!svg.isValid())
+            return std::nullopt;
+        if (size.isEmpty())
+            size = svg.defaultSize().isEmpty() ? QSize(64, 64) : svg.defaultSize();
+        QPixmap pix(size);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
+        svg.render(&p);
+        return pix;
+    }
+    QPixmap pix(file);
+    if (pix.isNull())
+        return std::nullopt;
+    if (!size.isEmpty())
+        pix = pix.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return pix;
+}

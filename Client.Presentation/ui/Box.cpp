@@ -1,0 +1,126 @@
+#include "Box.h"
+
+#include "FlowLayout.h"
+
+#include <QBoxLayout>
+
+Box::Box(Kind kind, QWidget *parent)
+    : QWidget(parent)
+    , _kind(kind)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    _cross = kind == Kind::Row ? Qt::AlignVCenter : Qt::Alignment();
+    SetKind(kind);
+}
+
+void Box::SetKind(Kind kind)
+{
+    // Keep the children in order across the change of layout.
+    QList<QWidget *> children;
+    int spacing = 0;
+    if (auto *old = layout()) {
+        spacing = old->spacing();
+        while (auto *item = old->takeAt(0)) {
+            if (auto *w = item->widget())
+                children.append(w);
+            delete item;
+        }
+        delete old;
+    }
+    _kind = kind;
+    QLayout *l = nullptr;
+    switch (kind) {
+    case Kind::Column:
+        l = new QVBoxLayout(this);
+        break;
+    case Kind::Row:
+        l = new QHBoxLayout(this);
+        break;
+    case Kind::Flow:
+        l = new FlowLayout(this);
+        break;
+    }
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(qMax(0, spacing));
+    for (auto *w : children) {
+        if (auto *box = qobject_cast<QBoxLayout *>(l))
+            box->addWidget(w, Grow::Of(w), _cross);
+        else
+            l->addWidget(w);
+    }
+}
+
+QString Box::FlowName() const
+{
+    switch (_kind) {
+    case Kind::Row:
+        return QStringLiteral("row");
+    case Kind::Flow:
+        return QStringLiteral("flow");
+    default:
+        return QStringLiteral("column");
+    }
+}
+
+void Box::SetFlow(const QString &flow)
+{
+    if (flow == QLatin1String("row"))
+        SetKind(Kind::Row);
+    else if (flow == QLatin1String("flow"))
+        SetKind(Kind::Flow);
+    else
+        SetKind(Kind::Column);
+}
+
+int Box::Spacing() const
+{
+    return layout() ? layout()->spacing() : 0;
+}
+
+void Box::SetSpacing(int px)
+{
+    if (layout())
+        layout()->setSpacing(qMax(0, px));
+}
+
+void Box::SetCrossAlignment(Qt::Alignment a)
+{
+    _cross = a;
+    if (auto *l = layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (l->itemAt(i)->widget())
+                l->setAlignment(l->itemAt(i)->widget(), a);
+}
+
+void Grow::Set(QWidget *w, int factor)
+{
+    if (!w)
+        return;
+    w->setProperty("kvGrow", factor);
+    auto sp = w->sizePolicy();
+    if (factor > 0) {
+        sp.setHorizontalPolicy(QSizePolicy::Expanding);
+        sp.setVerticalPolicy(QSizePolicy::Expanding);
+    }
+    w->setSizePolicy(sp);
+    if (auto *p = w->parentWidget())
+        if (auto *box = qobject_cast<QBoxLayout *>(p->layout()))
+            box->setStretchFactor(w, factor);
+}
+
+int Grow::Of(const QWidget *w)
+{
+    return w ? w->property("kvGrow").toInt() : 0;
+}
+
+void Grow::NoShrink(QWidget *w)
+{
+    if (!w)
+        return;
+    auto sp = w->sizePolicy();
+    if (sp.horizontalPolicy() == QSizePolicy::Preferred)
+        sp.setHorizontalPolicy(QSizePolicy::Minimum);
+    if (sp.verticalPolicy() == QSizePolicy::Preferred)
+        sp.setVerticalPolicy(QSizePolicy::Minimum);
+    w->setSizePolicy(sp);
+}

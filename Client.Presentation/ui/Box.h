@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QWidget>
+
+class QLayout;
+
+// A plain element whose children are laid out in a column, a row or a wrapping flow.
+// Rows start at the reading start: under right-to-left the first child sits rightmost.
+// The gap between children is a property, so the theme can set it (qproperty-spacing).
+class Box : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(int spacing READ Spacing WRITE SetSpacing)
+    Q_PROPERTY(QString flow READ FlowName WRITE SetFlow)
+public:
+    enum class Kind { Column, Row, Flow };
+    explicit Box(QWidget *parent = nullptr)
+        : Box(Kind::Column, parent)
+    {
+    }
+    explicit Box(Kind kind, QWidget *parent = nullptr);
+
+    static Box *Column(QWidget *parent = nullptr) { return new Box(Kind::Column, parent); }
+    static Box *Row(QWidget *parent = nullptr) { return new Box(Kind::Row, parent); }
+    static Box *Flow(QWidget *parent = nullptr) { return new Box(Kind::Flow, parent); }
+
+    Kind LayoutKind() const { return _kind; }
+    // Relays the children in another direction; for layout trees ("column", "row", "flow").
+    void SetKind(Kind kind);
+    QString FlowName() const;
+    void SetFlow(const QString &flow);
+    int Spacing() const;
+    void SetSpacing(int px);
+    // Vertical alignment of a row's children (centred by default) or horizontal of a column's.
+    void SetCrossAlignment(Qt::Alignment a);
+    Qt::Alignment CrossAlignment() const { return _cross; }
+
+private:
+    Kind _kind;
+    Qt::Alignment _cross;
+};
+
+// Grow and shrink of an element inside its parent's row or column.
+class Grow {
+public:
+    static void Set(QWidget *w, int factor);
+    static int Of(const QWidget *w);
+    // A non-shrinking element keeps at least its size hint.
+    static void NoShrink(QWidget *w);
+};

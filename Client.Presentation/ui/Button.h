@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPushButton>
+
+// A button whose caption is shown as written: "&" is no keyboard mnemonic. It may also
+// hold child content (a row of an icon and labels) laid out inside it.
+class Button : public QPushButton {
+    Q_OBJECT
+    Q_PROPERTY(QString caption READ Caption WRITE SetCaption)
+public:
+    explicit Button(QWidget *parent = nullptr);
+    explicit Button(const QString &caption, QWidget *parent = nullptr);
+
+    QString Caption() const { return CaptionOf(this); }
+    void SetCaption(const QString &caption) { SetCaptionOf(this, caption); }
+
+    // The same for any button (for instance one from a layout tree).
+    static QString CaptionOf(const QAbstractButton *b);
+    static void SetCaptionOf(QAbstractButton *b, const QString &caption);
+    static QString Escape(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+};

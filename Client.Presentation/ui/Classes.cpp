@@ -1,0 +1,82 @@
+#include "Classes.h"
+
+#include <QStyle>
+#include <QWidget>
+
+QStringList Classes::List(const QWidget *w)
+{
+    if (!w)
+        return {};
+    return w->property(Property).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+bool Classes::Has(const QWidget *w, const QString &cls)
+{
+    return List(w).contains(cls);
+}
+
+void Classes::Add(QWidget *w, const QString &cls)
+{
+    auto list = List(w);
+    if (!w || cls.isEmpty() || list.contains(cls))
+        return;
+    list.append(cls);
+    Store(w, list);
+}
+
+void Classes::Remove(QWidget *w, const QString &cls)
+{
+    auto list = List(w);
+    if (!w || !list.removeAll(cls))
+        return;
+    Store(w, list);
+}
+
+void Classes::Toggle(QWidget *w, const QString &cls)
+{
+    Enable(w, cls, !Has(w, cls));
+}
+
+void Classes::Enable(QWidget *w, const QString &cls, bool on)
+{
+    if (on)
+        Add(w, cls);
+    else
+        Remove(w, cls);
+}
+
+void Classes::Set(QWidget *w, const QString &classes)
+{
+    if (!w)
+        return;
+    QStringList list;
+    for (const auto &c : classes.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (!list.contains(c))
+            list.append(c);
+    Store(w, list);
+}
+
+void Classes::Store(QWidget *w, const QStringList &list)
+{
+    w->setProperty(Property, list.join(QLatin1Char(' ')));
+    Repolish(w);
+}
+
+void Classes::Repolish(QWidget *w)
+{
+    if (!w)
+        return;
+    // An unpolished widget picks the style sheet up when it is first shown.
+    if (!w->testAttribute(Qt::WA_WState_Polished) && !w->isVisible())
+        return;
+    QStyle *style = w->style();
+    style->unpolish(w);
+    style->polish(w);
+    for (auto *child : w->findChildren<QWidget *>()) {
+        if (!child->testAttribute(Qt::WA_WState_Polished))
+            continue;
+        child->style()->unpolish(child);
+        child->style()->polish(child);
+    }
+    w->update();
+}

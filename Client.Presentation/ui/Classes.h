@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Style classes: space-separated words in the dynamic property "class", matched by the
+// theme with attribute selectors such as [class~="open"]. Every change re-polishes the
+// widget and its descendants, so that selectors through an ancestor's class follow.
+class Classes {
+public:
+    static constexpr const char *Property = "class";
+
+    static QStringList List(const QWidget *w);
+    static bool Has(const QWidget *w, const QString &cls);
+    static void Add(QWidget *w, const QString &cls);
+    static void Remove(QWidget *w, const QString &cls);
+    static void Toggle(QWidget *w, const QString &cls);
+    static void Enable(QWidget *w, const QString &cls, bool on);
+    // Replaces every class (space-separated words).
+    static void Set(QWidget *w, const QString &classes);
+    // Re-applies the style sheet to the widget and everything below it.
+    static void Repolish(QWidget *w);
+
+private:
+    static void Store(QWidget *w, const QStringList &list);
+};

@@ -1,0 +1,92 @@
+#include "Image.h"
+
+#include "Assets.h"
+
+#include <QPainter>
+#include <QStyleOption>
+#include <QSvgRenderer>
+
+Image::Image(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+}
+
+void Image::SetSource(const QString &path)
+{
+    _source = path;
+    _svg = false;
+    _svgFile.clear();
+    _pixmap = QPixmap();
+    const QString file = Assets::File(path);
+    if (file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
+        _svg = QSvgRenderer(file).isValid();
+        if (_svg)
+            _svgFile = file;
+    } else if (auto pix = Assets::Texture(path)) {
+        _pixmap = *pix;
+    }
+    update();
+}
+
+void Image::SetPixmap(const QPixmap &pixmap)
+{
+    _source.clear();
+    _svg = false;
+    _pixmap = pixmap;
+    update();
+}
+
+void Image::SetTint(const QColor &tint)
+{
+    _tint = tint;
+    update();
+}
+
+QSize Image::sizeHint() const
+{
+    if (!_pixmap.isNull())
+        return _pixmap.deviceIndependentSize().toSize();
+    return QSize(32, 32);
+}
+
+void Image::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    QStyleOption opt;
+    opt.initFrom(this);
+    style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+    if (!HasPicture() || width() <= 0 || height() <= 0)
+        return;
+    const qreal dpr = devicePixelRatioF();
+    QSizeF natural = _svg ? QSizeF(QSvgRenderer(_svgFile).defaultSize()) : _pixmap.deviceIndependentSize();
+    if (natural.isEmpty())
+        natural = QSizeF(1, 1);
+    const QSizeF fit = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
+    QImage layer((fit * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    const QRectF inner(QPointF(0, 0), fit);
+    {
+        QPainter lp(&layer);
+        lp.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (_svg)
+            QSvgRenderer(_svgFile).render(&lp, inner);
+        else
+            lp.drawPixmap(inner, _pixmap, QRectF(_pixmap.rect()));
+    }
+    if (_tint.isValid()) {
+        // Multiply by the tint (white pictures take its colour), then keep the shape.
+        QImage tinted = layer;
+        QPainter tp(&tinted);
+        tp.setCompositionMode(QPainter::CompositionMode_Multiply);
+        tp.fillRect(inner, QColor(_tint.red(), _tint.green(), _tint.blue()));
+        tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        tp.drawImage(inner, layer);
+        tp.end();
+        layer = tinted;
+        p.setOpacity(_tint.alphaF());
+    }
+    p.drawImage(target, layer);
+}

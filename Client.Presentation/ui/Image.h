@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QWidget>
+
+// A picture scaled to fit inside the element (aspect kept), optionally tinted. The
+// picture is a texture given in code or an asset path, which the theme may set per
+// class (qproperty-source: "Kavrolin/Icons/wood").
+class Image : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString source READ Source WRITE SetSource)
+    Q_PROPERTY(QColor tint READ Tint WRITE SetTint)
+public:
+    explicit Image(QWidget *parent = nullptr);
+
+    QString Source() const { return _source; }
+    // A missing asset leaves the element empty.
+    void SetSource(const QString &path);
+    void SetPixmap(const QPixmap &pixmap);
+    bool HasPicture() const { return !_pixmap.isNull() || _svg; }
+    QColor Tint() const { return _tint; }
+    // An invalid colour means no tint.
+    void SetTint(const QColor &tint);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QString _source;
+    QString _svgFile;
+    bool _svg = false;
+    QPixmap _pixmap;
+    QColor _tint;
+};

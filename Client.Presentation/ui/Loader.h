@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Builds element trees from layout assets (Qt Designer .ui files) by path, e.g.
+// "Kavrolin/LoginView". The project's widgets are available by class name in layout
+// trees (Box, Label, Button, TextField, Image, ScrollView, Toggle, Slider, Dropdown);
+// QLabel and QPushButton are built as Label and Button so their text stays plain.
+class Loader {
+public:
+    // Never null: a missing or unreadable asset gives an empty element named after it.
+    static QWidget *Load(const QString &path, QWidget *parent = nullptr);
+    static bool Registered(const QString &className);
+};

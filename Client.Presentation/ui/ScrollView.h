@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QScrollArea>
+
+class Box;
+
+// A vertical scroll view: no horizontal scroller, its content a column that takes the
+// view's width. Children added with Element::Add go into the content.
+class ScrollView : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit ScrollView(QWidget *parent = nullptr);
+    ::Box *Content() const { return _content; }
+    void ScrollToTop();
+    // Scrolls until the child (anywhere inside the content) is in view.
+    void ScrollTo(QWidget *child);
+
+private:
+    ::Box *_content;
+};

@@ -1,0 +1,335 @@
+#include "VirtualClock.h"
+#include "ui/Assets.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+#include "ui/ElementTimer.h"
+#include "ui/FlowLayout.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Loader.h"
+#include "ui/Placement.h"
+#include "ui/RootWindow.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestUiLayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { Assets::SetRoot({}); }
+
+    void classesMatchThemeSelectors()
+    {
+        Box root;
+        Element::MarkRoot(&root);
+        root.setStyleSheet(
+            QStringLiteral("QLabel { color: #000000; } Box[class~=\"open\"] QLabel { color: #ff0000; }"
+                           " QLabel[class~=\"hot\"] { color: #00ff00; }"));
+        auto *inner = new Label(QStringLiteral("x"));
+        Element::Add(&root, inner);
+        root.show();
+        QCOMPARE(inner->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        Classes::Add(&root, QStringLiteral("open"));
+        QCOMPARE(inner->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        Classes::Remove(&root, QStringLiteral("open"));
+        QCOMPARE(inner->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        Classes::Add(inner, QStringLiteral("hot"));
+        QVERIFY(Classes::Has(inner, QStringLiteral("hot")));
+        QCOMPARE(inner->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+        Classes::Toggle(inner, QStringLiteral("hot"));
+        QCOMPARE(inner->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        Classes::Add(&root, QStringLiteral("a"));
+        Classes::Add(&root, QStringLiteral("a"));
+        QCOMPARE(Classes::List(&root), QStringList { QStringLiteral("a") });
+    }
+
+    void queriesAndAttachment()
+    {
+        Box root;
+        auto *col = Box::Column();
+        auto *a = new Label(QStringLiteral("a"));
+        a->setObjectName(QStringLiteral("first"));
+        Classes::Add(a, QStringLiteral("pick"));
+        auto *b = new Label(QStringLiteral("b"));
+        Classes::Add(b, QStringLiteral("pick"));
+        Element::Add(col, a);
+        Element::Add(col, b);
+        Element::Add(&root, col);
+        QVERIFY(!Element::Attached(a));
+        Element::MarkRoot(&root);
+        QVERIFY(Element::Attached(a));
+        QCOMPARE(Element::Q(&root, QStringLiteral("first")), a);
+        QCOMPARE(Element::QClass(&root, QStringLiteral("pick")), a);
+        QCOMPARE(Element::QAllClass(&root, QStringLiteral("pick")), (QList<QWidget *> { a, b }));
+        QCOMPARE(Element::Q(&root, QStringLiteral("none")), nullptr);
+
+        auto *mid = new Label(QStringLiteral("m"));
+        Element::Insert(col, 1, mid);
+        QCOMPARE(Element::IndexOf(mid), 1);
+        QCOMPARE(Element::IndexOf(b), 2);
+        Element::Remove(mid);
+        QVERIFY(!Element::Attached(mid));
+        QCOMPARE(Element::IndexOf(b), 1);
+        Element::Clear(col);
+        QCOMPARE(Element::Q(&root, QStringLiteral("first")), nullptr);
+    }
+
+    void hiddenChildStaysHiddenWhenAdded()
+    {
+        Box root;
+        root.show();
+        auto *l = new Label(QStringLiteral("x"));
+        Element::SetDisplayed(l, false);
+        Element::Add(&root, l);
+        QVERIFY(!Element::Displayed(l));
+        auto *m = new Label(QStringLiteral("y"));
+        Element::Add(&root, m);
+        QVERIFY(m->isVisible());
+    }
+
+    void labelsArePlainAndCaptionsKeepAmpersands()
+    {
+        Label l(QStringLiteral("<b>x</b>"));
+        QCOMPARE(l.textFormat(), Qt::PlainText);
+        Button b(QStringLiteral("Tom & Jerry"));
+        QCOMPARE(b.text(), QStringLiteral("Tom && Jerry"));
+        QCOMPARE(b.Caption(), QStringLiteral("Tom & Jerry"));
+    }
+
+    void rowsFollowReadingDirection()
+    {
+        Box root;
+        root.setLayoutDirection(Qt::RightToLeft);
+        root.resize(300, 100);
+        auto *row = Box::Row();
+        auto *first = new Label(QStringLiteral("1"));
+        auto *second = new Label(QStringLiteral("2"));
+        first->setFixedSize(50, 20);
+        second->setFixedSize(50, 20);
+        Element::Add(row, first);
+        Element::Add(row, second);
+        Element::Add(&root, row);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QVERIFY(first->x() > second->x());
+    }
+
+    void flowWrapsFromTheRightUnderRightToLeft()
+    {
+        Box root(Box::Kind::Flow);
+        root.setLayoutDirection(Qt::RightToLeft);
+        QList<QWidget *> items;
+        for (int i = 0; i < 3; ++i) {
+            auto *w = new Label(QString::number(i));
+            w->setFixedSize(40, 20);
+            Element::Add(&root, w);
+            items.append(w);
+        }
+        root.resize(100, 100);
+        root.layout()->setGeometry(root.rect());
+        QCOMPARE(items[0]->geometry(), QRect(60, 0, 40, 20));
+        QCOMPARE(items[1]->geometry(), QRect(20, 0, 40, 20));
+        QCOMPARE(items[2]->geometry(), QRect(60, 20, 40, 20));
+        QCOMPARE(root.layout()->heightForWidth(100), 40);
+        root.setLayoutDirection(Qt::LeftToRight);
+        root.layout()->setGeometry(root.rect());
+        QCOMPARE(items[0]->geometry(), QRect(0, 0, 40, 20));
+    }
+
+    void absoluteChildrenFollowTheirParent()
+    {
+        Box root;
+        root.resize(400, 200);
+        root.show();
+        auto *veil = new QWidget;
+        Placement::Fill(veil);
+        Element::Add(&root, veil);
+        QCOMPARE(veil->geometry(), QRect(0, 0, 400, 200));
+        auto *badge = new QWidget;
+        Edges e;
+        e.right = Length::Px(10);
+        e.bottom = Length::Pct(10);
+        e.width = Length::Pct(25);
+        e.height = Length::Px(30);
+        Placement::Set(badge, e);
+        Element::Add(&root, badge);
+        QCOMPARE(badge->geometry(), QRect(290, 150, 100, 30));
+        root.resize(800, 400);
+        QCOMPARE(veil->geometry(), QRect(0, 0, 800, 400));
+        QCOMPARE(badge->geometry(), QRect(590, 330, 200, 30));
+    }
+
+    void scrollViewTakesChildrenIntoItsContent()
+    {
+        ScrollView view;
+        auto *l = new Label(QStringLiteral("x"));
+        Element::Add(&view, l);
+        QCOMPARE(l->parentWidget(), view.Content());
+        QCOMPARE(Element::ParentOf(l), &view);
+        QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    void textFieldLimitsAndModes()
+    {
+        TextField f(QStringLiteral("name"), QStringLiteral("الاسم"), QStringLiteral("abcdef"));
+        QSignalSpy changed(&f, &TextField::ValueChanged);
+        f.SetMaxLength(3);
+        QCOMPARE(f.Value(), QStringLiteral("abc"));
+        f.SetMaxLength(10);
+        f.SetValue(QStringLiteral("abcdefghijklmnop"));
+        QCOMPARE(f.Value(), QStringLiteral("abcdefghij"));
+        f.SetPassword(true);
+        QCOMPARE(qobject_cast<QLineEdit *>(f.Editor())->echoMode(), QLineEdit::Password);
+        f.SetPassword(false);
+        QCOMPARE(qobject_cast<QLineEdit *>(f.Editor())->echoMode(), QLineEdit::Normal);
+        QVERIFY(changed.count() >= 2);
+
+        f.SetMultiline(true);
+        QVERIFY(qobject_cast<QPlainTextEdit *>(f.Editor()));
+        QCOMPARE(f.Value(), QStringLiteral("abcdefghij"));
+        f.SetMaxLength(4);
+        QCOMPARE(f.Value(), QStringLiteral("abcd"));
+        changed.clear();
+        QTest::keyClicks(f.Editor(), QStringLiteral("xyz"));
+        QCOMPARE(f.Value().size(), 4);
+        QCOMPARE(f.LabelText(), QStringLiteral("الاسم"));
+    }
+
+    void assetsAreFoundByPathAndMissingOnesGiveNone()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("Kavrolin"));
+        QFile f(dir.filePath(QStringLiteral("Kavrolin/client-settings.json")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("{\"apiBaseUrl\":\"https://x/\"}");
+        f.close();
+        Assets::SetRoot(dir.path());
+        QCOMPARE(Assets::Text(QStringLiteral("Kavrolin/client-settings")).value_or(QString()),
+            QStringLiteral("{\"apiBaseUrl\":\"https://x/\"}"));
+        QVERIFY(!Assets::Text(QStringLiteral("Kavrolin/nothing")));
+        QVERIFY(!Assets::Texture(QStringLiteral("Classic/resource-9")));
+        QVERIFY(!Assets::Exists(QStringLiteral("../Kavrolin/client-settings")));
+        QVERIFY(!Assets::Exists(dir.filePath(QStringLiteral("Kavrolin/client-settings"))));
+
+        qputenv("KV_ASSETS_DIR", dir.path().toUtf8());
+        Assets::SetRoot({});
+        QCOMPARE(Assets::Root(), dir.path());
+        qunsetenv("KV_ASSETS_DIR");
+        // The shipped theme is found without any setting.
+        QVERIFY(Assets::Exists(QStringLiteral("Kavrolin/Theme")));
+    }
+
+    void loaderBuildsProjectWidgets()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("Kavrolin"));
+        QFile f(dir.filePath(QStringLiteral("Kavrolin/TestView.ui")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>TestView</class>
+ <widget class="Box" name="TestView">
+  <property name="class" stdset="0"><string>screen enter</string></property>
+  <property name="flow"><string>column</string></property>
+  <widget class="QLabel" name="title"><property name="text"><string>&lt;b&gt;hi&lt;/b&gt;</string></property></widget>
+  <widget class="TextField" name="login-name">
+   <property name="label"><string>الاسم</string></property>
+   <property name="maxLength"><number>12</number></property>
+  </widget>
+  <widget class="QPushButton" name="login-submit"><property name="caption"><string>A &amp; B</string></property></widget>
+  <widget class="Image" name="crest"><property name="source"><string>Entry/none</string></property></widget>
+ </widget>
+ <customwidgets>
+  <customwidget><class>Box</class><extends>QWidget</extends><header>Box.h</header><container>1</container></customwidget>
+  <customwidget><class>TextField</class><extends>QWidget</extends><header>TextField.h</header></customwidget>
+  <customwidget><class>Image</class><extends>QWidget</extends><header>Image.h</header></customwidget>
+ </customwidgets>
+</ui>
+)");
+        f.close();
+        Assets::SetRoot(dir.path());
+        std::unique_ptr<QWidget> view(Loader::Load(QStringLiteral("Kavrolin/TestView")));
+        QCOMPARE(view->objectName(), QStringLiteral("TestView"));
+        QVERIFY(Classes::Has(view.get(), QStringLiteral("enter")));
+        auto *title = Element::Q<Label>(view.get(), QStringLiteral("title"));
+        QVERIFY(title);
+        QCOMPARE(title->textFormat(), Qt::PlainText);
+        auto *field = Element::Q<TextField>(view.get(), QStringLiteral("login-name"));
+        QVERIFY(field);
+        QCOMPARE(field->MaxLength(), 12);
+        QCOMPARE(field->LabelText(), QStringLiteral("الاسم"));
+        auto *submit = Element::Q<Button>(view.get(), QStringLiteral("login-submit"));
+        QVERIFY(submit);
+        QCOMPARE(submit->Caption(), QStringLiteral("A & B"));
+        auto *crest = Element::Q<Image>(view.get(), QStringLiteral("crest"));
+        QVERIFY(crest && !crest->HasPicture());
+
+        std::unique_ptr<QWidget> missing(Loader::Load(QStringLiteral("Kavrolin/Nowhere")));
+        QCOMPARE(missing->objectName(), QStringLiteral("Nowhere"));
+    }
+
+    void elementTimersRunOnTheVirtualClockWhileAttached()
+    {
+        VirtualClock clock;
+        Box root;
+        Element::MarkRoot(&root);
+        auto *w = new Label;
+        Element::Add(&root, w);
+        int once = 0, ticks = 0;
+        ElementTimer::After(w, 100, [&] { ++once; });
+        ElementTimer::Every(w, 250, [&] { return ++ticks < 3; });
+        clock.Advance(0);
+        QCOMPARE(ticks, 1); // first run at once
+        clock.Advance(99);
+        QCOMPARE(once, 0);
+        clock.Advance(1);
+        QCOMPARE(once, 1);
+        clock.Advance(1000);
+        QCOMPARE(ticks, 3); // stopped by its condition
+        QCOMPARE(once, 1);
+
+        int detached = 0;
+        auto t = ElementTimer::Every(w, 100, [&] {
+            ++detached;
+            return true;
+        });
+        clock.Advance(100);
+        QCOMPARE(detached, 2);
+        w->setParent(nullptr); // leaves the tree
+        clock.Advance(1000);
+        QCOMPARE(detached, 2);
+        QVERIFY(!t.Active());
+        delete w;
+
+        auto *gone = new Label;
+        Element::Add(&root, gone);
+        int fired = 0;
+        auto stopped = ElementTimer::After(gone, 50, [&] { ++fired; });
+        stopped.Stop();
+        ElementTimer::After(gone, 50, [&] { ++fired; });
+        delete gone;
+        clock.Advance(100);
+        QCOMPARE(fired, 0);
+    }
+
+    void rootWindowIsRightToLeftWithTheTheme()
+    {
+        RootWindow root;
+        QVERIFY(Element::IsRoot(&root));
+        QCOMPARE(root.layoutDirection(), Qt::RightToLeft);
+        QVERIFY(Classes::Has(&root, QStringLiteral("app")));
+        QVERIFY(root.styleSheet().contains(QStringLiteral("Noto Sans Arabic")));
+    }
+};
+
+QTEST_MAIN(TestUiLayer)
+#include "tst_UiLayer.moc"
