@@ -1,6 +1,7 @@
 #include "AudioOutput.h"
 
-#include <QFile>
+#include "ui/Assets.h"
+
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QPointer>
@@ -148,8 +149,8 @@ float QtAudioOutput::ListenerVolume() const { return _shared->listener; }
 
 std::shared_ptr<const AudioClip> QtAudioOutput::LoadClip(const QString &assetPath)
 {
-    const QString file = QStringLiteral(":/") + assetPath + QStringLiteral(".wav");
-    if (!QFile::exists(file))
+    const QString file = Assets::File(assetPath);
+    if (file.isEmpty())
         return nullptr;
-    return std::make_shared<AudioClip>(AudioClip {assetPath, QUrl(QStringLiteral("qrc") + file)});
+    return std::make_shared<AudioClip>(AudioClip {assetPath, QUrl::fromLocalFile(file)});
 }
