@@ -7,9 +7,11 @@
 #include "IHttpTransport.h"
 #include "IJsonCodec.h"
 #include "ITokenStore.h"
+#include "LiveRecords.h"
 #include "MilitaryRecords.h"
 #include "ServerClock.h"
 #include "SessionRecords.h"
+#include "SocialRecords.h"
 #include "VillageRecords.h"
 
 #include <QObject>
@@ -63,8 +65,32 @@ public:
     QCoro::Task<void> UseSessionAsync(TokenResponse tokens, std::stop_token ct);
 
     // ---- live channel ----
+    QCoro::Task<ApiResult<LiveTicketResponse>> LiveTicketAsync(std::stop_token ct);
 
     // ---- social sign-in ----
+    QCoro::Task<ApiResult<SocialProvidersResponse>> SocialProvidersAsync(std::stop_token ct);
+    // purpose: "" for a sign-in, else a SocialPurposes value (an attempt of a signed-in player).
+    QCoro::Task<ApiResult<SocialAttempt>> SocialStartAsync(QString provider, QString purpose,
+                                                           std::stop_token ct);
+    // signedIn: the attempt was started with a purpose. Adopts the reply's tokens when present.
+    QCoro::Task<ApiResult<SocialFinishResponse>> SocialFinishAsync(QString code, QString verifier,
+                                                                   bool signedIn,
+                                                                   std::optional<QString> device,
+                                                                   std::stop_token ct);
+    QCoro::Task<ApiResult<TokenResponse>> SocialRegisterAsync(SocialRegisterRequest request,
+                                                              std::stop_token ct);
+    QCoro::Task<ApiResult<TokenResponse>> SocialLinkWithPasswordAsync(SocialLinkPasswordRequest request,
+                                                                      std::stop_token ct);
+    QCoro::Task<ApiResult<IdentitiesResponse>> IdentitiesAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<TokenResponse>> UnlinkAsync(QString provider, std::stop_token ct);
+
+    // PKCE (S256): 32 random bytes from the system's secure source, as 43 URL-safe characters.
+    static QString NewVerifier();
+    static QString Challenge(const QString &verifier);
+    // URL-safe Base64 without padding.
+    static QString Base64Url(const QByteArray &bytes);
+    // Reads a provider's return to the app's deep link; true when it carries a code or an error.
+    static bool TryReadCallback(const QString &url, QString &code, QString &error);
 
     // ---- village ----
     QCoro::Task<ApiResult<VillageOverviewResponse>> VillageAsync(qint64 villageId, std::stop_token ct);
