@@ -304,8 +304,11 @@ void GameApp::ShowLogin()
                 self->StartRegistration(std::nullopt);
         });
     }
-    WorldCardView::Open(_api.get(), _root, &GameApp::Run, LifetimeToken());
-    SocialButtons();
+    // An unsafe build talks to the server not at all: the card keeps its layout's look.
+    if (!_unsafeBuild) {
+        WorldCardView::Open(_api.get(), _root, &GameApp::Run, LifetimeToken());
+        SocialButtons();
+    }
     AutoLogin(name, password, submit);
 
     auto *edition = new Label(Edition());
