@@ -28,6 +28,7 @@ class MapStage;
 class QAbstractButton;
 class QKeyEvent;
 class QLabel;
+class RegistrationFlow;
 class TextField;
 class VillageStage;
 struct DialogSpec;
@@ -134,6 +135,7 @@ private:
     static bool _autoLoginUsed;
     bool _loginSignalled = false;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    QPointer<RegistrationFlow> _registration;
     // ---- end of start-up ----
 
     // ---- Entry views, splash, entry backdrop and screen fitting (GameAppViews.cpp) ----
