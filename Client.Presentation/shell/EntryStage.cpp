@@ -53,7 +53,6 @@ EntryStage::EntryStage(QWidget *screen, std::shared_ptr<Picture> scene, std::sha
 
 EntryStage::~EntryStage()
 {
-    _timer.Stop();
     if (qApp)
         qApp->removeEventFilter(this);
 }
