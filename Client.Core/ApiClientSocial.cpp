@@ -13,8 +13,8 @@ QCoro::Task<ApiResult<SocialProvidersResponse>> ApiClient::SocialProvidersAsync(
         QStringLiteral("GET"), QStringLiteral("auth/social/providers"), std::nullopt, false, ct);
 }
 
-QCoro::Task<ApiResult<SocialAttempt>> ApiClient::SocialStartAsync(QString provider, QString purpose,
-                                                                  std::stop_token ct)
+QCoro::Task<ApiResult<SocialAttempt>> ApiClient::SocialStartAsync(
+    QString provider, QString purpose, std::stop_token ct)
 {
     const QString verifier = NewVerifier();
     const bool signIn = purpose.isEmpty();
@@ -22,30 +22,26 @@ QCoro::Task<ApiResult<SocialAttempt>> ApiClient::SocialStartAsync(QString provid
     request.Provider = std::move(provider);
     request.Challenge = Challenge(verifier);
     request.Purpose = std::move(purpose);
-    const auto result = co_await SendAsync<SocialStartResponse>(
-        QStringLiteral("POST"),
-        signIn ? QStringLiteral("auth/social/start") : QStringLiteral("me/identities/start"),
-        Body(request), !signIn, ct);
+    const auto result = co_await SendAsync<SocialStartResponse>(QStringLiteral("POST"),
+        signIn ? QStringLiteral("auth/social/start") : QStringLiteral("me/identities/start"), Body(request),
+        !signIn, ct);
     if (!result.Ok())
-        co_return ApiResult<SocialAttempt>::Fail(result.Failure(), result.Code(), result.Status(),
-                                                 result.Message(), 0);
+        co_return ApiResult<SocialAttempt>::Fail(
+            result.Failure(), result.Code(), result.Status(), result.Message(), 0);
     SocialAttempt attempt;
     attempt.Url = result.Value() ? result.Value()->Url : QString();
     attempt.Verifier = verifier;
     co_return ApiResult<SocialAttempt>::Success(std::move(attempt));
 }
 
-QCoro::Task<ApiResult<SocialFinishResponse>> ApiClient::SocialFinishAsync(QString code, QString verifier,
-                                                                          bool signedIn,
-                                                                          std::optional<QString> device,
-                                                                          std::stop_token ct)
+QCoro::Task<ApiResult<SocialFinishResponse>> ApiClient::SocialFinishAsync(
+    QString code, QString verifier, bool signedIn, std::optional<QString> device, std::stop_token ct)
 {
     SocialFinishRequest request;
     request.Code = std::move(code);
     request.Verifier = std::move(verifier);
     request.Device = std::move(device);
-    auto result = co_await SendAsync<SocialFinishResponse>(
-        QStringLiteral("POST"),
+    auto result = co_await SendAsync<SocialFinishResponse>(QStringLiteral("POST"),
         signedIn ? QStringLiteral("me/identities/finish") : QStringLiteral("auth/social/finish"),
         Body(request), signedIn, ct);
     if (result.Ok() && result.Value() && result.Value()->Tokens)
@@ -53,17 +49,17 @@ QCoro::Task<ApiResult<SocialFinishResponse>> ApiClient::SocialFinishAsync(QStrin
     co_return result;
 }
 
-QCoro::Task<ApiResult<TokenResponse>> ApiClient::SocialRegisterAsync(SocialRegisterRequest request,
-                                                                     std::stop_token ct)
+QCoro::Task<ApiResult<TokenResponse>> ApiClient::SocialRegisterAsync(
+    SocialRegisterRequest request, std::stop_token ct)
 {
-    auto result = co_await SendAsync<TokenResponse>(QStringLiteral("POST"), QStringLiteral("auth/social/register"),
-                                                    Body(request), false, ct);
+    auto result = co_await SendAsync<TokenResponse>(
+        QStringLiteral("POST"), QStringLiteral("auth/social/register"), Body(request), false, ct);
     co_await KeepIfOkAsync(result, ct);
     co_return result;
 }
 
-QCoro::Task<ApiResult<TokenResponse>> ApiClient::SocialLinkWithPasswordAsync(SocialLinkPasswordRequest request,
-                                                                             std::stop_token ct)
+QCoro::Task<ApiResult<TokenResponse>> ApiClient::SocialLinkWithPasswordAsync(
+    SocialLinkPasswordRequest request, std::stop_token ct)
 {
     auto result = co_await SendAsync<TokenResponse>(
         QStringLiteral("POST"), QStringLiteral("auth/social/link-password"), Body(request), false, ct);
@@ -73,14 +69,14 @@ QCoro::Task<ApiResult<TokenResponse>> ApiClient::SocialLinkWithPasswordAsync(Soc
 
 QCoro::Task<ApiResult<IdentitiesResponse>> ApiClient::IdentitiesAsync(std::stop_token ct)
 {
-    co_return co_await SendAsync<IdentitiesResponse>(QStringLiteral("GET"), QStringLiteral("me/identities"),
-                                                     std::nullopt, true, ct);
+    co_return co_await SendAsync<IdentitiesResponse>(
+        QStringLiteral("GET"), QStringLiteral("me/identities"), std::nullopt, true, ct);
 }
 
 QCoro::Task<ApiResult<TokenResponse>> ApiClient::UnlinkAsync(QString provider, std::stop_token ct)
 {
-    auto result = co_await SendAsync<TokenResponse>(QStringLiteral("DELETE"), "me/identities/" + Seg(provider),
-                                                    std::nullopt, true, ct);
+    auto result = co_await SendAsync<TokenResponse>(
+        QStringLiteral("DELETE"), "me/identities/" + Seg(provider), std::nullopt, true, ct);
     co_await KeepIfOkAsync(result, ct);
     co_return result;
 }
@@ -141,7 +137,8 @@ bool ApiClient::TryReadCallback(const QString &url, QString &code, QString &erro
 {
     code = QString(QLatin1String(""));
     error = QString(QLatin1String(""));
-    const QString deepLink = SocialProviders::AppScheme + QLatin1String("://") + SocialProviders::AppCallbackHost;
+    const QString deepLink
+        = SocialProviders::AppScheme + QLatin1String("://") + SocialProviders::AppCallbackHost;
     if (url.isEmpty() || !url.startsWith(deepLink, Qt::CaseInsensitive))
         return false;
     const qsizetype query = url.indexOf(u'?');

@@ -30,8 +30,10 @@ QString SocketBase(QString base)
 } // namespace
 
 LiveChannel::LiveChannel(QString apiBaseUrl, TicketSource ticket, SocketFactory sockets, QObject *parent)
-    : QObject(parent), _socketBase(SocketBase(std::move(apiBaseUrl))), _ticket(std::move(ticket)),
-      _sockets(std::move(sockets))
+    : QObject(parent)
+    , _socketBase(SocketBase(std::move(apiBaseUrl)))
+    , _ticket(std::move(ticket))
+    , _sockets(std::move(sockets))
 {
     if (!_sockets)
         _sockets = [] { return std::make_unique<WebSocketConnection>(); };
@@ -63,7 +65,7 @@ void LiveChannel::Stop()
 QUrl LiveChannel::Address(const QString &ticket) const
 {
     return QUrl(_socketBase + QLatin1String("api/v1/live?ticket=")
-                + QString::fromLatin1(QUrl::toPercentEncoding(ticket)));
+        + QString::fromLatin1(QUrl::toPercentEncoding(ticket)));
 }
 
 QCoro::Task<void> LiveChannel::RunAsync(std::stop_token ct)

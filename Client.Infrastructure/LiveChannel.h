@@ -29,8 +29,8 @@ public:
     using SocketFactory = std::function<std::unique_ptr<ILiveSocket>()>;
 
     // sockets: makes one socket per attempt; WebSocketConnection when not given.
-    LiveChannel(QString apiBaseUrl, TicketSource ticket, SocketFactory sockets = {},
-                QObject *parent = nullptr);
+    LiveChannel(
+        QString apiBaseUrl, TicketSource ticket, SocketFactory sockets = {}, QObject *parent = nullptr);
     ~LiveChannel() override;
 
     // Stops a running loop, then starts a new one; call on the main thread.

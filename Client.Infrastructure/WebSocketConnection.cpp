@@ -3,18 +3,18 @@
 #include <QNetworkRequest>
 #include <QWebSocket>
 
-WebSocketConnection::WebSocketConnection(QObject *parent) : QObject(parent), _socket(new QWebSocket())
+WebSocketConnection::WebSocketConnection(QObject *parent)
+    : QObject(parent)
+    , _socket(new QWebSocket())
 {
     connect(_socket, &QWebSocket::connected, this, &WebSocketConnection::OnConnected);
     connect(_socket, &QWebSocket::disconnected, this, &WebSocketConnection::OnDisconnected);
     connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
-            &WebSocketConnection::OnError);
-    connect(_socket, &QWebSocket::textFrameReceived, this, [this](const QString &frame, bool last) {
-        Arrive(LiveFrame::Kind::Text, frame.toUtf8(), last);
-    });
-    connect(_socket, &QWebSocket::binaryFrameReceived, this, [this](const QByteArray &frame, bool last) {
-        Arrive(LiveFrame::Kind::Binary, frame, last);
-    });
+        &WebSocketConnection::OnError);
+    connect(_socket, &QWebSocket::textFrameReceived, this,
+        [this](const QString &frame, bool last) { Arrive(LiveFrame::Kind::Text, frame.toUtf8(), last); });
+    connect(_socket, &QWebSocket::binaryFrameReceived, this,
+        [this](const QByteArray &frame, bool last) { Arrive(LiveFrame::Kind::Binary, frame, last); });
 }
 
 WebSocketConnection::~WebSocketConnection()
@@ -39,7 +39,10 @@ QCoro::Task<void> WebSocketConnection::ConnectAsync(QUrl address, std::stop_toke
         throw LiveSocketError("the connection could not be opened");
 }
 
-bool WebSocketConnection::IsOpen() const { return _state == State::Open; }
+bool WebSocketConnection::IsOpen() const
+{
+    return _state == State::Open;
+}
 
 QCoro::Task<LiveFrame> WebSocketConnection::ReceiveAsync(qsizetype capacity, std::stop_token ct)
 {
@@ -78,7 +81,7 @@ void WebSocketConnection::Arrive(LiveFrame::Kind type, QByteArray bytes, bool la
 {
     if (_lost)
         return;
-    _incoming.push_back(Incoming {type, std::move(bytes), last});
+    _incoming.push_back(Incoming { type, std::move(bytes), last });
     Notify();
 }
 
@@ -93,9 +96,9 @@ void WebSocketConnection::OnDisconnected()
 {
     if (_state == State::Connecting) {
         _state = State::Failed;
-    } else if (!_lost) {
+    } else if (_state == State::Open && !_lost) {
         // Qt answers the peer's close frame itself and then reports the disconnect.
-        _incoming.push_back(Incoming {LiveFrame::Kind::Close, {}, true});
+        _incoming.push_back(Incoming { LiveFrame::Kind::Close, {}, true });
     }
     _lost = true;
     Notify();
@@ -116,7 +119,8 @@ void WebSocketConnection::Notify()
         return;
     AsyncValue<bool> wake = *_wake;
     _wake.reset();
-    QMetaObject::invokeMethod(this, [wake]() mutable { wake.Set(true); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [wake]() mutable { wake.Set(true); }, Qt::QueuedConnection);
 }
 
 QCoro::Task<void> WebSocketConnection::WaitAsync(std::stop_token ct)

@@ -7,11 +7,11 @@
 
 // The words the server pushes over the live channel.
 struct LiveSignals {
-    static constexpr QLatin1StringView Village {"village", 7};
-    static constexpr QLatin1StringView Reports {"reports", 7};
-    static constexpr QLatin1StringView Messages {"messages", 8};
-    static constexpr QLatin1StringView Chat {"chat", 4};
-    static constexpr QLatin1StringView Broadcast {"broadcast", 9};
+    static constexpr QLatin1StringView Village { "village", 7 };
+    static constexpr QLatin1StringView Reports { "reports", 7 };
+    static constexpr QLatin1StringView Messages { "messages", 8 };
+    static constexpr QLatin1StringView Chat { "chat", 4 };
+    static constexpr QLatin1StringView Broadcast { "broadcast", 9 };
 };
 
 struct LiveTicketResponse {

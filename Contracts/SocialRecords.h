@@ -10,37 +10,37 @@
 #include <optional>
 
 struct SocialProviders {
-    static constexpr QLatin1StringView Google {"google", 6};
-    static constexpr QLatin1StringView Facebook {"facebook", 8};
-    static constexpr QLatin1StringView AppScheme {"kavrolin", 8};
-    static constexpr QLatin1StringView AppCallbackHost {"auth", 4};
+    static constexpr QLatin1StringView Google { "google", 6 };
+    static constexpr QLatin1StringView Facebook { "facebook", 8 };
+    static constexpr QLatin1StringView AppScheme { "kavrolin", 8 };
+    static constexpr QLatin1StringView AppCallbackHost { "auth", 4 };
 };
 
 // The purpose of an attempt started by a signed-in player; a sign-in has none ("").
 struct SocialPurposes {
-    static constexpr QLatin1StringView Link {"link", 4};
-    static constexpr QLatin1StringView Confirm {"confirm", 7};
+    static constexpr QLatin1StringView Link { "link", 4 };
+    static constexpr QLatin1StringView Confirm { "confirm", 7 };
 };
 
 // SocialFinishResponse.Kind
 struct SocialFinishKinds {
-    static constexpr QLatin1StringView SignedIn {"signed_in", 9};
-    static constexpr QLatin1StringView Register {"register", 8};
-    static constexpr QLatin1StringView LinkWithPassword {"link_password", 13};
-    static constexpr QLatin1StringView Linked {"linked", 6};
-    static constexpr QLatin1StringView Confirmed {"confirmed", 9};
+    static constexpr QLatin1StringView SignedIn { "signed_in", 9 };
+    static constexpr QLatin1StringView Register { "register", 8 };
+    static constexpr QLatin1StringView LinkWithPassword { "link_password", 13 };
+    static constexpr QLatin1StringView Linked { "linked", 6 };
+    static constexpr QLatin1StringView Confirmed { "confirmed", 9 };
 };
 
 struct SocialErrorCodes {
-    static constexpr QLatin1StringView Expired {"social_expired", 14};
-    static constexpr QLatin1StringView Failed {"social_failed", 13};
-    static constexpr QLatin1StringView NotConfigured {"provider_not_configured", 23};
-    static constexpr QLatin1StringView Unknown {"provider_unknown", 16};
-    static constexpr QLatin1StringView IdentityTaken {"identity_taken", 14};
-    static constexpr QLatin1StringView ProviderLinked {"provider_linked", 15};
-    static constexpr QLatin1StringView NotLinked {"identity_not_linked", 19};
-    static constexpr QLatin1StringView LastMethod {"last_sign_in_method", 19};
-    static constexpr QLatin1StringView TicketGone {"ticket_gone", 11};
+    static constexpr QLatin1StringView Expired { "social_expired", 14 };
+    static constexpr QLatin1StringView Failed { "social_failed", 13 };
+    static constexpr QLatin1StringView NotConfigured { "provider_not_configured", 23 };
+    static constexpr QLatin1StringView Unknown { "provider_unknown", 16 };
+    static constexpr QLatin1StringView IdentityTaken { "identity_taken", 14 };
+    static constexpr QLatin1StringView ProviderLinked { "provider_linked", 15 };
+    static constexpr QLatin1StringView NotLinked { "identity_not_linked", 19 };
+    static constexpr QLatin1StringView LastMethod { "last_sign_in_method", 19 };
+    static constexpr QLatin1StringView TicketGone { "ticket_gone", 11 };
 };
 
 // A started attempt, made on the client: the provider page to open and the PKCE verifier

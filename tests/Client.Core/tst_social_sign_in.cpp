@@ -12,8 +12,7 @@
 namespace {
 
 // QCoro::waitFor needs a default-constructible result; ApiResult has none.
-template <class T>
-T Await(QCoro::Task<T> task)
+template <class T> T Await(QCoro::Task<T> task)
 {
     auto wrapped = [](QCoro::Task<T> t) -> QCoro::Task<std::optional<T>> { co_return co_await std::move(t); };
     return *QCoro::waitFor(wrapped(std::move(task)));
@@ -33,8 +32,8 @@ struct Session {
     ScriptedTransport http;
     JsonTextCodec json;
     InMemoryTokenStore tokens;
-    ServerClock clock {[this] { return time.MonotonicSeconds(); }};
-    ApiClient api {&http, &json, &tokens, &clock};
+    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
+    ApiClient api { &http, &json, &tokens, &clock };
 
     Session()
     {
@@ -69,28 +68,31 @@ QList<OperationCase> Operations()
     link.Password = QStringLiteral("p");
     link.Device = QStringLiteral("Pixel 7");
     return {
-        {"live ticket", Op([](ApiClient &a, auto ct) { return a.LiveTicketAsync(ct); }), "POST",
-         "live/ticket", std::nullopt, true},
-        {"providers", Op([](ApiClient &a, auto ct) { return a.SocialProvidersAsync(ct); }), "GET",
-         "auth/social/providers", std::nullopt, false},
-        {"finish signed out",
-         Op([](ApiClient &a, auto ct) { return a.SocialFinishAsync("c1", "v1", false, QStringLiteral("Pixel"), ct); }),
-         "POST", "auth/social/finish", QByteArray(R"({"code":"c1","verifier":"v1","device":"Pixel"})"), false},
-        {"finish signed in, no device",
-         Op([](ApiClient &a, auto ct) { return a.SocialFinishAsync("c1", "v1", true, std::nullopt, ct); }),
-         "POST", "me/identities/finish", QByteArray(R"({"code":"c1","verifier":"v1"})"), true},
-        {"register", Op([reg](ApiClient &a, auto ct) { return a.SocialRegisterAsync(reg, ct); }), "POST",
-         "auth/social/register",
-         QByteArray(R"({"ticket":"t1","name":"علي","email":"a@b.c","tribeId":2,"quarterId":3})"), false},
-        {"link with password", Op([link](ApiClient &a, auto ct) { return a.SocialLinkWithPasswordAsync(link, ct); }),
-         "POST", "auth/social/link-password",
-         QByteArray(R"({"ticket":"t2","name":"n","password":"p","device":"Pixel 7"})"), false},
-        {"identities", Op([](ApiClient &a, auto ct) { return a.IdentitiesAsync(ct); }), "GET", "me/identities",
-         std::nullopt, true},
-        {"unlink", Op([](ApiClient &a, auto ct) { return a.UnlinkAsync("google", ct); }), "DELETE",
-         "me/identities/google", std::nullopt, true},
-        {"unlink escaped", Op([](ApiClient &a, auto ct) { return a.UnlinkAsync("a/b c?", ct); }), "DELETE",
-         "me/identities/a%2Fb%20c%3F", std::nullopt, true},
+        { "live ticket", Op([](ApiClient &a, auto ct) { return a.LiveTicketAsync(ct); }), "POST",
+            "live/ticket", std::nullopt, true },
+        { "providers", Op([](ApiClient &a, auto ct) { return a.SocialProvidersAsync(ct); }), "GET",
+            "auth/social/providers", std::nullopt, false },
+        { "finish signed out", Op([](ApiClient &a, auto ct) {
+             return a.SocialFinishAsync("c1", "v1", false, QStringLiteral("Pixel"), ct);
+         }),
+            "POST", "auth/social/finish", QByteArray(R"({"code":"c1","verifier":"v1","device":"Pixel"})"),
+            false },
+        { "finish signed in, no device",
+            Op([](ApiClient &a, auto ct) { return a.SocialFinishAsync("c1", "v1", true, std::nullopt, ct); }),
+            "POST", "me/identities/finish", QByteArray(R"({"code":"c1","verifier":"v1"})"), true },
+        { "register", Op([reg](ApiClient &a, auto ct) { return a.SocialRegisterAsync(reg, ct); }), "POST",
+            "auth/social/register",
+            QByteArray(R"({"ticket":"t1","name":"علي","email":"a@b.c","tribeId":2,"quarterId":3})"), false },
+        { "link with password",
+            Op([link](ApiClient &a, auto ct) { return a.SocialLinkWithPasswordAsync(link, ct); }), "POST",
+            "auth/social/link-password",
+            QByteArray(R"({"ticket":"t2","name":"n","password":"p","device":"Pixel 7"})"), false },
+        { "identities", Op([](ApiClient &a, auto ct) { return a.IdentitiesAsync(ct); }), "GET",
+            "me/identities", std::nullopt, true },
+        { "unlink", Op([](ApiClient &a, auto ct) { return a.UnlinkAsync("google", ct); }), "DELETE",
+            "me/identities/google", std::nullopt, true },
+        { "unlink escaped", Op([](ApiClient &a, auto ct) { return a.UnlinkAsync("a/b c?", ct); }), "DELETE",
+            "me/identities/a%2Fb%20c%3F", std::nullopt, true },
     };
 }
 
@@ -110,8 +112,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("refreshes");
         QTest::newRow("sign-in") << QString() << "api/v1/auth/social/start" << false;
-        QTest::newRow("link") << "link" << "api/v1/me/identities/start" << true;
-        QTest::newRow("confirm") << "confirm" << "api/v1/me/identities/start" << true;
+        QTest::newRow("link") << "link"
+                              << "api/v1/me/identities/start" << true;
+        QTest::newRow("confirm") << "confirm"
+                                 << "api/v1/me/identities/start" << true;
     }
     void start()
     {
@@ -122,8 +126,8 @@ private Q_SLOTS:
         s.http.Queue(401, R"({"code":"unauthorized"})");
         s.http.SetHandler([](const RecordedRequest &r) {
             if (r.Path.endsWith(QLatin1String("auth/refresh")))
-                return HttpReply {200, QString::fromUtf8(NewPair)};
-            return HttpReply {200, "{\"url\":\"https://accounts.example/o?x=1\"}"};
+                return HttpReply { 200, QString::fromUtf8(NewPair) };
+            return HttpReply { 200, "{\"url\":\"https://accounts.example/o?x=1\"}" };
         });
         const auto result = Await(s.api.SocialStartAsync("google", purpose, {}));
 
@@ -132,7 +136,7 @@ private Q_SLOTS:
         QCOMPARE(sent.Path, path);
         QCOMPARE(sent.Header("Authorization"), QByteArray("Bearer a1"));
         const QJsonObject body = sent.Json().object();
-        QCOMPARE(body.keys(), QStringList({"challenge", "provider", "purpose"}));
+        QCOMPARE(body.keys(), QStringList({ "challenge", "provider", "purpose" }));
         QCOMPARE(body["provider"].toString(), QStringLiteral("google"));
         QCOMPARE(body["purpose"].toString(QStringLiteral("-")), purpose.isNull() ? QString("") : purpose);
 
@@ -187,7 +191,8 @@ private Q_SLOTS:
         }
         {
             Session s;
-            s.http.Queue(200, QString::fromUtf8(R"({"kind":"signed_in","provider":"google","tokens":)" + NewPair + "}"));
+            s.http.Queue(200,
+                QString::fromUtf8(R"({"kind":"signed_in","provider":"google","tokens":)" + NewPair + "}"));
             const auto result = Await(s.api.SocialFinishAsync("c", "v", false, std::nullopt, {}));
             QVERIFY(result.Ok());
             QCOMPARE(result.Value()->Tokens->AccessToken, QStringLiteral("a9"));
@@ -268,7 +273,8 @@ private Q_SLOTS:
         QCOMPARE(bare.Value()->Linked.size(), 1);
         QCOMPARE(bare.Value()->Linked[0].LinkedAt, 1700000000LL);
         QVERIFY(!bare.Value()->Linked[0].Email);
-        s.http.Queue(200, R"({"available":{"facebook":true},"linked":[{"provider":"facebook","email":"f@b.c"}]})");
+        s.http.Queue(
+            200, R"({"available":{"facebook":true},"linked":[{"provider":"facebook","email":"f@b.c"}]})");
         const auto full = Await(s.api.IdentitiesAsync({}));
         QVERIFY(full.Value()->Available.Facebook && !full.Value()->Available.Google);
         QCOMPARE(full.Value()->Linked[0].Email.value_or("-"), QStringLiteral("f@b.c"));
@@ -277,21 +283,21 @@ private Q_SLOTS:
     void challengeMatchesTheRfcVector()
     {
         // RFC 7636, appendix B.
-        const QByteArray octets = Bytes({116, 24,  223, 180, 151, 153, 224, 37, 79, 250, 96,
-                                         125, 216, 173, 187, 186, 22,  212, 37, 77, 105, 214,
-                                         191, 240, 91,  88,  5,   88,  83,  132, 141, 121});
+        const QByteArray octets = Bytes({ 116, 24, 223, 180, 151, 153, 224, 37, 79, 250, 96, 125, 216, 173,
+            187, 186, 22, 212, 37, 77, 105, 214, 191, 240, 91, 88, 5, 88, 83, 132, 141, 121 });
         const QString verifier = QStringLiteral("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk");
         QCOMPARE(ApiClient::Base64Url(octets), verifier);
-        QCOMPARE(ApiClient::Challenge(verifier), QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
+        QCOMPARE(
+            ApiClient::Challenge(verifier), QStringLiteral("E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM"));
     }
 
     void base64Url_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("text");
-        QTest::newRow("url-safe alphabet") << Bytes({251, 255, 191}) << "-_-_";
-        QTest::newRow("one pad dropped") << Bytes({1, 2}) << "AQI";
-        QTest::newRow("two pads dropped") << Bytes({255}) << "_w";
+        QTest::newRow("url-safe alphabet") << Bytes({ 251, 255, 191 }) << "-_-_";
+        QTest::newRow("one pad dropped") << Bytes({ 1, 2 }) << "AQI";
+        QTest::newRow("two pads dropped") << Bytes({ 255 }) << "_w";
         QTest::newRow("empty") << QByteArray() << "";
     }
     void base64Url()
@@ -321,31 +327,55 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("error");
         const QString link = QStringLiteral("kavrolin://auth");
-        QTest::newRow("code, escaped plus") << link + "?code=a%2Bb&state=1" << true << "a+b" << "";
-        QTest::newRow("capitals, error") << "KAVROLIN://AUTH?error=social_failed" << true << "" << "social_failed";
-        QTest::newRow("code and error") << link + "?error=x&code=y" << true << "y" << "x";
-        QTest::newRow("no query") << link << false << "" << "";
-        QTest::newRow("empty query") << link + "?" << false << "" << "";
-        QTest::newRow("no name") << link + "?=x" << false << "" << "";
-        QTest::newRow("empty value") << link + "?code=" << false << "" << "";
-        QTest::newRow("missing =") << link + "?code&error" << false << "" << "";
-        QTest::newRow("missing = then a value") << link + "?code&code=5" << true << "5" << "";
-        QTest::newRow("repeated name, later wins") << link + "?code=1&code=2" << true << "2" << "";
-        QTest::newRow("later empty wins") << link + "?code=1&code=" << false << "" << "";
-        QTest::newRow("name is case-sensitive") << link + "?Code=1" << false << "" << "";
-        QTest::newRow("only the first = splits") << link + "?code=a=b" << true << "a=b" << "";
-        QTest::newRow("plus stays") << link + "?code=a+b" << true << "a+b" << "";
-        QTest::newRow("invalid escape stays") << link + "?code=a%zz" << true << "a%zz" << "";
-        QTest::newRow("cut escape stays") << link + "?code=a%2" << true << "a%2" << "";
-        QTest::newRow("lone percent") << link + "?code=%" << true << "%" << "";
-        QTest::newRow("mixed escapes") << link + "?code=%41%g1%2f" << true << "A%g1/" << "";
+        QTest::newRow("code, escaped plus") << link + "?code=a%2Bb&state=1" << true << "a+b"
+                                            << "";
+        QTest::newRow("capitals, error") << "KAVROLIN://AUTH?error=social_failed" << true << ""
+                                         << "social_failed";
+        QTest::newRow("code and error") << link + "?error=x&code=y" << true << "y"
+                                        << "x";
+        QTest::newRow("no query") << link << false << ""
+                                  << "";
+        QTest::newRow("empty query") << link + "?" << false << ""
+                                     << "";
+        QTest::newRow("no name") << link + "?=x" << false << ""
+                                 << "";
+        QTest::newRow("empty value") << link + "?code=" << false << ""
+                                     << "";
+        QTest::newRow("missing =") << link + "?code&error" << false << ""
+                                   << "";
+        QTest::newRow("missing = then a value") << link + "?code&code=5" << true << "5"
+                                                << "";
+        QTest::newRow("repeated name, later wins") << link + "?code=1&code=2" << true << "2"
+                                                   << "";
+        QTest::newRow("later empty wins") << link + "?code=1&code=" << false << ""
+                                          << "";
+        QTest::newRow("name is case-sensitive") << link + "?Code=1" << false << ""
+                                                << "";
+        QTest::newRow("only the first = splits") << link + "?code=a=b" << true << "a=b"
+                                                 << "";
+        QTest::newRow("plus stays") << link + "?code=a+b" << true << "a+b"
+                                    << "";
+        QTest::newRow("invalid escape stays") << link + "?code=a%zz" << true << "a%zz"
+                                              << "";
+        QTest::newRow("cut escape stays") << link + "?code=a%2" << true << "a%2"
+                                          << "";
+        QTest::newRow("lone percent") << link + "?code=%" << true << "%"
+                                      << "";
+        QTest::newRow("mixed escapes") << link + "?code=%41%g1%2f" << true << "A%g1/"
+                                       << "";
         QTest::newRow("utf-8 escapes") << link + "?error=%D8%B9" << true << "" << QStringLiteral("ع");
-        QTest::newRow("path before query") << link + "/x/y?code=q" << true << "q" << "";
-        QTest::newRow("other scheme") << "https://auth?code=1" << false << "" << "";
-        QTest::newRow("other host") << "kavrolin://login?code=1" << false << "" << "";
-        QTest::newRow("prefix inside") << "x-kavrolin://auth?code=1" << false << "" << "";
-        QTest::newRow("empty") << QString("") << false << "" << "";
-        QTest::newRow("none") << QString() << false << "" << "";
+        QTest::newRow("path before query") << link + "/x/y?code=q" << true << "q"
+                                           << "";
+        QTest::newRow("other scheme") << "https://auth?code=1" << false << ""
+                                      << "";
+        QTest::newRow("other host") << "kavrolin://login?code=1" << false << ""
+                                    << "";
+        QTest::newRow("prefix inside") << "x-kavrolin://auth?code=1" << false << ""
+                                       << "";
+        QTest::newRow("empty") << QString("") << false << ""
+                               << "";
+        QTest::newRow("none") << QString() << false << ""
+                              << "";
     }
     void tryReadCallback()
     {
@@ -363,7 +393,7 @@ private Q_SLOTS:
     void constantTables()
     {
         QCOMPARE(QString(SocialProviders::AppScheme) + "://" + SocialProviders::AppCallbackHost,
-                 QStringLiteral("kavrolin://auth"));
+            QStringLiteral("kavrolin://auth"));
         QCOMPARE(QString(SocialFinishKinds::LinkWithPassword), QStringLiteral("link_password"));
         QCOMPARE(QString(SocialErrorCodes::NotConfigured), QStringLiteral("provider_not_configured"));
         QCOMPARE(QString(SocialErrorCodes::LastMethod), QStringLiteral("last_sign_in_method"));

@@ -12,15 +12,24 @@
 
 namespace {
 
-LiveFrame Text(const QString &word, bool end = true) { return {LiveFrame::Kind::Text, word.toUtf8(), end}; }
-LiveFrame Binary(const QByteArray &bytes) { return {LiveFrame::Kind::Binary, bytes, true}; }
-LiveFrame Close() { return {LiveFrame::Kind::Close, {}, true}; }
+LiveFrame Text(const QString &word, bool end = true)
+{
+    return { LiveFrame::Kind::Text, word.toUtf8(), end };
+}
+LiveFrame Binary(const QByteArray &bytes)
+{
+    return { LiveFrame::Kind::Binary, bytes, true };
+}
+LiveFrame Close()
+{
+    return { LiveFrame::Kind::Close, {}, true };
+}
 
 // Resumes a waiting coroutine from the event loop, as a real socket does.
 void WakeLater(AsyncValue<bool> wake)
 {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [wake]() mutable { wake.Set(true); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [wake]() mutable { wake.Set(true); }, Qt::QueuedConnection);
 }
 
 enum class Connect { Accept, Refuse, Fault, Hold };
@@ -38,7 +47,9 @@ struct SocketScript {
 
 class ScriptedSocket final : public ILiveSocket {
 public:
-    explicit ScriptedSocket(SocketScript &s) : _s(s), _frames(s.Preload.begin(), s.Preload.end())
+    explicit ScriptedSocket(SocketScript &s)
+        : _s(s)
+        , _frames(s.Preload.begin(), s.Preload.end())
     {
         ++_s.Made;
         ++_s.Alive;
@@ -161,9 +172,8 @@ struct Rig {
 
     explicit Rig(const QString &base = QStringLiteral("https://game.example/"))
     {
-        channel = std::make_unique<LiveChannel>(base, tickets.Source(), [this] {
-            return std::make_unique<ScriptedSocket>(script);
-        });
+        channel = std::make_unique<LiveChannel>(
+            base, tickets.Source(), [this] { return std::make_unique<ScriptedSocket>(script); });
         channel->Handler = [this](const QString &w) { words << w; };
     }
     // A stopped loop ends on the event loop: let it, while its clock and sockets still exist.
@@ -191,18 +201,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("ticket");
         QTest::addColumn<QString>("address");
-        QTest::newRow("https in capitals") << "HTTPS://game.example/Base/" << "abc"
+        QTest::newRow("https in capitals") << "HTTPS://game.example/Base/"
+                                           << "abc"
                                            << "wss://game.example/Base/api/v1/live?ticket=abc";
-        QTest::newRow("http, slash added") << "http://127.0.0.1:8080" << "abc"
+        QTest::newRow("http, slash added") << "http://127.0.0.1:8080"
+                                           << "abc"
                                            << "ws://127.0.0.1:8080/api/v1/live?ticket=abc";
-        QTest::newRow("mixed-case http") << "hTTp://10.0.0.2/x" << "abc" << "ws://10.0.0.2/x/api/v1/live?ticket=abc";
-        QTest::newRow("other scheme unchanged") << "wss://game.example/" << "abc"
+        QTest::newRow("mixed-case http") << "hTTp://10.0.0.2/x"
+                                         << "abc"
+                                         << "ws://10.0.0.2/x/api/v1/live?ticket=abc";
+        QTest::newRow("other scheme unchanged") << "wss://game.example/"
+                                                << "abc"
                                                 << "wss://game.example/api/v1/live?ticket=abc";
-        QTest::newRow("ticket escaped") << "https://game.example/" << "a+b/c=d&e f%~"
+        QTest::newRow("ticket escaped") << "https://game.example/"
+                                        << "a+b/c=d&e f%~"
                                         << "wss://game.example/api/v1/live?ticket=a%2Bb%2Fc%3Dd%26e%20f%25~";
         QTest::newRow("non-ASCII ticket") << "https://game.example/" << QStringLiteral("ت")
                                           << "wss://game.example/api/v1/live?ticket=%D8%AA";
-        QTest::newRow("empty ticket is used") << "https://game.example/" << "" << "wss://game.example/api/v1/live?ticket=";
+        QTest::newRow("empty ticket is used") << "https://game.example/"
+                                              << ""
+                                              << "wss://game.example/api/v1/live?ticket=";
     }
     void socketAddress()
     {
@@ -212,14 +230,14 @@ private Q_SLOTS:
         Rig rig(base);
         rig.tickets.Ticket = ticket;
         rig.channel->Start();
-        QCOMPARE(rig.script.Addresses, QStringList {address});
+        QCOMPARE(rig.script.Addresses, QStringList { address });
     }
 
     void wordsArePostedAndTheHandlerLookedUpWhenTheyRun()
     {
         Rig rig;
-        rig.script.Preload = {Text("village"), Binary("reports"), Text("mess", false), Text("ages"),
-                              Text(QStringLiteral("chat")), Close()};
+        rig.script.Preload = { Text("village"), Binary("reports"), Text("mess", false), Text("ages"),
+            Text(QStringLiteral("chat")), Close() };
         QStringList late;
         rig.channel->Start(); // receives all of them before it first waits
         QVERIFY(rig.words.isEmpty());
@@ -230,11 +248,11 @@ private Q_SLOTS:
         Settle();
         QVERIFY(rig.words.isEmpty());
         // Only a text frame that ends its message is a word.
-        QCOMPARE(late, QStringList({"village", "ages", "chat"}));
+        QCOMPARE(late, QStringList({ "village", "ages", "chat" }));
         QCOMPARE(rig.script.Capacities.first(), LiveChannel::BufferSize);
         QCOMPARE(LiveChannel::BufferSize, 64);
 
-        rig.script.Preload = {Text("village")};
+        rig.script.Preload = { Text("village") };
         rig.channel->Start();
         rig.channel->Handler = nullptr;
         Settle(); // no handler when the call runs: the word goes nowhere
@@ -251,7 +269,7 @@ private Q_SLOTS:
         socket->Push(Text("chat"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.words.size(), 2, 2000);
         socket->Push(Text("broadcast"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.words, QStringList({"reports", "chat", "broadcast"}), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.words, QStringList({ "reports", "chat", "broadcast" }), 2000);
         QVERIFY(rig.channel->Connected());
         QCOMPARE(rig.tickets.Calls, 1);
     }
@@ -261,7 +279,7 @@ private Q_SLOTS:
         Rig rig;
         rig.script.Plan.assign(10, Connect::Refuse);
         rig.channel->Start();
-        const QList<qint64> waits {1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000};
+        const QList<qint64> waits { 1000, 2000, 4000, 8000, 16000, 30000, 30000, 30000 };
         for (int i = 0; i < waits.size(); ++i) {
             QCOMPARE(rig.Wait(), waits[i]);
             QCOMPARE(rig.tickets.Calls, i + 1);
@@ -276,7 +294,7 @@ private Q_SLOTS:
     void aMissingTicketCountsAsAFailure()
     {
         Rig rig;
-        rig.tickets.Plan = {Tickets::Step::None, Tickets::Step::None};
+        rig.tickets.Plan = { Tickets::Step::None, Tickets::Step::None };
         rig.channel->Start();
         QCOMPARE(rig.Wait(), 1000);
         rig.time.Advance(1000);
@@ -300,7 +318,7 @@ private Q_SLOTS:
     {
         QFETCH(int, ending);
         Rig rig;
-        rig.script.Plan = {Connect::Refuse, Connect::Refuse, Connect::Accept, Connect::Refuse};
+        rig.script.Plan = { Connect::Refuse, Connect::Refuse, Connect::Accept, Connect::Refuse };
         rig.channel->Start();
         QCOMPARE(rig.Wait(), 1000);
         rig.time.Advance(1000);
@@ -327,8 +345,8 @@ private Q_SLOTS:
     void unexpectedErrorsAreFailedAttempts()
     {
         Rig rig;
-        rig.tickets.Plan = {Tickets::Step::Unreadable, Tickets::Step::Fault};
-        rig.script.Plan = {Connect::Fault};
+        rig.tickets.Plan = { Tickets::Step::Unreadable, Tickets::Step::Fault };
+        rig.script.Plan = { Connect::Fault };
         rig.channel->Start();
         QCOMPARE(rig.Wait(), 1000);
         rig.time.Advance(1000);
@@ -340,7 +358,7 @@ private Q_SLOTS:
         Settle();
         QVERIFY(rig.channel->Connected());
         rig.script.Current->Push(Text("village"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.words, QStringList {"village"}, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.words, QStringList { "village" }, 2000);
         QCOMPARE(rig.tickets.Calls, 4);
     }
 
@@ -357,11 +375,11 @@ private Q_SLOTS:
         QFETCH(int, state);
         Rig rig;
         if (state == 0)
-            rig.script.Plan = {Connect::Refuse};
+            rig.script.Plan = { Connect::Refuse };
         if (state == 1)
-            rig.tickets.Plan = {Tickets::Step::Hold};
+            rig.tickets.Plan = { Tickets::Step::Hold };
         if (state == 2)
-            rig.script.Plan = {Connect::Hold};
+            rig.script.Plan = { Connect::Hold };
         rig.channel->Start();
         Settle();
         QCOMPARE(rig.time.Pending(), state == 0 ? 1 : 0);
@@ -384,11 +402,11 @@ private Q_SLOTS:
     void wordsPostedBeforeStopAreStillDelivered()
     {
         Rig rig;
-        rig.script.Preload = {Text("village")};
+        rig.script.Preload = { Text("village") };
         rig.channel->Start();
         rig.channel->Stop();
         Settle();
-        QCOMPARE(rig.words, QStringList {"village"});
+        QCOMPARE(rig.words, QStringList { "village" });
     }
 
     void startOnARunningChannelStopsTheOldLoopFirst()
@@ -413,7 +431,7 @@ private Q_SLOTS:
         QCOMPARE(rig.tickets.Calls, 3);
 
         // A restart during a wait leaves no second timer behind.
-        rig.script.Plan = {Connect::Refuse, Connect::Refuse};
+        rig.script.Plan = { Connect::Refuse, Connect::Refuse };
         rig.script.Current->Push(Close());
         QCOMPARE(rig.Wait(), 1000);
         rig.channel->Start();
@@ -427,12 +445,12 @@ private Q_SLOTS:
         QFETCH(int, state);
         Rig rig;
         if (state == 0)
-            rig.script.Plan = {Connect::Refuse};
+            rig.script.Plan = { Connect::Refuse };
         if (state == 1)
-            rig.tickets.Plan = {Tickets::Step::Hold};
+            rig.tickets.Plan = { Tickets::Step::Hold };
         if (state == 2)
-            rig.script.Plan = {Connect::Hold};
-        rig.script.Preload = {Text("village")};
+            rig.script.Plan = { Connect::Hold };
+        rig.script.Preload = { Text("village") };
         rig.channel->Start();
         rig.channel.reset();
         Settle();

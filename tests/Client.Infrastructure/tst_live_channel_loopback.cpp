@@ -24,7 +24,7 @@ struct Loopback {
     std::unique_ptr<WebRequestTransport> http;
     JsonTextCodec json;
     InMemoryTokenStore tokens;
-    ServerClock clock {[this] { return time.MonotonicSeconds(); }};
+    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
     std::unique_ptr<ApiClient> api;
     std::unique_ptr<LiveChannel> channel;
     QStringList words;
@@ -38,21 +38,23 @@ struct Loopback {
             qFatal("the fake server could not listen");
         if (base.isEmpty())
             base = server.BaseUrl();
-        server.On(QStringLiteral("POST"), QStringLiteral("/api/v1/live/ticket"), 200,
-                  R"({"ticket":"tk+/= 1"})");
+        server.On(
+            QStringLiteral("POST"), QStringLiteral("/api/v1/live/ticket"), 200, R"({"ticket":"tk+/= 1"})");
         QObject::connect(&server, &FakeGameServer::LiveConnected, &server,
-                         [this](const QString &ticket) { tickets << ticket; });
+            [this](const QString &ticket) { tickets << ticket; });
         http = std::make_unique<WebRequestTransport>(base);
         api = std::make_unique<ApiClient>(http.get(), &json, &tokens, &clock);
-        channel = std::make_unique<LiveChannel>(base, [this](std::stop_token ct) -> QCoro::Task<std::optional<QString>> {
-            ++ticketCalls;
-            const auto result = co_await api->LiveTicketAsync(ct);
-            if (result.Ok() && result.Value())
-                co_return result.Value()->Ticket;
-            co_return std::nullopt;
-        });
+        channel = std::make_unique<LiveChannel>(
+            base, [this](std::stop_token ct) -> QCoro::Task<std::optional<QString>> {
+                ++ticketCalls;
+                const auto result = co_await api->LiveTicketAsync(ct);
+                if (result.Ok() && result.Value())
+                    co_return result.Value()->Ticket;
+                co_return std::nullopt;
+            });
         channel->Handler = [this](const QString &word) {
-            offMainThread = offMainThread || QThread::currentThread() != QCoreApplication::instance()->thread();
+            offMainThread
+                = offMainThread || QThread::currentThread() != QCoreApplication::instance()->thread();
             words << word;
         };
     }
@@ -96,7 +98,7 @@ private Q_SLOTS:
         rig.channel->Start();
         QTRY_COMPARE_WITH_TIMEOUT(rig.server.LiveCount(), 1, Patience);
         QTRY_VERIFY_WITH_TIMEOUT(rig.channel->Connected(), Patience);
-        QCOMPARE(rig.tickets, QStringList {"tk+/= 1"}); // escaped on the way, intact on arrival
+        QCOMPARE(rig.tickets, QStringList { "tk+/= 1" }); // escaped on the way, intact on arrival
         QCOMPARE(rig.server.To("/api/v1/live/ticket").size(), 1);
 
         rig.server.SendWord(QStringLiteral("village"));
@@ -106,7 +108,7 @@ private Q_SLOTS:
         rig.server.SendBinary(QByteArray(100, 'b'));
         rig.server.SendWord(QStringLiteral("broadcast"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.words.size(), 4, Patience);
-        QCOMPARE(rig.words, QStringList({"village", "chat", "reports", "broadcast"}));
+        QCOMPARE(rig.words, QStringList({ "village", "chat", "reports", "broadcast" }));
         QVERIFY(!rig.offMainThread);
         QCOMPARE(rig.time.NextDueInMs(), -1); // still listening, no wait
     }
@@ -118,13 +120,13 @@ private Q_SLOTS:
         Loopback rig;
         rig.channel->Start();
         QTRY_COMPARE_WITH_TIMEOUT(rig.server.LiveCount(), 1, Patience);
-        rig.server.SendFragments({"vil", "lag", "e!!"});
+        rig.server.SendFragments({ "vil", "lag", "e!!" });
         rig.server.SendWord(QString(64, u'x') + "tail!!");
         rig.server.SendWord(QString(64, u'y'));
         rig.server.SendWord(QString());
         rig.server.SendWord(QStringLiteral("قرية"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.words.size(), 5, Patience);
-        QCOMPARE(rig.words, QStringList({"e!!", "tail!!", QString(64, u'y'), "", QStringLiteral("قرية")}));
+        QCOMPARE(rig.words, QStringList({ "e!!", "tail!!", QString(64, u'y'), "", QStringLiteral("قرية") }));
     }
 
     void aServerCloseReconnectsAfterOneSecond()
@@ -145,7 +147,7 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(rig.channel->Connected(), Patience);
         }
         rig.server.SendWord(QStringLiteral("village"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.words, QStringList {"village"}, Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.words, QStringList { "village" }, Patience);
     }
 
     void refusedConnectionsBackOff_data()
@@ -161,19 +163,19 @@ private Q_SLOTS:
         if (closedPort) {
             // The API answers; the socket address goes nowhere.
             made = std::make_unique<Loopback>();
-            made->channel = std::make_unique<LiveChannel>(
-                QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()),
-                [rig = made.get()](std::stop_token) -> QCoro::Task<std::optional<QString>> {
-                    ++rig->ticketCalls;
-                    co_return QStringLiteral("t");
-                });
+            made->channel
+                = std::make_unique<LiveChannel>(QStringLiteral("http://127.0.0.1:%1").arg(ClosedPort()),
+                    [rig = made.get()](std::stop_token) -> QCoro::Task<std::optional<QString>> {
+                        ++rig->ticketCalls;
+                        co_return QStringLiteral("t");
+                    });
         } else {
             made = std::make_unique<Loopback>();
             made->server.RefuseLiveUpgrade = [](const QString &) { return true; };
         }
         Loopback &rig = *made;
         rig.channel->Start();
-        for (const qint64 wait : {1000, 2000, 4000, 8000}) {
+        for (const qint64 wait : { 1000, 2000, 4000, 8000 }) {
             QCOMPARE(rig.NextWait(), wait);
             QVERIFY(!rig.channel->Connected());
             rig.time.Advance(wait);
@@ -194,6 +196,26 @@ private Q_SLOTS:
         }
     }
 
+    // A ticket the server takes the socket for and then closes at once is a connection that
+    // worked: the wait stays at 1 s.
+    void aSocketClosedAtOnceRetriesEverySecond()
+    {
+        Loopback rig;
+        int offered = 0;
+        rig.server.AcceptLive = [&offered](const QString &) {
+            ++offered;
+            return false;
+        };
+        rig.channel->Start();
+        for (int round = 1; round <= 3; ++round) {
+            QCOMPARE(rig.NextWait(), 1000);
+            QCOMPARE(offered, round);
+            rig.time.Advance(1000);
+        }
+        QCOMPARE(rig.NextWait(), 1000);
+        QVERIFY(rig.words.isEmpty());
+    }
+
     void aRefusedTicketIsNoConnection()
     {
         Loopback rig;
@@ -207,9 +229,10 @@ private Q_SLOTS:
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("live channel attempt failed unexpectedly"));
         QCOMPARE(rig.NextWait(), 2000);
         QCOMPARE(rig.ticketCalls, 2);
-        rig.server.On(QStringLiteral("POST"), QStringLiteral("/api/v1/live/ticket"), 200, R"({"ticket":"ok"})");
+        rig.server.On(
+            QStringLiteral("POST"), QStringLiteral("/api/v1/live/ticket"), 200, R"({"ticket":"ok"})");
         rig.time.Advance(2000);
-        QTRY_COMPARE_WITH_TIMEOUT(rig.tickets, QStringList {"ok"}, Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.tickets, QStringList { "ok" }, Patience);
     }
 
     void stopDuringAWaitEndsAllActivity()
@@ -253,9 +276,38 @@ private Q_SLOTS:
         QCOMPARE(rig.server.LiveCount(), 1);
         QCOMPARE(rig.ticketCalls, 2);
         rig.server.SendWord(QStringLiteral("chat"));
-        QTRY_COMPARE_WITH_TIMEOUT(rig.words, QStringList {"chat"}, Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.words, QStringList { "chat" }, Patience);
         QTest::qWait(50);
-        QCOMPARE(rig.words, QStringList {"chat"}); // one socket, one word
+        QCOMPARE(rig.words, QStringList { "chat" }); // one socket, one word
+    }
+
+    // The socket address carries the ticket: no log line may show it.
+    void nothingLogsTheTicket()
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { logged << text; });
+        {
+            Loopback rig;
+            rig.server.On(QStringLiteral("POST"), QStringLiteral("/api/v1/live/ticket"), 200,
+                R"({"ticket":"SECRET-77"})");
+            rig.server.RefuseLiveUpgrade = [](const QString &) { return true; };
+            rig.channel->Start();
+            QCOMPARE(rig.NextWait(), 1000);
+            rig.server.RefuseLiveUpgrade = nullptr;
+            rig.time.Advance(1000);
+            QTRY_VERIFY_WITH_TIMEOUT(rig.channel->Connected(), Patience);
+            rig.server.On(QStringLiteral("POST"), QStringLiteral("/api/v1/live/ticket"), 200, "{\"ticket\":");
+            rig.server.CloseLive();
+            QCOMPARE(rig.NextWait(), 1000);
+            rig.time.Advance(1000);
+            QCOMPARE(rig.NextWait(), 2000); // after the unreadable reply
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY(!logged.isEmpty()); // the unreadable reply was logged, without the address
+        for (const QString &line : logged)
+            QVERIFY2(!line.contains("SECRET") && !line.contains("ticket="), qPrintable(line));
     }
 
     void aServerThatVanishesIsALoss()
@@ -264,10 +316,11 @@ private Q_SLOTS:
         auto server = std::make_unique<FakeGameServer>();
         QVERIFY(server->Listen());
         const QString base = server->BaseUrl();
-        rig.channel = std::make_unique<LiveChannel>(base, [&rig](std::stop_token) -> QCoro::Task<std::optional<QString>> {
-            ++rig.ticketCalls;
-            co_return QStringLiteral("t");
-        });
+        rig.channel = std::make_unique<LiveChannel>(
+            base, [&rig](std::stop_token) -> QCoro::Task<std::optional<QString>> {
+                ++rig.ticketCalls;
+                co_return QStringLiteral("t");
+            });
         rig.channel->Handler = [&rig](const QString &w) { rig.words << w; };
         rig.channel->Start();
         QTRY_COMPARE_WITH_TIMEOUT(server->LiveCount(), 1, Patience);
