@@ -414,6 +414,64 @@ private Q_SLOTS:
         QTRY_COMPARE(rig.server.To("/api/v1/live/ticket").size(), 2);
     }
 
+    void providerOutcomes()
+    {
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        using Outcome = ApiResult<SocialFinishResponse>;
+        auto outcome = [](const char *kind) {
+            SocialFinishResponse r;
+            r.Kind = QString::fromLatin1(kind);
+            r.Provider = QStringLiteral("google");
+            r.Email = QStringLiteral("<b>p@example.com</b>");
+            r.Ticket = QStringLiteral("t-1");
+            return Outcome::Success(r);
+        };
+
+        // A failure: the login view and a dialog.
+        RunReal(rig.game->SocialFinishedAsync(Outcome::Fail(ApiFailure::Refused, "x", 400, "", 0)));
+        QVERIFY(rig.Veil());
+        QVERIFY(rig.DialogText().contains(QStringLiteral("تعذّر الدخول")));
+        Dialogs::Close(rig.root.get());
+
+        // An unknown kind: the login view.
+        RunReal(rig.game->SocialFinishedAsync(outcome("strange")));
+        QVERIFY(rig.Field("name"));
+
+        // Link with the password: its view, the e-mail shown as plain text.
+        RunReal(rig.game->SocialFinishedAsync(outcome("link_password")));
+        auto *explain = Element::Q<QLabel>(rig.root.get(), QStringLiteral("explain"));
+        QVERIFY(explain);
+        QCOMPARE(explain->textFormat(), Qt::PlainText);
+        QVERIFY(explain->text().startsWith(QStringLiteral("البريد <b>p@example.com</b> مسجَّل")));
+        QVERIFY(explain->text().endsWith(QStringLiteral("، ثمّ تدخل به وحده.")));
+        rig.Type("name", QStringLiteral("demo"));
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+        QTRY_VERIFY(Element::Q<QLabel>(rig.root.get(), QStringLiteral("password-error")));
+        QCOMPARE(Element::Q<QLabel>(rig.root.get(), QStringLiteral("password-error"))->text(),
+                 QStringLiteral("اكتب الاسم وكلمة المرور."));
+        rig.server.On("POST", "/api/v1/auth/social/link-password", 409, R"({"code":"conflict"})");
+        rig.Type("password", QStringLiteral("pw"));
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+        QTRY_VERIFY(rig.Veil());
+        QVERIFY(rig.DialogText().contains(QStringLiteral("تعذّر الربط")));
+        QCOMPARE(rig.Field("password")->Value(), QString());
+        Dialogs::Close(rig.root.get());
+        QTest::mouseClick(rig.Button("back"), Qt::LeftButton);
+        QVERIFY(rig.Button("register"));
+
+        // Register: the wizard's first step.
+        RunReal(rig.game->SocialFinishedAsync(outcome("register")));
+        QVERIFY(!rig.Button("register"));
+
+        // In the game, outcomes are ignored.
+        RunReal(rig.game->SocialFinishedAsync(outcome("signed_in")));
+        QTRY_VERIFY(rig.InVillage());
+        RunReal(rig.game->SocialFinishedAsync(outcome("strange")));
+        QVERIFY(rig.InVillage());
+    }
+
     void siteUrl_data()
     {
         QTest::addColumn<QString>("base");
