@@ -136,6 +136,8 @@ private:
     bool _loginSignalled = false;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
     QPointer<RegistrationFlow> _registration;
+    // The current village screen, released when the login view shows or a re-entry replaces it.
+    QPointer<QObject> _screen;
     // ---- end of start-up ----
 
     // ---- Entry views, splash, entry backdrop and screen fitting (GameAppViews.cpp) ----

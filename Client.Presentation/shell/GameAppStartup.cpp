@@ -268,6 +268,8 @@ void GameApp::ShowLogin()
     // The stages are switched off here once the application has them.
     ForgetSocial();
     GameAudio::Alarm(false);
+    if (_screen)
+        _screen->deleteLater();
 
     Show(QStringLiteral("LoginView"));
     if (!_root)
@@ -508,6 +510,8 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
 {
     _inGame = true;
     QPointer<GameApp> self(this);
+    if (_screen)
+        _screen->deleteLater();
     auto *screen = new VillageScreen(
         _api.get(), _root, village, centre, map, ShowFn(), &GameApp::Run,
         [self] {
@@ -525,6 +529,7 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
                         co_await self->ReenterAsync();
                 });
         });
+    _screen = screen;
     screen->Start();
     if (_live)
         _live->Start();
