@@ -9,6 +9,7 @@
 #include "shell/Dialogs.h"
 #include "shell/GameApp.h"
 #include "shell/RegistrationFlow.h"
+#include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
@@ -88,7 +89,9 @@ struct Wizard {
         auto show = [this](const QString &view) {
             shown << view;
             Element::Clear(&root);
-            Element::Add(&root, Loader::Load(QStringLiteral("Kavrolin/") + view));
+            QWidget *tree = Loader::Load(QStringLiteral("Kavrolin/") + view);
+            Grow::Set(tree, 1);
+            Element::Add(&root, tree);
         };
         flow = std::make_unique<RegistrationFlow>(
             api.get(), &root, show, runner.Delegate(), [this] { ++cancels; },
@@ -505,6 +508,31 @@ private Q_SLOTS:
         QCOMPARE(w.cancels, 1);
         QCOMPARE(w.dones, 0);
         QVERIFY(!w.Dialog());
+    }
+
+    // The three steps as a player sees them, for looking at.
+    void screenshotsOfTheSteps()
+    {
+        Wizard w;
+        w.root.resize(540, 1200);
+        w.Started();
+        w.Fill(QStringLiteral("Sahar"), QStringLiteral("s@x.y"), QStringLiteral("secret123"));
+        QDir().mkpath(QStringLiteral(KV_OUTPUT));
+        Settle();
+        QVERIFY(w.root.grab().save(QStringLiteral(KV_OUTPUT "/registration-details.png")));
+        w.TapAndWait("next");
+        w.Tap("tribe-2");
+        Settle();
+        QVERIFY(w.root.grab().save(QStringLiteral(KV_OUTPUT "/registration-tribe.png")));
+        w.TapAndWait("next");
+        w.Tap("quarter-1");
+        Settle();
+        const QImage map = w.root.grab().toImage();
+        QVERIFY(map.save(QStringLiteral(KV_OUTPUT "/registration-map.png")));
+        // The map picture is drawn behind the quarters: the map's centre is not the card's plain colour.
+        QWidget *mapElement = w.Q("map");
+        const QPoint centre = mapElement->mapTo(&w.root, mapElement->rect().center());
+        QVERIFY(map.pixelColor(centre * map.devicePixelRatio()) != QColor(0x2b, 0x2a, 0x1f));
     }
 
     void tribeArtByIdOrNone()
