@@ -3,14 +3,42 @@
 #include "ApiResult.h"
 #include "shell/ScreenFit.h"
 
+#include "ApiClient.h"
+#include "JsonTextCodec.h"
+#include "LiveChannel.h"
+#include "ServerClock.h"
+#include "SocialRecords.h"
+#include "WebRequestTransport.h"
+#include "shell/PrefsTokenStore.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
-#include <memory>
+#include <QCoro/QCoroTask>
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class CentreStage;
+class MapStage;
+class QAbstractButton;
+class QKeyEvent;
 class QLabel;
+class RegistrationFlow;
+class TextField;
+class VillageStage;
+struct DialogSpec;
+
+// The one settings record of the application, from the asset "Kavrolin/client-settings".
+struct ClientSettings {
+    QString apiBaseUrl;
+    // An asset that is missing or unreadable gives an empty address.
+    static ClientSettings Load();
+};
 
 // What the application is handed to show its UI in: the root element and the UI panel's
 // settings (shared with the settings asset until the application makes its own copy).
@@ -32,6 +60,83 @@ public:
 
     // The Arabic text of a failed server call, by its failure and the server's code.
     static QString Describe(ApiFailure failure, const QString &code);
+
+    // ---- start-up, sign-in, resume and sign-out (GameApp.cpp) ----
+    using Work = std::function<QCoro::Task<void>()>;
+    using RunDelegate = std::function<void(Work)>;
+    using ShowDelegate = std::function<void(const QString &)>;
+
+    // Start-up and shutdown, as the engine enables and disables the application object.
+    void Enable();
+    void Disable();
+    bool Enabled() const { return _api != nullptr; }
+
+    // The run delegate: starts the work at once, does not wait, logs what escapes it.
+    static void Run(Work work);
+    void ShowLogin();
+    QCoro::Task<void> SignInAsync(TextField *name, TextField *password, QAbstractButton *submit);
+    // Runs the action for Return or keypad Enter.
+    static bool Enter(const QKeyEvent *event, const std::function<void()> &action);
+    QCoro::Task<void> CheckVersionAsync();
+    DialogSpec UpdateDialog(const QString &least);
+    QString SiteUrl() const;
+    QCoro::Task<void> ResumeAsync();
+    void SocialButtons();
+    QCoro::Task<void> SocialFinishedAsync(ApiResult<SocialFinishResponse> result);
+    void ShowSocialLink(const SocialFinishResponse &done);
+    QCoro::Task<void> ShowHomeAsync();
+    QCoro::Task<void> ReenterAsync();
+    QCoro::Task<void> SignOutAsync();
+    void ConnectionLost();
+
+    // The scene's stages; absent until the stages exist.
+    VillageStage *village = nullptr;
+    CentreStage *centre = nullptr;
+    MapStage *map = nullptr;
+
+    ApiClient *Api() const { return _api.get(); }
+    LiveChannel *Live() const { return _live.get(); }
+    bool InGame() const { return _inGame; }
+    bool UnsafeBuild() const { return _unsafeBuild; }
+    bool UpdateRequired() const { return _updateRequired; }
+    std::stop_token LifetimeToken() const { return _life ? _life->get_token() : std::stop_token {}; }
+    // Lets a later process run the command-line sign-in again (tests).
+    static void ResetAutoLogin() { _autoLoginUsed = false; }
+
+Q_SIGNALS:
+    // The login view has been shown and painted once.
+    void LoginShown();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    ShowDelegate ShowFn();
+    void AutoLogin(TextField *name, TextField *password, QAbstractButton *submit);
+    void StartSignIn();
+    bool Safe() const;
+    // Provider sign-in and registration hooks (GameAppSocial.cpp).
+    void OpenSocial();
+    void CloseSocial();
+    void ForgetSocial();
+    void StartRegistration(std::optional<SocialFinishResponse> outcome);
+
+    std::unique_ptr<WebRequestTransport> _http;
+    std::unique_ptr<JsonTextCodec> _json;
+    std::unique_ptr<PrefsTokenStore> _tokens;
+    std::unique_ptr<ServerClock> _clock;
+    std::unique_ptr<ApiClient> _api;
+    std::unique_ptr<LiveChannel> _live;
+    std::optional<std::stop_source> _life;
+    QString _apiBaseUrl;
+    bool _unsafeBuild = false;
+    bool _updateRequired = false;
+    bool _inGame = false;
+    static bool _autoLoginUsed;
+    bool _loginSignalled = false;
+    std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    QPointer<RegistrationFlow> _registration;
+    // ---- end of start-up ----
 
     // ---- Entry views, splash, entry backdrop and screen fitting (GameAppViews.cpp) ----
 public:

@@ -4,6 +4,7 @@
 #include "Box.h"
 #include "Button.h"
 #include "Dropdown.h"
+#include "Element.h"
 #include "Image.h"
 #include "Label.h"
 #include "ScrollView.h"
@@ -12,6 +13,7 @@
 #include "Toggle.h"
 
 #include <QFile>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QUiLoader>
 
@@ -57,6 +59,21 @@ public:
         return w;
     }
 };
+// QUiLoader only parents the widgets of a layout without <layout> blocks: put every
+// child into its container's layout, in document order.
+void Adopt(QWidget *w)
+{
+    const QList<QWidget *> kids = w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    const bool container = qobject_cast<Box *>(w) || qobject_cast<ScrollView *>(w);
+    for (QWidget *child : kids) {
+        if (child->isWindow())
+            continue;
+        if (container && w->layout() && w->layout()->indexOf(child) < 0)
+            Element::Add(w, child);
+        Adopt(child);
+    }
+}
+
 } // namespace
 
 bool Loader::Registered(const QString &className)
@@ -71,6 +88,8 @@ QWidget *Loader::Load(const QString &path, QWidget *parent)
     if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly)) {
         KvUiLoader loader;
         w = loader.load(&file, parent);
+        if (w)
+            Adopt(w);
         if (!w)
             qCWarning(lcLoader) << "unreadable layout" << path << loader.errorString();
     } else {
