@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -377,6 +378,10 @@ void RegistrationFlow::ShowMap()
         }
         if (holder)
             new SquareMap(holder, map);
+        // The rows of quarters share the map's height, so each sits over its part of the picture.
+        if (auto *rows = qobject_cast<QBoxLayout *>(map->layout()))
+            for (int i = 0; i < rows->count(); ++i)
+                rows->setStretch(i, 1);
     }
 
     // Quarter buttons of the layout that the server does not offer stay out of sight.
@@ -388,6 +393,16 @@ void RegistrationFlow::ShowMap()
             if (!button)
                 continue;
             offered.append(button);
+            if (!button->layout()) {
+                // The name above the crowd, inside the button.
+                auto *content = new QVBoxLayout(button);
+                content->setContentsMargins(8, 6, 8, 6);
+                content->setSpacing(2);
+                for (QLabel *label : button->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+                    label->setAlignment(Qt::AlignCenter);
+                    content->addWidget(label);
+                }
+            }
             Classes::Enable(button, QStringLiteral("chosen"), quarter.Id == _quarter);
             if (auto *name = qobject_cast<QLabel *>(Element::QClass(button, QStringLiteral("quarter-name")))) {
                 name->setTextFormat(Qt::PlainText);

@@ -235,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(w.Showing(DetailsView));
         QCOMPARE(w.Text(field + "-error"), GameApp::Describe(ApiFailure::Refused, code));
         QVERIFY(Classes::Has(w.Field(field), "field-invalid"));
-        for (const QString other : {QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("password")})
+        for (const QString &other : {QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("password")})
             if (other != field)
                 QVERIFY2(!Classes::Has(w.Field(other), "field-invalid"), qPrintable(other));
         QVERIFY(!w.Dialog());
