@@ -70,8 +70,8 @@ QString QuarterId(const QWidget *button)
 } // namespace
 
 RegistrationFlow::RegistrationFlow(ApiClient *api, QWidget *root, ShowDelegate show, RunDelegate run,
-                                   std::function<void()> cancel, DoneDelegate done, std::stop_token ct,
-                                   std::optional<SocialFinishResponse> social, QObject *parent)
+    std::function<void()> cancel, DoneDelegate done, std::stop_token ct,
+    std::optional<SocialFinishResponse> social, QObject *parent)
     : QObject(parent)
     , _api(api)
     , _root(root)
@@ -181,7 +181,7 @@ void RegistrationFlow::NamePasswordRule()
         return;
     if (auto *password = Element::Q<TextField>(_view, QStringLiteral("password")))
         password->SetLabel(QStringLiteral("كلمة المرور (") + QString::number(_options->MinPasswordLength)
-                           + QStringLiteral(" أحرف على الأقلّ، منها حرف إنجليزيّ)"));
+            + QStringLiteral(" أحرف على الأقلّ، منها حرف إنجليزيّ)"));
 }
 
 void RegistrationFlow::ShowDetails()
@@ -208,7 +208,7 @@ void RegistrationFlow::ShowDetails()
             Element::SetDisplayed(show, false);
         if (auto *subtitle = qobject_cast<QLabel *>(Element::QClass(_view, QStringLiteral("card-subtitle"))))
             subtitle->setText(QStringLiteral("دخلت ب") + SocialSignIn::ProviderName(_social->Provider)
-                              + QStringLiteral(". اختر اسمك في اللعبة لتبدأ."));
+                + QStringLiteral(". اختر اسمك في اللعبة لتبدأ."));
         if (email && _social->Email && !_social->Email->isEmpty())
             email->setEnabled(false);
     }
@@ -225,14 +225,14 @@ void RegistrationFlow::ShowDetails()
         QPointer<TextField> n(name), e(email), p(password);
         QPointer<QAbstractButton> button(next);
         connect(next, &QAbstractButton::clicked, this, [this, n, e, p, button] {
-            Begin([n, e, p, button](RegistrationFlow *flow) { return flow->CheckDetailsAsync(n, e, p, button); });
+            Begin([n, e, p, button](
+                      RegistrationFlow *flow) { return flow->CheckDetailsAsync(n, e, p, button); });
         });
     }
 }
 
 QCoro::Task<void> RegistrationFlow::CheckDetailsAsync(QPointer<TextField> name, QPointer<TextField> email,
-                                                      QPointer<TextField> password,
-                                                      QPointer<QAbstractButton> next)
+    QPointer<TextField> password, QPointer<QAbstractButton> next)
 {
     QPointer<RegistrationFlow> self(this);
     if (!next || !next->isEnabled() || !name || !email)
@@ -374,7 +374,8 @@ void RegistrationFlow::ShowMap()
         const QString file = Assets::File(QStringLiteral("Kavrolin/world-map"));
         if (!file.isEmpty()) {
             map->setAttribute(Qt::WA_StyledBackground);
-            map->setStyleSheet(QStringLiteral("#map { border-image: url(\"%1\") 0 0 0 0 stretch stretch; }").arg(file));
+            map->setStyleSheet(
+                QStringLiteral("#map { border-image: url(\"%1\") 0 0 0 0 stretch stretch; }").arg(file));
         }
         if (holder)
             new SquareMap(holder, map);
@@ -388,8 +389,8 @@ void RegistrationFlow::ShowMap()
     QList<QAbstractButton *> offered;
     if (_options) {
         for (const QuarterOption &quarter : _options->Quarters) {
-            auto *button
-                = qobject_cast<QAbstractButton *>(Find(QStringLiteral("quarter-") + QString::number(quarter.Id)));
+            auto *button = qobject_cast<QAbstractButton *>(
+                Find(QStringLiteral("quarter-") + QString::number(quarter.Id)));
             if (!button)
                 continue;
             offered.append(button);
@@ -404,11 +405,13 @@ void RegistrationFlow::ShowMap()
                 }
             }
             Classes::Enable(button, QStringLiteral("chosen"), quarter.Id == _quarter);
-            if (auto *name = qobject_cast<QLabel *>(Element::QClass(button, QStringLiteral("quarter-name")))) {
+            if (auto *name
+                = qobject_cast<QLabel *>(Element::QClass(button, QStringLiteral("quarter-name")))) {
                 name->setTextFormat(Qt::PlainText);
                 name->setText(quarter.Name);
             }
-            if (auto *crowd = qobject_cast<QLabel *>(Element::QClass(button, QStringLiteral("quarter-crowd")))) {
+            if (auto *crowd
+                = qobject_cast<QLabel *>(Element::QClass(button, QStringLiteral("quarter-crowd")))) {
                 crowd->setTextFormat(Qt::PlainText);
                 crowd->setText(QStringLiteral("اللاعبون: ") + UiKit::N(quarter.Players));
             }
@@ -417,7 +420,8 @@ void RegistrationFlow::ShowMap()
     if (map) {
         for (QWidget *w : map->findChildren<QWidget *>()) {
             auto *button = qobject_cast<QAbstractButton *>(w);
-            if (button && Element::Name(button).startsWith(QLatin1String("quarter-")) && !offered.contains(button))
+            if (button && Element::Name(button).startsWith(QLatin1String("quarter-"))
+                && !offered.contains(button))
                 Element::SetDisplayed(button, false);
         }
     }
@@ -453,7 +457,8 @@ void RegistrationFlow::ShowWorld()
 QCoro::Task<void> RegistrationFlow::WorldTitleAsync()
 {
     QPointer<RegistrationFlow> self(this);
-    QPointer<QLabel> title = qobject_cast<QLabel *>(_view ? Element::QClass(_view, QStringLiteral("card-title")) : nullptr);
+    QPointer<QLabel> title
+        = qobject_cast<QLabel *>(_view ? Element::QClass(_view, QStringLiteral("card-title")) : nullptr);
     QPointer<ApiClient> api = _api;
     if (!title || !api)
         co_return;

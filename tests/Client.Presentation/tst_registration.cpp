@@ -67,7 +67,7 @@ struct Wizard {
     std::unique_ptr<WebRequestTransport> http;
     JsonTextCodec json;
     InMemoryTokenStore tokens;
-    ServerClock clock {[this] { return time.MonotonicSeconds(); }};
+    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
     std::unique_ptr<ApiClient> api;
     RootWindow root;
     Runner runner;
@@ -154,8 +154,8 @@ struct Wizard {
     }
 };
 
-void Reply(FakeGameServer &server, const QString &method, const QString &path, int status,
-           const QByteArray &body)
+void Reply(
+    FakeGameServer &server, const QString &method, const QString &path, int status, const QByteArray &body)
 {
     server.On(method, QStringLiteral("/api/v1/") + path, status, body);
 }
@@ -178,7 +178,8 @@ private Q_SLOTS:
         QVERIFY(!Classes::Has(w.Q("step-2"), "current"));
         QVERIFY(!Classes::Has(w.Q("step-1"), "done"));
         QTRY_VERIFY_WITH_TIMEOUT(w.ButtonNamed("next")->isEnabled(), 5000);
-        QCOMPARE(w.Field("password")->LabelText(), QStringLiteral("كلمة المرور (8 أحرف على الأقلّ، منها حرف إنجليزيّ)"));
+        QCOMPARE(w.Field("password")->LabelText(),
+            QStringLiteral("كلمة المرور (8 أحرف على الأقلّ، منها حرف إنجليزيّ)"));
         QVERIFY(!Element::Displayed(w.Q("message")));
         QVERIFY(w.Field("password")->isVisibleTo(&w.root));
         QCOMPARE(w.Requests("registration/options"), 1);
@@ -215,10 +216,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("code");
-        QTest::newRow("name too short") << "ab" << "a@b.c" << "secret123" << "name" << "name_too_short";
-        QTest::newRow("name taken") << "demo" << "a@b.c" << "secret123" << "name" << "name_taken";
-        QTest::newRow("email invalid") << "Sahar" << "nowhere" << "secret123" << "email" << "email_invalid";
-        QTest::newRow("password weak") << "Sahar" << "a@b.c" << "short" << "password" << "password_weak";
+        QTest::newRow("name too short") << "ab"
+                                        << "a@b.c"
+                                        << "secret123"
+                                        << "name"
+                                        << "name_too_short";
+        QTest::newRow("name taken") << "demo"
+                                    << "a@b.c"
+                                    << "secret123"
+                                    << "name"
+                                    << "name_taken";
+        QTest::newRow("email invalid") << "Sahar"
+                                       << "nowhere"
+                                       << "secret123"
+                                       << "email"
+                                       << "email_invalid";
+        QTest::newRow("password weak") << "Sahar"
+                                       << "a@b.c"
+                                       << "short"
+                                       << "password"
+                                       << "password_weak";
     }
     void refusedCheckLandsUnderItsField()
     {
@@ -235,7 +252,8 @@ private Q_SLOTS:
         QVERIFY(w.Showing(DetailsView));
         QCOMPARE(w.Text(field + "-error"), GameApp::Describe(ApiFailure::Refused, code));
         QVERIFY(Classes::Has(w.Field(field), "field-invalid"));
-        for (const QString &other : {QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("password")})
+        for (const QString &other :
+            { QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("password") })
             if (other != field)
                 QVERIFY2(!Classes::Has(w.Field(other), "field-invalid"), qPrintable(other));
         QVERIFY(!w.Dialog());
@@ -275,7 +293,7 @@ private Q_SLOTS:
 
         // No tribe yet: "next" waits for a card.
         QVERIFY(!w.ButtonNamed("next")->isEnabled());
-        for (const char *id : {"tribe-1", "tribe-2", "tribe-3"})
+        for (const char *id : { "tribe-1", "tribe-2", "tribe-3" })
             QVERIFY2(Classes::Has(w.Q(id), "tribe-card"), id);
         QVERIFY(Element::QClass(w.Q("tribe-1"), "tribe-portrait"));
         auto *name = qobject_cast<QLabel *>(Element::QClass(w.Q("tribe-2"), "tribe-name"));
@@ -296,7 +314,8 @@ private Q_SLOTS:
         QVERIFY(w.Showing(MapView));
         QVERIFY(Classes::Has(w.Q("step-3"), "current"));
         QVERIFY(Classes::Has(w.Q("step-2"), "done"));
-        QTRY_COMPARE_WITH_TIMEOUT(w.Text("card-title"), QStringLiteral("أين تبني قريتك في عالم الصحراء؟"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            w.Text("card-title"), QStringLiteral("أين تبني قريتك في عالم الصحراء؟"), 5000);
         // Quarter 0 is the one remembered at the start; unoffered quarters are out of sight.
         QVERIFY(Classes::Has(w.Q("quarter-0"), "chosen"));
         QCOMPARE(w.Text("quarter-1-name"), QStringLiteral("الشمال الشرقي"));
@@ -319,7 +338,8 @@ private Q_SLOTS:
         QCOMPARE(w.Field("name")->Value(), QStringLiteral("Sahar"));
         QCOMPARE(w.Field("email")->Value(), QStringLiteral("s@x.y"));
         QCOMPARE(w.Field("password")->Value(), QStringLiteral("secret123"));
-        QCOMPARE(w.Field("password")->LabelText(), QStringLiteral("كلمة المرور (8 أحرف على الأقلّ، منها حرف إنجليزيّ)"));
+        QCOMPARE(w.Field("password")->LabelText(),
+            QStringLiteral("كلمة المرور (8 أحرف على الأقلّ، منها حرف إنجليزيّ)"));
         w.TapAndWait("next");
         QVERIFY(w.Showing(TribeView));
         w.TapAndWait("next");
@@ -405,8 +425,8 @@ private Q_SLOTS:
         QVERIFY(Classes::Has(w.Dialog(), "dialog-warning"));
         QCOMPARE(w.DialogText("dialog-title"), QStringLiteral("التسجيل مغلق"));
         QCOMPARE(w.DialogText("dialog-body"),
-                 GameApp::Describe(ApiFailure::Refused, "registration_closed")
-                     + QStringLiteral(" يمكنك الدخول بحسابك إن كان لك حساب."));
+            GameApp::Describe(ApiFailure::Refused, "registration_closed")
+                + QStringLiteral(" يمكنك الدخول بحسابك إن كان لك حساب."));
         QCOMPARE(Button::CaptionOf(w.ButtonNamed("dialog-primary")), QStringLiteral("عُد إلى الدخول"));
         QVERIFY(!w.ButtonNamed("dialog-secondary"));
         // A tap beside the box does not close it.
@@ -447,12 +467,14 @@ private Q_SLOTS:
         QVERIFY(!w.Field("email")->isEnabled());
         QCOMPARE(w.Field("email")->Value(), QStringLiteral("sahar@mail.example"));
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(&w.root, "card-subtitle"))->text(),
-                 QStringLiteral("دخلت بقوقل. اختر اسمك في اللعبة لتبدأ."));
-        QCOMPARE(w.Field("password")->LabelText(), QStringLiteral("كلمة المرور")); // no rule for a hidden field
+            QStringLiteral("دخلت بقوقل. اختر اسمك في اللعبة لتبدأ."));
+        QCOMPARE(
+            w.Field("password")->LabelText(), QStringLiteral("كلمة المرور")); // no rule for a hidden field
 
         w.Field("name")->SetValue(QStringLiteral("Sahar"));
         w.TapAndWait("next");
-        QCOMPARE(w.LastBody("registration/check")["password"].toString(), RegistrationFlow::CheckOnlyPassword);
+        QCOMPARE(
+            w.LastBody("registration/check")["password"].toString(), RegistrationFlow::CheckOnlyPassword);
         QCOMPARE(RegistrationFlow::CheckOnlyPassword.size(), 18);
         QVERIFY(w.Showing(TribeView));
         w.Tap("tribe-1");
@@ -487,7 +509,7 @@ private Q_SLOTS:
         QVERIFY(!w.Q("password-error") || !Element::Displayed(w.Q("password-error")));
         QCOMPARE(w.Requests("registration/check"), 0);
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(&w.root, "card-subtitle"))->text(),
-                 QStringLiteral("دخلت بفيسبوك. اختر اسمك في اللعبة لتبدأ."));
+            QStringLiteral("دخلت بفيسبوك. اختر اسمك في اللعبة لتبدأ."));
     }
 
     void aGoneTicketReturnsToTheLogin()

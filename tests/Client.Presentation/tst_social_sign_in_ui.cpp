@@ -75,7 +75,7 @@ struct Social {
     std::unique_ptr<WebRequestTransport> http;
     JsonTextCodec json;
     InMemoryTokenStore tokens;
-    ServerClock clock {[this] { return time.MonotonicSeconds(); }};
+    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
     std::unique_ptr<ApiClient> api;
     Runner runner;
     Outcomes signIns;
@@ -150,40 +150,61 @@ class TestSocialSignInUi : public QObject {
 private Q_SLOTS:
     void arrivedTable_data()
     {
-        QTest::addColumn<QString>("purpose");   // "-": no attempt started in this run
+        QTest::addColumn<QString>("purpose"); // "-": no attempt started in this run
         QTest::addColumn<QString>("link");
-        QTest::addColumn<int>("status");        // of the finish reply
+        QTest::addColumn<int>("status"); // of the finish reply
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<QString>("finishPath"); // "": no finish request
-        QTest::addColumn<QString>("code");       // expected failure code, "" for success
+        QTest::addColumn<QString>("code"); // expected failure code, "" for success
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("toWaiting");     // the attempt's handler, else SignInHandler
+        QTest::addColumn<bool>("toWaiting"); // the attempt's handler, else SignInHandler
 
         const QString link = QStringLiteral("kavrolin://auth?code=c%2B1&state=s1");
-        QTest::newRow("error in the link") << "" << "kavrolin://auth?error=social_failed" << 200 << QByteArray()
-                                           << "" << "social_failed" << "" << true;
-        QTest::newRow("no pending verifier") << "-" << link << 200 << QByteArray() << "" << "social_expired" << ""
-                                             << false;
-        QTest::newRow("signed in") << "" << link << 200
-                                   << QByteArray(R"({"kind":"signed_in","provider":"google","tokens":)"
-                                                 R"({"accessToken":"a","refreshToken":"r","accessExpiresInSeconds":60}})")
-                                   << "auth/social/finish" << "" << "signed_in" << true;
-        QTest::newRow("register") << "" << link << 200
-                                  << QByteArray(R"({"kind":"register","provider":"google","ticket":"t","email":"e@x"})")
-                                  << "auth/social/finish" << "" << "register" << true;
-        QTest::newRow("link with password") << "" << link << 200
-                                            << QByteArray(R"({"kind":"link_password","provider":"facebook","ticket":"t"})")
-                                            << "auth/social/finish" << "" << "link_password" << true;
-        QTest::newRow("linked (signed-in attempt)") << "link" << link << 200
-                                                    << QByteArray(R"({"kind":"linked","provider":"google"})")
-                                                    << "me/identities/finish" << "" << "linked" << true;
-        QTest::newRow("confirmed (signed-in attempt)") << "confirm" << link << 200
-                                                       << QByteArray(R"({"kind":"confirmed","provider":"google","proof":"p"})")
-                                                       << "me/identities/finish" << "" << "confirmed" << true;
-        QTest::newRow("finish refused") << "" << link << 409 << QByteArray(R"({"code":"identity_taken"})")
-                                        << "auth/social/finish" << "identity_taken" << "" << true;
+        QTest::newRow("error in the link")
+            << ""
+            << "kavrolin://auth?error=social_failed" << 200 << QByteArray() << ""
+            << "social_failed"
+            << "" << true;
+        QTest::newRow("no pending verifier") << "-" << link << 200 << QByteArray() << ""
+                                             << "social_expired"
+                                             << "" << false;
+        QTest::newRow("signed in")
+            << "" << link << 200
+            << QByteArray(R"({"kind":"signed_in","provider":"google","tokens":)"
+                          R"({"accessToken":"a","refreshToken":"r","accessExpiresInSeconds":60}})")
+            << "auth/social/finish"
+            << ""
+            << "signed_in" << true;
+        QTest::newRow("register")
+            << "" << link << 200
+            << QByteArray(R"({"kind":"register","provider":"google","ticket":"t","email":"e@x"})")
+            << "auth/social/finish"
+            << ""
+            << "register" << true;
+        QTest::newRow("link with password")
+            << "" << link << 200
+            << QByteArray(R"({"kind":"link_password","provider":"facebook","ticket":"t"})")
+            << "auth/social/finish"
+            << ""
+            << "link_password" << true;
+        QTest::newRow("linked (signed-in attempt)")
+            << "link" << link << 200 << QByteArray(R"({"kind":"linked","provider":"google"})")
+            << "me/identities/finish"
+            << ""
+            << "linked" << true;
+        QTest::newRow("confirmed (signed-in attempt)")
+            << "confirm" << link << 200
+            << QByteArray(R"({"kind":"confirmed","provider":"google","proof":"p"})") << "me/identities/finish"
+            << ""
+            << "confirmed" << true;
+        QTest::newRow("finish refused")
+            << "" << link << 409 << QByteArray(R"({"code":"identity_taken"})") << "auth/social/finish"
+            << "identity_taken"
+            << "" << true;
         QTest::newRow("error in the link of a signed-in attempt")
-            << "link" << "kavrolin://auth?error=social_failed&code=c" << 200 << QByteArray() << "" << "social_failed"
+            << "link"
+            << "kavrolin://auth?error=social_failed&code=c" << 200 << QByteArray() << ""
+            << "social_failed"
             << "" << true;
     }
     void arrivedTable()
@@ -238,7 +259,8 @@ private Q_SLOTS:
         if (purpose.isEmpty() || purpose == QLatin1String("-")) {
             QTRY_COMPARE_WITH_TIMEOUT(s.signIns.got.size(), before + 1, 5000);
             QCOMPARE(s.signIns.got.last().Code(),
-                     link.contains(QLatin1String("error=")) ? QStringLiteral("social_failed") : QStringLiteral("social_expired"));
+                link.contains(QLatin1String("error=")) ? QStringLiteral("social_failed")
+                                                       : QStringLiteral("social_expired"));
         } else {
             QCOMPARE(s.signIns.got.size(), before); // after a link or confirm attempt it is dropped
         }
@@ -314,7 +336,7 @@ private Q_SLOTS:
         s.Route("POST", "auth/social/start", 503, R"({"code":"provider_not_configured"})");
         Outcomes waiting;
         QCOMPARE(s.Begin(QStringLiteral("google"), QString(), waiting.Handler()),
-                 QStringLiteral("هذه الطريقة غير متاحة بعد."));
+            QStringLiteral("هذه الطريقة غير متاحة بعد."));
         QVERIFY(!s.HasPending());
         QCOMPARE(s.facts.Opened.size(), 0);
         s.Link(QStringLiteral("kavrolin://auth?code=1"));
@@ -375,7 +397,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(s.signIns.got.size(), 1, 5000);
         QCOMPARE(s.signIns.got[0].Code(), QStringLiteral("social_expired"));
         QCOMPARE(SocialSignIn::Describe(s.signIns.got[0].Failure(), s.signIns.got[0].Code()),
-                 QStringLiteral("انتهت مهلة الدخول. حاول مرّة أخرى."));
+            QStringLiteral("انتهت مهلة الدخول. حاول مرّة أخرى."));
         QVERIFY(!s.HasPending());
     }
 
@@ -394,21 +416,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("text");
         const int refused = int(ApiFailure::Refused);
-        QTest::newRow("identity_taken") << refused << "identity_taken" << "هذا الحساب مربوط بلاعب آخر.";
+        QTest::newRow("identity_taken") << refused << "identity_taken"
+                                        << "هذا الحساب مربوط بلاعب آخر.";
         QTest::newRow("provider_linked") << int(ApiFailure::Server) << "provider_linked"
                                          << "لحسابك حساب آخر من المزوّد نفسه، فافكّه أوّلًا.";
-        QTest::newRow("ticket_gone") << refused << "ticket_gone" << "انتهت مهلة التسجيل. ابدأ الدخول من جديد.";
-        QTest::newRow("provider_not_configured") << refused << "provider_not_configured" << "هذه الطريقة غير متاحة بعد.";
+        QTest::newRow("ticket_gone") << refused << "ticket_gone"
+                                     << "انتهت مهلة التسجيل. ابدأ الدخول من جديد.";
+        QTest::newRow("provider_not_configured") << refused << "provider_not_configured"
+                                                 << "هذه الطريقة غير متاحة بعد.";
         QTest::newRow("social_failed") << int(ApiFailure::Offline) << "social_failed"
                                        << "لم يكتمل الدخول عند المزوّد، أو أُلغي.";
-        QTest::newRow("identity_not_linked") << refused << "identity_not_linked" << "هذا ليس الحساب المربوط بلاعبك.";
-        QTest::newRow("social_expired") << refused << "social_expired" << "انتهت مهلة الدخول. حاول مرّة أخرى.";
+        QTest::newRow("identity_not_linked") << refused << "identity_not_linked"
+                                             << "هذا ليس الحساب المربوط بلاعبك.";
+        QTest::newRow("social_expired") << refused << "social_expired"
+                                        << "انتهت مهلة الدخول. حاول مرّة أخرى.";
         QTest::newRow("last_sign_in_method") << refused << "last_sign_in_method"
                                              << "لا تفكّ آخر طريقة دخول: عيّن كلمة مرور أوّلًا.";
-        QTest::newRow("other code, offline") << int(ApiFailure::Offline) << "whatever"
-                                             << GameApp::Describe(ApiFailure::Offline, "whatever");
-        QTest::newRow("other code, refused") << refused << "name_taken"
-                                             << GameApp::Describe(ApiFailure::Refused, "name_taken");
+        QTest::newRow("other code, offline")
+            << int(ApiFailure::Offline) << "whatever" << GameApp::Describe(ApiFailure::Offline, "whatever");
+        QTest::newRow("other code, refused")
+            << refused << "name_taken" << GameApp::Describe(ApiFailure::Refused, "name_taken");
     }
     void describeAndNames()
     {
@@ -467,13 +494,14 @@ private Q_SLOTS:
         s.Open();
         SocialSignIn::ForceSupported(true);
         s.Route("GET", "me/identities", 200,
-                R"({"hasPassword":true,"available":{"google":true,"facebook":true},)"
-                R"("linked":[{"provider":"facebook"},{"provider":"google","email":"g@x"}]})");
+            R"({"hasPassword":true,"available":{"google":true,"facebook":true},)"
+            R"("linked":[{"provider":"facebook"},{"provider":"google","email":"g@x"}]})");
         RootWindow root;
         auto *form = Box::Column();
         Element::Add(&root, form);
         auto *above = new Label(QStringLiteral("above"));
-        auto *password = new TextField(QStringLiteral("old-password"), QStringLiteral("كلمة المرور"), QString());
+        auto *password
+            = new TextField(QStringLiteral("old-password"), QStringLiteral("كلمة المرور"), QString());
         password->SetMaxLength(16);
         auto *below = new Label(QStringLiteral("below"));
         Element::Add(form, above);
@@ -505,7 +533,7 @@ private Q_SLOTS:
 
         const QString proof = QString(40, u'p') + QStringLiteral("-proof");
         s.Route("POST", "me/identities/finish", 200,
-                QByteArray(R"({"kind":"confirmed","provider":"google","proof":")") + proof.toUtf8() + "\"}");
+            QByteArray(R"({"kind":"confirmed","provider":"google","proof":")") + proof.toUtf8() + "\"}");
         s.Link(QStringLiteral("kavrolin://auth?code=ok"));
         QVERIFY(google->isEnabled());
         QCOMPARE(password->Value(), proof);
@@ -562,15 +590,16 @@ private Q_SLOTS:
         QStringList said;
         auto say = [&said](const QString &text) { said << text; };
         s.Route("GET", "me/identities", 200,
-                R"({"hasPassword":false,"available":{"google":true,"facebook":false},)"
-                R"("linked":[{"provider":"google","email":"sahar@mail.example","linkedAt":5}]})");
+            R"({"hasPassword":false,"available":{"google":true,"facebook":false},)"
+            R"("linked":[{"provider":"google","email":"sahar@mail.example","linkedAt":5}]})");
         RootWindow root;
         QWidget *box = SocialSignIn::WaysIn(say);
         QCOMPARE(box->objectName(), QStringLiteral("ways-in"));
         Element::Add(&root, box);
         QTRY_VERIFY_WITH_TIMEOUT(s.runner.Idle(), 5000);
 
-        QCOMPARE(Text(box, "ways-in-password"), QStringLiteral("كلمة المرور: غير معيّنة — تدخل بقوقل أو فيسبوك فقط"));
+        QCOMPARE(Text(box, "ways-in-password"),
+            QStringLiteral("كلمة المرور: غير معيّنة — تدخل بقوقل أو فيسبوك فقط"));
         QCOMPARE(Text(box, "ways-in-google-state"), QStringLiteral("قوقل: مربوط (sahar@mail.example)"));
         QCOMPARE(Caption(Element::Q(box, "ways-in-google-button")), QStringLiteral("فكّ"));
         QVERIFY(Element::Q(box, "ways-in-google-button")->isEnabled());
@@ -580,12 +609,12 @@ private Q_SLOTS:
 
         // Unlinking: the reply's tokens, the message, a fresh read.
         s.Route("DELETE", "me/identities/google", 200,
-                R"({"accessToken":"a2","refreshToken":"r2","accessExpiresInSeconds":60})");
+            R"({"accessToken":"a2","refreshToken":"r2","accessExpiresInSeconds":60})");
         s.Route("GET", "me/identities", 200,
-                R"({"hasPassword":true,"available":{"google":true,"facebook":true},"linked":[]})");
+            R"({"hasPassword":true,"available":{"google":true,"facebook":true},"linked":[]})");
         qobject_cast<QAbstractButton *>(Element::Q(box, "ways-in-google-button"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.runner.Idle(), 5000);
-        QCOMPARE(said, QStringList {QStringLiteral("فُكّ قوقل. خرجت الأجهزة الأخرى من حسابك.")});
+        QCOMPARE(said, QStringList { QStringLiteral("فُكّ قوقل. خرجت الأجهزة الأخرى من حسابك.") });
         QCOMPARE(s.Requests("me/identities"), 2);
         QVERIFY(s.api->HasAccessToken());
         QCOMPARE(Text(box, "ways-in-password"), QStringLiteral("كلمة المرور: معيّنة"));
@@ -609,7 +638,7 @@ private Q_SLOTS:
         QCOMPARE(s.LastBody("me/identities/start")["provider"].toString(), QStringLiteral("facebook"));
         s.Route("POST", "me/identities/finish", 200, R"({"kind":"linked","provider":"facebook"})");
         s.Route("GET", "me/identities", 200,
-                R"({"hasPassword":true,"available":{"google":true,"facebook":true},"linked":[{"provider":"facebook"}]})");
+            R"({"hasPassword":true,"available":{"google":true,"facebook":true},"linked":[{"provider":"facebook"}]})");
         const int reads = s.Requests("me/identities");
         s.Link(QStringLiteral("kavrolin://auth?code=f"));
         QCOMPARE(said.last(), QStringLiteral("رُبط فيسبوك بحسابك."));
@@ -632,10 +661,10 @@ private Q_SLOTS:
         QWidget *unread = SocialSignIn::WaysIn(say);
         Element::Add(&root, unread);
         QTRY_VERIFY_WITH_TIMEOUT(s.runner.Idle(), 5000);
-        QCOMPARE(Texts(unread), QStringList {QStringLiteral("تعذّرت قراءة طرق الدخول.")});
+        QCOMPARE(Texts(unread), QStringList { QStringLiteral("تعذّرت قراءة طرق الدخول.") });
 
         s.Route("GET", "me/identities", 200,
-                R"({"hasPassword":false,"available":{"google":true},"linked":[{"provider":"google"}]})");
+            R"({"hasPassword":false,"available":{"google":true},"linked":[{"provider":"google"}]})");
         QWidget *box = SocialSignIn::WaysIn(say);
         Element::Add(&root, box);
         QTRY_VERIFY_WITH_TIMEOUT(s.runner.Idle(), 5000);
@@ -643,12 +672,12 @@ private Q_SLOTS:
         s.Route("DELETE", "me/identities/google", 409, R"({"code":"last_sign_in_method"})");
         qobject_cast<QAbstractButton *>(Element::Q(box, "ways-in-google-button"))->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.runner.Idle(), 5000);
-        QCOMPARE(said, QStringList {QStringLiteral("لا تفكّ آخر طريقة دخول: عيّن كلمة مرور أوّلًا.")});
+        QCOMPARE(said, QStringList { QStringLiteral("لا تفكّ آخر طريقة دخول: عيّن كلمة مرور أوّلًا.") });
         QVERIFY(Element::Q(box, "ways-in-google-button")->isEnabled()); // the box was filled again
 
         // A start that fails is said, and the link button comes back.
-        s.Route("GET", "me/identities", 200,
-                R"({"hasPassword":true,"available":{"google":true},"linked":[]})");
+        s.Route(
+            "GET", "me/identities", 200, R"({"hasPassword":true,"available":{"google":true},"linked":[]})");
         s.Route("POST", "me/identities/start", 400, R"({"code":"provider_not_configured"})");
         QWidget *fresh = SocialSignIn::WaysIn(say);
         Element::Add(&root, fresh);
@@ -674,7 +703,7 @@ private Q_SLOTS:
 
         // A sign-in outcome with tokens drops the cache.
         s.Route("POST", "auth/social/finish", 200,
-                R"({"kind":"signed_in","provider":"google","tokens":{"accessToken":"a","refreshToken":"r"}})");
+            R"({"kind":"signed_in","provider":"google","tokens":{"accessToken":"a","refreshToken":"r"}})");
         Outcomes waiting;
         s.Begin(QStringLiteral("google"), QString(), waiting.Handler());
         s.Link(QStringLiteral("kavrolin://auth?code=1"));
@@ -709,10 +738,10 @@ private Q_SLOTS:
     {
         FakePlatformFacts facts;
         DeepLinks::Instance().SetLaunchAddress(std::nullopt);
-        facts.Args = {QStringLiteral("kavrolin-app"), QStringLiteral("--flag"),
-                      QStringLiteral("KAVROLIN://auth?code=1")};
+        facts.Args = { QStringLiteral("kavrolin-app"), QStringLiteral("--flag"),
+            QStringLiteral("KAVROLIN://auth?code=1") };
         QCOMPARE(DeepLinks::Instance().LaunchAddress(), QStringLiteral("KAVROLIN://auth?code=1"));
-        facts.Args = {QStringLiteral("kavrolin://auth?code=1")}; // the program itself is no address
+        facts.Args = { QStringLiteral("kavrolin://auth?code=1") }; // the program itself is no address
         QCOMPARE(DeepLinks::Instance().LaunchAddress(), QString());
         DeepLinks::Instance().SetLaunchAddress(QStringLiteral("kavrolin://auth?code=2"));
         QCOMPARE(DeepLinks::Instance().LaunchAddress(), QStringLiteral("kavrolin://auth?code=2"));
