@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
+#include <QBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -69,8 +70,8 @@ QString QuarterId(const QWidget *button)
 } // namespace
 
 RegistrationFlow::RegistrationFlow(ApiClient *api, QWidget *root, ShowDelegate show, RunDelegate run,
-                                   std::function<void()> cancel, DoneDelegate done, std::stop_token ct,
-                                   std::optional<SocialFinishResponse> social, QObject *parent)
+    std::function<void()> cancel, DoneDelegate done, std::stop_token ct,
+    std::optional<SocialFinishResponse> social, QObject *parent)
     : QObject(parent)
     , _api(api)
     , _root(root)
@@ -180,7 +181,7 @@ void RegistrationFlow::NamePasswordRule()
         return;
     if (auto *password = Element::Q<TextField>(_view, QStringLiteral("password")))
         password->SetLabel(QStringLiteral("كلمة المرور (") + QString::number(_options->MinPasswordLength)
-                           + QStringLiteral(" أحرف على الأقلّ، منها حرف إنجليزيّ)"));
+            + QStringLiteral(" أحرف على الأقلّ، منها حرف إنجليزيّ)"));
 }
 
 void RegistrationFlow::ShowDetails()
@@ -207,7 +208,7 @@ void RegistrationFlow::ShowDetails()
             Element::SetDisplayed(show, false);
         if (auto *subtitle = qobject_cast<QLabel *>(Element::QClass(_view, QStringLiteral("card-subtitle"))))
             subtitle->setText(QStringLiteral("دخلت ب") + SocialSignIn::ProviderName(_social->Provider)
-                              + QStringLiteral(". اختر اسمك في اللعبة لتبدأ."));
+                + QStringLiteral(". اختر اسمك في اللعبة لتبدأ."));
         if (email && _social->Email && !_social->Email->isEmpty())
             email->setEnabled(false);
     }
@@ -224,14 +225,14 @@ void RegistrationFlow::ShowDetails()
         QPointer<TextField> n(name), e(email), p(password);
         QPointer<QAbstractButton> button(next);
         connect(next, &QAbstractButton::clicked, this, [this, n, e, p, button] {
-            Begin([n, e, p, button](RegistrationFlow *flow) { return flow->CheckDetailsAsync(n, e, p, button); });
+            Begin([n, e, p, button](
+                      RegistrationFlow *flow) { return flow->CheckDetailsAsync(n, e, p, button); });
         });
     }
 }
 
 QCoro::Task<void> RegistrationFlow::CheckDetailsAsync(QPointer<TextField> name, QPointer<TextField> email,
-                                                      QPointer<TextField> password,
-                                                      QPointer<QAbstractButton> next)
+    QPointer<TextField> password, QPointer<QAbstractButton> next)
 {
     QPointer<RegistrationFlow> self(this);
     if (!next || !next->isEnabled() || !name || !email)
@@ -373,27 +374,44 @@ void RegistrationFlow::ShowMap()
         const QString file = Assets::File(QStringLiteral("Kavrolin/world-map"));
         if (!file.isEmpty()) {
             map->setAttribute(Qt::WA_StyledBackground);
-            map->setStyleSheet(QStringLiteral("#map { border-image: url(\"%1\") 0 0 0 0 stretch stretch; }").arg(file));
+            map->setStyleSheet(
+                QStringLiteral("#map { border-image: url(\"%1\") 0 0 0 0 stretch stretch; }").arg(file));
         }
         if (holder)
             new SquareMap(holder, map);
+        // The rows of quarters share the map's height, so each sits over its part of the picture.
+        if (auto *rows = qobject_cast<QBoxLayout *>(map->layout()))
+            for (int i = 0; i < rows->count(); ++i)
+                rows->setStretch(i, 1);
     }
 
     // Quarter buttons of the layout that the server does not offer stay out of sight.
     QList<QAbstractButton *> offered;
     if (_options) {
         for (const QuarterOption &quarter : _options->Quarters) {
-            auto *button
-                = qobject_cast<QAbstractButton *>(Find(QStringLiteral("quarter-") + QString::number(quarter.Id)));
+            auto *button = qobject_cast<QAbstractButton *>(
+                Find(QStringLiteral("quarter-") + QString::number(quarter.Id)));
             if (!button)
                 continue;
             offered.append(button);
+            if (!button->layout()) {
+                // The name above the crowd, inside the button.
+                auto *content = new QVBoxLayout(button);
+                content->setContentsMargins(8, 6, 8, 6);
+                content->setSpacing(2);
+                for (QLabel *label : button->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+                    label->setAlignment(Qt::AlignCenter);
+                    content->addWidget(label);
+                }
+            }
             Classes::Enable(button, QStringLiteral("chosen"), quarter.Id == _quarter);
-            if (auto *name = qobject_cast<QLabel *>(Element::QClass(button, QStringLiteral("quarter-name")))) {
+            if (auto *name
+                = qobject_cast<QLabel *>(Element::QClass(button, QStringLiteral("quarter-name")))) {
                 name->setTextFormat(Qt::PlainText);
                 name->setText(quarter.Name);
             }
-            if (auto *crowd = qobject_cast<QLabel *>(Element::QClass(button, QStringLiteral("quarter-crowd")))) {
+            if (auto *crowd
+                = qobject_cast<QLabel *>(Element::QClass(button, QStringLiteral("quarter-crowd")))) {
                 crowd->setTextFormat(Qt::PlainText);
                 crowd->setText(QStringLiteral("اللاعبون: ") + UiKit::N(quarter.Players));
             }
@@ -402,7 +420,8 @@ void RegistrationFlow::ShowMap()
     if (map) {
         for (QWidget *w : map->findChildren<QWidget *>()) {
             auto *button = qobject_cast<QAbstractButton *>(w);
-            if (button && Element::Name(button).startsWith(QLatin1String("quarter-")) && !offered.contains(button))
+            if (button && Element::Name(button).startsWith(QLatin1String("quarter-"))
+                && !offered.contains(button))
                 Element::SetDisplayed(button, false);
         }
     }
@@ -438,7 +457,8 @@ void RegistrationFlow::ShowWorld()
 QCoro::Task<void> RegistrationFlow::WorldTitleAsync()
 {
     QPointer<RegistrationFlow> self(this);
-    QPointer<QLabel> title = qobject_cast<QLabel *>(_view ? Element::QClass(_view, QStringLiteral("card-title")) : nullptr);
+    QPointer<QLabel> title
+        = qobject_cast<QLabel *>(_view ? Element::QClass(_view, QStringLiteral("card-title")) : nullptr);
     QPointer<ApiClient> api = _api;
     if (!title || !api)
         co_return;

@@ -42,8 +42,8 @@ public:
     static inline const QString CheckOnlyPassword = QStringLiteral("external-profile-5");
 
     RegistrationFlow(ApiClient *api, QWidget *root, ShowDelegate show, RunDelegate run,
-                     std::function<void()> cancel, DoneDelegate done, std::stop_token ct,
-                     std::optional<SocialFinishResponse> social, QObject *parent = nullptr);
+        std::function<void()> cancel, DoneDelegate done, std::stop_token ct,
+        std::optional<SocialFinishResponse> social, QObject *parent = nullptr);
 
     void Start();
 
@@ -55,7 +55,7 @@ private:
     void ShowDetails();
     void MarkStep(int step);
     QCoro::Task<void> CheckDetailsAsync(QPointer<TextField> name, QPointer<TextField> email,
-                                        QPointer<TextField> password, QPointer<QAbstractButton> next);
+        QPointer<TextField> password, QPointer<QAbstractButton> next);
     void ShowTribes();
     void ShowTribeDetails(const TribeOption &tribe);
     void ShowMap();

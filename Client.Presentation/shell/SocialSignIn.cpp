@@ -52,7 +52,7 @@ void SocialSignIn::Open(ApiClient *api, RunDelegate run, std::stop_token ct)
     if (!s.listener) {
         s.listener = new QObject;
         QObject::connect(&DeepLinks::Instance(), &DeepLinks::Arrived, s.listener,
-                         [](const QString &url) { Arrived(url); });
+            [](const QString &url) { Arrived(url); });
     }
     const QString launch = DeepLinks::Instance().LaunchAddress();
     if (!launch.isEmpty())
@@ -153,8 +153,8 @@ QCoro::Task<QString> SocialSignIn::BeginAsync(QString provider, QString purpose,
     const bool withPurpose = !purpose.isEmpty();
     try {
         IPreferences &prefs = Platform::Preferences();
-        prefs.SetString(PendingKey, attempt.Verifier + QLatin1Char('|')
-                                        + (withPurpose ? QLatin1Char('1') : QLatin1Char('0')));
+        prefs.SetString(PendingKey,
+            attempt.Verifier + QLatin1Char('|') + (withPurpose ? QLatin1Char('1') : QLatin1Char('0')));
         prefs.Save();
     } catch (const PreferencesError &e) {
         qWarning() << "the pending sign-in was not stored:" << e.what();
@@ -212,8 +212,8 @@ void SocialSignIn::Arrived(const QString &url)
     });
 }
 
-QCoro::Task<void> SocialSignIn::FinishAsync(QString code, QString error, QString verifier, bool signedIn,
-                                            Handler handler)
+QCoro::Task<void> SocialSignIn::FinishAsync(
+    QString code, QString error, QString verifier, bool signedIn, Handler handler)
 {
     Outcome outcome;
     if (!error.isEmpty()) {
@@ -224,8 +224,8 @@ QCoro::Task<void> SocialSignIn::FinishAsync(QString code, QString error, QString
         QPointer<ApiClient> api = S().api;
         if (!api)
             co_return;
-        outcome = co_await api->SocialFinishAsync(code, verifier, signedIn, Platform::Facts().DeviceModel(),
-                                                  S().ct);
+        outcome = co_await api->SocialFinishAsync(
+            code, verifier, signedIn, Platform::Facts().DeviceModel(), S().ct);
     }
     if (outcome.Ok() && outcome.Value()
         && (outcome.Value()->Kind == SocialFinishKinds::Linked || outcome.Value()->Tokens))
@@ -267,7 +267,8 @@ void SocialSignIn::ConfirmBeside(QWidget *parent, TextField *password)
     auto *row = Box::Flow();
     row->setObjectName(password->objectName() + QStringLiteral("-social"));
     Classes::Add(row, QStringLiteral("social-confirm"));
-    const int at = Element::ParentOf(password) == Element::ContentOf(parent) ? Element::IndexOf(password) : -1;
+    const int at
+        = Element::ParentOf(password) == Element::ContentOf(parent) ? Element::IndexOf(password) : -1;
     if (at >= 0)
         Element::Insert(parent, at + 1, row);
     else
@@ -299,8 +300,8 @@ QCoro::Task<void> SocialSignIn::FillConfirmAsync(QPointer<QWidget> row, QPointer
     }
 }
 
-QCoro::Task<void> SocialSignIn::ConfirmTapAsync(QPointer<QWidget> button, QPointer<TextField> password,
-                                                QString provider)
+QCoro::Task<void> SocialSignIn::ConfirmTapAsync(
+    QPointer<QWidget> button, QPointer<TextField> password, QString provider)
 {
     if (!button)
         co_return;
@@ -315,8 +316,8 @@ QCoro::Task<void> SocialSignIn::ConfirmTapAsync(QPointer<QWidget> button, QPoint
     button->setEnabled(true);
 }
 
-QCoro::Task<void> SocialSignIn::ConfirmedAsync(QPointer<QWidget> button, QPointer<TextField> password,
-                                               QString provider, Outcome outcome)
+QCoro::Task<void> SocialSignIn::ConfirmedAsync(
+    QPointer<QWidget> button, QPointer<TextField> password, QString provider, Outcome outcome)
 {
     if (!button)
         co_return;
@@ -329,8 +330,8 @@ QCoro::Task<void> SocialSignIn::ConfirmedAsync(QPointer<QWidget> button, QPointe
                 password->SetMaxLength(int(done->Proof->size()));
             password->SetValue(*done->Proof);
         }
-        Button::SetCaptionOf(AsButton(button),
-                             QStringLiteral("أُكِّد ب") + ProviderName(provider) + QStringLiteral(" ✓"));
+        Button::SetCaptionOf(
+            AsButton(button), QStringLiteral("أُكِّد ب") + ProviderName(provider) + QStringLiteral(" ✓"));
     } else {
         Button::SetCaptionOf(AsButton(button), Describe(outcome.Failure(), outcome.Code()));
     }
@@ -357,21 +358,21 @@ QCoro::Task<void> SocialSignIn::FillWaysAsync(QPointer<QWidget> box, std::functi
         FillWays(box, say, ids);
 }
 
-void SocialSignIn::FillWays(QWidget *box, const std::function<void(QString)> &say,
-                            const std::optional<IdentitiesResponse> &ids)
+void SocialSignIn::FillWays(
+    QWidget *box, const std::function<void(QString)> &say, const std::optional<IdentitiesResponse> &ids)
 {
     Element::Clear(box);
     if (!ids) {
         Element::Add(box, new Label(QStringLiteral("تعذّرت قراءة طرق الدخول.")));
         return;
     }
-    auto *password = new Label(ids->HasPassword
-                                   ? QStringLiteral("كلمة المرور: معيّنة")
-                                   : QStringLiteral("كلمة المرور: غير معيّنة — تدخل بقوقل أو فيسبوك فقط"));
+    auto *password
+        = new Label(ids->HasPassword ? QStringLiteral("كلمة المرور: معيّنة")
+                                     : QStringLiteral("كلمة المرور: غير معيّنة — تدخل بقوقل أو فيسبوك فقط"));
     password->setObjectName(QStringLiteral("ways-in-password"));
     Element::Add(box, password);
-    const std::pair<QString, bool> providers[] = {{SocialProviders::Google, ids->Available.Google},
-                                                  {SocialProviders::Facebook, ids->Available.Facebook}};
+    const std::pair<QString, bool> providers[] = { { SocialProviders::Google, ids->Available.Google },
+        { SocialProviders::Facebook, ids->Available.Facebook } };
     QPointer<QWidget> guard(box);
     for (const auto &[id, available] : providers) {
         const LinkedIdentityItem *linked = nullptr;
@@ -413,8 +414,8 @@ void SocialSignIn::FillWays(QWidget *box, const std::function<void(QString)> &sa
         Element::Add(box, new Label(QStringLiteral("الربط بقوقل وفيسبوك من نسخة الهاتف.")));
 }
 
-QCoro::Task<void> SocialSignIn::UnlinkTapAsync(QPointer<QWidget> box, QPointer<QWidget> button,
-                                               std::function<void(QString)> say, QString provider)
+QCoro::Task<void> SocialSignIn::UnlinkTapAsync(
+    QPointer<QWidget> box, QPointer<QWidget> button, std::function<void(QString)> say, QString provider)
 {
     QPointer<ApiClient> api = S().api;
     if (!button || !api)
@@ -425,20 +426,19 @@ QCoro::Task<void> SocialSignIn::UnlinkTapAsync(QPointer<QWidget> box, QPointer<Q
         co_return;
     if (say)
         say(result.Ok() ? QStringLiteral("فُكّ ") + ProviderName(provider)
-                              + QStringLiteral(". خرجت الأجهزة الأخرى من حسابك.")
+                    + QStringLiteral(". خرجت الأجهزة الأخرى من حسابك.")
                         : Describe(result.Failure(), result.Code()));
     co_await FillWaysAsync(box, say);
 }
 
-QCoro::Task<void> SocialSignIn::LinkTapAsync(QPointer<QWidget> box, QPointer<QWidget> button,
-                                             std::function<void(QString)> say, QString provider)
+QCoro::Task<void> SocialSignIn::LinkTapAsync(
+    QPointer<QWidget> box, QPointer<QWidget> button, std::function<void(QString)> say, QString provider)
 {
     if (!button)
         co_return;
     button->setEnabled(false);
-    Handler handler = [box, say, provider](Outcome outcome) {
-        return LinkedAsync(box, say, provider, std::move(outcome));
-    };
+    Handler handler = [box, say, provider](
+                          Outcome outcome) { return LinkedAsync(box, say, provider, std::move(outcome)); };
     const QString text = co_await BeginAsync(provider, SocialPurposes::Link, handler);
     if (text.isEmpty() || !box)
         co_return;
@@ -448,8 +448,8 @@ QCoro::Task<void> SocialSignIn::LinkTapAsync(QPointer<QWidget> box, QPointer<QWi
         button->setEnabled(true);
 }
 
-QCoro::Task<void> SocialSignIn::LinkedAsync(QPointer<QWidget> box, std::function<void(QString)> say,
-                                            QString provider, Outcome outcome)
+QCoro::Task<void> SocialSignIn::LinkedAsync(
+    QPointer<QWidget> box, std::function<void(QString)> say, QString provider, Outcome outcome)
 {
     if (!box)
         co_return;

@@ -71,21 +71,21 @@ public:
 private:
     static void Arrived(const QString &url);
     static void Forget();
-    static QCoro::Task<void> FinishAsync(QString code, QString error, QString verifier, bool signedIn,
-                                         Handler handler);
+    static QCoro::Task<void> FinishAsync(
+        QString code, QString error, QString verifier, bool signedIn, Handler handler);
     static void Start(Work work);
     static QCoro::Task<void> FillConfirmAsync(QPointer<QWidget> row, QPointer<TextField> password);
-    static QCoro::Task<void> ConfirmTapAsync(QPointer<QWidget> button, QPointer<TextField> password,
-                                             QString provider);
-    static QCoro::Task<void> ConfirmedAsync(QPointer<QWidget> button, QPointer<TextField> password,
-                                            QString provider, Outcome outcome);
+    static QCoro::Task<void> ConfirmTapAsync(
+        QPointer<QWidget> button, QPointer<TextField> password, QString provider);
+    static QCoro::Task<void> ConfirmedAsync(
+        QPointer<QWidget> button, QPointer<TextField> password, QString provider, Outcome outcome);
     static QCoro::Task<void> FillWaysAsync(QPointer<QWidget> box, std::function<void(QString)> say);
-    static void FillWays(QWidget *box, const std::function<void(QString)> &say,
-                         const std::optional<IdentitiesResponse> &ids);
-    static QCoro::Task<void> UnlinkTapAsync(QPointer<QWidget> box, QPointer<QWidget> button,
-                                            std::function<void(QString)> say, QString provider);
-    static QCoro::Task<void> LinkTapAsync(QPointer<QWidget> box, QPointer<QWidget> button,
-                                          std::function<void(QString)> say, QString provider);
-    static QCoro::Task<void> LinkedAsync(QPointer<QWidget> box, std::function<void(QString)> say,
-                                         QString provider, Outcome outcome);
+    static void FillWays(
+        QWidget *box, const std::function<void(QString)> &say, const std::optional<IdentitiesResponse> &ids);
+    static QCoro::Task<void> UnlinkTapAsync(
+        QPointer<QWidget> box, QPointer<QWidget> button, std::function<void(QString)> say, QString provider);
+    static QCoro::Task<void> LinkTapAsync(
+        QPointer<QWidget> box, QPointer<QWidget> button, std::function<void(QString)> say, QString provider);
+    static QCoro::Task<void> LinkedAsync(
+        QPointer<QWidget> box, std::function<void(QString)> say, QString provider, Outcome outcome);
 };
