@@ -68,6 +68,9 @@ void Adopt(QWidget *w)
     for (QWidget *child : kids) {
         if (child->isWindow())
             continue;
+        // A "grow" property of the layout file is the child's grow factor.
+        if (const QVariant grow = child->property("grow"); grow.isValid())
+            Grow::Set(child, grow.toInt());
         if (container && w->layout() && w->layout()->indexOf(child) < 0)
             Element::Add(w, child);
         Adopt(child);
