@@ -232,23 +232,25 @@ QCoro::Task<ApiResult<TokenResponse>> ApiClient::RegisterAsync(RegisterRequest r
 QCoro::Task<void> ApiClient::LogoutAsync(std::stop_token ct)
 {
     const std::weak_ptr<int> alive = _alive;
-    std::exception_ptr cancelled;
+    bool cancelled = false;
     if (_accessToken) {
         try {
             co_await SendAsync<JsonValue>(QStringLiteral("POST"), QStringLiteral("auth/logout"),
                                           std::nullopt, false, ct);
         } catch (const OperationCancelled &) {
-            cancelled = std::current_exception();
+            cancelled = true;
         } catch (const JsonFormatError &) {
             // the outcome is not looked at
         }
         CheckAlive(alive);
     }
-    // The local sign-out always happens, even when the request was cancelled.
+    // The local sign-out always happens, even when the request was cancelled; the
+    // cancellation then goes on to the caller.
+    cancelled = cancelled || ct.stop_requested();
     _accessToken.reset();
     co_await _tokens->ClearAsync(cancelled ? std::stop_token {} : ct);
     if (cancelled)
-        std::rethrow_exception(cancelled);
+        throw OperationCancelled();
 }
 
 QCoro::Task<ApiResult<MeResponse>> ApiClient::MeAsync(std::stop_token ct)

@@ -3,11 +3,14 @@
 #include "ApiErrorCodes.h"
 #include "ApiResult.h"
 #include "AsyncValue.h"
+#include "HeroRecords.h"
 #include "IHttpTransport.h"
 #include "IJsonCodec.h"
 #include "ITokenStore.h"
+#include "MilitaryRecords.h"
 #include "ServerClock.h"
 #include "SessionRecords.h"
+#include "VillageRecords.h"
 
 #include <QObject>
 #include <QString>
@@ -64,10 +67,148 @@ public:
     // ---- social sign-in ----
 
     // ---- village ----
+    QCoro::Task<ApiResult<VillageOverviewResponse>> VillageAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<FieldDetailsResponse>> FieldAsync(
+        qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> UpgradeFieldAsync(
+        qint64 villageId, qint32 slot, bool withGold, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SelectVillageAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> CancelBuildAsync(qint64 villageId, qint64 taskId, std::stop_token ct);
+    QCoro::Task<ApiResult<VillageListResponse>> VillageListAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<VillageGroupState>> CreateVillageGroupAsync(QString name, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> EditVillageGroupAsync(
+        qint64 groupId, QString name, qint32 color, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> DeleteVillageGroupAsync(qint64 groupId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> OrderVillageListAsync(
+        VillageListOrderRequest order, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SetPlayerQuicklinksAsync(QList<QString> links, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SetVillageQuicklinksAsync(
+        qint64 villageId, QList<QString> links, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> MasterBuildAsync(
+        qint64 villageId, qint32 slot, qint32 itemId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> CancelMasterBuildAsync(
+        qint64 villageId, qint64 buildId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> FinishBuildsAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<EmptySlotResponse>> EmptySlotAsync(
+        qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> BuildAsync(
+        qint64 villageId, qint32 slot, qint32 itemId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> FreeRallyPointAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<TroopBuildingResponse>> TroopBuildingAsync(
+        qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> TrainAsync(
+        qint64 villageId, qint32 slot, qint32 troopId, qint64 count, std::stop_token ct);
+    QCoro::Task<ApiResult<TroopBuildingResponse>> HospitalAsync(
+        qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> HealAsync(
+        qint64 villageId, qint32 slot, qint32 troopId, qint64 count, std::stop_token ct);
+    QCoro::Task<ApiResult<AcademyResponse>> AcademyAsync(qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ResearchAsync(
+        qint64 villageId, qint32 slot, qint32 troopId, std::stop_token ct);
+    QCoro::Task<ApiResult<SmithyResponse>> SmithyAsync(qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SmithyUpgradeAsync(
+        qint64 villageId, qint32 slot, qint32 troopId, std::stop_token ct);
+    QCoro::Task<ApiResult<TownHallResponse>> TownHallAsync(qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> CelebrateAsync(
+        qint64 villageId, qint32 slot, qint32 size, std::stop_token ct);
+    QCoro::Task<ApiResult<TownHallResponse>> BreweryAsync(qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> BreweryFestivalAsync(qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<MainBuildingResponse>> MainBuildingAsync(
+        qint64 villageId, qint32 slot, std::stop_token ct);
+    // The path names the main building's slot, the body the slot to pull down.
+    QCoro::Task<ApiResult<JsonValue>> DemolishAsync(
+        qint64 villageId, qint32 mainSlot, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> CancelDemolishAsync(
+        qint64 villageId, qint64 taskId, std::stop_token ct);
+    QCoro::Task<ApiResult<ResidenceResponse>> ResidenceAsync(
+        qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> TrainSettlersAsync(
+        qint64 villageId, qint32 slot, qint32 troopId, qint64 count, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> MakeCapitalAsync(
+        qint64 villageId, qint32 slot, std::optional<QString> password, std::stop_token ct);
 
+private:
+    // The village part of a path; the market, alliance and hero paths build on them too.
+    static QString VillagePath(qint64 villageId);
+    static QString FieldPath(qint64 villageId, qint32 slot);
+    static QString SlotPath(qint64 villageId, qint32 slot);
+    static QString BuildingPath(qint64 villageId, qint32 slot);
+
+public:
     // ---- military and map ----
+    QCoro::Task<ApiResult<RallyPointResponse>> RallyPointAsync(
+        qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> CancelMovementAsync(
+        qint64 villageId, qint64 taskId, std::stop_token ct);
+    QCoro::Task<ApiResult<BackFormResponse>> BackFormAsync(
+        qint64 villageId, QString kind, qint64 otherVillageId, qint64 oasisId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SendBackAsync(
+        qint64 villageId, BackRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<SendFormResponse>> SendFormAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> BuyWaveBuilderAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<WavesResponse>> SendWavesAsync(
+        qint64 villageId, WavesRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<SendPlanResponse>> PreviewSendAsync(
+        qint64 villageId, SendRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<SendPlanResponse>> SendTroopsAsync(
+        qint64 villageId, SendRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<FarmListResponse>> FarmsAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> AddFarmAsync(qint64 villageId, FarmRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> EditFarmAsync(
+        qint64 villageId, qint64 farmId, FarmRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> DeleteFarmAsync(qint64 villageId, qint64 farmId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> DeleteFarmsAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<RaidResponse>> RaidAsync(qint64 villageId, RaidRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<SimulatorFormResponse>> SimulatorFormAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<SimulatorResponse>> SimulateAsync(SimulatorRequest request, std::stop_token ct);
+    // The query carries only the values given; the radius follows the token.
+    QCoro::Task<ApiResult<MapWindowResponse>> MapAsync(qint64 villageId, std::optional<qint64> x,
+        std::optional<qint64> y, std::optional<qint64> cell, bool large, std::stop_token ct,
+        std::optional<qint32> radius = std::nullopt);
+    QCoro::Task<ApiResult<CellCardResponse>> CellAsync(qint64 villageId, qint64 cellId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SetFarmTroopsAsync(qint64 count, std::stop_token ct);
+    QCoro::Task<ApiResult<CropfinderResponse>> CropsAsync(
+        qint64 villageId, CropfinderRequest request, std::stop_token ct);
 
     // ---- hero ----
+    QCoro::Task<ApiResult<MansionResponse>> MansionAsync(qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ReviveHeroAsync(
+        qint64 villageId, qint32 slot, qint32 troopId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> HeroPointsAsync(
+        qint64 villageId, qint32 slot, QString on, bool all, std::stop_token ct);
+    QCoro::Task<ApiResult<HeroScreenResponse>> HeroScreenAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ReviveHeroHereAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SpendHeroPointsAsync(QString on, bool all, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ChooseHeroResourceAsync(qint32 kind, std::stop_token ct);
+    QCoro::Task<ApiResult<AdventuresResponse>> AdventuresAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SendAdventureAsync(
+        qint64 adventureId, qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<AuctionHouseResponse>> AuctionsAsync(std::stop_token ct);
+    // The count travels in the 32-bit PickRequest.Id, clamped to its range.
+    QCoro::Task<ApiResult<JsonValue>> SellItemAsync(qint64 rowId, qint64 count, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> CancelSaleAsync(qint64 auctionId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> BidAsync(qint64 auctionId, qint64 max, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ExchangeAsync(bool toSilver, qint64 gold, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ChooseHeroLookAsync(QString look, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> NameHeroAsync(QString name, std::stop_token ct);
+    QCoro::Task<ApiResult<HeroBagResponse>> HeroBagAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> TakeHeroResourcesAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> EquipAsync(qint64 rowId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> UseItemAsync(qint64 rowId, qint32 count, std::stop_token ct);
+    // slot is an equipment slot word, not a building slot.
+    QCoro::Task<ApiResult<JsonValue>> UnequipAsync(QString slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> HeroResourceKindAsync(
+        qint64 villageId, qint32 slot, qint32 kind, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> RenameHeroAsync(
+        qint64 villageId, qint32 slot, QString name, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> LeaveOasisAsync(
+        qint64 villageId, qint32 slot, qint64 oasisId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> StayInOasisAsync(
+        qint64 villageId, qint32 slot, qint64 taskId, std::stop_token ct);
+    QCoro::Task<ApiResult<WarriorMarketResponse>> WarriorsAsync(
+        qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> HireAsync(
+        qint64 villageId, qint32 slot, HireRequest request, std::stop_token ct);
 
     // ---- market and store ----
 

@@ -22,6 +22,7 @@ public:
     {
         ApiResult r;
         r._value = std::move(value);
+        r._failure = ApiFailure::None;
         r._status = 200;
         return r;
     }
@@ -44,6 +45,9 @@ public:
                     other.RetryAfterSeconds());
     }
 
+    // Only for containers and waits that need a default: reads as a call without an answer.
+    ApiResult() = default;
+
     const std::optional<T> &Value() const { return _value; }
     ApiFailure Failure() const { return _failure; }
     const QString &Code() const { return _code; }
@@ -53,9 +57,8 @@ public:
     bool Ok() const { return _failure == ApiFailure::None; }
 
 private:
-    ApiResult() = default;
     std::optional<T> _value;
-    ApiFailure _failure = ApiFailure::None;
+    ApiFailure _failure = ApiFailure::Offline;
     QString _code;
     int _status = 0;
     QString _message;

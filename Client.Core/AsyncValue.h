@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <QCoro/QCoroTask>
+
 #include <coroutine>
 #include <exception>
 #include <functional>
@@ -75,14 +77,12 @@ public:
                 }));
             }
         }
-        T await_resume()
+        // True when the wait was cancelled. Never throws: g++ 12 destroys an awaiter twice
+        // when its await_resume throws.
+        bool await_resume()
         {
             _onStop.reset();
-            if ((_w && _w->cancelled) || (!_s->done && _ct.stop_requested()))
-                throw OperationCancelled();
-            if (_s->error)
-                std::rethrow_exception(_s->error);
-            return *_s->value;
+            return (_w && _w->cancelled) || (!_s->done && _ct.stop_requested());
         }
 
     private:
@@ -92,9 +92,20 @@ public:
         std::unique_ptr<std::stop_callback<std::function<void()>>> _onStop;
     };
 
-    Awaiter Wait(std::stop_token ct = {}) const { return Awaiter(_s, std::move(ct)); }
+    // The value; throws what was set with SetError, or OperationCancelled when ct stops first.
+    QCoro::Task<T> Wait(std::stop_token ct = {}) const { return WaitOn(_s, std::move(ct)); }
 
 private:
+    static QCoro::Task<T> WaitOn(std::shared_ptr<State> s, std::stop_token ct)
+    {
+        const bool cancelled = co_await Awaiter(s, ct);
+        if (cancelled)
+            throw OperationCancelled();
+        if (s->error)
+            std::rethrow_exception(s->error);
+        co_return *s->value;
+    }
+
     void Finish()
     {
         _s->done = true;

@@ -114,11 +114,9 @@ struct DelayAwaiter {
             }));
         }
     }
-    void await_resume()
-    {
-        if (st->cancelled || (!st->done && ct.stop_requested()))
-            throw OperationCancelled();
-    }
+    // True when cancelled. Never throws: g++ 12 destroys an awaiter twice when its
+    // await_resume throws.
+    bool await_resume() { return st->cancelled || (!st->done && ct.stop_requested()); }
 };
 
 Clock *g_installed = nullptr;
@@ -128,7 +126,9 @@ Clock *g_installed = nullptr;
 QCoro::Task<void> Clock::DelayAsync(int ms, std::stop_token ct)
 {
     ThrowIfCancelled(ct);
-    co_await DelayAwaiter{*this, ms, ct};
+    const bool cancelled = co_await DelayAwaiter {*this, ms, ct};
+    if (cancelled)
+        throw OperationCancelled();
 }
 
 Clock &Clock::Current()

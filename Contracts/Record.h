@@ -146,8 +146,13 @@ concept WireRecord = requires(T *p) { KvFieldsOf(p); };
 #define KV_FOR_EACH(M, T, ...) KV_EXPAND(KV_GET_FE(__VA_ARGS__, KV_FE_90, KV_FE_89, KV_FE_88, KV_FE_87, KV_FE_86, KV_FE_85, KV_FE_84, KV_FE_83, KV_FE_82, KV_FE_81, KV_FE_80, KV_FE_79, KV_FE_78, KV_FE_77, KV_FE_76, KV_FE_75, KV_FE_74, KV_FE_73, KV_FE_72, KV_FE_71, KV_FE_70, KV_FE_69, KV_FE_68, KV_FE_67, KV_FE_66, KV_FE_65, KV_FE_64, KV_FE_63, KV_FE_62, KV_FE_61, KV_FE_60, KV_FE_59, KV_FE_58, KV_FE_57, KV_FE_56, KV_FE_55, KV_FE_54, KV_FE_53, KV_FE_52, KV_FE_51, KV_FE_50, KV_FE_49, KV_FE_48, KV_FE_47, KV_FE_46, KV_FE_45, KV_FE_44, KV_FE_43, KV_FE_42, KV_FE_41, KV_FE_40, KV_FE_39, KV_FE_38, KV_FE_37, KV_FE_36, KV_FE_35, KV_FE_34, KV_FE_33, KV_FE_32, KV_FE_31, KV_FE_30, KV_FE_29, KV_FE_28, KV_FE_27, KV_FE_26, KV_FE_25, KV_FE_24, KV_FE_23, KV_FE_22, KV_FE_21, KV_FE_20, KV_FE_19, KV_FE_18, KV_FE_17, KV_FE_16, KV_FE_15, KV_FE_14, KV_FE_13, KV_FE_12, KV_FE_11, KV_FE_10, KV_FE_9, KV_FE_8, KV_FE_7, KV_FE_6, KV_FE_5, KV_FE_4, KV_FE_3, KV_FE_2, KV_FE_1)(M, T, __VA_ARGS__))
 
 #define KV_FIELD_ENTRY(T, m) KvMakeField(&T::m, #m),
+#ifdef Q_MOC_RUN
+// moc's preprocessor cannot expand the field list; it needs none of it.
+#define KV_RECORD(...)
+#else
 #define KV_RECORD(T, ...)                                                                      \
     inline constexpr auto KvFieldsOf(T *)                                                      \
     {                                                                                          \
         return std::tuple { KV_FOR_EACH(KV_FIELD_ENTRY, T, __VA_ARGS__) };                      \
     }
+#endif

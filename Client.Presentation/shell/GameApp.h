@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ApiResult.h"
 #include "shell/ScreenFit.h"
 
 #include <QObject>
@@ -28,6 +29,9 @@ class GameApp : public QObject {
 public:
     explicit GameApp(UiDocument document, QObject *parent = nullptr);
     ~GameApp() override;
+
+    // The Arabic text of a failed server call, by its failure and the server's code.
+    static QString Describe(ApiFailure failure, const QString &code);
 
     // ---- Entry views, splash, entry backdrop and screen fitting (GameAppViews.cpp) ----
 public:

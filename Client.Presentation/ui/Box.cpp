@@ -72,6 +72,31 @@ void Box::SetFlow(const QString &flow)
         SetKind(Kind::Column);
 }
 
+QString Box::Inset() const
+{
+    if (!layout())
+        return {};
+    const auto m = layout()->contentsMargins();
+    return QStringLiteral("%1 %2 %3 %4").arg(m.top()).arg(m.right()).arg(m.bottom()).arg(m.left());
+}
+
+void Box::SetInset(const QString &inset)
+{
+    QList<int> v;
+    for (const auto &part : inset.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        v.append(qMax(0, part.toInt()));
+    if (v.isEmpty() || v.size() > 4 || !layout())
+        return;
+    // CSS order: top, right, bottom, left; missing values repeat their opposite side.
+    if (v.size() == 1)
+        v = { v[0], v[0], v[0], v[0] };
+    else if (v.size() == 2)
+        v = { v[0], v[1], v[0], v[1] };
+    else if (v.size() == 3)
+        v = { v[0], v[1], v[2], v[1] };
+    layout()->setContentsMargins(v[3], v[0], v[1], v[2]);
+}
+
 int Box::Spacing() const
 {
     return layout() ? layout()->spacing() : 0;

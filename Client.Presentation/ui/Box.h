@@ -11,6 +11,7 @@ class Box : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int spacing READ Spacing WRITE SetSpacing)
     Q_PROPERTY(QString flow READ FlowName WRITE SetFlow)
+    Q_PROPERTY(QString inset READ Inset WRITE SetInset)
 public:
     enum class Kind { Column, Row, Flow };
     explicit Box(QWidget *parent = nullptr)
@@ -28,6 +29,10 @@ public:
     void SetKind(Kind kind);
     QString FlowName() const;
     void SetFlow(const QString &flow);
+    // Room between the edges and the children, "top right bottom left" in pixels (one
+    // to four values as in CSS); style sheets do not pad plain containers.
+    QString Inset() const;
+    void SetInset(const QString &inset);
     int Spacing() const;
     void SetSpacing(int px);
     // Vertical alignment of a row's children (centred by default) or horizontal of a column's.

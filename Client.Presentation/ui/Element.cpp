@@ -160,7 +160,8 @@ void Element::Clear(QWidget *parent)
     parent = ContentOf(parent);
     if (!parent)
         return;
-    for (auto *obj : parent->children())
+    const QObjectList children = parent->children(); // Remove changes the list
+    for (auto *obj : children)
         if (auto *w = qobject_cast<QWidget *>(obj))
             if (!w->isWindow())
                 Remove(w);

@@ -12,17 +12,20 @@ Image::Image(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
 }
 
+Image::~Image() = default;
+
 void Image::SetSource(const QString &path)
 {
+    if (path == _source && HasPicture())
+        return; // the theme sets it again on every polish
     _source = path;
-    _svg = false;
-    _svgFile.clear();
+    _svg.reset();
     _pixmap = QPixmap();
     const QString file = Assets::File(path);
     if (file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        _svg = QSvgRenderer(file).isValid();
-        if (_svg)
-            _svgFile = file;
+        auto svg = std::make_unique<QSvgRenderer>(file);
+        if (svg->isValid())
+            _svg = std::move(svg);
     } else if (auto pix = Assets::Texture(path)) {
         _pixmap = *pix;
     }
@@ -32,7 +35,7 @@ void Image::SetSource(const QString &path)
 void Image::SetPixmap(const QPixmap &pixmap)
 {
     _source.clear();
-    _svg = false;
+    _svg.reset();
     _pixmap = pixmap;
     update();
 }
@@ -59,7 +62,7 @@ void Image::paintEvent(QPaintEvent *)
     if (!HasPicture() || width() <= 0 || height() <= 0)
         return;
     const qreal dpr = devicePixelRatioF();
-    QSizeF natural = _svg ? QSizeF(QSvgRenderer(_svgFile).defaultSize()) : _pixmap.deviceIndependentSize();
+    QSizeF natural = _svg ? QSizeF(_svg->defaultSize()) : _pixmap.deviceIndependentSize();
     if (natural.isEmpty())
         natural = QSizeF(1, 1);
     const QSizeF fit = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
@@ -72,7 +75,7 @@ void Image::paintEvent(QPaintEvent *)
         QPainter lp(&layer);
         lp.setRenderHint(QPainter::SmoothPixmapTransform);
         if (_svg)
-            QSvgRenderer(_svgFile).render(&lp, inner);
+            _svg->render(&lp, inner);
         else
             lp.drawPixmap(inner, _pixmap, QRectF(_pixmap.rect()));
     }

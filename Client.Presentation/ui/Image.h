@@ -4,6 +4,10 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <memory>
+
+class QSvgRenderer;
+
 // A picture scaled to fit inside the element (aspect kept), optionally tinted. The
 // picture is a texture given in code or an asset path, which the theme may set per
 // class (qproperty-source: "Kavrolin/Icons/wood").
@@ -13,6 +17,7 @@ class Image : public QWidget {
     Q_PROPERTY(QColor tint READ Tint WRITE SetTint)
 public:
     explicit Image(QWidget *parent = nullptr);
+    ~Image() override;
 
     QString Source() const { return _source; }
     // A missing asset leaves the element empty.
@@ -30,8 +35,7 @@ protected:
 
 private:
     QString _source;
-    QString _svgFile;
-    bool _svg = false;
+    std::unique_ptr<QSvgRenderer> _svg;
     QPixmap _pixmap;
     QColor _tint;
 };

@@ -3,6 +3,9 @@
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
+#include "ui/Dropdown.h"
+#include "ui/Slider.h"
+#include "ui/Toggle.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
 #include "ui/FlowLayout.h"
@@ -319,6 +322,43 @@ private slots:
         delete gone;
         clock.Advance(100);
         QCOMPARE(fired, 0);
+    }
+
+    void imagesFitAndTakeTheirTint()
+    {
+        QPixmap white(10, 20);
+        white.fill(Qt::white);
+        Image img;
+        img.SetPixmap(white);
+        img.SetTint(QColor(255, 0, 0));
+        img.resize(40, 40);
+        const QImage shot = img.grab().toImage();
+        QCOMPARE(shot.pixelColor(20, 20), QColor(255, 0, 0)); // centred, aspect kept
+        QVERIFY(shot.pixelColor(2, 20) != QColor(255, 0, 0)); // beside the picture
+        img.SetTint(QColor());
+        QCOMPARE(img.grab().toImage().pixelColor(20, 20), QColor(255, 255, 255));
+
+        Image svg;
+        svg.SetSource(QStringLiteral("Kavrolin/Icons/glyph-error"));
+        QVERIFY(svg.HasPicture());
+        svg.SetSource(QStringLiteral("Kavrolin/Icons/none"));
+        QVERIFY(!svg.HasPicture());
+    }
+
+    void controls()
+    {
+        Dropdown d({ QStringLiteral("a"), QStringLiteral("b") }, 1);
+        QCOMPARE(d.Index(), 1);
+        d.SetIndex(7);
+        QCOMPARE(d.Index(), -1);
+        QCOMPARE(d.Choices(), (QStringList { QStringLiteral("a"), QStringLiteral("b") }));
+        Toggle t(QStringLiteral("A & B"));
+        QCOMPARE(t.text(), QStringLiteral("A && B"));
+        t.SetOn(true);
+        QVERIFY(t.On());
+        Slider s(0, 10, 4);
+        QCOMPARE(s.value(), 4);
+        QCOMPARE(s.orientation(), Qt::Horizontal);
     }
 
     void rootWindowIsRightToLeftWithTheTheme()

@@ -23,11 +23,15 @@ QCoro::Task<HttpReply> ScriptedTransport::SendAsync(QString method, QString path
     if (!_holds.empty()) {
         AsyncValue<HttpReply> hold = _holds.front();
         _holds.pop_front();
+        // Assigned, not returned from inside try: g++ 12 destroys the frame's
+        // arguments twice on a co_return there.
+        HttpReply reply;
         try {
-            co_return co_await hold.Wait(ct);
+            reply = co_await hold.Wait(ct);
         } catch (const OperationCancelled &) {
-            co_return HttpReply {}; // an aborted request has no answer
+            reply = HttpReply {}; // an aborted request has no answer
         }
+        co_return reply;
     }
     if (!_queued.empty()) {
         HttpReply reply = _queued.front();
@@ -36,5 +40,5 @@ QCoro::Task<HttpReply> ScriptedTransport::SendAsync(QString method, QString path
     }
     if (_handler)
         co_return _handler(request);
-    co_return DefaultReply;
+    co_return HttpReply(DefaultReply); // a copy: QCoro moves from lvalues
 }

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "VillageRecords.h"
+#include "ui/Style.h"
+
+#include <QColor>
+#include <QList>
+#include <QPair>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class Box;
+class Button;
+class Image;
+class Label;
+class QAbstractButton;
+class QWidget;
+class ScrollView;
+class TextField;
+
+// The builders, style helpers, formatters and palette that every screen builds with.
+// Builders return detached elements for the caller to add (Element::Add).
+class UiKit {
+public:
+    static const QColor StoreDark;
+    static const QColor StoreDim;
+    static const QColor StoreGold;
+    static const QColor StoreGreen;
+    static const QColor StoreInk;
+    // Icon classes of the resources, indexed by resource id minus 1.
+    static const QStringList ResourceIcons;
+
+    // Formatters and the parser of typed numbers.
+    static QString N(qint64 n);
+    static QString Short(double value);
+    static QString Duration(qint64 seconds);
+    static QString Coords(qint64 x, qint64 y);
+    static std::optional<qint64> Number(const QString &text);
+    static std::optional<QPixmap> ResourceArt(int id);
+
+    // Class-styled builders.
+    static QWidget *Line(const QString &name, const QString &value,
+        const std::optional<QString> &tone = std::nullopt, const std::optional<QPixmap> &icon = std::nullopt);
+    static QWidget *Link(const QString &name, const QString &value, std::function<void()> clicked);
+    static QWidget *Card(const QString &name, const QString &title, QWidget *&head);
+    static QWidget *Card(const QString &name, const QString &title);
+    static Label *Note(const QString &text);
+    static Label *Reason2(const QString &text);
+    static Label *Fact(const QString &text);
+    static Label *Empty(const QString &text);
+    static void Section(QWidget *list, const QString &title, int count);
+    static QWidget *CostRow(const QList<CostState> &cost);
+    static void FillCost(QWidget *row, const QList<CostState> &cost);
+    static TextField *Input(const QString &name, const QString &label, const QString &value);
+    static TextField *Secret(const QString &name, const QString &label);
+    static void Pages(QWidget *list, int page, int pages, std::function<void(int)> go);
+
+    // Inline-styled builders.
+    static Label *Heading(const QString &text);
+    static Label *Dim(const QString &text);
+    static Label *ActiveTag(const QString &text);
+    static Image *Icon(const QString &icon, double size, const QColor &tint);
+    static Box *Grid();
+    static QWidget *ResourceRow(const QList<qint64> &amounts, double size);
+    static ScrollView *Rail(
+        const QList<QPair<QString, QString>> &kinds, int picked, std::function<void(int)> pick);
+    static QWidget *Fold(const QString &name, const QString &title, const QString &text, bool open);
+    static ScrollView *ScreenPages(QWidget *&list);
+    static Button *RoundButton(const QString &name, const QString &text, const QColor &back,
+        const QColor &ink, std::function<void()> click);
+
+    // Style helpers.
+    static void Rounded(Style style, double radius);
+    static void Round(QWidget *element, double radius);
+    static void Round(QWidget *element, double radius, const QColor &border);
+    static void NoBorder(Style style);
+    static void Border(Style style, double width, const QColor &colour);
+    static void Pad(Style style, double vertical, double horizontal);
+    static void Fill(Style style);
+    static void Chip(QAbstractButton *button, const QColor &back, const QColor &ink);
+    static void GoldButton(QAbstractButton *button);
+};

@@ -1,0 +1,425 @@
+#include "shell/UiKit.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+
+#include <QLayout>
+#include <QLineEdit>
+#include <QtTest>
+
+namespace {
+QList<QWidget *> Kids(QWidget *w)
+{
+    QList<QWidget *> out;
+    w = Element::ContentOf(w);
+    if (auto *l = w->layout())
+        for (int i = 0; i < l->count(); ++i)
+            if (auto *c = l->itemAt(i)->widget())
+                out.append(c);
+    return out;
+}
+
+QString TextOf(QWidget *w)
+{
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return Button::CaptionOf(b);
+    return {};
+}
+} // namespace
+
+class TestUiKit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void counts_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("millions") << qint64(1234567) << "1,234,567";
+        QTest::newRow("negative") << qint64(-1500) << "-1,500";
+        QTest::newRow("zero") << qint64(0) << "0";
+        QTest::newRow("small") << qint64(999) << "999";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "9,223,372,036,854,775,807";
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-9,223,372,036,854,775,808";
+    }
+    void counts()
+    {
+        QFETCH(qint64, n);
+        QFETCH(QString, text);
+        QCOMPARE(UiKit::N(n), text);
+    }
+
+    void shortAmounts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        const QString minus(QChar(0x2212));
+        QTest::newRow("0") << 0.0 << "0";
+        QTest::newRow("999.9") << 999.9 << "999";
+        QTest::newRow("1000") << 1000.0 << "1K";
+        QTest::newRow("1250") << 1250.0 << "1.3K";
+        QTest::newRow("12340") << 12340.0 << "12.3K";
+        QTest::newRow("12350 rounds up from binary just below") << 12350.0 << "12.4K";
+        QTest::newRow("99960") << 99960.0 << "100K";
+        QTest::newRow("100000") << 100000.0 << "100K";
+        QTest::newRow("999999") << 999999.0 << "999K";
+        QTest::newRow("1000000") << 1000000.0 << "1M";
+        QTest::newRow("999999999") << 999999999.0 << "999M";
+        QTest::newRow("2.5e9") << 2.5e9 << "2.5B";
+        QTest::newRow("-1500") << -1500.0 << minus + "1.5K";
+        QTest::newRow("-12.7") << -12.7 << minus + "12";
+        QTest::newRow("1.25e12") << 1.25e12 << "1250B";
+        QTest::newRow("nan") << std::nan("") << "0";
+    }
+    void shortAmounts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(UiKit::Short(value), text);
+    }
+
+    void durations_data()
+    {
+        QTest::addColumn<qint64>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "0:00:00";
+        QTest::newRow("59") << qint64(59) << "0:00:59";
+        QTest::newRow("an hour less a second") << qint64(3599) << "0:59:59";
+        QTest::newRow("1d 1h 1m 1s") << qint64(90061) << "25:01:01";
+        QTest::newRow("100 hours") << qint64(360000) << "100:00:00";
+    }
+    void durations()
+    {
+        QFETCH(qint64, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(UiKit::Duration(seconds), text);
+    }
+
+    void coords()
+    {
+        QCOMPARE(UiKit::Coords(12, -5), QStringLiteral("(12|-5)"));
+        QCOMPARE(UiKit::Coords(0, 0), QStringLiteral("(0|0)"));
+        QCOMPARE(UiKit::Coords(-400, 1234), QStringLiteral("(-400|1234)"));
+    }
+
+    void numbers_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("ascii") << "42" << true << qint64(42);
+        QTest::newRow("arabic-indic with blanks")
+            << QString::fromUtf8(" \u0661\u0662\u0663 ") << true << qint64(123);
+        QTest::newRow("extended arabic-indic") << QString::fromUtf8("\u06F4\u06F5") << true << qint64(45);
+        QTest::newRow("mixed digit kinds") << QString::fromUtf8("1\u0662\u06F3") << true << qint64(123);
+        QTest::newRow("plus") << "+7" << true << qint64(7);
+        QTest::newRow("minus") << "-7" << true << qint64(-7);
+        QTest::newRow("largest") << "9223372036854775807" << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("smallest") << "-9223372036854775808" << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("group separator") << "1,000" << false << qint64(0);
+        QTest::newRow("letter after") << "12a" << false << qint64(0);
+        QTest::newRow("arabic decimal separator") << QString::fromUtf8("1\u066B5") << false << qint64(0);
+        QTest::newRow("full stop") << "1.5" << false << qint64(0);
+        QTest::newRow("blank inside") << "1 2" << false << qint64(0);
+        QTest::newRow("empty") << "" << false << qint64(0);
+        QTest::newRow("blanks only") << "   " << false << qint64(0);
+        QTest::newRow("sign only") << "-" << false << qint64(0);
+        QTest::newRow("two signs") << "+-1" << false << qint64(0);
+        QTest::newRow("one above largest") << "9223372036854775808" << false << qint64(0);
+        QTest::newRow("other digit kind") << QString::fromUtf8("\u0967") << false << qint64(0);
+        QTest::newRow("fullwidth digit") << QString::fromUtf8("\uFF11") << false << qint64(0);
+    }
+    void numbers()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, value);
+        const auto n = UiKit::Number(text);
+        QCOMPARE(n.has_value(), ok);
+        if (ok)
+            QCOMPARE(*n, value);
+    }
+
+    void paletteAndIcons()
+    {
+        QCOMPARE(UiKit::StoreGold, QColor::fromRgbF(0.98f, 0.8f, 0.35f, 1));
+        QCOMPARE(UiKit::StoreDim, QColor::fromRgbF(0.78f, 0.72f, 0.62f, 0.9f));
+        QCOMPARE(UiKit::ResourceIcons, (QStringList { "icon-wood", "icon-clay", "icon-iron", "icon-crop" }));
+        QVERIFY(UiKit::ResourceArt(1));
+        QVERIFY(UiKit::ResourceArt(4));
+        QVERIFY(!UiKit::ResourceArt(9));
+    }
+
+    void linesShowPlainText()
+    {
+        std::unique_ptr<QWidget> line(UiKit::Line("<b>name</b>", "<i>v</i>", QStringLiteral("danger")));
+        QVERIFY(Classes::Has(line.get(), "line") && Classes::Has(line.get(), "danger"));
+        const auto kids = Kids(line.get());
+        QCOMPARE(kids.size(), 2);
+        QVERIFY(Classes::Has(kids[0], "line-name"));
+        QVERIFY(Classes::Has(kids[1], "line-value"));
+        for (auto *k : kids)
+            QCOMPARE(qobject_cast<QLabel *>(k)->textFormat(), Qt::PlainText);
+        QCOMPARE(TextOf(kids[1]), QStringLiteral("<i>v</i>"));
+
+        QPixmap pix(8, 8);
+        std::unique_ptr<QWidget> withIcon(UiKit::Line("n", "v", std::nullopt, pix));
+        const auto head = Kids(withIcon.get());
+        QVERIFY(Classes::Has(head[0], "line-head"));
+        const auto inHead = Kids(head[0]);
+        QVERIFY(Classes::Has(inHead[0], "line-icon"));
+        QVERIFY(qobject_cast<Image *>(inHead[0])->HasPicture());
+        QVERIFY(Classes::Has(inHead[1], "line-name"));
+        QCOMPARE(Classes::List(withIcon.get()), QStringList { "line" });
+    }
+
+    void links()
+    {
+        int taps = 0;
+        std::unique_ptr<QWidget> link(UiKit::Link("n", "go", [&] { ++taps; }));
+        link->resize(200, 40);
+        link->show();
+        auto *value = Element::QClass(link.get(), "line-value");
+        QVERIFY(Classes::Has(value, "link"));
+        QTest::mouseClick(Kids(link.get())[0], Qt::LeftButton); // the name part also taps the line
+        QCOMPARE(taps, 1);
+
+        std::unique_ptr<QWidget> none(UiKit::Link("n", "", [&] { ++taps; }));
+        none->resize(200, 40);
+        none->show();
+        QVERIFY(!Classes::Has(Element::QClass(none.get(), "line-value"), "link"));
+        QTest::mouseClick(none.get(), Qt::LeftButton);
+        QCOMPARE(taps, 1);
+    }
+
+    void cardsAndNotes()
+    {
+        QWidget *head = nullptr;
+        std::unique_ptr<QWidget> card(UiKit::Card("farm", "Farm", head));
+        QCOMPARE(card->objectName(), QStringLiteral("farm"));
+        QVERIFY(Classes::Has(card.get(), "option"));
+        QVERIFY(head && Classes::Has(head, "option-head"));
+        QCOMPARE(Kids(card.get())[0], head);
+        QCOMPARE(TextOf(Kids(head)[0]), QStringLiteral("Farm"));
+        QVERIFY(Classes::Has(Kids(head)[0], "option-name"));
+        const QList<std::pair<Label *, QString>> labels
+            = { { UiKit::Note("a"), "option-desc" }, { UiKit::Reason2("a"), "option-reason" },
+                  { UiKit::Fact("a"), "option-fact" }, { UiKit::Empty("a"), "empty" } };
+        for (const auto &[label, cls] : labels) {
+            QCOMPARE(Classes::List(label), QStringList { cls });
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+            delete label;
+        }
+    }
+
+    void sections()
+    {
+        Box list;
+        UiKit::Section(&list, "Troops", 0);
+        auto kids = Kids(&list);
+        QCOMPARE(kids.size(), 2);
+        QCOMPARE(TextOf(kids[0]), QStringLiteral("Troops  (0)"));
+        QVERIFY(Classes::Has(kids[0], "war-section"));
+        QCOMPARE(TextOf(kids[1]), QStringLiteral("لا شيء."));
+        QVERIFY(Classes::Has(kids[1], "empty"));
+        Box other;
+        UiKit::Section(&other, "Troops", 3);
+        QCOMPARE(Kids(&other).size(), 1);
+        QCOMPARE(TextOf(Kids(&other)[0]), QStringLiteral("Troops  (3)"));
+    }
+
+    void pager()
+    {
+        QList<int> went;
+        Box none;
+        UiKit::Pages(&none, 0, 1, [&](int p) { went.append(p); });
+        UiKit::Pages(&none, 0, 0, [&](int p) { went.append(p); });
+        QVERIFY(Kids(&none).isEmpty());
+
+        Box first;
+        UiKit::Pages(&first, 0, 3, [&](int p) { went.append(p); });
+        auto tabs = Kids(&first);
+        QCOMPARE(tabs.size(), 1);
+        QVERIFY(Classes::Has(tabs[0], "war-tabs"));
+        auto parts = Kids(tabs[0]);
+        QCOMPARE(TextOf(parts[0]), QStringLiteral("«"));
+        QVERIFY(!parts[0]->isEnabled());
+        QCOMPARE(TextOf(parts[1]), QStringLiteral("1/3"));
+        QVERIFY(Classes::List(parts[1]).isEmpty());
+        QCOMPARE(TextOf(parts[2]), QStringLiteral("»"));
+        QVERIFY(parts[2]->isEnabled());
+        QVERIFY(Classes::Has(parts[2], "war-tab"));
+        qobject_cast<QAbstractButton *>(parts[2])->click();
+        QCOMPARE(went, QList<int> { 1 });
+
+        Box last;
+        UiKit::Pages(&last, 2, 3, [&](int p) { went.append(p); });
+        parts = Kids(Kids(&last)[0]);
+        QVERIFY(parts[0]->isEnabled());
+        QVERIFY(!parts[2]->isEnabled());
+        QCOMPARE(TextOf(parts[1]), QStringLiteral("3/3"));
+        qobject_cast<QAbstractButton *>(parts[0])->click();
+        QCOMPARE(went, (QList<int> { 1, 1 }));
+    }
+
+    void costRows()
+    {
+        QList<CostState> cost = { { 1, "w", 1500, true }, { 4, "c", 20, false }, { 7, "x", 3, true } };
+        std::unique_ptr<QWidget> row(UiKit::CostRow(cost));
+        QVERIFY(Classes::Has(row.get(), "cost-row"));
+        auto chips = Kids(row.get());
+        QCOMPARE(chips.size(), 3);
+        QVERIFY(!Classes::Has(chips[0], "short"));
+        QVERIFY(Classes::Has(chips[1], "short") && Classes::Has(chips[1], "cost"));
+        auto parts = Kids(chips[0]);
+        QVERIFY(Classes::Has(parts[0], "cost-icon"));
+        QVERIFY(qobject_cast<Image *>(parts[0])->HasPicture());
+        QCOMPARE(TextOf(parts[1]), QStringLiteral("1,500"));
+        QVERIFY(Classes::Has(parts[1], "cost-amount"));
+        // No picture for an unknown resource, the amount still shows.
+        parts = Kids(chips[2]);
+        QVERIFY(!qobject_cast<Image *>(parts[0])->HasPicture());
+        QCOMPARE(TextOf(parts[1]), QStringLiteral("3"));
+
+        UiKit::FillCost(row.get(), QList<CostState> { { 2, "c", 7, true } });
+        chips = Kids(row.get());
+        QCOMPARE(chips.size(), 1);
+        QCOMPARE(TextOf(Kids(chips[0])[1]), QStringLiteral("7"));
+
+        // A bare element from a layout tree is filled too.
+        QWidget bare;
+        UiKit::FillCost(&bare, cost);
+        QCOMPARE(Kids(&bare).size(), 3);
+    }
+
+    void fields()
+    {
+        std::unique_ptr<TextField> input(UiKit::Input("qty", "Amount", "5"));
+        QCOMPARE(input->objectName(), QStringLiteral("qty"));
+        QCOMPARE(input->LabelText(), QStringLiteral("Amount"));
+        QCOMPARE(input->Value(), QStringLiteral("5"));
+        QCOMPARE(Classes::List(input.get()), (QStringList { "field", "war-field" }));
+        QVERIFY(!input->Password());
+        input->SetValue(QString(30, 'a'));
+        QCOMPARE(input->Value().size(), 20);
+
+        std::unique_ptr<TextField> secret(UiKit::Secret("pw", "Password"));
+        QVERIFY(secret->Password());
+        QCOMPARE(qobject_cast<QLineEdit *>(secret->Editor())->echoMode(), QLineEdit::Password);
+        secret->SetValue(QString(80, 'b'));
+        QCOMPARE(secret->Value().size(), 64);
+        QVERIFY(Classes::Has(secret.get(), "war-field"));
+    }
+
+    void resourceRows()
+    {
+        std::unique_ptr<QWidget> six(UiKit::ResourceRow({ 1, 2, 3, 4, 5, 6 }, 40));
+        auto entries = Kids(six.get());
+        QCOMPARE(entries.size(), 4);
+        QVERIFY(six->testAttribute(Qt::WA_TransparentForMouseEvents));
+        auto parts = Kids(entries[3]);
+        QVERIFY(Classes::Has(parts[0], "icon-crop"));
+        QCOMPARE(parts[0]->size(), QSize(40, 40));
+        QCOMPARE(TextOf(parts[1]), QStringLiteral("4"));
+
+        std::unique_ptr<QWidget> two(UiKit::ResourceRow({ 1200, 5 }, 30));
+        entries = Kids(two.get());
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(Classes::Has(Kids(entries[0])[0], "icon-wood"));
+        QVERIFY(Classes::Has(Kids(entries[1])[0], "icon-clay"));
+        QCOMPARE(TextOf(Kids(entries[0])[1]), QStringLiteral("1,200"));
+    }
+
+    void folds()
+    {
+        std::unique_ptr<QWidget> fold(UiKit::Fold("rules", "Rules", "<b>body</b>", false));
+        QCOMPARE(fold->objectName(), QStringLiteral("rules"));
+        auto kids = Kids(fold.get());
+        auto *header = qobject_cast<QAbstractButton *>(kids[0]);
+        auto *body = qobject_cast<QLabel *>(kids[1]);
+        QVERIFY(header && body);
+        QCOMPARE(body->textFormat(), Qt::PlainText);
+        QVERIFY(Classes::Has(body, "message-body"));
+        auto *sign = Element::Q<QLabel>(fold.get(), "rules-sign");
+        QVERIFY(!Element::Displayed(body));
+        QCOMPARE(sign->text(), QStringLiteral("+"));
+        header->click();
+        QVERIFY(Element::Displayed(body));
+        QCOMPARE(sign->text(), QString(QChar(0x2212)));
+        header->click();
+        QVERIFY(!Element::Displayed(body));
+        QCOMPARE(sign->text(), QStringLiteral("+"));
+
+        std::unique_ptr<QWidget> open(UiKit::Fold("o", "T", "x", true));
+        QVERIFY(Element::Displayed(Kids(open.get())[1]));
+        QCOMPARE(Element::Q<QLabel>(open.get(), "o-sign")->text(), QString(QChar(0x2212)));
+    }
+
+    void rails()
+    {
+        QList<int> picks;
+        std::unique_ptr<ScrollView> rail(UiKit::Rail(
+            { { "Troops", "icon-wood" }, { "Buildings", "icon-clay" } }, 1, [&](int i) { picks.append(i); }));
+        QCOMPARE(rail->width(), 230);
+        QCOMPARE(rail->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        auto entries = Kids(rail.get());
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(!Classes::Has(entries[0], "selected"));
+        QVERIFY(Classes::Has(entries[1], "selected"));
+        QCOMPARE(entries[0]->height(), 76);
+        auto *icon = entries[1]->findChild<Image *>();
+        QCOMPARE(icon->Tint(), UiKit::StoreDark);
+        QCOMPARE(entries[0]->findChild<Image *>()->Tint(), UiKit::StoreGold);
+        QCOMPARE(entries[0]->findChild<QLabel *>()->text(), QStringLiteral("Troops"));
+        qobject_cast<QAbstractButton *>(entries[0])->click();
+        QCOMPARE(picks, QList<int> { 0 });
+        QVERIFY(Classes::Has(entries[1], "selected")); // the caller redraws
+
+        std::unique_ptr<ScrollView> none(UiKit::Rail({ { "a", "i" } }, 5, nullptr));
+        QVERIFY(!Classes::Has(Kids(none.get())[0], "selected"));
+    }
+
+    void inlineStyledPieces()
+    {
+        std::unique_ptr<Label> heading(UiKit::Heading("<b>H</b>"));
+        QVERIFY(heading->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QCOMPARE(heading->textFormat(), Qt::PlainText);
+        QCOMPARE(Style::Of(heading.get()).Get("font-size"), QStringLiteral("24px"));
+        std::unique_ptr<Label> tag(UiKit::ActiveTag("on"));
+        QCOMPARE(Style::Of(tag.get()).Get("border-top-left-radius"), QStringLiteral("26px"));
+
+        int clicks = 0;
+        std::unique_ptr<Button> round(
+            UiKit::RoundButton("go", "+", UiKit::StoreGold, UiKit::StoreDark, [&] { ++clicks; }));
+        QCOMPARE(round->objectName(), QStringLiteral("go"));
+        QCOMPARE(round->size(), QSize(64, 64));
+        round->click();
+        QCOMPARE(clicks, 1);
+
+        QWidget *list = nullptr;
+        std::unique_ptr<ScrollView> pages(UiKit::ScreenPages(list));
+        QCOMPARE(list, pages->Content());
+        QCOMPARE(Grow::Of(pages.get()), 1);
+
+        // A style sheet of its own that does not reach the children.
+        Box host;
+        host.setStyleSheet("QPushButton { color: rgb(1, 2, 3); }");
+        auto *chip = new Button("chip");
+        auto *inner = new Button("inner", chip);
+        Element::Add(&host, chip);
+        UiKit::Chip(chip, UiKit::StoreGreen, UiKit::StoreDark);
+        host.show();
+        QCOMPARE(chip->palette().color(QPalette::ButtonText).rgba(), UiKit::StoreDark.rgba());
+        QCOMPARE(inner->palette().color(QPalette::ButtonText), QColor(1, 2, 3));
+    }
+};
+
+QTEST_MAIN(TestUiKit)
+#include "tst_UiKit.moc"
