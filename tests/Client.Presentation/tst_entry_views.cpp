@@ -532,6 +532,31 @@ private Q_SLOTS:
         QCOMPARE(edge["hud-top"]->contentsMargins(), QMargins(0, 0, 0, 7));
     }
 
+    // The login view over its animated backdrop, saved for a look.
+    void loginViewRenders_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("portrait") << QSize(540, 1200);
+        QTest::newRow("landscape") << QSize(1200, 540);
+    }
+    void loginViewRenders()
+    {
+        QFETCH(QSize, size);
+        Assets::SetRoot({});
+        Fixture f;
+        f.root.ApplyTheme();
+        f.root.resize(size);
+        f.app.Show(QStringLiteral("LoginView"));
+        f.app.FitToScreen();
+        f.clock.Advance(33 * 30);
+        QCoreApplication::processEvents();
+        const QImage shot = f.root.grab().toImage();
+        QDir().mkpath(QStringLiteral(KV_OUTPUT));
+        QVERIFY(shot.save(QStringLiteral(KV_OUTPUT "/login-%1x%2.png").arg(size.width()).arg(size.height())));
+        // The backdrop paints: the top left corner is not the flat screen colour.
+        QVERIFY(shot.pixelColor(5, 5) != QColor(0x14, 0x0f, 0x17));
+    }
+
     void showAppliesMarginsOnTheNextUpdate()
     {
         AssetFolder assets({});
