@@ -3,13 +3,19 @@
 #include "ApiErrorCodes.h"
 #include "ApiResult.h"
 #include "AsyncValue.h"
+#include "ChatRecords.h"
 #include "HeroRecords.h"
 #include "IHttpTransport.h"
 #include "IJsonCodec.h"
 #include "ITokenStore.h"
+#include "LiveRecords.h"
+#include "MarketRecords.h"
+#include "MessageRecords.h"
 #include "MilitaryRecords.h"
+#include "PlayerRecords.h"
 #include "ServerClock.h"
 #include "SessionRecords.h"
+#include "SocialRecords.h"
 #include "VillageRecords.h"
 
 #include <QObject>
@@ -63,8 +69,32 @@ public:
     QCoro::Task<void> UseSessionAsync(TokenResponse tokens, std::stop_token ct);
 
     // ---- live channel ----
+    QCoro::Task<ApiResult<LiveTicketResponse>> LiveTicketAsync(std::stop_token ct);
 
     // ---- social sign-in ----
+    QCoro::Task<ApiResult<SocialProvidersResponse>> SocialProvidersAsync(std::stop_token ct);
+    // purpose: "" for a sign-in, else a SocialPurposes value (an attempt of a signed-in player).
+    QCoro::Task<ApiResult<SocialAttempt>> SocialStartAsync(QString provider, QString purpose,
+                                                           std::stop_token ct);
+    // signedIn: the attempt was started with a purpose. Adopts the reply's tokens when present.
+    QCoro::Task<ApiResult<SocialFinishResponse>> SocialFinishAsync(QString code, QString verifier,
+                                                                   bool signedIn,
+                                                                   std::optional<QString> device,
+                                                                   std::stop_token ct);
+    QCoro::Task<ApiResult<TokenResponse>> SocialRegisterAsync(SocialRegisterRequest request,
+                                                              std::stop_token ct);
+    QCoro::Task<ApiResult<TokenResponse>> SocialLinkWithPasswordAsync(SocialLinkPasswordRequest request,
+                                                                      std::stop_token ct);
+    QCoro::Task<ApiResult<IdentitiesResponse>> IdentitiesAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<TokenResponse>> UnlinkAsync(QString provider, std::stop_token ct);
+
+    // PKCE (S256): 32 random bytes from the system's secure source, as 43 URL-safe characters.
+    static QString NewVerifier();
+    static QString Challenge(const QString &verifier);
+    // URL-safe Base64 without padding.
+    static QString Base64Url(const QByteArray &bytes);
+    // Reads a provider's return to the app's deep link; true when it carries a code or an error.
+    static bool TryReadCallback(const QString &url, QString &code, QString &error);
 
     // ---- village ----
     QCoro::Task<ApiResult<VillageOverviewResponse>> VillageAsync(qint64 villageId, std::stop_token ct);
@@ -211,12 +241,161 @@ public:
         qint64 villageId, qint32 slot, HireRequest request, std::stop_token ct);
 
     // ---- market and store ----
+    QCoro::Task<ApiResult<MarketResponse>> MarketAsync(qint64 villageId, qint32 slot, std::stop_token ct);
+    // Sends nothing yet.
+    QCoro::Task<ApiResult<ResourcePlanResponse>> PreviewResourcesAsync(
+        qint64 villageId, qint32 slot, ResourceSendRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<ResourcePlanResponse>> SendResourcesAsync(
+        qint64 villageId, qint32 slot, ResourceSendRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<TradeRoutesResponse>> TradeRoutesAsync(
+        qint64 villageId, qint32 slot, std::stop_token ct);
+    // Route 0 creates a route, any other edits that one.
+    QCoro::Task<ApiResult<JsonValue>> SaveTradeRouteAsync(
+        qint64 villageId, qint32 slot, qint64 routeId, TradeRouteRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> DeleteTradeRouteAsync(
+        qint64 villageId, qint32 slot, qint64 routeId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> TradeRouteActiveAsync(
+        qint64 villageId, qint32 slot, qint64 routeId, bool on, std::stop_token ct);
+    // page counts from 0; give and want are resource ids.
+    QCoro::Task<ApiResult<OfferPageResponse>> OffersAsync(qint64 villageId, qint32 slot, qint32 page,
+        std::optional<qint32> give, std::optional<qint32> want, bool even, std::stop_token ct);
+    QCoro::Task<ApiResult<OfferAcceptedResponse>> AcceptOfferAsync(
+        qint64 villageId, qint32 slot, qint64 offerId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> MakeOfferAsync(
+        qint64 villageId, qint32 slot, NewOfferRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> CancelOfferAsync(
+        qint64 villageId, qint32 slot, qint64 offerId, std::stop_token ct);
+    // Trades nothing yet; a refusal may come inside a success (NpcPlanResponse.Code).
+    QCoro::Task<ApiResult<NpcPlanResponse>> NpcPreviewAsync(
+        qint64 villageId, qint32 slot, NpcRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<NpcPlanResponse>> NpcTradeAsync(
+        qint64 villageId, qint32 slot, NpcRequest request, std::stop_token ct);
+    // mine: the player's own artefacts instead of all.
+    QCoro::Task<ApiResult<TreasuryResponse>> TreasuryAsync(
+        qint64 villageId, qint32 slot, bool mine, std::stop_token ct);
+    // The artefact is addressed by the village that holds it.
+    QCoro::Task<ApiResult<ArtefactState>> ArtefactAsync(
+        qint64 villageId, qint32 slot, qint64 artefactVillageId, std::stop_token ct);
+    QCoro::Task<ApiResult<PlusResponse>> PlusAsync(qint64 villageId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> PlusBuyAsync(PlusBuyRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> PlusAutoAsync(PlusAutoRequest request, std::stop_token ct);
+    // cancel false buys protection, true ends the running one.
+    QCoro::Task<ApiResult<JsonValue>> ProtectionAsync(bool cancel, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ExtendProtectionAsync(std::stop_token ct);
+    // A refusal may come inside a success (PlusMessageResponse.Done false).
+    QCoro::Task<ApiResult<PlusMessageResponse>> TransferGoldAsync(
+        GoldTransferRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<PlusMessageResponse>> RedeemCouponAsync(QString code, std::stop_token ct);
+
 
     // ---- messages, reports and alliance ----
+    QCoro::Task<ApiResult<EmbassyResponse>> EmbassyAsync(qint64 villageId, qint32 slot, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> FoundAllianceAsync(
+        qint64 villageId, qint32 slot, QString tag, QString name, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> AcceptInviteAsync(
+        qint64 villageId, qint32 slot, qint64 allianceId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> DeclineInviteAsync(
+        qint64 villageId, qint32 slot, qint64 allianceId, std::stop_token ct);
+    QCoro::Task<ApiResult<MessageBoxResponse>> MessagesAsync(bool inbox, qint32 page, std::stop_token ct);
+    QCoro::Task<ApiResult<MessageReadResponse>> MessageAsync(qint64 messageId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SendMessageAsync(SendMessageRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<MessageBoxResponse>> ArchivedMessagesAsync(qint32 page, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ArchiveMessageAsync(qint64 messageId, bool keep, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> DeleteMessagesAsync(QList<qint64> ids, std::stop_token ct);
+    // The address book after the change.
+    QCoro::Task<ApiResult<QList<FriendState>>> FriendsAsync(FriendsRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<NotesState>> NotesAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SaveNotesAsync(QString notes, std::stop_token ct);
+    QCoro::Task<ApiResult<ReportBoxResponse>> ReportsAsync(qint32 category, qint32 page, std::stop_token ct);
+    QCoro::Task<ApiResult<ReportResponse>> ReportAsync(qint64 reportId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ArchiveReportAsync(qint64 reportId, bool keep, std::stop_token ct);
+    QCoro::Task<ApiResult<EvasionState>> EvasionAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SetEvasionAsync(bool on, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> DeleteReportsAsync(DeleteReportsRequest request, std::stop_token ct);
+    // Without an id, the player's own alliance.
+    QCoro::Task<ApiResult<AllianceResponse>> AllianceAsync(
+        std::optional<qint64> allianceId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> EditAllianceAsync(AllianceEditRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> RemoveMemberAsync(qint64 memberId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SetRoleAsync(
+        qint64 memberId, AllianceRoleRequest request, std::stop_token ct);
+    // type: 0 all, 1 as attacker, 2 as defender.
+    QCoro::Task<ApiResult<QList<AllianceReportState>>> AllianceReportsAsync(qint32 type, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> InvitePlayerAsync(QString name, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> UninviteAsync(qint64 playerId, std::stop_token ct);
+    // war false offers a pact, true declares war.
+    QCoro::Task<ApiResult<JsonValue>> DiplomacyAsync(QString tag, bool war, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> AcceptPactAsync(qint64 allianceId, std::stop_token ct);
+    // Drops a pact in force or an offer.
+    QCoro::Task<ApiResult<JsonValue>> DropPactAsync(qint64 allianceId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SetMemberSpecAsync(qint64 memberId, qint32 spec, std::stop_token ct);
+    QCoro::Task<ApiResult<AllianceBonusesResponse>> AllianceBonusesAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> DonateAsync(
+        qint32 kind, BonusDonationRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<AllianceChartsResponse>> AllianceChartsAsync(
+        qint64 withAlliance, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> OfferNapAsync(QString tag, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> AcceptNapAsync(qint64 allianceId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> DropNapAsync(qint64 allianceId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> EndWarAsync(qint64 allianceId, std::stop_token ct);
+    // The player's own password confirms the step.
+    QCoro::Task<ApiResult<JsonValue>> LeaveAllianceAsync(QString password, std::stop_token ct);
 
     // ---- chat, notices, news and broadcasts ----
+    // The "world" channel.
+    QCoro::Task<ApiResult<ChatPageResponse>> ChatAsync(qint64 since, std::stop_token ct);
+    // since: the newest line held, 0 for the latest page.
+    QCoro::Task<ApiResult<ChatPageResponse>> ChatAsync(qint64 since, QString channel, std::stop_token ct);
+    QCoro::Task<ApiResult<QList<ChatIgnoredState>>> ChatIgnoredAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> IgnoreAsync(qint64 playerId, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> UnignoreAsync(qint64 playerId, std::stop_token ct);
+    QCoro::Task<ApiResult<ChatSentResponse>> SayAsync(ChatSendRequest request, std::stop_token ct);
+    // vote: 1 a like, -1 a dislike.
+    QCoro::Task<ApiResult<ChatVoteResponse>> VoteAsync(qint64 messageId, qint32 vote, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ComplainAsync(qint64 messageId, QString reason, std::stop_token ct);
+    // Deletes the player's own line.
+    QCoro::Task<ApiResult<JsonValue>> UnsayAsync(qint64 messageId, std::stop_token ct);
+    QCoro::Task<ApiResult<QList<NotifyItemState>>> NotifyAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<NewsResponse>> NewsAsync(std::stop_token ct);
+    // Marks the shown news item as read.
+    QCoro::Task<ApiResult<JsonValue>> NewsReadAsync(std::stop_token ct);
+    // answer: the position in NewsResponse.Answers, from 0.
+    QCoro::Task<ApiResult<JsonValue>> NewsVoteAsync(qint32 answer, std::stop_token ct);
+    QCoro::Task<ApiResult<BroadcastsResponse>> BroadcastsAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> PostBroadcastAsync(BroadcastRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> StopBroadcastAsync(qint64 id, std::stop_token ct);
+    QCoro::Task<ApiResult<QueueStatsResponse>> QueueStatsAsync(std::stop_token ct);
 
     // ---- player pages ----
+    QCoro::Task<ApiResult<GameOverResponse>> GameOverAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<VillagesOverviewResponse>> VillagesOverviewAsync(std::stop_token ct);
+    // A name that is none goes out as an empty value.
+    QCoro::Task<ApiResult<StatisticsResponse>> StatisticsAsync(
+        qint32 tab, qint64 page, qint64 tribe, std::optional<QString> name, qint64 rank, std::stop_token ct);
+    // uid 0: the player's own card.
+    QCoro::Task<ApiResult<ProfileResponse>> ProfileAsync(qint64 uid, std::stop_token ct);
+    QCoro::Task<ApiResult<VacationResponse>> VacationAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<VacationResponse>> StartVacationAsync(qint64 days, std::stop_token ct);
+    // Ends the running vacation early.
+    QCoro::Task<ApiResult<VacationResponse>> AbortVacationAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<RespawnResponse>> RespawnOptionsAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> EditProfileAsync(ProfileEditRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<ProfileSettingsResponse>> ProfileSettingsAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> NotifyPrefsAsync(NotifyPrefsRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ChangePasswordAsync(PasswordChangeRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> ChangeEmailAsync(EmailChangeRequest request, std::stop_token ct);
+    // Adds a sitter.
+    QCoro::Task<ApiResult<JsonValue>> AddAgentAsync(AgentAddRequest request, std::stop_token ct);
+    // mine true removes a sitter of the player; false stops sitting for that player.
+    QCoro::Task<ApiResult<JsonValue>> RemoveAgentAsync(qint64 id, bool mine, std::stop_token ct);
+    // Starts the deletion countdown.
+    QCoro::Task<ApiResult<JsonValue>> DeleteAccountAsync(QString password, std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> CancelDeletionAsync(std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> SaveLinksAsync(LinksRequest request, std::stop_token ct);
+    // Never refreshes the session.
+    QCoro::Task<ApiResult<HelpResponse>> HelpAsync(std::stop_token ct);
+    // answer none reads the guide; anything else answers the current task.
+    QCoro::Task<ApiResult<GuideResponse>> GuideAsync(std::optional<QString> answer, std::stop_token ct);
 
 Q_SIGNALS:
     // The server refused the refresh token.

@@ -2,7 +2,7 @@
 
 #include "JsonTextCodec.h"
 #include "ScriptedTransport.h"
-#include "VirtualClock.h"
+#include "TestAsync.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -19,7 +19,7 @@ void CheckOperation(const OperationCase &c)
     TokenResponse first;
     first.AccessToken = QStringLiteral("a1");
     first.RefreshToken = QStringLiteral("r1");
-    QCoro::waitFor(api.UseSessionAsync(first, {}));
+    RunToEnd(time, api.UseSessionAsync(first, {}));
 
     http.Queue(401, QStringLiteral(R"({"code":"unauthorized"})"));
     http.SetHandler([](const RecordedRequest &r) {
@@ -28,7 +28,7 @@ void CheckOperation(const OperationCase &c)
         return HttpReply {204, QString()};
     });
     try {
-        QCoro::waitFor(c.Call(api, {}));
+        RunToEnd(time, c.Call(api, {}));
     } catch (const JsonFormatError &) {
         // Only the request matters here.
     }

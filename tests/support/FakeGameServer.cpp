@@ -46,7 +46,14 @@ FakeGameServer::FakeGameServer(QObject *parent) : QObject(parent)
 {
     // The upgrade request needs a matching route of the responder form that writes nothing.
     _server.route(QStringLiteral("/api/v1/live"),
-                  [](const QHttpServerRequest &, QHttpServerResponder &&) {});
+                  [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+                      ++LiveUpgrades;
+                      const QString ticket = QUrlQuery(request.url()).queryItemValue(
+                          QStringLiteral("ticket"), QUrl::FullyDecoded);
+                      // Answering the upgrade request is what refuses it.
+                      if (RefuseLiveUpgrade && RefuseLiveUpgrade(ticket))
+                          responder.write(QHttpServerResponder::StatusCode::Forbidden);
+                  });
     _server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         Answer(request, std::move(responder));
     });

@@ -63,6 +63,10 @@ public:
     // ---- the live socket ----
     // Decides whether a connection with this ticket is taken; refused ones are closed at once.
     std::function<bool(const QString &ticket)> AcceptLive;
+    // Decides whether the upgrade itself is refused: such a request gets 403 and no socket.
+    std::function<bool(const QString &ticket)> RefuseLiveUpgrade;
+    // Upgrade requests to the live path, refused ones included.
+    int LiveUpgrades = 0;
     int LiveCount() const;
     void SendWord(const QString &word);
     void SendBinary(const QByteArray &data);

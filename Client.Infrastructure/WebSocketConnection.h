@@ -1,0 +1,50 @@
+#pragma once
+
+#include "AsyncValue.h"
+#include "ILiveSocket.h"
+
+#include <QAbstractSocket>
+#include <QObject>
+
+#include <deque>
+#include <memory>
+#include <optional>
+
+class QWebSocket;
+
+// The live socket over QWebSocket. Frames are queued as they arrive and handed out in pieces
+// of the caller's size. Every wake-up is posted, so the owner may drop the connection at any
+// time, from inside a resumed wait too.
+class WebSocketConnection final : public QObject, public ILiveSocket {
+    Q_OBJECT
+
+public:
+    explicit WebSocketConnection(QObject *parent = nullptr);
+    ~WebSocketConnection() override;
+
+    QCoro::Task<void> ConnectAsync(QUrl address, std::stop_token ct) override;
+    bool IsOpen() const override;
+    QCoro::Task<LiveFrame> ReceiveAsync(qsizetype capacity, std::stop_token ct) override;
+
+private:
+    enum class State { Idle, Connecting, Open, Failed, Closed };
+    struct Incoming {
+        LiveFrame::Kind Type;
+        QByteArray Bytes;
+        bool Last;
+    };
+
+    void Arrive(LiveFrame::Kind type, QByteArray bytes, bool last);
+    void OnConnected();
+    void OnDisconnected();
+    void OnError(QAbstractSocket::SocketError error);
+    void Notify();
+    QCoro::Task<void> WaitAsync(std::stop_token ct);
+
+    QWebSocket *_socket;
+    State _state = State::Idle;
+    bool _lost = false; // no more frames will arrive
+    std::deque<Incoming> _incoming;
+    qsizetype _offset = 0; // bytes of the front frame already handed out
+    std::optional<AsyncValue<bool>> _wake;
+};
