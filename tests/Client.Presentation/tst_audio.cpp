@@ -15,7 +15,7 @@ private Q_SLOTS:
     {
         GameAudio::Reset();
         _audio = std::make_unique<FakeAudioOutput>();
-        _audio->Available = {Music, Drums, QStringLiteral("Kavrolin/Sounds/click")};
+        _audio->Available = { Music, Drums, QStringLiteral("Kavrolin/Sounds/click") };
         _prefs = std::make_unique<FakePreferences>();
     }
     void cleanup()

@@ -18,13 +18,14 @@
 
 namespace {
 
-const char *const Kinds[] = {"status-open", "status-closed", "status-soon", "status-over", "status-offline"};
+const char *const Kinds[]
+    = { "status-open", "status-closed", "status-soon", "status-over", "status-offline" };
 
 QString WorldJson(QJsonObject fields)
 {
-    QJsonObject o {{"name", "Aurora"},        {"speed", 3},       {"startedAt", 1000}, {"day", 12},
-                   {"players", 12345},        {"online", 321},    {"registrationOpen", false},
-                   {"registrationClosesAt", 0}, {"gameOver", false}, {"serverTime", 5000}};
+    QJsonObject o { { "name", "Aurora" }, { "speed", 3 }, { "startedAt", 1000 }, { "day", 12 },
+        { "players", 12345 }, { "online", 321 }, { "registrationOpen", false }, { "registrationClosesAt", 0 },
+        { "gameOver", false }, { "serverTime", 5000 } };
     for (auto it = fields.begin(); it != fields.end(); ++it)
         o.insert(it.key(), it.value());
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
@@ -35,11 +36,11 @@ struct Card {
     ScriptedTransport http;
     JsonTextCodec json;
     InMemoryTokenStore tokens;
-    ServerClock clock {[this] { return time.MonotonicSeconds(); }};
-    ApiClient api {&http, &json, &tokens, &clock};
+    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
+    ApiClient api { &http, &json, &tokens, &clock };
     Box root;
     QWidget *view = nullptr;
-    HttpReply reply {200, WorldJson({})};
+    HttpReply reply { 200, WorldJson({}) };
     WorldCardView *card = nullptr;
 
     Card()
@@ -52,7 +53,7 @@ struct Card {
             HttpReply r = reply;
             if (r.Status == 200 && r.Body.contains(QLatin1String("\"serverTime\":5000")))
                 r.Body.replace(QLatin1String("\"serverTime\":5000"),
-                               QStringLiteral("\"serverTime\":%1").arg(5000 + time.NowMs() / 1000));
+                    QStringLiteral("\"serverTime\":%1").arg(5000 + time.NowMs() / 1000));
             return r;
         });
     }
@@ -71,7 +72,10 @@ struct Card {
         auto *l = Element::Q<QLabel>(const_cast<Box *>(&root), QString::fromLatin1(name));
         return l ? l->text() : QStringLiteral("<missing>");
     }
-    QWidget *El(const char *name) const { return Element::Q(const_cast<Box *>(&root), QString::fromLatin1(name)); }
+    QWidget *El(const char *name) const
+    {
+        return Element::Q(const_cast<Box *>(&root), QString::fromLatin1(name));
+    }
     // The one status class on the status label.
     QString Kind() const
     {
@@ -121,8 +125,8 @@ private Q_SLOTS:
     void countForms()
     {
         const auto form = [](qint64 n) {
-            return WorldCardView::Count(n, QStringLiteral("one"), QStringLiteral("two"), QStringLiteral("few"),
-                                        QStringLiteral("many"));
+            return WorldCardView::Count(n, QStringLiteral("one"), QStringLiteral("two"),
+                QStringLiteral("few"), QStringLiteral("many"));
         };
         QCOMPARE(form(1), QStringLiteral("one"));
         QCOMPARE(form(2), QStringLiteral("two"));
@@ -141,7 +145,7 @@ private Q_SLOTS:
     void factsFromTheReply()
     {
         Card c;
-        c.reply.Body = WorldJson({{"name", "<b>Aurora</b>"}});
+        c.reply.Body = WorldJson({ { "name", "<b>Aurora</b>" } });
         c.Open();
         QCOMPARE(c.Text("world-name"), QStringLiteral("<b>Aurora</b>"));
         QCOMPARE(c.El("world-name")->property("textFormat").toInt(), int(Qt::PlainText));
@@ -153,7 +157,7 @@ private Q_SLOTS:
         QVERIFY(!Classes::Has(c.El("world"), QStringLiteral("offline")));
         QCOMPARE(c.card->World()->Name, QStringLiteral("<b>Aurora</b>"));
 
-        c.reply.Body = WorldJson({{"day", 0}, {"players", 1234567}});
+        c.reply.Body = WorldJson({ { "day", 0 }, { "players", 1234567 } });
         c.time.Advance(60000);
         QCOMPARE(c.Text("world-day"), QStringLiteral("—"));
         QCOMPARE(c.Text("world-players"), QStringLiteral("1,234,567"));
@@ -167,17 +171,26 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("note");
         QTest::newRow("over beats everything")
-            << R"({"gameOver":true,"startedAt":9000,"registrationOpen":true})" << "انتهت الجولة" << "status-over"
+            << R"({"gameOver":true,"startedAt":9000,"registrationOpen":true})"
+            << "انتهت الجولة"
+            << "status-over"
             << "انتهت هذه الجولة. انتظر العالم القادم.";
-        QTest::newRow("soon") << R"({"startedAt":5090,"registrationOpen":true})" << "يبدأ قريبًا" << "status-soon"
+        QTest::newRow("soon") << R"({"startedAt":5090,"registrationOpen":true})"
+                              << "يبدأ قريبًا"
+                              << "status-soon"
                               << "تبدأ الحرب بعد دقيقة واحدة. سجّل الآن واستعدّ.";
-        QTest::newRow("open, closes in 11 h")
-            << R"({"registrationOpen":true,"registrationClosesAt":44600})" << "مفتوح للتسجيل" << "status-open"
-            << "يُغلق التسجيل بعد 11 ساعة.";
+        QTest::newRow("open, closes in 11 h") << R"({"registrationOpen":true,"registrationClosesAt":44600})"
+                                              << "مفتوح للتسجيل"
+                                              << "status-open"
+                                              << "يُغلق التسجيل بعد 11 ساعة.";
         QTest::newRow("open, close already past")
-            << R"({"registrationOpen":true,"registrationClosesAt":4000})" << "مفتوح للتسجيل" << "status-open"
+            << R"({"registrationOpen":true,"registrationClosesAt":4000})"
+            << "مفتوح للتسجيل"
+            << "status-open"
             << "التسجيل مفتوح.";
-        QTest::newRow("closed") << R"({})" << "التسجيل مغلق" << "status-closed"
+        QTest::newRow("closed") << R"({})"
+                                << "التسجيل مغلق"
+                                << "status-closed"
                                 << "العالم في أوج الحرب. الدخول لأصحاب الحسابات فقط.";
     }
     void statusCases()
@@ -197,8 +210,8 @@ private Q_SLOTS:
     void countsDownOnTheClock()
     {
         Card c;
-        c.reply.Body = WorldJson({{"startedAt", 5000 + 300}, {"registrationOpen", true},
-                                  {"registrationClosesAt", 5000 + 300 + 2 * 86400}});
+        c.reply.Body = WorldJson({ { "startedAt", 5000 + 300 }, { "registrationOpen", true },
+            { "registrationClosesAt", 5000 + 300 + 2 * 86400 } });
         c.Open();
         QCOMPARE(c.Text("world-note"), QStringLiteral("تبدأ الحرب بعد 5 دقائق. سجّل الآن واستعدّ."));
         c.time.Advance(999);
@@ -222,7 +235,7 @@ private Q_SLOTS:
     void offlineThenRecovery()
     {
         Card c;
-        c.reply = HttpReply {0, QString()};
+        c.reply = HttpReply { 0, QString() };
         QSignalSpy lost(&c.api, &ApiClient::ConnectionLost);
         c.Open();
         c.time.Advance(3000); // the read's two retries
@@ -237,11 +250,11 @@ private Q_SLOTS:
         c.time.Advance(5000);
         QCOMPARE(c.Kind(), QStringLiteral("status-offline"));
 
-        c.reply = HttpReply {500, QStringLiteral(R"({"code":"server_error"})")};
+        c.reply = HttpReply { 500, QStringLiteral(R"({"code":"server_error"})") };
         c.time.Advance(52000); // 60 s since the start: reload, refused
         QCOMPARE(c.Kind(), QStringLiteral("status-offline"));
 
-        c.reply = HttpReply {200, WorldJson({})};
+        c.reply = HttpReply { 200, WorldJson({}) };
         c.time.Advance(60000);
         QCOMPARE(c.Text("world-status"), QStringLiteral("التسجيل مغلق"));
         QCOMPARE(c.Kind(), QStringLiteral("status-closed"));
@@ -253,7 +266,7 @@ private Q_SLOTS:
     {
         Card c;
         c.Open();
-        c.reply = HttpReply {503, QString()};
+        c.reply = HttpReply { 503, QString() };
         c.time.Advance(60000);
         QVERIFY(Classes::Has(c.El("world"), QStringLiteral("offline")));
         QCOMPARE(c.Text("world-name"), QStringLiteral("Aurora"));
@@ -270,7 +283,7 @@ private Q_SLOTS:
         // The login view is taken out of the UI while the reply is on its way.
         QWidget *view = c.view;
         view->setParent(nullptr);
-        hold.Set(HttpReply {200, WorldJson({})});
+        hold.Set(HttpReply { 200, WorldJson({}) });
         QTRY_VERIFY(c.WorldRequests() == 1);
         QCoreApplication::processEvents();
         auto *name = Element::Q<QLabel>(view, QStringLiteral("world-name"));
@@ -293,7 +306,7 @@ private Q_SLOTS:
         Element::Clear(&c.root);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!card);
-        hold.Set(HttpReply {200, WorldJson({})});
+        hold.Set(HttpReply { 200, WorldJson({}) });
         QCoreApplication::processEvents();
         QCOMPARE(c.WorldRequests(), 1);
     }
@@ -309,7 +322,8 @@ private Q_SLOTS:
         }
         QTemporaryDir empty;
         QDir().mkpath(empty.filePath(QStringLiteral("Kavrolin")));
-        QFile::copy(QStringLiteral(KV_ASSETS "/Kavrolin/LoginView.ui"), empty.filePath(QStringLiteral("Kavrolin/LoginView.ui")));
+        QFile::copy(QStringLiteral(KV_ASSETS "/Kavrolin/LoginView.ui"),
+            empty.filePath(QStringLiteral("Kavrolin/LoginView.ui")));
         Assets::SetRoot(empty.path());
         {
             Card c;
@@ -339,7 +353,7 @@ private Q_SLOTS:
     void garbledReplyEscapesToTheRunDelegate()
     {
         Card c;
-        c.reply = HttpReply {200, QStringLiteral("{\"name\": 12, truncated")};
+        c.reply = HttpReply { 200, QStringLiteral("{\"name\": 12, truncated") };
         int escaped = 0;
         const auto guarded = [&escaped](std::function<QCoro::Task<void>()> work) -> QCoro::Task<void> {
             try {
@@ -355,7 +369,7 @@ private Q_SLOTS:
         QVERIFY(Classes::Has(c.El("world"), QStringLiteral("loading")));
         QCOMPARE(c.Text("world-name"), QStringLiteral("…"));
 
-        c.reply = HttpReply {200, WorldJson({})};
+        c.reply = HttpReply { 200, WorldJson({}) };
         c.time.Advance(60000);
         QCOMPARE(c.Text("world-name"), QStringLiteral("Aurora"));
     }
