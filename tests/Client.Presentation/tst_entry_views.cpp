@@ -539,24 +539,29 @@ private Q_SLOTS:
     // The login view over its animated backdrop, saved for a look.
     void loginViewRenders_data()
     {
+        QTest::addColumn<QString>("view");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("portrait") << QSize(540, 1200);
-        QTest::newRow("landscape") << QSize(1200, 540);
+        QTest::newRow("portrait") << QStringLiteral("LoginView") << QSize(540, 1200);
+        QTest::newRow("landscape") << QStringLiteral("LoginView") << QSize(1200, 540);
+        QTest::newRow("map step") << QStringLiteral("RegisterMapView") << QSize(540, 1200);
     }
     void loginViewRenders()
     {
+        QFETCH(QString, view);
         QFETCH(QSize, size);
         Assets::SetRoot({});
         Fixture f;
         f.root.ApplyTheme();
         f.root.resize(size);
-        f.app.Show(QStringLiteral("LoginView"));
+        f.app.Show(view);
+        GameApp::PasswordToggle(&f.root);
         f.app.FitToScreen();
         f.clock.Advance(33 * 30);
         QCoreApplication::processEvents();
         const QImage shot = f.root.grab().toImage();
         QDir().mkpath(QStringLiteral(KV_OUTPUT));
-        QVERIFY(shot.save(QStringLiteral(KV_OUTPUT "/login-%1x%2.png").arg(size.width()).arg(size.height())));
+        QVERIFY(shot.save(
+            QStringLiteral(KV_OUTPUT "/%1-%2x%3.png").arg(view).arg(size.width()).arg(size.height())));
         // The backdrop paints: the top left corner is not the flat screen colour.
         QVERIFY(shot.pixelColor(5, 5) != QColor(0x14, 0x0f, 0x17));
     }
