@@ -24,7 +24,8 @@ constexpr int MaxOneShots = 8;
 
 class QtAudioSource final : public IAudioSource {
 public:
-    explicit QtAudioSource(std::shared_ptr<QtAudioOutput::Shared> shared) : _shared(std::move(shared))
+    explicit QtAudioSource(std::shared_ptr<QtAudioOutput::Shared> shared)
+        : _shared(std::move(shared))
     {
         _shared->sources.push_back(this);
     }
@@ -89,7 +90,7 @@ public:
         if (!clip || !_shared->device)
             return;
         _shots.erase(std::remove_if(_shots.begin(), _shots.end(), [](const auto &p) { return p.isNull(); }),
-                     _shots.end());
+            _shots.end());
         if (int(_shots.size()) >= MaxOneShots)
             return;
         auto *shot = new QSoundEffect();
@@ -129,14 +130,18 @@ private:
     float _volume = 1.0f;
 };
 
-QtAudioOutput::QtAudioOutput() : _shared(std::make_shared<Shared>())
+QtAudioOutput::QtAudioOutput()
+    : _shared(std::make_shared<Shared>())
 {
     _shared->device = !QMediaDevices::audioOutputs().isEmpty();
 }
 
 QtAudioOutput::~QtAudioOutput() = default;
 
-std::unique_ptr<IAudioSource> QtAudioOutput::NewSource() { return std::make_unique<QtAudioSource>(_shared); }
+std::unique_ptr<IAudioSource> QtAudioOutput::NewSource()
+{
+    return std::make_unique<QtAudioSource>(_shared);
+}
 
 void QtAudioOutput::SetListenerVolume(float volume)
 {
@@ -145,12 +150,15 @@ void QtAudioOutput::SetListenerVolume(float volume)
         source->ApplyVolume();
 }
 
-float QtAudioOutput::ListenerVolume() const { return _shared->listener; }
+float QtAudioOutput::ListenerVolume() const
+{
+    return _shared->listener;
+}
 
 std::shared_ptr<const AudioClip> QtAudioOutput::LoadClip(const QString &assetPath)
 {
     const QString file = Assets::File(assetPath);
     if (file.isEmpty())
         return nullptr;
-    return std::make_shared<AudioClip>(AudioClip {assetPath, QUrl::fromLocalFile(file)});
+    return std::make_shared<AudioClip>(AudioClip { assetPath, QUrl::fromLocalFile(file) });
 }

@@ -8,7 +8,7 @@
 // A loaded sound.
 struct AudioClip {
     QString Path; // the asset path it was loaded by
-    QUrl Source;  // where the audio backend reads it
+    QUrl Source; // where the audio backend reads it
 };
 
 // One audio source: a clip, a volume from 0 to 1, looping or not.

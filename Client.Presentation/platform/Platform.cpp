@@ -31,7 +31,19 @@ IPlatformFacts &Platform::Facts()
     return g_facts ? *g_facts : real;
 }
 
-void Platform::Install(IPreferences *service) { g_prefs = service; }
-void Platform::Install(ITokenVaultBridge *service) { g_vault = service; }
-void Platform::Install(IAudioOutput *service) { g_audio = service; }
-void Platform::Install(IPlatformFacts *service) { g_facts = service; }
+void Platform::Install(IPreferences *service)
+{
+    g_prefs = service;
+}
+void Platform::Install(ITokenVaultBridge *service)
+{
+    g_vault = service;
+}
+void Platform::Install(IAudioOutput *service)
+{
+    g_audio = service;
+}
+void Platform::Install(IPlatformFacts *service)
+{
+    g_facts = service;
+}

@@ -22,7 +22,10 @@ QString QtPlatformFacts::ProductName() const
     return set.isEmpty() ? QStringLiteral("Kavrolin") : set;
 }
 
-QString QtPlatformFacts::DeviceModel() const { return QSysInfo::prettyProductName(); }
+QString QtPlatformFacts::DeviceModel() const
+{
+    return QSysInfo::prettyProductName();
+}
 
 bool QtPlatformFacts::IsDebugBuild() const
 {
@@ -33,9 +36,15 @@ bool QtPlatformFacts::IsDebugBuild() const
 #endif
 }
 
-QStringList QtPlatformFacts::Arguments() const { return QCoreApplication::arguments(); }
+QStringList QtPlatformFacts::Arguments() const
+{
+    return QCoreApplication::arguments();
+}
 
-void QtPlatformFacts::OpenUrl(const QUrl &url) { QDesktopServices::openUrl(url); }
+void QtPlatformFacts::OpenUrl(const QUrl &url)
+{
+    QDesktopServices::openUrl(url);
+}
 
 QSize QtPlatformFacts::ScreenSize() const
 {

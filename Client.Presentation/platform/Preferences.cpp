@@ -3,8 +3,8 @@
 #include <QSettings>
 
 struct SettingsPreferences::Impl {
-    QSettings settings {QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillstep"),
-                        QStringLiteral("Kavrolin")};
+    QSettings settings { QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillstep"),
+        QStringLiteral("Kavrolin") };
 };
 
 namespace {
@@ -19,11 +19,17 @@ QString Checked(const QString &key)
 
 } // namespace
 
-SettingsPreferences::SettingsPreferences() : _impl(std::make_unique<Impl>()) { }
+SettingsPreferences::SettingsPreferences()
+    : _impl(std::make_unique<Impl>())
+{
+}
 
 SettingsPreferences::~SettingsPreferences() = default;
 
-bool SettingsPreferences::Has(const QString &key) const { return _impl->settings.contains(Checked(key)); }
+bool SettingsPreferences::Has(const QString &key) const
+{
+    return _impl->settings.contains(Checked(key));
+}
 
 QString SettingsPreferences::GetString(const QString &key) const
 {
@@ -46,9 +52,15 @@ qint64 SettingsPreferences::GetInt(const QString &key, qint64 fallback) const
     return ok ? n : fallback;
 }
 
-void SettingsPreferences::SetInt(const QString &key, qint64 value) { _impl->settings.setValue(Checked(key), value); }
+void SettingsPreferences::SetInt(const QString &key, qint64 value)
+{
+    _impl->settings.setValue(Checked(key), value);
+}
 
-void SettingsPreferences::Remove(const QString &key) { _impl->settings.remove(Checked(key)); }
+void SettingsPreferences::Remove(const QString &key)
+{
+    _impl->settings.remove(Checked(key));
+}
 
 void SettingsPreferences::Save()
 {

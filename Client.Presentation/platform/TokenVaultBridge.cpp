@@ -10,17 +10,26 @@ namespace {
 #if defined(Q_OS_ANDROID)
 enum class Call { Seal, Open };
 
-// A fresh handle on the class for each call; local references go with the scope.
+// Plain JNI so that a Java exception is seen (and cleared without being printed: its
+// message could quote the text) before anything else runs.
 std::optional<QString> CallVault(Call call, const QString &text)
 {
     QJniEnvironment env;
     if (!env.isValid())
         throw VaultUnavailable("no Java environment");
-    const QJniObject arg = QJniObject::fromString(text);
+    jclass vault = env.findClass(JavaTokenVaultBridge::JavaClass);
+    if (!vault || env->ExceptionCheck()) {
+        env->ExceptionClear();
+        throw VaultUnavailable("vault class missing");
+    }
     const char *method = call == Call::Seal ? "seal" : "open";
-    const QJniObject result = QJniObject::callStaticObjectMethod(
-        JavaTokenVaultBridge::JavaClass, method, "(Ljava/lang/String;)Ljava/lang/String;",
-        arg.object<jstring>());
+    jmethodID id = env->GetStaticMethodID(vault, method, "(Ljava/lang/String;)Ljava/lang/String;");
+    if (!id || env->ExceptionCheck()) {
+        env->ExceptionClear();
+        throw VaultUnavailable("vault method missing");
+    }
+    const QJniObject arg = QJniObject::fromString(text);
+    jobject result = env->CallStaticObjectMethod(vault, id, arg.object<jstring>());
     if (env->ExceptionCheck()) {
         jthrowable thrown = env->ExceptionOccurred();
         env->ExceptionClear();
@@ -30,18 +39,20 @@ std::optional<QString> CallVault(Call call, const QString &text)
             if (bad) {
                 format = env->IsInstanceOf(thrown, bad);
                 env->DeleteLocalRef(bad);
-            } else {
-                env->ExceptionClear();
             }
+            env->ExceptionClear();
             env->DeleteLocalRef(thrown);
         }
+        if (result)
+            env->DeleteLocalRef(result);
         if (format && call == Call::Open)
             throw VaultFormatError("sealed text malformed");
         throw VaultUnavailable("vault call failed");
     }
-    if (!result.isValid())
+    if (!result)
         return std::nullopt;
-    return result.toString();
+    const QJniObject plain = QJniObject::fromLocalRef(result);
+    return plain.toString();
 }
 #endif
 

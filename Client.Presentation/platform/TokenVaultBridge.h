@@ -27,7 +27,8 @@ public:
     virtual std::optional<QString> Open(const QString &sealedText) = 0;
 };
 
-// Calls the static methods of the application package's Java class on Android; elsewhere every
+// Calls the static methods of the application package's Java class on Android (a malformed
+// sealed text is signalled by IllegalArgumentException from "open"); elsewhere every
 // call throws VaultUnavailable (nothing can be sealed, so nothing is stored).
 class JavaTokenVaultBridge final : public ITokenVaultBridge {
 public:

@@ -76,7 +76,10 @@ void EntryStage::Tick()
     update();
 }
 
-void EntryStage::resizeEvent(QResizeEvent *) { Cover(); }
+void EntryStage::resizeEvent(QResizeEvent *)
+{
+    Cover();
+}
 
 bool EntryStage::eventFilter(QObject *watched, QEvent *event)
 {
@@ -114,7 +117,7 @@ void EntryStage::paintEvent(QPaintEvent *)
         if (const auto pct = EntryStageModel::NearHeightPercent(_near->Size())) {
             const double h = art.height() * *pct / 100.0;
             QRectF near(art.left() - 0.02 * art.width(), art.bottom() + 0.01 * art.height() - h,
-                        art.width() * 1.04, h);
+                art.width() * 1.04, h);
             near.translate(_model.NearShift());
             const QPixmap pix = _near->At(near.size().toSize());
             p.drawPixmap(near, pix, QRectF(QPointF(0, 0), QSizeF(pix.size())));

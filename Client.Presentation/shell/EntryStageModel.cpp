@@ -4,7 +4,10 @@
 #include <cmath>
 
 namespace {
-double Clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+double Clamp01(double v)
+{
+    return std::clamp(v, 0.0, 1.0);
+}
 } // namespace
 
 EntryStageModel::Ember::Ember(std::int32_t seed)
@@ -96,7 +99,10 @@ void EntryStageModel::Tick(QSizeF screen)
         ember.Step(TickSeconds, screen);
 }
 
-double EntryStageModel::FarScale() const { return 1 + 0.018 * (0.5 * std::sin(0.21 * _time) + 0.5); }
+double EntryStageModel::FarScale() const
+{
+    return 1 + 0.018 * (0.5 * std::sin(0.21 * _time) + 0.5);
+}
 
 QPointF EntryStageModel::FarShift() const
 {

@@ -64,7 +64,7 @@ public:
     QPointF Lean() const { return _lean; }
     QPointF LeanTarget() const { return _leanTarget; }
     double FarScale() const;
-    QPointF FarShift() const;  // pixels, x sideways, y down
+    QPointF FarShift() const; // pixels, x sideways, y down
     QPointF NearShift() const; // pixels, x sideways, y down
     const std::vector<Ember> &Embers() const { return _embers; }
 

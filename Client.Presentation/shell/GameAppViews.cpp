@@ -275,9 +275,11 @@ void GameApp::KeepClearOfNotch()
         bool left, top, right, bottom;
     };
     static const Edge edges[] = {
-        {"hud-top", true, true, true, false},     {"hud-bottom", true, false, true, true},
-        {"hud-side", true, true, false, false},   {"entry-column", false, true, false, true},
-        {"sheet", false, false, false, true},
+        { "hud-top", true, true, true, false },
+        { "hud-bottom", true, false, true, true },
+        { "hud-side", true, true, false, false },
+        { "entry-column", false, true, false, true },
+        { "sheet", false, false, false, true },
     };
     for (const auto &e : edges)
         for (QWidget *w : Element::QAllClass(_root, QString::fromLatin1(e.cls)))

@@ -14,7 +14,10 @@ std::unique_ptr<GameAudio::Host> GameAudio::_host;
 QHash<QString, std::shared_ptr<const AudioClip>> GameAudio::Clips;
 std::optional<bool> GameAudio::_muted;
 
-void GameAudio::Open() { Ready(); }
+void GameAudio::Open()
+{
+    Ready();
+}
 
 void GameAudio::Ready()
 {

@@ -6,7 +6,10 @@
 #include <exception>
 
 namespace {
-QString K(const char *key) { return QString::fromLatin1(key); }
+QString K(const char *key)
+{
+    return QString::fromLatin1(key);
+}
 } // namespace
 
 void PrefsTokenStore::Keep(const QString &token)

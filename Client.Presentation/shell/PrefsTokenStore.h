@@ -10,7 +10,7 @@
 // Never fails towards its caller; nothing of a token is ever logged.
 class PrefsTokenStore final : public ITokenStore {
 public:
-    static constexpr const char *Key = "kv.session";              // older, unsealed form
+    static constexpr const char *Key = "kv.session"; // older, unsealed form
     static constexpr const char *SealedKey = "kv.session.sealed"; // the sealed token
 
     QCoro::Task<std::optional<QString>> LoadAsync(std::stop_token ct) override;

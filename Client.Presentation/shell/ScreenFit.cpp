@@ -34,7 +34,10 @@ std::optional<PanelSettings> PanelSettings::Parse(const QByteArray &json)
 
 namespace ScreenFit {
 
-double Aspect(QSizeF root) { return root.height() > 0 ? root.width() / root.height() : 0.0; }
+double Aspect(QSizeF root)
+{
+    return root.height() > 0 ? root.width() / root.height() : 0.0;
+}
 
 AspectClasses ClassesFor(double aspect)
 {

@@ -11,7 +11,7 @@
 // The UI panel's scaling: a reference resolution scaled to the screen by a match value between
 // 0 (by width) and 1 (by height).
 struct PanelSettings {
-    QSizeF ReferenceResolution {1080, 1920};
+    QSizeF ReferenceResolution { 1080, 1920 };
     float Match = 0.5f;
 
     // The scale of the reference resolution on a screen of that size.

@@ -2,7 +2,10 @@
 
 #include "platform/Platform.h"
 
-std::optional<QString> TokenVault::Seal(const QString &plain) { return Platform::Vault().Seal(plain); }
+std::optional<QString> TokenVault::Seal(const QString &plain)
+{
+    return Platform::Vault().Seal(plain);
+}
 
 std::optional<QString> TokenVault::Open(const QString &sealedText)
 {

@@ -24,7 +24,7 @@ QString Grouped(qint64 n)
 }
 
 const char *const StatusKinds[]
-    = {"status-open", "status-closed", "status-soon", "status-over", "status-offline"};
+    = { "status-open", "status-closed", "status-soon", "status-over", "status-offline" };
 
 } // namespace
 
@@ -86,7 +86,10 @@ WorldCardView::WorldCardView(ApiClient *api, QWidget *card, RunDelegate run, std
         1000);
 }
 
-bool WorldCardView::CardAttached() const { return _card && Element::Attached(_card); }
+bool WorldCardView::CardAttached() const
+{
+    return _card && Element::Attached(_card);
+}
 
 QCoro::Task<void> WorldCardView::LoadAsync()
 {
@@ -125,11 +128,13 @@ void WorldCardView::Countdown()
         Note(QStringLiteral("انتهت هذه الجولة. انتظر العالم القادم."));
     } else if (now < w.StartedAt) {
         Status(QStringLiteral("يبدأ قريبًا"), QStringLiteral("status-soon"));
-        Note(QStringLiteral("تبدأ الحرب بعد ") + Span(w.StartedAt - now) + QStringLiteral(". سجّل الآن واستعدّ."));
+        Note(QStringLiteral("تبدأ الحرب بعد ") + Span(w.StartedAt - now)
+            + QStringLiteral(". سجّل الآن واستعدّ."));
     } else if (w.RegistrationOpen) {
         Status(QStringLiteral("مفتوح للتسجيل"), QStringLiteral("status-open"));
         if (now < w.RegistrationClosesAt)
-            Note(QStringLiteral("يُغلق التسجيل بعد ") + Span(w.RegistrationClosesAt - now) + QStringLiteral("."));
+            Note(QStringLiteral("يُغلق التسجيل بعد ") + Span(w.RegistrationClosesAt - now)
+                + QStringLiteral("."));
         else
             Note(QStringLiteral("التسجيل مفتوح."));
     } else {
@@ -149,7 +154,10 @@ void WorldCardView::Status(const QString &text, const QString &kind)
         Classes::Enable(label, QString::fromLatin1(k), kind == QLatin1String(k));
 }
 
-void WorldCardView::Note(const QString &text) { Set("world-note", text); }
+void WorldCardView::Note(const QString &text)
+{
+    Set("world-note", text);
+}
 
 void WorldCardView::Set(const char *name, const QString &text)
 {
@@ -160,17 +168,17 @@ void WorldCardView::Set(const char *name, const QString &text)
 QString WorldCardView::Span(qint64 seconds)
 {
     if (seconds >= 86400)
-        return Count(seconds / 86400, QStringLiteral("يوم واحد"), QStringLiteral("يومين"), QStringLiteral("أيّام"),
-                     QStringLiteral("يومًا"));
+        return Count(seconds / 86400, QStringLiteral("يوم واحد"), QStringLiteral("يومين"),
+            QStringLiteral("أيّام"), QStringLiteral("يومًا"));
     if (seconds >= 3600)
         return Count(seconds / 3600, QStringLiteral("ساعة واحدة"), QStringLiteral("ساعتين"),
-                     QStringLiteral("ساعات"), QStringLiteral("ساعة"));
+            QStringLiteral("ساعات"), QStringLiteral("ساعة"));
     return Count(qMax<qint64>(1, seconds / 60), QStringLiteral("دقيقة واحدة"), QStringLiteral("دقيقتين"),
-                 QStringLiteral("دقائق"), QStringLiteral("دقيقة"));
+        QStringLiteral("دقائق"), QStringLiteral("دقيقة"));
 }
 
-QString WorldCardView::Count(qint64 n, const QString &one, const QString &two, const QString &few,
-                             const QString &many)
+QString WorldCardView::Count(
+    qint64 n, const QString &one, const QString &two, const QString &few, const QString &many)
 {
     if (n == 1)
         return one;

@@ -36,8 +36,8 @@ public:
     const std::optional<WorldCardResponse> &World() const { return _shown; }
 
     static QString Span(qint64 seconds);
-    static QString Count(qint64 n, const QString &one, const QString &two, const QString &few,
-                         const QString &many);
+    static QString Count(
+        qint64 n, const QString &one, const QString &two, const QString &few, const QString &many);
 
 private:
     void Status(const QString &text, const QString &kind);

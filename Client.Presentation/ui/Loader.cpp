@@ -7,6 +7,7 @@
 #include "Element.h"
 #include "Image.h"
 #include "Label.h"
+#include "Placement.h"
 #include "ScrollView.h"
 #include "Slider.h"
 #include "TextField.h"
@@ -16,6 +17,7 @@
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QUiLoader>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <map>
@@ -59,24 +61,30 @@ public:
         return w;
     }
 };
-// QUiLoader only parents the widgets of a layout without <layout> blocks: put every
-// child into its container's layout, in document order.
-void Adopt(QWidget *w)
+// Children that a layout tree puts inside a Box (or a button with content) join its layout
+// in file order; the form builder itself only parents them.
+void Arrange(QWidget *w)
 {
-    const QList<QWidget *> kids = w->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    const bool container = qobject_cast<Box *>(w) || qobject_cast<ScrollView *>(w);
-    for (QWidget *child : kids) {
-        if (child->isWindow())
-            continue;
+    QList<QWidget *> kids;
+    for (auto *obj : w->children())
+        if (auto *c = qobject_cast<QWidget *>(obj); c && !c->isWindow())
+            kids.append(c);
+    const bool box = qobject_cast<Box *>(w) != nullptr;
+    const bool button = qobject_cast<QAbstractButton *>(w) != nullptr;
+    if (button && !kids.isEmpty() && !w->layout()) {
+        auto *column = new QVBoxLayout(w);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+    }
+    for (QWidget *c : kids) {
         // A "grow" property of the layout file is the child's grow factor.
-        if (const QVariant grow = child->property("grow"); grow.isValid())
-            Grow::Set(child, grow.toInt());
-        if (container && w->layout() && w->layout()->indexOf(child) < 0)
-            Element::Add(w, child);
-        Adopt(child);
+        if (const QVariant grow = c->property("grow"); grow.isValid())
+            Grow::Set(c, grow.toInt());
+        Arrange(c);
+        if ((box || button) && w->layout() && w->layout()->indexOf(c) < 0 && !Placement::IsPlaced(c))
+            Element::Add(w, c);
     }
 }
-
 } // namespace
 
 bool Loader::Registered(const QString &className)
@@ -92,7 +100,7 @@ QWidget *Loader::Load(const QString &path, QWidget *parent)
         KvUiLoader loader;
         w = loader.load(&file, parent);
         if (w)
-            Adopt(w);
+            Arrange(w);
         if (!w)
             qCWarning(lcLoader) << "unreadable layout" << path << loader.errorString();
     } else {

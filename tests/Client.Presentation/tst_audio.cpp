@@ -15,7 +15,7 @@ private Q_SLOTS:
     {
         GameAudio::Reset();
         _audio = std::make_unique<FakeAudioOutput>();
-        _audio->Available = {Music, Drums, QStringLiteral("Kavrolin/Sounds/click")};
+        _audio->Available = { Music, Drums, QStringLiteral("Kavrolin/Sounds/click") };
         _prefs = std::make_unique<FakePreferences>();
     }
     void cleanup()
@@ -153,6 +153,17 @@ private Q_SLOTS:
         QCOMPARE(real.ListenerVolume(), 0.0f);
         source->Stop();
         QVERIFY(!source->IsPlaying());
+
+        // The generated loops ship as assets and load by path.
+        for (const QString &path : {Music, Drums}) {
+            const auto clip = real.LoadClip(path);
+            QVERIFY2(clip, qPrintable(path));
+            QVERIFY(clip->Source.isLocalFile());
+            source->SetClip(clip);
+            source->Play();
+            QVERIFY(source->IsPlaying());
+            source->Stop();
+        }
     }
 
 private:

@@ -28,7 +28,8 @@ class AssetFolder {
 public:
     explicit AssetFolder(const QStringList &pictures)
     {
-        for (const QString &file : QDir(Src + QStringLiteral("/Kavrolin")).entryList({QStringLiteral("*.ui")}))
+        for (const QString &file :
+            QDir(Src + QStringLiteral("/Kavrolin")).entryList({ QStringLiteral("*.ui") }))
             Copy(QStringLiteral("Kavrolin/") + file);
         Copy(QStringLiteral("Kavrolin/Theme.qss"));
         for (const QString &p : pictures)
@@ -56,8 +57,8 @@ private:
     QTemporaryDir _dir;
 };
 
-const QStringList AllPictures = {QStringLiteral("Entry/scene"), QStringLiteral("Entry/riders"),
-                                 QStringLiteral("Entry/crest"), QStringLiteral("Classic/entry-art")};
+const QStringList AllPictures = { QStringLiteral("Entry/scene"), QStringLiteral("Entry/riders"),
+    QStringLiteral("Entry/crest"), QStringLiteral("Classic/entry-art") };
 
 struct Fixture {
     VirtualClock clock;
@@ -65,7 +66,7 @@ struct Fixture {
     RootWindow root;
     GameApp app;
     explicit Fixture(std::shared_ptr<PanelSettings> panel = nullptr)
-        : app(UiDocument {&root, std::move(panel)})
+        : app(UiDocument { &root, std::move(panel) })
     {
         root.resize(1080, 2400);
         root.show();
@@ -129,12 +130,12 @@ private Q_SLOTS:
         AssetFolder assets(AllPictures);
         Fixture f;
         f.app.Show(QStringLiteral("LoginView"));
-        for (const char *name : {"name", "password"})
+        for (const char *name : { "name", "password" })
             QVERIFY2(Element::Q<TextField>(&f.root, QString::fromLatin1(name)), name);
-        for (const char *name : {"submit", "register", "social-google", "social-facebook", "password-show"})
+        for (const char *name : { "submit", "register", "social-google", "social-facebook", "password-show" })
             QVERIFY2(qobject_cast<QAbstractButton *>(Element::Q(&f.root, QString::fromLatin1(name))), name);
-        for (const char *name : {"message", "world-name", "world-speed", "world-day", "world-players",
-                                 "world-online", "world-status", "world-note"})
+        for (const char *name : { "message", "world-name", "world-speed", "world-day", "world-players",
+                 "world-online", "world-status", "world-note" })
             QVERIFY2(Element::Q<QLabel>(&f.root, QString::fromLatin1(name)), name);
         QVERIFY(Element::Q(&f.root, QStringLiteral("social")));
         QVERIFY(Element::Q(&f.root, QStringLiteral("world-crest")));
@@ -142,9 +143,9 @@ private Q_SLOTS:
         QVERIFY(Element::Q<TextField>(&f.root, QStringLiteral("password"))->Password());
 
         f.app.Show(QStringLiteral("SocialLinkView"));
-        for (const char *name : {"explain", "message"})
+        for (const char *name : { "explain", "message" })
             QVERIFY2(Element::Q<QLabel>(&f.root, QString::fromLatin1(name)), name);
-        for (const char *name : {"submit", "back", "password-show"})
+        for (const char *name : { "submit", "back", "password-show" })
             QVERIFY2(qobject_cast<QAbstractButton *>(Element::Q(&f.root, QString::fromLatin1(name))), name);
     }
 
@@ -153,14 +154,15 @@ private Q_SLOTS:
         AssetFolder assets(AllPictures);
         Fixture f;
         const QList<QPair<QString, QStringList>> views = {
-            {QStringLiteral("RegisterDetailsView"),
-             {"name", "email", "password", "message", "next", "back", "password-show", "step-1", "step-2",
-              "step-3", "card-subtitle"}},
-            {QStringLiteral("RegisterTribeView"),
-             {"tribes", "next", "back", "tribe-title", "tribe-text", "tribe-speed", "tribe-capacity", "step-1",
-              "step-3"}},
-            {QStringLiteral("RegisterMapView"),
-             {"map", "map-holder", "quarter-1", "quarter-4", "next", "back", "message", "step-2", "card-title"}},
+            { QStringLiteral("RegisterDetailsView"),
+                { "name", "email", "password", "message", "next", "back", "password-show", "step-1", "step-2",
+                    "step-3", "card-subtitle" } },
+            { QStringLiteral("RegisterTribeView"),
+                { "tribes", "next", "back", "tribe-title", "tribe-text", "tribe-speed", "tribe-capacity",
+                    "step-1", "step-3" } },
+            { QStringLiteral("RegisterMapView"),
+                { "map", "map-holder", "quarter-1", "quarter-4", "next", "back", "message", "step-2",
+                    "card-title" } },
         };
         for (const auto &[view, names] : views) {
             f.app.Show(view);
@@ -221,8 +223,8 @@ private Q_SLOTS:
         // A pointer move anywhere over the screen sets where the lean heads.
         QWidget *submit = Element::Q(&f.root, QStringLiteral("submit"));
         const QPoint at = submit->mapTo(screen, submit->rect().center());
-        QMouseEvent move(QEvent::MouseMove, submit->rect().center(), submit->mapToGlobal(submit->rect().center()),
-                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, submit->rect().center(),
+            submit->mapToGlobal(submit->rect().center()), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(submit, &move);
         QVERIFY(std::abs(stage->Model().LeanTarget().x() - (double(at.x()) / 2400 - 0.5)) < 1e-6);
         QVERIFY(std::abs(stage->Model().LeanTarget().y() - (double(at.y()) / 1080 - 0.5)) < 1e-6);
@@ -237,8 +239,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("pictures");
         QTest::addColumn<QString>("expect");
-        QTest::newRow("no riders") << QStringList {"Entry/scene"} << "live-far-only";
-        QTest::newRow("still only") << QStringList {"Classic/entry-art"} << "classic";
+        QTest::newRow("no riders") << QStringList { "Entry/scene" } << "live-far-only";
+        QTest::newRow("still only") << QStringList { "Classic/entry-art" } << "classic";
         QTest::newRow("none") << QStringList {} << "none";
     }
     void backdropFallsBack()
@@ -286,9 +288,10 @@ private Q_SLOTS:
         QCOMPARE(splash->geometry(), f.root.rect());
         QVERIFY(splash->testAttribute(Qt::WA_NoMousePropagation));
         QVERIFY(!splash->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QCOMPARE(Element::Q<QLabel>(splash, QStringLiteral("splash-title"))->text(), QStringLiteral("Quillstep Games"));
+        QCOMPARE(Element::Q<QLabel>(splash, QStringLiteral("splash-title"))->text(),
+            QStringLiteral("Quillstep Games"));
         QCOMPARE(Element::Q<QLabel>(splash, QStringLiteral("splash-edition"))->text(),
-                 QStringLiteral("Kavrolin  ·  الإصدار 1.2.3"));
+            QStringLiteral("Kavrolin  ·  الإصدار 1.2.3"));
         QCOMPARE(GameApp::Edition(), QStringLiteral("Kavrolin  ·  الإصدار 1.2.3"));
         // A press on the submit button's spot lands on the splash.
         QWidget *submit = Element::Q(&f.root, QStringLiteral("submit"));
@@ -478,12 +481,13 @@ private Q_SLOTS:
         QTest::addColumn<QRectF>("safe");
         QTest::addColumn<double>("rootWidth");
         QTest::addColumn<QMarginsF>("insets");
-        QTest::newRow("no notch") << QSize(1080, 2400) << QRectF(0, 0, 1080, 2400) << 540.0 << QMarginsF(0, 0, 0, 0);
+        QTest::newRow("no notch") << QSize(1080, 2400) << QRectF(0, 0, 1080, 2400) << 540.0
+                                  << QMarginsF(0, 0, 0, 0);
         // A notch of 90 device pixels on top, a bar of 40 below, root at half the device width.
         QTest::newRow("notch") << QSize(1080, 2400) << QRectF(0, 40, 1080, 2270) << 540.0
                                << QMarginsF(0, 45, 0, 20);
-        QTest::newRow("landscape cut-out") << QSize(2400, 1080) << QRectF(100, 0, 2250, 1080) << 2400.0
-                                           << QMarginsF(100, 0, 50, 0);
+        QTest::newRow("landscape cut-out")
+            << QSize(2400, 1080) << QRectF(100, 0, 2250, 1080) << 2400.0 << QMarginsF(100, 0, 50, 0);
     }
     void safeAreaInsets()
     {
@@ -511,7 +515,7 @@ private Q_SLOTS:
         auto *holder = Box::Column();
         Element::Add(&f.root, holder);
         QMap<QString, QWidget *> edge;
-        for (const char *cls : {"hud-top", "hud-bottom", "hud-side", "entry-column", "sheet", "other"}) {
+        for (const char *cls : { "hud-top", "hud-bottom", "hud-side", "entry-column", "sheet", "other" }) {
             auto *w = Box::Column();
             w->setContentsMargins(7, 7, 7, 7);
             Classes::Add(w, QString::fromLatin1(cls));
@@ -530,6 +534,36 @@ private Q_SLOTS:
         f.facts.Safe = QRectF(0, 0, 1080, 2400);
         f.app.FitToScreen();
         QCOMPARE(edge["hud-top"]->contentsMargins(), QMargins(0, 0, 0, 7));
+    }
+
+    // The login view over its animated backdrop, saved for a look.
+    void loginViewRenders_data()
+    {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("portrait") << QStringLiteral("LoginView") << QSize(540, 1200);
+        QTest::newRow("landscape") << QStringLiteral("LoginView") << QSize(1200, 540);
+        QTest::newRow("map step") << QStringLiteral("RegisterMapView") << QSize(540, 1200);
+    }
+    void loginViewRenders()
+    {
+        QFETCH(QString, view);
+        QFETCH(QSize, size);
+        Assets::SetRoot({});
+        Fixture f;
+        f.root.ApplyTheme();
+        f.root.resize(size);
+        f.app.Show(view);
+        GameApp::PasswordToggle(&f.root);
+        f.app.FitToScreen();
+        f.clock.Advance(33 * 30);
+        QCoreApplication::processEvents();
+        const QImage shot = f.root.grab().toImage();
+        QDir().mkpath(QStringLiteral(KV_OUTPUT));
+        QVERIFY(shot.save(
+            QStringLiteral(KV_OUTPUT "/%1-%2x%3.png").arg(view).arg(size.width()).arg(size.height())));
+        // The backdrop paints: the top left corner is not the flat screen colour.
+        QVERIFY(shot.pixelColor(5, 5) != QColor(0x14, 0x0f, 0x17));
     }
 
     void showAppliesMarginsOnTheNextUpdate()

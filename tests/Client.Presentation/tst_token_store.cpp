@@ -9,12 +9,24 @@ namespace {
 const QString Older = QStringLiteral("kv.session");
 const QString Sealed = QStringLiteral("kv.session.sealed");
 
-std::optional<QString> Load(PrefsTokenStore &store) { return QCoro::waitFor(store.LoadAsync({})); }
-void Save(PrefsTokenStore &store, const QString &token) { QCoro::waitFor(store.SaveAsync(token, {})); }
-void Clear(PrefsTokenStore &store) { QCoro::waitFor(store.ClearAsync({})); }
+std::optional<QString> Load(PrefsTokenStore &store)
+{
+    return QCoro::waitFor(store.LoadAsync({}));
+}
+void Save(PrefsTokenStore &store, const QString &token)
+{
+    QCoro::waitFor(store.SaveAsync(token, {}));
+}
+void Clear(PrefsTokenStore &store)
+{
+    QCoro::waitFor(store.ClearAsync({}));
+}
 
 QStringList g_logged;
-void Capture(QtMsgType, const QMessageLogContext &, const QString &text) { g_logged.append(text); }
+void Capture(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_logged.append(text);
+}
 
 } // namespace
 

@@ -140,7 +140,7 @@ public:
     ~FakeAudioOutput() override { Platform::Install(static_cast<IAudioOutput *>(nullptr)); }
 
     QSet<QString> Available; // asset paths that load
-    QList<QString> Loads;    // every load asked for
+    QList<QString> Loads; // every load asked for
     std::vector<std::shared_ptr<State>> Sources;
     float Listener = 1.0f;
 
@@ -164,7 +164,7 @@ public:
         Loads.append(assetPath);
         if (!Available.contains(assetPath))
             return nullptr;
-        return std::make_shared<AudioClip>(AudioClip {assetPath, QUrl()});
+        return std::make_shared<AudioClip>(AudioClip { assetPath, QUrl() });
     }
     void SetListenerVolume(float volume) override { Listener = volume; }
     float ListenerVolume() const override { return Listener; }
@@ -172,7 +172,10 @@ public:
 private:
     class Source final : public IAudioSource {
     public:
-        explicit Source(std::shared_ptr<State> s) : _s(std::move(s)) { }
+        explicit Source(std::shared_ptr<State> s)
+            : _s(std::move(s))
+        {
+        }
         ~Source() override { _s->alive = false; }
         void SetClip(std::shared_ptr<const AudioClip> clip) override { _s->clip = std::move(clip); }
         std::shared_ptr<const AudioClip> Clip() const override { return _s->clip; }
@@ -188,7 +191,7 @@ private:
         bool IsPlaying() const override { return _s->playing; }
         void PlayOneShot(std::shared_ptr<const AudioClip> clip, float volume) override
         {
-            _s->oneShots.append({clip->Path, volume});
+            _s->oneShots.append({ clip->Path, volume });
         }
 
     private:
@@ -209,8 +212,8 @@ public:
     bool Debug = false;
     QStringList Args;
     QList<QUrl> Opened;
-    QSize Screen {1080, 2400};
-    QRectF Safe {0, 0, 1080, 2400};
+    QSize Screen { 1080, 2400 };
+    QRectF Safe { 0, 0, 1080, 2400 };
 
     QString AppVersion() const override { return Version; }
     QString ProductName() const override { return Product; }
