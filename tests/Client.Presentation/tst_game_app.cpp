@@ -6,6 +6,7 @@
 #include "shell/GameApp.h"
 #include "shell/GameAudio.h"
 #include "shell/PrefsTokenStore.h"
+#include "shell/SocialSignIn.h"
 #include "ui/Assets.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
@@ -470,6 +471,31 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.InVillage());
         RunReal(rig.game->SocialFinishedAsync(outcome("strange")));
         QVERIFY(rig.InVillage());
+    }
+
+    void providerButtonsFollowTheServersList()
+    {
+        SocialSignIn::ForceSupported(true);
+        Rig rig;
+        rig.server.On("GET", "/api/v1/auth/social/providers", 200, R"({"google":true,"facebook":false})");
+        rig.Start();
+        QTRY_COMPARE(rig.server.To("/api/v1/auth/social/providers").size(), 1);
+        QTRY_VERIFY(Element::Displayed(Element::Q(rig.root.get(), QStringLiteral("social"))));
+        QVERIFY(Element::Displayed(rig.Button("social-google")));
+        QVERIFY(!Element::Displayed(rig.Button("social-facebook")));
+        SocialSignIn::ForceSupported(std::nullopt);
+    }
+
+    void providerButtonsStayHiddenWhereUnsupported()
+    {
+        SocialSignIn::ForceSupported(false);
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        QTest::qWait(50);
+        QVERIFY(rig.server.To("/api/v1/auth/social/providers").isEmpty());
+        QVERIFY(!Element::Displayed(Element::Q(rig.root.get(), QStringLiteral("social"))));
+        SocialSignIn::ForceSupported(std::nullopt);
     }
 
     void siteUrl_data()
