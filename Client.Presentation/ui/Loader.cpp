@@ -4,16 +4,20 @@
 #include "Box.h"
 #include "Button.h"
 #include "Dropdown.h"
+#include "Element.h"
 #include "Image.h"
 #include "Label.h"
+#include "Placement.h"
 #include "ScrollView.h"
 #include "Slider.h"
 #include "TextField.h"
 #include "Toggle.h"
 
 #include <QFile>
+#include <QLayout>
 #include <QLoggingCategory>
 #include <QUiLoader>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <map>
@@ -57,6 +61,30 @@ public:
         return w;
     }
 };
+// Children that a layout tree puts inside a Box (or a button with content) join its layout
+// in file order; the form builder itself only parents them.
+void Arrange(QWidget *w)
+{
+    QList<QWidget *> kids;
+    for (auto *obj : w->children())
+        if (auto *c = qobject_cast<QWidget *>(obj); c && !c->isWindow())
+            kids.append(c);
+    const bool box = qobject_cast<Box *>(w) != nullptr;
+    const bool button = qobject_cast<QAbstractButton *>(w) != nullptr;
+    if (button && !kids.isEmpty() && !w->layout()) {
+        auto *column = new QVBoxLayout(w);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(2);
+    }
+    for (QWidget *c : kids) {
+        // A "grow" property of the layout file is the child's grow factor.
+        if (const QVariant grow = c->property("grow"); grow.isValid())
+            Grow::Set(c, grow.toInt());
+        Arrange(c);
+        if ((box || button) && w->layout() && w->layout()->indexOf(c) < 0 && !Placement::IsPlaced(c))
+            Element::Add(w, c);
+    }
+}
 } // namespace
 
 bool Loader::Registered(const QString &className)
@@ -71,6 +99,8 @@ QWidget *Loader::Load(const QString &path, QWidget *parent)
     if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly)) {
         KvUiLoader loader;
         w = loader.load(&file, parent);
+        if (w)
+            Arrange(w);
         if (!w)
             qCWarning(lcLoader) << "unreadable layout" << path << loader.errorString();
     } else {

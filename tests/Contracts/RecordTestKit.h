@@ -6,13 +6,11 @@
 #include "ApiClient.h"
 #include "JsonTextCodec.h"
 #include "ScriptedTransport.h"
-#include "VirtualClock.h"
+#include "TestAsync.h"
 
 #include <QFile>
 #include <QtGlobal>
 
-#include <exception>
-#include <optional>
 
 namespace recordkit {
 
@@ -34,25 +32,7 @@ struct Rig {
     ApiClient api { &http, &json, &tokens, &clock };
 };
 
-// The scripted transport answers at once, so a call that is not done now never will be.
-template <class T> T Finish(QCoro::Task<T> task)
-{
-    if (!task.isReady())
-        qFatal("the call did not finish");
-    // ApiResult has no default value, which waitFor needs, and waitFor never returns when the
-    // task throws: catch inside and rethrow here.
-    std::optional<T> out;
-    std::exception_ptr error;
-    QCoro::waitFor([&]() -> QCoro::Task<void> {
-        try {
-            out.emplace(co_await std::move(task));
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }());
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*out);
-}
+// The scripted transport answers at once, so a call that is not done soon never will be.
+template <class T> T Finish(QCoro::Task<T> task) { return RunReal(std::move(task), 2000); }
 
 } // namespace recordkit

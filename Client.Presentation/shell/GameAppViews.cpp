@@ -1,0 +1,293 @@
+// Entry views, splash, entry backdrop and screen fitting of the application object.
+#include "shell/GameApp.h"
+
+#include "platform/Platform.h"
+#include "shell/EntryBackdrop.h"
+#include "shell/EntryStage.h"
+#include "shell/Picture.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+#include "ui/ElementTimer.h"
+#include "ui/Label.h"
+#include "ui/Loader.h"
+#include "ui/Placement.h"
+#include "ui/TextField.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+
+#include <cmath>
+
+namespace {
+
+const QString ShowCaption = QStringLiteral("إظهار");
+const QString HideCaption = QStringLiteral("إخفاء");
+
+bool IsEntryView(const QString &view)
+{
+    return view == QLatin1String("LoginView") || view == QLatin1String("SocialLinkView")
+        || view.startsWith(QLatin1String("Register"));
+}
+
+QString Rgba(double r, double g, double b, double a)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(int(std::lround(r * 255)))
+        .arg(int(std::lround(g * 255)))
+        .arg(int(std::lround(b * 255)))
+        .arg(a);
+}
+
+// Sets only the named sides of the element's margins.
+void SetMargins(QWidget *w, const QMarginsF &insets, bool left, bool top, bool right, bool bottom)
+{
+    QMargins m = w->contentsMargins();
+    if (left)
+        m.setLeft(int(std::lround(insets.left())));
+    if (top)
+        m.setTop(int(std::lround(insets.top())));
+    if (right)
+        m.setRight(int(std::lround(insets.right())));
+    if (bottom)
+        m.setBottom(int(std::lround(insets.bottom())));
+    if (m != w->contentsMargins())
+        w->setContentsMargins(m);
+}
+
+} // namespace
+
+void GameApp::Show(const QString &view)
+{
+    if (!_root)
+        return;
+    Element::Clear(_root);
+    QWidget *tree = Loader::Load(QStringLiteral("Kavrolin/") + view);
+    Grow::Set(tree, 1);
+    Element::Add(_root, tree);
+    if (IsEntryView(view))
+        EntryBackdrop(tree);
+    if (QWidget *enter = Element::QClass(_root, QStringLiteral("enter"))) {
+        QPointer<QWidget> el(enter);
+        ElementTimer::After(enter, 16, [el] {
+            if (el)
+                Classes::Add(el, QStringLiteral("entered"));
+        });
+    }
+    Shine(tree);
+    QPointer<GameApp> self(this);
+    ElementTimer::After(tree, 0, [self] {
+        if (self)
+            self->KeepClearOfNotch();
+    });
+}
+
+void GameApp::EntryBackdrop(QWidget *tree)
+{
+    QWidget *screen = Element::QClass(tree, QStringLiteral("screen"));
+    if (!screen)
+        return;
+    if (EntryStage::Open(screen))
+        return;
+    auto still = Picture::Load(QStringLiteral("Classic/entry-art"));
+    if (!still)
+        return;
+    Classes::Add(screen, QStringLiteral("entry-classic"));
+    new EntryStill(screen, std::move(still));
+}
+
+void GameApp::Splash()
+{
+    if (!_root)
+        return;
+    const QString gold = Rgba(0.98, 0.82, 0.45, 1);
+
+    auto *splash = new Box(Box::Kind::Column);
+    splash->setObjectName(QStringLiteral("splash"));
+    splash->setAttribute(Qt::WA_StyledBackground);
+    // Takes every press: nothing beneath can be tapped while it is up.
+    splash->setAttribute(Qt::WA_NoMousePropagation);
+    splash->setStyleSheet(QStringLiteral("#splash { background-color: %1; }").arg(Rgba(0.05, 0.04, 0.07, 1)));
+    splash->SetCrossAlignment(Qt::AlignHCenter);
+    if (auto *l = splash->layout())
+        l->setAlignment(Qt::AlignCenter);
+
+    auto *title = new Label(QStringLiteral("Quillstep Games"));
+    title->setObjectName(QStringLiteral("splash-title"));
+    title->setLayoutDirection(Qt::LeftToRight);
+    QFont font = title->font();
+    font.setPixelSize(46);
+    font.setBold(true);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: %1; font-size: 46px; font-weight: bold;").arg(gold));
+    title->setAlignment(Qt::AlignCenter);
+
+    auto *rule = new QWidget;
+    rule->setObjectName(QStringLiteral("splash-rule"));
+    rule->setAttribute(Qt::WA_StyledBackground);
+    rule->setFixedSize(180, 2);
+    rule->setStyleSheet(QStringLiteral("background-color: %1;").arg(Rgba(0.98, 0.82, 0.45, 0.6)));
+    auto *ruleRow = Box::Column();
+    ruleRow->setContentsMargins(0, 10, 0, 10);
+    ruleRow->SetCrossAlignment(Qt::AlignHCenter);
+    Element::Add(ruleRow, rule);
+
+    auto *edition = new Label(Edition());
+    edition->setObjectName(QStringLiteral("splash-edition"));
+    edition->setLayoutDirection(Qt::RightToLeft);
+    edition->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(Rgba(0.85, 0.82, 0.78, 1)));
+    edition->setAlignment(Qt::AlignCenter);
+
+    Element::Add(splash, title);
+    Element::Add(splash, ruleRow);
+    Element::Add(splash, edition);
+
+    auto *fade = new QGraphicsOpacityEffect(splash);
+    fade->setOpacity(1.0);
+    splash->setGraphicsEffect(fade);
+
+    Placement::Fill(splash);
+    Element::Add(_root, splash);
+
+    QPointer<QGraphicsOpacityEffect> effect(fade);
+    ElementTimer::After(splash, 1800, [effect] {
+        if (!effect)
+            return;
+        auto *anim = new QPropertyAnimation(effect, "opacity", effect);
+        anim->setDuration(600);
+        anim->setEndValue(0.0);
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+    QPointer<QWidget> guard(splash);
+    ElementTimer::After(splash, 2500, [guard] { Element::Remove(guard); });
+}
+
+void GameApp::Say(QLabel *label, const QString &text)
+{
+    if (!label)
+        return;
+    label->setText(text);
+    Element::SetDisplayed(label, !text.isEmpty());
+}
+
+void GameApp::PasswordToggle(QWidget *root)
+{
+    auto *button = qobject_cast<QAbstractButton *>(Element::Q(root, QStringLiteral("password-show")));
+    auto *field = Element::Q<TextField>(root, QStringLiteral("password"));
+    if (!button || !field)
+        return;
+    auto *input = qobject_cast<QLineEdit *>(field->Editor());
+    if (!input)
+        return;
+    // Inside the field's box, at the end where the text does not start.
+    if (auto *from = button->parentWidget(); from && from->layout())
+        from->layout()->removeWidget(button);
+    button->setParent(input);
+    button->setFocusPolicy(Qt::NoFocus);
+    Edges edges;
+    edges.top = Length::Px(0);
+    edges.bottom = Length::Px(0);
+    if (input->layoutDirection() == Qt::RightToLeft)
+        edges.left = Length::Px(4);
+    else
+        edges.right = Length::Px(4);
+    Placement::Set(button, edges);
+    button->show();
+    const int room = button->sizeHint().width() + 8;
+    if (input->layoutDirection() == Qt::RightToLeft)
+        input->setTextMargins(room, 0, 0, 0);
+    else
+        input->setTextMargins(0, 0, room, 0);
+
+    QPointer<TextField> target(field);
+    QPointer<QAbstractButton> self(button);
+    QObject::connect(button, &QAbstractButton::clicked, button, [target, self] {
+        if (!target || !self)
+            return;
+        const bool masked = !target->Password();
+        target->SetPassword(masked);
+        Button::SetCaptionOf(self, masked ? ShowCaption : HideCaption);
+        Classes::Enable(self, QStringLiteral("shown"), !masked);
+    });
+}
+
+void GameApp::Shine(QWidget *tree)
+{
+    for (QWidget *el : Element::QAllClass(tree, QStringLiteral("primary-shine"))) {
+        QPointer<QWidget> guard(el);
+        ElementTimer::Every(
+            el, 4200,
+            [guard] {
+                if (!guard)
+                    return false;
+                Classes::Remove(guard, QStringLiteral("sweep"));
+                ElementTimer::After(guard, 60, [guard] {
+                    if (guard)
+                        Classes::Add(guard, QStringLiteral("sweep"));
+                });
+                return true;
+            },
+            900);
+    }
+}
+
+void GameApp::FitToScreen()
+{
+    if (!_root)
+        return;
+    const double aspect = ScreenFit::Aspect(QSizeF(_root->size()));
+    MatchToScreen(aspect);
+    KeepClearOfNotch();
+    const auto classes = ScreenFit::ClassesFor(aspect);
+    Classes::Enable(_root, QStringLiteral("wide"), classes.Wide);
+    Classes::Enable(_root, QStringLiteral("compact"), classes.Compact);
+    Classes::Enable(_root, QStringLiteral("tall"), classes.Tall);
+}
+
+void GameApp::MatchToScreen(double aspect)
+{
+    if (!(aspect > 0) || !_document.Panel)
+        return;
+    if (!_ownPanel || _ownPanel != _document.Panel) {
+        // The shared settings stay as the asset gave them.
+        _ownPanel = std::make_shared<PanelSettings>(*_document.Panel);
+        _document.Panel = _ownPanel;
+    }
+    const auto match = ScreenFit::MatchFor(aspect, _ownPanel->ReferenceResolution);
+    if (match && std::abs(*match - _ownPanel->Match) > 1e-6f)
+        _ownPanel->Match = *match;
+}
+
+void GameApp::KeepClearOfNotch()
+{
+    if (!_root)
+        return;
+    const auto &facts = Platform::Facts();
+    const auto insets = ScreenFit::SafeInsets(facts.ScreenSize(), facts.SafeArea(), _root->width());
+    if (!insets)
+        return;
+    struct Edge {
+        const char *cls;
+        bool left, top, right, bottom;
+    };
+    static const Edge edges[] = {
+        { "hud-top", true, true, true, false },
+        { "hud-bottom", true, false, true, true },
+        { "hud-side", true, true, false, false },
+        { "entry-column", false, true, false, true },
+        { "sheet", false, false, false, true },
+    };
+    for (const auto &e : edges)
+        for (QWidget *w : Element::QAllClass(_root, QString::fromLatin1(e.cls)))
+            SetMargins(w, *insets, e.left, e.top, e.right, e.bottom);
+}
+
+QString GameApp::Edition()
+{
+    const auto &facts = Platform::Facts();
+    return facts.ProductName() + QStringLiteral("  ·  الإصدار ") + facts.AppVersion();
+}

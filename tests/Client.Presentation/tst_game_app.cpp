@@ -1,0 +1,532 @@
+#include "FakeGameServer.h"
+#include "FakePlatform.h"
+#include "SampleWorld.h"
+#include "TestAsync.h"
+#include "shell/Dialogs.h"
+#include "shell/GameApp.h"
+#include "shell/GameAudio.h"
+#include "shell/PrefsTokenStore.h"
+#include "shell/SocialSignIn.h"
+#include "ui/Assets.h"
+#include "ui/Element.h"
+#include "ui/Label.h"
+#include "ui/RootWindow.h"
+#include "ui/TextField.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The shipped assets with the settings asset pointing at the given address.
+class TestAssets {
+public:
+    explicit TestAssets(const QString &apiBaseUrl)
+    {
+        const QDir source(QStringLiteral(KV_ASSETS));
+        for (const QString &entry : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry != QLatin1String("Kavrolin"))
+                QFile::link(source.filePath(entry), _dir.filePath(entry));
+        }
+        QDir(_dir.path()).mkdir(QStringLiteral("Kavrolin"));
+        const QDir kavrolin(source.filePath(QStringLiteral("Kavrolin")));
+        for (const QString &entry : kavrolin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (!entry.startsWith(QLatin1String("client-settings")))
+                QFile::link(kavrolin.filePath(entry), _dir.filePath(QStringLiteral("Kavrolin/") + entry));
+        }
+        QFile settings(_dir.filePath(QStringLiteral("Kavrolin/client-settings.json")));
+        settings.open(QIODevice::WriteOnly);
+        settings.write(QStringLiteral("{\"apiBaseUrl\": \"%1\"}").arg(apiBaseUrl).toUtf8());
+        settings.close();
+        _old = Assets::Root();
+        Assets::SetRoot(_dir.path());
+    }
+    ~TestAssets() { Assets::SetRoot(_old); }
+
+private:
+    QTemporaryDir _dir;
+    QString _old;
+};
+
+// One application over the sample world on loopback, on virtual time.
+struct Rig {
+    VirtualClock time;
+    FakePreferences prefs;
+    FakeTokenVault vault;
+    FakeAudioOutput audio;
+    FakePlatformFacts facts;
+    FakeGameServer server;
+    SampleWorld world {server};
+    std::unique_ptr<TestAssets> assets;
+    std::unique_ptr<RootWindow> root;
+    std::unique_ptr<GameApp> game;
+
+    Rig()
+    {
+        facts.Version = QStringLiteral("1.3.9");
+        server.Listen();
+        GameAudio::Reset();
+        GameApp::ResetAutoLogin();
+    }
+    ~Rig()
+    {
+        if (game)
+            game->Disable();
+        game.reset();
+        root.reset();
+        Settle();
+    }
+
+    void Start(const QString &base = QString())
+    {
+        assets = std::make_unique<TestAssets>(base.isEmpty() ? server.BaseUrl() : base);
+        root = std::make_unique<RootWindow>();
+        root->resize(420, 860);
+        root->show();
+        game = std::make_unique<GameApp>(UiDocument {root.get(), nullptr});
+        game->Enable();
+    }
+    void Restart()
+    {
+        game->Disable();
+        Settle();
+        game->Enable();
+    }
+
+    QStringList Paths() const
+    {
+        QStringList out;
+        for (const auto &r : server.Received)
+            out << r.Method + u' ' + r.Path;
+        return out;
+    }
+    void StoreSession()
+    {
+        // A refresh token the sample world knows, sealed in the preferences.
+        world.Refresh.insert(QStringLiteral("kept"), QString::fromLatin1(SampleWorld::DemoName));
+        PrefsTokenStore store;
+        RunToEnd(time, store.SaveAsync(QStringLiteral("kept"), {}));
+    }
+    std::optional<QString> Stored()
+    {
+        PrefsTokenStore store;
+        return RunToEnd(time, store.LoadAsync({}));
+    }
+
+    TextField *Field(const char *name) { return Element::Q<TextField>(root.get(), QString::fromLatin1(name)); }
+    QAbstractButton *Button(const char *name)
+    {
+        return Element::Q<QAbstractButton>(root.get(), QString::fromLatin1(name));
+    }
+    QWidget *Veil() { return Element::Q(root.get(), Dialogs::VeilName); }
+    QString DialogText()
+    {
+        QStringList texts;
+        if (QWidget *veil = Veil())
+            for (QLabel *l : veil->findChildren<QLabel *>())
+                texts << l->text();
+        return texts.join(u'\n');
+    }
+    bool InVillage() { return Element::Q(root.get(), QStringLiteral("village")) != nullptr; }
+    void Type(const char *field, const QString &text) { Field(field)->SetValue(text); }
+};
+
+} // namespace
+
+class TestGameApp : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startWithoutStoredSession()
+    {
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        QTest::qWait(50);
+        QCOMPARE(rig.Paths(), (QStringList {"GET /api/v1/world", "GET /api/v1/info"}));
+        QVERIFY(rig.Field("name"));
+        QVERIFY(rig.Field("password"));
+        QVERIFY(rig.Button("submit")->isEnabled());
+        auto *edition = Element::Q<QLabel>(rig.root.get(), QStringLiteral("edition"));
+        QVERIFY(edition);
+        QCOMPARE(edition->text(), QStringLiteral("Kavrolin  ·  الإصدار 1.3.9"));
+        QVERIFY(!rig.game->InGame());
+    }
+
+    void startWithStoredSessionResumes()
+    {
+        Rig rig;
+        rig.StoreSession();
+        rig.Start();
+        QTRY_VERIFY(rig.InVillage());
+        QTRY_VERIFY(rig.server.To("/api/v1/live/ticket").size() == 1);
+        const QStringList paths = rig.Paths();
+        QCOMPARE(paths.mid(0, 3), (QStringList {"GET /api/v1/world", "GET /api/v1/info", "POST /api/v1/auth/refresh"}));
+        QVERIFY(rig.game->InGame());
+        // The rotated refresh token is what is kept now.
+        QVERIFY(rig.Stored() && *rig.Stored() != QLatin1String("kept"));
+    }
+
+    void signInChecksItsFields()
+    {
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        rig.Type("name", QStringLiteral("   "));
+        rig.Type("password", QString());
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+        QTest::qWait(50);
+        QVERIFY(rig.server.To("/api/v1/auth/login").isEmpty());
+        auto *nameError = Element::Q<QLabel>(rig.root.get(), QStringLiteral("name-error"));
+        auto *passwordError = Element::Q<QLabel>(rig.root.get(), QStringLiteral("password-error"));
+        QVERIFY(nameError && passwordError);
+        QCOMPARE(nameError->text(), QStringLiteral("اكتب اسم اللاعب."));
+        QCOMPARE(passwordError->text(), QStringLiteral("اكتب كلمة المرور."));
+    }
+
+    void badCredentials()
+    {
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        rig.Type("name", QStringLiteral("  demo "));
+        rig.Type("password", QStringLiteral("wrong one"));
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+        QTRY_COMPARE(rig.server.To("/api/v1/auth/login").size(), 1);
+        const auto sent = QJsonDocument::fromJson(rig.server.To("/api/v1/auth/login")[0].Body).object();
+        QCOMPARE(sent["name"].toString(), QStringLiteral("demo"));
+        QCOMPARE(sent["password"].toString(), QStringLiteral("wrong one"));
+        QCOMPARE(sent["device"].toString(), QStringLiteral("Test phone"));
+        QTRY_VERIFY(Element::Q<QLabel>(rig.root.get(), QStringLiteral("password-error")));
+        QCOMPARE(rig.Field("password")->Value(), QString());
+        QTRY_VERIFY(rig.Button("submit")->isEnabled());
+        QVERIFY(!rig.InVillage());
+    }
+
+    void signInWithEnterKeys()
+    {
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        rig.Type("name", QString::fromLatin1(SampleWorld::DemoName));
+        rig.Type("password", QString::fromLatin1(SampleWorld::DemoPassword));
+        QTest::keyClick(rig.Field("password")->Editor(), Qt::Key_Return);
+        QTRY_VERIFY(rig.InVillage());
+        QVERIFY(rig.game->InGame());
+        QTRY_COMPARE(rig.server.To("/api/v1/live/ticket").size(), 1);
+    }
+
+    void tooOldVersion()
+    {
+        Rig rig;
+        rig.world.MinClientVersion = QStringLiteral("1.4.0");
+        rig.Start();
+        QTRY_VERIFY(rig.Veil());
+        QVERIFY(rig.DialogText().contains(QStringLiteral("تحديث مطلوب")));
+        QVERIFY(rig.DialogText().contains(QStringLiteral("نسختك 1.3.9 أقدم من أن تدخل هذا العالم (أقلّ نسخة: 1.4.0)")));
+        // Escape does not close it.
+        QTest::keyClick(rig.Veil(), Qt::Key_Escape);
+        QVERIFY(rig.Veil());
+        // Its button opens the site and shows the dialog again.
+        auto *update = [&]() -> QAbstractButton * {
+            for (auto *b : rig.Veil()->findChildren<QAbstractButton *>())
+                if (b->text().contains(QStringLiteral("تحديث اللعبة")))
+                    return b;
+            return nullptr;
+        }();
+        QVERIFY(update);
+        QTest::mouseClick(update, Qt::LeftButton);
+        QCOMPARE(rig.facts.Opened.size(), 1);
+        QCOMPARE(rig.facts.Opened[0], QUrl(rig.server.BaseUrl()));
+        QTRY_VERIFY(rig.Veil());
+
+        // A sign-in runs the check again instead.
+        Dialogs::Close(rig.root.get());
+        rig.Type("name", QString::fromLatin1(SampleWorld::DemoName));
+        rig.Type("password", QString::fromLatin1(SampleWorld::DemoPassword));
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+        QTRY_COMPARE(rig.server.To("/api/v1/info").size(), 2);
+        QVERIFY(rig.server.To("/api/v1/auth/login").isEmpty());
+        QTRY_VERIFY(rig.Veil());
+    }
+
+    void resumeBeforeTheCheckAnswers()
+    {
+        Rig rig;
+        rig.world.MinClientVersion = QStringLiteral("2.0");
+        rig.server.On("GET", "/api/v1/info", [](const FakeGameServer::Request &) {
+            return FakeGameServer::Reply {200, R"({"minClientVersion":"2.0"})", {}, 400, false};
+        });
+        rig.StoreSession();
+        rig.Start();
+        QTRY_VERIFY(rig.InVillage());
+        QVERIFY(!rig.Veil());
+        QTRY_VERIFY(rig.Veil()); // the update dialog shows over the village view
+        QVERIFY(rig.InVillage());
+    }
+
+    void checkFlagsBeforeTheResumeEnds()
+    {
+        Rig rig;
+        rig.world.MinClientVersion = QStringLiteral("2.0");
+        rig.StoreSession();
+        rig.server.On("POST", "/api/v1/auth/refresh", [&](const FakeGameServer::Request &) {
+            FakeGameServer::Reply r {200, {}, {}, 400, false};
+            r.Body = QJsonDocument(QJsonObject {{"accessToken", "a"}, {"refreshToken", "b"}}).toJson();
+            return r;
+        });
+        rig.Start();
+        QTRY_VERIFY(rig.Veil());
+        QTRY_VERIFY(rig.server.To("/api/v1/auth/refresh").size() == 1);
+        QTest::qWait(600);
+        QVERIFY(!rig.InVillage());
+        QTRY_VERIFY(rig.Button("submit")->isEnabled()); // restored from busy
+    }
+
+    void refusedStoredSessionClearsQuietly()
+    {
+        Rig rig;
+        PrefsTokenStore store;
+        RunToEnd(rig.time, store.SaveAsync(QStringLiteral("unknown"), {}));
+        rig.Start();
+        QTRY_COMPARE(rig.server.To("/api/v1/auth/refresh").size(), 1);
+        QTRY_VERIFY(!rig.Stored());
+        QTest::qWait(50);
+        QVERIFY(!rig.Veil());
+        QVERIFY(!rig.InVillage());
+        QVERIFY(rig.Button("submit")->isEnabled());
+    }
+
+    void resumeWithoutAnswerOffersRetry()
+    {
+        Rig rig;
+        rig.StoreSession();
+        rig.server.On("POST", "/api/v1/auth/refresh", [](const FakeGameServer::Request &) {
+            FakeGameServer::Reply r;
+            r.Hold = true;
+            return r;
+        });
+        rig.Start();
+        QTRY_COMPARE(rig.server.To("/api/v1/auth/refresh").size(), 1);
+        rig.time.Advance(15000); // the transport gives up
+        QTRY_VERIFY(rig.Veil());
+        QVERIFY(rig.Stored());
+        // The retry runs the whole resume again.
+        rig.server.On("POST", "/api/v1/auth/refresh", [&](const FakeGameServer::Request &r) {
+            return FakeGameServer::Reply {200, QJsonDocument(QJsonObject {{"accessToken", "x"}, {"refreshToken", "y"}}).toJson(), {}, 0, false};
+        });
+        rig.world.Access.insert(QStringLiteral("x"), QStringLiteral("demo"));
+        QAbstractButton *retry = nullptr;
+        for (auto *b : rig.Veil()->findChildren<QAbstractButton *>())
+            if (!retry)
+                retry = b;
+        QVERIFY(retry);
+        QTest::mouseClick(retry, Qt::LeftButton);
+        QTRY_COMPARE(rig.server.To("/api/v1/auth/refresh").size(), 2);
+        QTRY_VERIFY(rig.InVillage());
+    }
+
+    void unsafeReleaseBuildSendsNothing()
+    {
+        Rig rig;
+        // An address that is not local by the rules, yet reaches only this machine.
+        rig.Start(QStringLiteral("http://[::ffff:127.0.0.1]:%1/").arg(rig.server.Port()));
+        QVERIFY(rig.game->UnsafeBuild());
+        QVERIFY(rig.Veil());
+        QVERIFY(rig.DialogText().contains(QStringLiteral("نسخة غير آمنة")));
+        QVERIFY(!rig.Button("submit")->isEnabled());
+        QVERIFY(!rig.Button("register")->isEnabled());
+        rig.Type("name", QString::fromLatin1(SampleWorld::DemoName));
+        rig.Type("password", QString::fromLatin1(SampleWorld::DemoPassword));
+        QTest::keyClick(rig.Field("password")->Editor(), Qt::Key_Return);
+        QTest::qWait(200);
+        QVERIFY(rig.server.Received.isEmpty());
+        // Its button closes it.
+        for (auto *b : rig.Veil()->findChildren<QAbstractButton *>())
+            QTest::mouseClick(b, Qt::LeftButton);
+        QTRY_VERIFY(!rig.Veil());
+    }
+
+    void debugBuildIsSafeAndSignsInFromTheCommandLine()
+    {
+        Rig rig;
+        rig.facts.Debug = true;
+        rig.facts.Args = {"kavrolin", "-login=:nothing", QStringLiteral("-login=%1:%2").arg(SampleWorld::DemoName, SampleWorld::DemoPassword)};
+        rig.Start(QStringLiteral("http://[::ffff:127.0.0.1]:%1/").arg(rig.server.Port()));
+        QVERIFY(!rig.game->UnsafeBuild());
+        QTRY_VERIFY(rig.InVillage());
+        QCOMPARE(rig.server.To("/api/v1/auth/login").size(), 1);
+        // Once per process: a later login view does not sign in again.
+        rig.game->ShowLogin();
+        QTest::qWait(100);
+        QCOMPARE(rig.server.To("/api/v1/auth/login").size(), 1);
+    }
+
+    void connectionLossInTheGame()
+    {
+        Rig rig;
+        rig.StoreSession();
+        rig.Start();
+        QTRY_VERIFY(rig.InVillage());
+        Q_EMIT rig.game->Api()->ConnectionLost();
+        QVERIFY(!rig.game->InGame());
+        QVERIFY(rig.Veil());
+        QVERIFY(rig.DialogText().contains(QStringLiteral("انقطع الاتّصال")));
+        QVERIFY(rig.Field("name"));
+        Dialogs::Close(rig.root.get());
+        Q_EMIT rig.game->Api()->ConnectionLost(); // outside the game: nothing
+        QVERIFY(!rig.Veil());
+        QVERIFY(rig.Stored());
+    }
+
+    void signOutThenRestart()
+    {
+        Rig rig;
+        rig.StoreSession();
+        rig.Start();
+        QTRY_VERIFY(rig.InVillage());
+        RunReal(rig.game->SignOutAsync());
+        QCOMPARE(rig.server.To("/api/v1/auth/logout").size(), 1);
+        QVERIFY(rig.server.To("/api/v1/auth/logout")[0].Header("Authorization").startsWith("Bearer access-"));
+        QVERIFY(!rig.InVillage());
+        QVERIFY(!rig.Stored());
+        rig.server.Received.clear();
+        rig.Restart();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        QTest::qWait(100);
+        QVERIFY(rig.server.To("/api/v1/auth/refresh").isEmpty());
+    }
+
+    void reentryStopsTheChannelFirst()
+    {
+        Rig rig;
+        rig.StoreSession();
+        rig.Start();
+        QTRY_VERIFY(rig.InVillage());
+        QTRY_COMPARE(rig.server.To("/api/v1/live/ticket").size(), 1);
+        RunReal(rig.game->ReenterAsync());
+        QVERIFY(rig.game->InGame());
+        QTRY_COMPARE(rig.server.To("/api/v1/live/ticket").size(), 2);
+    }
+
+    void providerOutcomes()
+    {
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        using Outcome = ApiResult<SocialFinishResponse>;
+        auto outcome = [](const char *kind) {
+            SocialFinishResponse r;
+            r.Kind = QString::fromLatin1(kind);
+            r.Provider = QStringLiteral("google");
+            r.Email = QStringLiteral("<b>p@example.com</b>");
+            r.Ticket = QStringLiteral("t-1");
+            return Outcome::Success(r);
+        };
+
+        // A failure: the login view and a dialog.
+        RunReal(rig.game->SocialFinishedAsync(Outcome::Fail(ApiFailure::Refused, "x", 400, "", 0)));
+        QVERIFY(rig.Veil());
+        QVERIFY(rig.DialogText().contains(QStringLiteral("تعذّر الدخول")));
+        Dialogs::Close(rig.root.get());
+
+        // An unknown kind: the login view.
+        RunReal(rig.game->SocialFinishedAsync(outcome("strange")));
+        QVERIFY(rig.Field("name"));
+
+        // Link with the password: its view, the e-mail shown as plain text.
+        RunReal(rig.game->SocialFinishedAsync(outcome("link_password")));
+        auto *explain = Element::Q<QLabel>(rig.root.get(), QStringLiteral("explain"));
+        QVERIFY(explain);
+        QCOMPARE(explain->textFormat(), Qt::PlainText);
+        QVERIFY(explain->text().startsWith(QStringLiteral("البريد <b>p@example.com</b> مسجَّل")));
+        QVERIFY(explain->text().endsWith(QStringLiteral("، ثمّ تدخل به وحده.")));
+        rig.Type("name", QStringLiteral("demo"));
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+        QTRY_VERIFY(Element::Q<QLabel>(rig.root.get(), QStringLiteral("password-error")));
+        QCOMPARE(Element::Q<QLabel>(rig.root.get(), QStringLiteral("password-error"))->text(),
+                 QStringLiteral("اكتب الاسم وكلمة المرور."));
+        rig.server.On("POST", "/api/v1/auth/social/link-password", 409, R"({"code":"conflict"})");
+        rig.Type("password", QStringLiteral("pw"));
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+        QTRY_VERIFY(rig.Veil());
+        QVERIFY(rig.DialogText().contains(QStringLiteral("تعذّر الربط")));
+        QCOMPARE(rig.Field("password")->Value(), QString());
+        Dialogs::Close(rig.root.get());
+        QTest::mouseClick(rig.Button("back"), Qt::LeftButton);
+        QVERIFY(rig.Button("register"));
+
+        // Register: the wizard's first step.
+        RunReal(rig.game->SocialFinishedAsync(outcome("register")));
+        QVERIFY(!rig.Button("register"));
+
+        // In the game, outcomes are ignored.
+        RunReal(rig.game->SocialFinishedAsync(outcome("signed_in")));
+        QTRY_VERIFY(rig.InVillage());
+        RunReal(rig.game->SocialFinishedAsync(outcome("strange")));
+        QVERIFY(rig.InVillage());
+    }
+
+    void providerButtonsFollowTheServersList()
+    {
+        SocialSignIn::ForceSupported(true);
+        Rig rig;
+        rig.server.On("GET", "/api/v1/auth/social/providers", 200, R"({"google":true,"facebook":false})");
+        rig.Start();
+        QTRY_COMPARE(rig.server.To("/api/v1/auth/social/providers").size(), 1);
+        QTRY_VERIFY(Element::Displayed(Element::Q(rig.root.get(), QStringLiteral("social"))));
+        QVERIFY(Element::Displayed(rig.Button("social-google")));
+        QVERIFY(!Element::Displayed(rig.Button("social-facebook")));
+        SocialSignIn::ForceSupported(std::nullopt);
+    }
+
+    void providerButtonsStayHiddenWhereUnsupported()
+    {
+        SocialSignIn::ForceSupported(false);
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        QTest::qWait(50);
+        QVERIFY(rig.server.To("/api/v1/auth/social/providers").isEmpty());
+        QVERIFY(!Element::Displayed(Element::Q(rig.root.get(), QStringLiteral("social"))));
+        SocialSignIn::ForceSupported(std::nullopt);
+    }
+
+    void siteUrl_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("site");
+        QTest::newRow("with path") << "https://game.example.com/api/" << "https://game.example.com/";
+        QTest::newRow("with port") << "http://127.0.0.1:8765/x" << "http://127.0.0.1:8765/";
+        QTest::newRow("not absolute") << "game/api" << "game/api";
+    }
+    void siteUrl()
+    {
+        QFETCH(QString, base);
+        Rig rig;
+        rig.facts.Debug = true;
+        rig.Start(base);
+        QTEST(rig.game->SiteUrl(), "site");
+    }
+
+    void loginViewScreenshot()
+    {
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        rig.time.Advance(3000); // past the splash
+        QTest::qWait(100);
+        QDir().mkpath(QStringLiteral(KV_OUTPUT));
+        const QString file = QStringLiteral(KV_OUTPUT "/login-view.png");
+        QVERIFY(rig.root->grab().save(file));
+    }
+};
+
+QTEST_MAIN(TestGameApp)
+#include "tst_game_app.moc"
