@@ -17,6 +17,7 @@
 #include <QLayout>
 #include <QLoggingCategory>
 #include <QUiLoader>
+#include <QCoreApplication>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -97,7 +98,13 @@ QWidget *Loader::Load(const QString &path, QWidget *parent)
     QWidget *w = nullptr;
     QFile file(Assets::File(path));
     if (!file.fileName().isEmpty() && file.open(QIODevice::ReadOnly)) {
+        // Every widget a layout names is built in or in the table above, so the loader gets no
+        // designer plugins: it loads them all as it is made, and the installed ones pull in
+        // Qt Quick, a large part of the start-up time.
+        const QStringList libraryPaths = QCoreApplication::libraryPaths();
+        QCoreApplication::setLibraryPaths({});
         KvUiLoader loader;
+        QCoreApplication::setLibraryPaths(libraryPaths);
         w = loader.load(&file, parent);
         if (w)
             Arrange(w);
