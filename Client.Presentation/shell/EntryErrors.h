@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApiResult.h"
-#include "DialogSpec.h"
+#include "Dialogs.h"
 #include "ui/TextField.h"
 
 #include <QPointer>

@@ -2,7 +2,6 @@
 #include "shell/GameApp.h"
 
 #include "platform/Platform.h"
-#include "shell/DialogSpec.h"
 #include "shell/Dialogs.h"
 #include "shell/EntryErrors.h"
 #include "shell/RegistrationFlow.h"

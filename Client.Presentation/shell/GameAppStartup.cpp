@@ -8,7 +8,6 @@
 #include "ServerAddress.h"
 #include "WebRequestTransport.h"
 #include "platform/Platform.h"
-#include "shell/DialogSpec.h"
 #include "shell/Dialogs.h"
 #include "shell/EntryErrors.h"
 #include "shell/GameAudio.h"
