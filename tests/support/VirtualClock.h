@@ -9,7 +9,13 @@
 class VirtualClock final : public Clock {
 public:
     VirtualClock() { Clock::Install(this); }
-    ~VirtualClock() override { Clock::Install(nullptr); }
+    ~VirtualClock() override
+    {
+        // Timers stopped after the clock is gone must not reach back into it.
+        for (auto &[key, state] : _queue)
+            state->release = nullptr;
+        Clock::Install(nullptr);
+    }
 
     double MonotonicSeconds() const override { return double(_nowMs) / 1000.0; }
     qint64 RealtimeMs() const override { return _epochMs + _nowMs; }
