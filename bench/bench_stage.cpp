@@ -1,0 +1,117 @@
+// One frame of the entry backdrop (an animation step and its paint) against its 2 ms budget,
+// at the client window's size (420x860, what this build paints); the same frame at a phone's
+// 1080x1920 pixels is reported. The floor is clearing the same frame.
+#include "BenchRatio.h"
+#include "shell/EntryStage.h"
+#include "ui/Box.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr QSize Window(420, 860);
+constexpr QSize Phone(1080, 1920);
+
+struct Scene {
+    std::unique_ptr<Box> screen;
+    EntryStage *stage = nullptr;
+};
+
+Scene &Shared(QSize size)
+{
+    static std::map<int, Scene> scenes;
+    Scene &s = scenes[size.width()];
+    if (!s.screen) {
+        s.screen.reset(Box::Column());
+        s.screen->resize(size);
+        EntryStage::Open(s.screen.get());
+        s.stage = s.screen->findChild<EntryStage *>();
+    }
+    return s;
+}
+
+void Release()
+{
+    Shared(Window).screen.reset();
+    Shared(Phone).screen.reset();
+}
+
+template <int W, int H>
+void FrameProject(benchmark::State &state)
+{
+    const QSize frame(W, H);
+    Scene &scene = Shared(frame);
+    if (!scene.stage) {
+        state.SkipWithError("the entry backdrop did not open (missing Entry/scene)");
+        return;
+    }
+    QImage image(frame, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        scene.stage->Tick();
+        scene.stage->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+template <int W, int H>
+void FrameFloor(benchmark::State &state)
+{
+    QImage image(QSize(W, H), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::black);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+// Keeps the median frame time of the project's side.
+class FrameReporter : public kvbench::RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        RatioReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (!run.error_occurred && run.run_name.str() == "EntryStageFrame/Project"
+                && ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                    || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)))
+                medianMs = run.GetAdjustedRealTime() / 1000.0; // the unit is microseconds
+    }
+    double medianMs = -1;
+};
+
+} // namespace
+
+BENCHMARK(FrameProject<420, 860>)->Name("EntryStageFrame/Project")->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameFloor<420, 860>)->Name("EntryStageFrame/Floor")->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameProject<1080, 1920>)->Name("EntryStageFramePhone/Project")->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameFloor<1080, 1920>)->Name("EntryStageFramePhone/Floor")->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+    std::vector<char *> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=7";
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.push_back(repetitions);
+    args.push_back(aggregates);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    FrameReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios({ { "EntryStageFrame", 0 }, { "EntryStageFramePhone", 0 } });
+    const bool ok = reporter.medianMs >= 0 && reporter.medianMs < 2.0;
+    std::printf("\nEntryStageFrame median %.3f ms per frame (target: under 2 ms) %s\n", reporter.medianMs,
+        ok ? "ok" : "MISSED");
+    Release();
+    return ok ? 0 : 1;
+}
