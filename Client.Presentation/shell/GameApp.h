@@ -112,9 +112,8 @@ protected:
 
 private:
     ShowDelegate ShowFn();
-    void AutoLogin(TextField *name, TextField *password, QAbstractButton *submit);
+    void AutoLogin(TextField *name, TextField *password);
     void StartSignIn();
-    bool Safe() const;
     // Provider sign-in and registration hooks (GameAppSocial.cpp).
     void OpenSocial();
     void CloseSocial();

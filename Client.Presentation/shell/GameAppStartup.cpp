@@ -90,8 +90,6 @@ GameApp::ShowDelegate GameApp::ShowFn()
     };
 }
 
-bool GameApp::Safe() const { return !_unsafeBuild; }
-
 void GameApp::Enable()
 {
     if (_api)
@@ -310,7 +308,7 @@ void GameApp::ShowLogin()
         WorldCardView::Open(_api.get(), _root, &GameApp::Run, LifetimeToken());
         SocialButtons();
     }
-    AutoLogin(name, password, submit);
+    AutoLogin(name, password);
 
     auto *edition = new Label(Edition());
     edition->setObjectName(QStringLiteral("edition"));
@@ -350,12 +348,11 @@ void GameApp::StartSignIn()
     });
 }
 
-void GameApp::AutoLogin(TextField *name, TextField *password, QAbstractButton *submit)
+void GameApp::AutoLogin(TextField *name, TextField *password)
 {
 #ifdef NDEBUG
     Q_UNUSED(name);
     Q_UNUSED(password);
-    Q_UNUSED(submit);
 #else
     if (!Platform::Facts().IsDebugBuild() || _autoLoginUsed || !name || !password)
         return;
@@ -369,7 +366,6 @@ void GameApp::AutoLogin(TextField *name, TextField *password, QAbstractButton *s
         _autoLoginUsed = true;
         name->SetValue(arg.mid(prefix.size(), colon - prefix.size()));
         password->SetValue(arg.mid(colon + 1));
-        Q_UNUSED(submit);
         StartSignIn();
         return;
     }
