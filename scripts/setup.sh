@@ -2,7 +2,7 @@
 # Installs every build and test dependency from Debian packages.
 set -euo pipefail
 packages=(
-  build-essential clang-14 cmake ninja-build pkg-config git
+  build-essential clang-14 cmake ninja-build pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev
   qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins libqt6opengl6-dev libgl-dev
