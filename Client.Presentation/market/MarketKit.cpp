@@ -1,0 +1,83 @@
+#include "MarketKit.h"
+
+#include "shell/UiKit.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Dropdown.h"
+#include "ui/Element.h"
+#include "ui/Label.h"
+#include "ui/TextField.h"
+#include "ui/Toggle.h"
+
+namespace marketkit {
+
+Button *ClassButton(const QString &name, const QString &caption, const QString &cls)
+{
+    auto *b = new Button(caption);
+    b->setObjectName(name);
+    Classes::Set(b, cls);
+    return b;
+}
+
+Button *TabButton(const QString &name, const QString &caption, bool selected)
+{
+    return ClassButton(name, caption, selected ? QStringLiteral("war-tab selected") : QStringLiteral("war-tab"));
+}
+
+Dropdown *LabelledDropdown(
+    QWidget *parent, const QString &name, const QString &label, const QStringList &choices, int index)
+{
+    auto *box = Box::Column();
+    Classes::Set(box, QStringLiteral("field"));
+    auto *caption = new Label(label);
+    Classes::Set(caption, QStringLiteral("field-label"));
+    Element::Add(box, caption);
+    auto *dropdown = new Dropdown(choices, index);
+    dropdown->setObjectName(name);
+    Classes::Set(dropdown, QStringLiteral("war-dropdown"));
+    Element::Add(box, dropdown);
+    Element::Add(parent, box);
+    return dropdown;
+}
+
+Toggle *SwitchOf(const QString &name, const QString &caption, bool on)
+{
+    auto *t = new Toggle(caption);
+    t->setObjectName(name);
+    Classes::Set(t, QStringLiteral("war-toggle"));
+    t->SetOn(on);
+    return t;
+}
+
+QList<qint64> Amounts(const QList<QPointer<TextField>> &fields, bool floorAtZero)
+{
+    QList<qint64> out;
+    for (const auto &f : fields) {
+        qint64 v = f ? UiKit::Number(f->Value()).value_or(0) : 0;
+        if (floorAtZero && v < 0)
+            v = 0;
+        out.append(v);
+    }
+    return out;
+}
+
+QList<CostState> Chips(const QList<qint64> &amounts, const std::function<bool(int)> &enough)
+{
+    QList<CostState> cost;
+    for (int i = 0; i < amounts.size() && i < 4; ++i) {
+        CostState c;
+        c.Id = i + 1;
+        c.Amount = amounts[i];
+        c.Enough = enough(i);
+        cost.append(c);
+    }
+    return cost;
+}
+
+QString InText(const QString &coords)
+{
+    return QChar(0x200E) + coords + QChar(0x200E);
+}
+
+} // namespace marketkit

@@ -1,0 +1,158 @@
+#include "MarketScreen.h"
+
+#include "MarketKit.h"
+
+#include "ApiClient.h"
+#include "shell/UiKit.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+#include "ui/ElementTimer.h"
+#include "ui/ScrollView.h"
+#include "ui/TextField.h"
+#include "village/IScreenHost.h"
+#include "village/VillageScreen.h"
+
+#include <limits>
+
+using namespace marketkit;
+
+namespace {
+qint64 SaturatingAdd(qint64 a, qint64 b)
+{
+    qint64 out = 0;
+    if (__builtin_add_overflow(a, b, &out))
+        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return out;
+}
+} // namespace
+
+void MarketScreen::DrawNpc(const MarketResponse &market, QWidget *list)
+{
+    QWidget *now = UiKit::Card(QStringLiteral("npc-now"), QStringLiteral("ما في القرية"));
+    QList<CostState> held;
+    qint64 total = 0;
+    for (const auto &r : market.Resources) {
+        CostState c;
+        c.Id = r.Id;
+        c.Amount = r.Amount;
+        c.Enough = true;
+        held.append(c);
+        total = SaturatingAdd(total, r.Amount);
+    }
+    Element::Add(now, UiKit::CostRow(held));
+    Element::Add(now, UiKit::Line(QStringLiteral("المجموع"), UiKit::N(total)));
+    Element::Add(list, now);
+
+    QWidget *form = UiKit::Card(QStringLiteral("npc-form"), QStringLiteral("التوزيع الجديد"));
+    const auto wanted = std::exchange(_npcWanted, std::nullopt);
+    QList<QPointer<TextField>> fields;
+    for (int i = 0; i < 4; ++i) {
+        // A reply with fewer entries labels the field by its resource alone.
+        QString label = ResourceName(i + 1);
+        if (i < market.Resources.size())
+            label += QStringLiteral(" (حتى ") + UiKit::N(market.Resources[i].Max) + QLatin1Char(')');
+        QString value;
+        if (wanted && (*wanted)[i])
+            value = QString::number(*(*wanted)[i]);
+        auto *field = UiKit::Input(QStringLiteral("npc-r") + QString::number(i + 1), label, value);
+        fields.append(field);
+        Element::Add(form, field);
+    }
+    Element::Add(form, UiKit::Note(QStringLiteral("اترك الخانة فارغة ليملأها الخادم بما يبقى.")));
+    auto *preview = PrimaryButton(QStringLiteral("npc-preview"), QStringLiteral("توزيع الباقي"));
+    Element::Add(form, preview);
+    Element::Add(list, form);
+
+    auto *result = Box::Column();
+    result->setObjectName(QStringLiteral("npc-result"));
+    Element::Add(list, result);
+    Element::Add(list,
+        UiKit::Note(QStringLiteral("تكلفة المبادلة ") + QString::number(market.NpcCost) + QStringLiteral(" ذهب، ولديك ")
+            + UiKit::N(market.Gold) + QLatin1Char('.')));
+
+    QPointer<QAbstractButton> b = preview;
+    QPointer<QWidget> r = result;
+    QObject::connect(preview, &QPushButton::clicked, preview,
+        [this, b, fields, r] { _host->Run([this, b, fields, r] { return NpcPreviewAsync(b, fields, r); }); });
+    if (wanted)
+        _host->Run([this, b, fields, r] { return NpcPreviewAsync(b, fields, r); });
+}
+
+QCoro::Task<void> MarketScreen::NpcPreviewAsync(
+    QPointer<QAbstractButton> button, QList<QPointer<TextField>> fields, QPointer<QWidget> result)
+{
+    std::weak_ptr<int> alive = _alive;
+    const QString panel = _host->WorkPanel();
+    const qint64 slot = _host->WorkSlot();
+    if (button)
+        button->setEnabled(false);
+    NpcRequest request;
+    for (const auto &f : fields) {
+        const QString text = f ? f->Value().trimmed() : QString();
+        request.Resources.append(text.isEmpty() ? std::nullopt : UiKit::Number(text));
+    }
+    auto reply = co_await _host->Api()->NpcPreviewAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
+    if (button)
+        button->setEnabled(true);
+    if (alive.expired() || !_host->StillOpen(panel, slot) || !result || !Element::Attached(result))
+        co_return;
+    Element::Clear(result);
+    if (!reply.Ok()) {
+        Element::Add(result, UiKit::Reason2(VillageScreen::WarReason(reply)));
+        co_return;
+    }
+    const NpcPlanResponse plan = reply.Value().value_or(NpcPlanResponse {});
+    for (int i = 0; i < plan.Resources.size() && i < fields.size() && i < 4; ++i) {
+        if (fields[i])
+            fields[i]->SetValue(QString::number(plan.Resources[i]));
+    }
+    QWidget *card = UiKit::Card(QStringLiteral("npc-plan"), QStringLiteral("بعد المبادلة"));
+    Classes::Add(card, QStringLiteral("war-plan"));
+    Element::Add(card, UiKit::CostRow(Chips(plan.Resources, [](int) { return true; })));
+    Element::Add(card,
+        UiKit::Line(QStringLiteral("الباقي"), UiKit::N(plan.Rest),
+            plan.Rest > 0 ? std::optional<QString>(QStringLiteral("danger")) : std::nullopt));
+    if (plan.Code.isEmpty()) {
+        auto *go = ClassButton(QStringLiteral("npc-go"),
+            QStringLiteral("مبادلة الآن (") + QString::number(plan.Cost) + QStringLiteral(" ذهب)"),
+            QStringLiteral("gold-button"));
+        UiKit::GoldButton(go);
+        NpcRequest trade;
+        for (qint64 amount : plan.Resources)
+            trade.Resources.append(amount);
+        QObject::connect(go, &QPushButton::clicked, go, [this, go, trade] {
+            QPointer<QAbstractButton> b = go;
+            _host->Run([this, b, trade] { return NpcTradeAsync(b, trade); });
+        });
+        Element::Add(card, go);
+    } else {
+        Element::Add(card, UiKit::Reason2(plan.Message));
+    }
+    Element::Add(result, card);
+    if (auto *scroll = qobject_cast<ScrollView *>(Find(QStringLiteral("work-scroll")))) {
+        QPointer<ScrollView> s = scroll;
+        QPointer<QWidget> c = card;
+        ElementTimer::After(scroll, 60, [s, c] {
+            if (s && c)
+                s->ScrollTo(c);
+        });
+    }
+}
+
+QCoro::Task<void> MarketScreen::NpcTradeAsync(QPointer<QAbstractButton> button, NpcRequest request)
+{
+    std::weak_ptr<int> alive = _alive;
+    const QString panel = _host->WorkPanel();
+    const qint64 slot = _host->WorkSlot();
+    if (button)
+        button->setEnabled(false);
+    auto reply = co_await _host->Api()->NpcTradeAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
+    if (alive.expired() || !_host->StillOpen(panel, slot))
+        co_return;
+    _host->Toast(reply.Ok() ? QStringLiteral("تمّت المبادلة.") : VillageScreen::WarReason(reply));
+    _host->OpenMarket(QStringLiteral("market-npc"), slot);
+    if (reply.Ok())
+        co_await _host->ReadVillageAsync();
+}
