@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QtGlobal>
 
-
 namespace recordkit {
 
 inline QByteArray Fixture(const char *name)
@@ -33,6 +32,9 @@ struct Rig {
 };
 
 // The scripted transport answers at once, so a call that is not done soon never will be.
-template <class T> T Finish(QCoro::Task<T> task) { return RunReal(std::move(task), 2000); }
+template <class T> T Finish(QCoro::Task<T> task)
+{
+    return RunReal(std::move(task), 2000);
+}
 
 } // namespace recordkit

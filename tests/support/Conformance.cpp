@@ -24,8 +24,8 @@ void CheckOperation(const OperationCase &c)
     http.Queue(401, QStringLiteral(R"({"code":"unauthorized"})"));
     http.SetHandler([](const RecordedRequest &r) {
         if (r.Path == QLatin1String("api/v1/auth/refresh"))
-            return HttpReply {200, QStringLiteral(R"({"accessToken":"a2","refreshToken":"r2"})")};
-        return HttpReply {204, QString()};
+            return HttpReply { 200, QStringLiteral(R"({"accessToken":"a2","refreshToken":"r2"})") };
+        return HttpReply { 204, QString() };
     });
     try {
         RunToEnd(time, c.Call(api, {}));

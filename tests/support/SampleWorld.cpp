@@ -7,29 +7,42 @@
 
 namespace {
 
-QByteArray Json(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+QByteArray Json(const QJsonObject &o)
+{
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+}
 
-FakeGameServer::Reply Ok(const QJsonObject &o) { return FakeGameServer::Reply {200, Json(o), {}, 0, false}; }
+FakeGameServer::Reply Ok(const QJsonObject &o)
+{
+    return FakeGameServer::Reply { 200, Json(o), {}, 0, false };
+}
 
 FakeGameServer::Reply Error(int status, const QString &code, const QString &message = QString())
 {
-    return FakeGameServer::Reply {status, Json({{"code", code}, {"message", message}}), {}, 0, false};
+    return FakeGameServer::Reply { status, Json({ { "code", code }, { "message", message } }), {}, 0, false };
 }
 
-qint64 Now() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 Now()
+{
+    return QDateTime::currentSecsSinceEpoch();
+}
 
-QJsonObject Body(const FakeGameServer::Request &r) { return QJsonDocument::fromJson(r.Body).object(); }
+QJsonObject Body(const FakeGameServer::Request &r)
+{
+    return QJsonDocument::fromJson(r.Body).object();
+}
 
 } // namespace
 
 SampleWorld::SampleWorld(FakeGameServer &server, QString dataDir)
-    : _server(server), _dir(dataDir.isEmpty() ? QStringLiteral(KV_FIXTURES "/sample-world") : dataDir)
+    : _server(server)
+    , _dir(dataDir.isEmpty() ? QStringLiteral(KV_FIXTURES "/sample-world") : dataDir)
 {
     _passwords.insert(QString::fromLatin1(DemoName), QString::fromLatin1(DemoPassword));
 
     server.On("GET", "/api/v1/info", [this](const FakeGameServer::Request &) {
-        return Ok({{"apiVersion", "v1"}, {"minClientVersion", MinClientVersion}, {"serverTime", Now()},
-                   {"gameOver", false}});
+        return Ok({ { "apiVersion", "v1" }, { "minClientVersion", MinClientVersion }, { "serverTime", Now() },
+            { "gameOver", false } });
     });
     server.On("GET", "/api/v1/world", [this](const FakeGameServer::Request &) {
         QJsonObject w = Load("world");
@@ -38,7 +51,9 @@ SampleWorld::SampleWorld(FakeGameServer &server, QString dataDir)
         w["registrationOpen"] = RegistrationOpen;
         return Ok(w);
     });
-    server.On("GET", "/api/v1/ping", [](const FakeGameServer::Request &) { return Ok({{"serverTime", Now()}}); });
+    server.On("GET", "/api/v1/ping", [](const FakeGameServer::Request &) {
+        return Ok({ { "serverTime", Now() } });
+    });
     server.On("POST", "/api/v1/auth/login", [this](const FakeGameServer::Request &r) {
         const QJsonObject b = Body(r);
         const QString name = b["name"].toString().trimmed();
@@ -55,7 +70,7 @@ SampleWorld::SampleWorld(FakeGameServer &server, QString dataDir)
     server.On("POST", "/api/v1/auth/logout", [this](const FakeGameServer::Request &r) {
         const QByteArray auth = r.Header("Authorization");
         Access.remove(QString::fromUtf8(auth.mid(7)));
-        return FakeGameServer::Reply {204, {}, {}, 0, false};
+        return FakeGameServer::Reply { 204, {}, {}, 0, false };
     });
     server.On("GET", "/api/v1/me", [this](const FakeGameServer::Request &r) {
         const QString player = Player(r);
@@ -69,7 +84,7 @@ SampleWorld::SampleWorld(FakeGameServer &server, QString dataDir)
     server.On("POST", "/api/v1/live/ticket", [this](const FakeGameServer::Request &r) {
         if (Player(r).isEmpty())
             return Error(401, "unauthorized");
-        return Ok({{"ticket", QUuid::createUuid().toString(QUuid::WithoutBraces)}});
+        return Ok({ { "ticket", QUuid::createUuid().toString(QUuid::WithoutBraces) } });
     });
     server.On("GET", "/api/v1/registration/options", [this](const FakeGameServer::Request &) {
         QJsonObject o = Load("registration-options");
@@ -87,7 +102,7 @@ SampleWorld::SampleWorld(FakeGameServer &server, QString dataDir)
             return Error(422, "email_invalid");
         if (b["password"].toString().size() < 8)
             return Error(422, "password_weak");
-        return FakeGameServer::Reply {200, "{}", {}, 0, false};
+        return FakeGameServer::Reply { 200, "{}", {}, 0, false };
     });
     server.On("POST", "/api/v1/registration", [this](const FakeGameServer::Request &r) {
         if (!RegistrationOpen)
@@ -126,12 +141,14 @@ QJsonObject SampleWorld::Load(const QString &name) const
 FakeGameServer::Reply SampleWorld::Tokens(const QString &player)
 {
     ++_serial;
-    const QString access = QStringLiteral("access-%1-%2").arg(_serial).arg(QUuid::createUuid().toString(QUuid::Id128));
-    const QString refresh = QStringLiteral("refresh-%1-%2").arg(_serial).arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString access
+        = QStringLiteral("access-%1-%2").arg(_serial).arg(QUuid::createUuid().toString(QUuid::Id128));
+    const QString refresh
+        = QStringLiteral("refresh-%1-%2").arg(_serial).arg(QUuid::createUuid().toString(QUuid::Id128));
     Access.insert(access, player);
     Refresh.insert(refresh, player);
-    return Ok({{"accessToken", access}, {"refreshToken", refresh}, {"accessExpiresInSeconds", 3600},
-               {"serverTime", Now()}});
+    return Ok({ { "accessToken", access }, { "refreshToken", refresh }, { "accessExpiresInSeconds", 3600 },
+        { "serverTime", Now() } });
 }
 
 QString SampleWorld::Player(const FakeGameServer::Request &r) const
