@@ -75,9 +75,4 @@ QList<CostState> Chips(const QList<qint64> &amounts, const std::function<bool(in
     return cost;
 }
 
-QString InText(const QString &coords)
-{
-    return QChar(0x200E) + coords + QChar(0x200E);
-}
-
 } // namespace marketkit

@@ -39,8 +39,6 @@ Toggle *SwitchOf(const QString &name, const QString &caption, bool on);
 QList<qint64> Amounts(const QList<QPointer<TextField>> &fields, bool floorAtZero);
 // Cost chips of four amounts by position (resource id = position + 1).
 QList<CostState> Chips(const QList<qint64> &amounts, const std::function<bool(int)> &enough);
-// Coordinates inside a right-to-left text, kept left to right.
-QString InText(const QString &coords);
 
 // An order's reply as the order routine takes it.
 template <class T>

@@ -8,6 +8,8 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Label.h"
+#include "ui/Guard.h"
 #include "ui/ElementTimer.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -83,7 +85,7 @@ void MarketScreen::DrawNpc(const MarketResponse &market, QWidget *list)
 QCoro::Task<void> MarketScreen::NpcPreviewAsync(
     QPointer<QAbstractButton> button, QList<QPointer<TextField>> fields, QPointer<QWidget> result)
 {
-    std::weak_ptr<int> alive = _alive;
+    const Guard alive { this, _host->Api() };
     const QString panel = _host->WorkPanel();
     const qint64 slot = _host->WorkSlot();
     if (button)
@@ -96,7 +98,7 @@ QCoro::Task<void> MarketScreen::NpcPreviewAsync(
     auto reply = co_await _host->Api()->NpcPreviewAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
     if (button)
         button->setEnabled(true);
-    if (alive.expired() || !_host->StillOpen(panel, slot) || !result || !Element::Attached(result))
+    if (!alive || !_host->StillOpen(panel, slot) || !result || !Element::Attached(result))
         co_return;
     Element::Clear(result);
     if (!reply.Ok()) {
@@ -143,13 +145,13 @@ QCoro::Task<void> MarketScreen::NpcPreviewAsync(
 
 QCoro::Task<void> MarketScreen::NpcTradeAsync(QPointer<QAbstractButton> button, NpcRequest request)
 {
-    std::weak_ptr<int> alive = _alive;
+    const Guard alive { this, _host->Api() };
     const QString panel = _host->WorkPanel();
     const qint64 slot = _host->WorkSlot();
     if (button)
         button->setEnabled(false);
     auto reply = co_await _host->Api()->NpcTradeAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
-    if (alive.expired() || !_host->StillOpen(panel, slot))
+    if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     _host->Toast(reply.Ok() ? QStringLiteral("تمّت المبادلة.") : VillageScreen::WarReason(reply));
     _host->OpenMarket(QStringLiteral("market-npc"), slot);

@@ -9,6 +9,7 @@
 #include "ui/Classes.h"
 #include "ui/Dropdown.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
@@ -112,13 +113,13 @@ QWidget *MarketScreen::FilterRow(const QString &prefix, const QString &title, st
 
 QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> button, qint64 offerId)
 {
-    std::weak_ptr<int> alive = _alive;
+    const Guard alive { this, _host->Api() };
     const QString panel = _host->WorkPanel();
     const qint64 slot = _host->WorkSlot();
     if (button)
         button->setEnabled(false);
     auto result = co_await _host->Api()->AcceptOfferAsync(_host->VillageId(), Slot32(slot), offerId, _host->Ct());
-    if (alive.expired() || !_host->StillOpen(panel, slot))
+    if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
         _host->Toast(VillageScreen::WarReason(result));
@@ -129,7 +130,7 @@ QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> butto
             + QLatin1Char('.'));
         co_await _host->ReadVillageAsync();
         // The village read may outlast the panel.
-        if (alive.expired() || !_host->StillOpen(panel, slot))
+        if (!alive || !_host->StillOpen(panel, slot))
             co_return;
     }
     _host->OpenMarket(QStringLiteral("market-offers"), slot);

@@ -9,6 +9,8 @@
 #include "ui/Classes.h"
 #include "ui/Dropdown.h"
 #include "ui/Element.h"
+#include "ui/Label.h"
+#include "ui/Guard.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
@@ -40,7 +42,7 @@ void MarketScreen::DrawRoutes(const TradeRoutesResponse &routes)
     for (const auto &route : routes.Routes) {
         const QString id = QString::number(route.Id);
         QWidget *card = UiKit::Card(QStringLiteral("route-") + id,
-            QStringLiteral("إلى ") + route.ToName + QLatin1Char(' ') + InText(UiKit::Coords(route.X, route.Y)));
+            QStringLiteral("إلى ") + route.ToName + QLatin1Char(' ') + UiKit::CoordsInText(route.X, route.Y));
         Element::Add(card, UiKit::CostRow(Chips(route.Resources, [](int) { return true; })));
         Element::Add(card,
             UiKit::Line(route.Arrive ? QStringLiteral("يصل الساعة") : QStringLiteral("ينطلق الساعة"),
@@ -99,11 +101,11 @@ void MarketScreen::DeleteRoute(QAbstractButton *button, qint64 id)
 
 QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> route)
 {
-    std::weak_ptr<int> alive = _alive;
+    const Guard alive { this, _host->Api() };
     const QString panel = _host->WorkPanel();
     const qint64 slot = _host->WorkSlot();
     auto me = co_await _host->Api()->MeAsync(_host->Ct());
-    if (alive.expired() || !_host->StillOpen(panel, slot))
+    if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!me.Ok()) {
         _host->Toast(VillageScreen::WarReason(me));
@@ -127,7 +129,7 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
     QStringList places;
     int toIndex = 0;
     for (int i = 0; i < targets.size(); ++i) {
-        places.append(targets[i].Name + QLatin1Char(' ') + InText(UiKit::Coords(targets[i].X, targets[i].Y)));
+        places.append(targets[i].Name + QLatin1Char(' ') + UiKit::CoordsInText(targets[i].X, targets[i].Y));
         if (route && targets[i].Id == route->ToVillageId)
             toIndex = i;
     }

@@ -9,6 +9,7 @@
 #include "ui/Classes.h"
 #include "ui/Dropdown.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -70,7 +71,7 @@ qint32 MarketScreen::Slot32(qint64 slot) const
 
 QCoro::Task<void> MarketScreen::LoadAsync(QString panel, qint64 slot)
 {
-    std::weak_ptr<int> alive = _alive;
+    const Guard alive { this, _host->Api() };
     ApiClient *api = _host->Api();
     const auto ct = _host->Ct();
     const qint64 village = _host->VillageId();
@@ -78,31 +79,31 @@ QCoro::Task<void> MarketScreen::LoadAsync(QString panel, qint64 slot)
     if (panel == QLatin1String("market") || panel == QLatin1String("market-own")
         || panel == QLatin1String("market-npc")) {
         auto result = co_await api->MarketAsync(village, s, ct);
-        if (alive.expired())
+        if (!alive)
             co_return;
-        _host->Draw<MarketResponse>(
+        co_await _host->Draw(
             panel, slot, result, [this, panel](const MarketResponse &m) { DrawMarket(panel, m); });
     } else if (panel == QLatin1String("market-offers")) {
         auto result = co_await api->OffersAsync(village, s, _offerPage, _offerGive, _offerWant, _offerEven, ct);
-        if (alive.expired())
+        if (!alive)
             co_return;
-        _host->Draw<OfferPageResponse>(panel, slot, result, [this](const OfferPageResponse &p) { DrawOffers(p); });
+        co_await _host->Draw(panel, slot, result, [this](const OfferPageResponse &p) { DrawOffers(p); });
     } else if (panel == QLatin1String("market-routes")) {
         auto result = co_await api->TradeRoutesAsync(village, s, ct);
-        if (alive.expired())
+        if (!alive)
             co_return;
-        _host->Draw<TradeRoutesResponse>(
+        co_await _host->Draw(
             panel, slot, result, [this](const TradeRoutesResponse &r) { DrawRoutes(r); });
     } else if (panel == QLatin1String("treasury")) {
         auto result = co_await api->TreasuryAsync(village, s, _treasuryMine, ct);
-        if (alive.expired())
+        if (!alive)
             co_return;
-        _host->Draw<TreasuryResponse>(panel, slot, result, [this](const TreasuryResponse &t) { DrawTreasury(t); });
+        co_await _host->Draw(panel, slot, result, [this](const TreasuryResponse &t) { DrawTreasury(t); });
     } else if (panel == QLatin1String("treasury-artefact")) {
         auto result = co_await api->ArtefactAsync(village, s, _artefactVillage, ct);
-        if (alive.expired())
+        if (!alive)
             co_return;
-        _host->Draw<ArtefactState>(panel, slot, result, [this](const ArtefactState &a) { DrawArtefact(a); });
+        co_await _host->Draw(panel, slot, result, [this](const ArtefactState &a) { DrawArtefact(a); });
     }
 }
 
@@ -201,7 +202,7 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
 
 QCoro::Task<void> MarketScreen::PreviewResourcesAsync(QPointer<QAbstractButton> button, ResourceSendRequest request)
 {
-    std::weak_ptr<int> alive = _alive;
+    const Guard alive { this, _host->Api() };
     const QString panel = _host->WorkPanel();
     const qint64 slot = _host->WorkSlot();
     if (button)
@@ -209,7 +210,8 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(QPointer<QAbstractButton> 
     auto result = co_await _host->Api()->PreviewResourcesAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
     if (button)
         button->setEnabled(true);
-    if (alive.expired() || !_host->StillOpen(panel, slot))
+    // A redrawn form drops the plan of the old one.
+    if (!alive || !_host->StillOpen(panel, slot) || !button || !Element::Attached(button))
         co_return;
     QWidget *running = Find(QStringLiteral("work-running"));
     if (QWidget *old = Element::Q(running, QStringLiteral("market-plan")))
@@ -222,7 +224,7 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(QPointer<QAbstractButton> 
     QWidget *card = UiKit::Card(QStringLiteral("market-plan"), QStringLiteral("تأكيد الإرسال"));
     Classes::Add(card, QStringLiteral("war-plan"));
     Element::Add(card,
-        UiKit::Note(plan.VillageName + QStringLiteral("  ") + InText(UiKit::Coords(plan.X, plan.Y))
+        UiKit::Note(plan.VillageName + QStringLiteral("  ") + UiKit::CoordsInText(plan.X, plan.Y)
             + QStringLiteral("  ·  ") + plan.PlayerName));
     Element::Add(card, UiKit::CostRow(Chips(request.Resources, [](int) { return true; })));
     auto *facts = Box::Row();
@@ -247,13 +249,13 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(QPointer<QAbstractButton> 
 
 QCoro::Task<void> MarketScreen::SendResourcesAsync(QPointer<QAbstractButton> button, ResourceSendRequest request)
 {
-    std::weak_ptr<int> alive = _alive;
+    const Guard alive { this, _host->Api() };
     const QString panel = _host->WorkPanel();
     const qint64 slot = _host->WorkSlot();
     if (button)
         button->setEnabled(false);
     auto result = co_await _host->Api()->SendResourcesAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
-    if (alive.expired() || !_host->StillOpen(panel, slot))
+    if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
         _host->Toast(VillageScreen::WarReason(result));

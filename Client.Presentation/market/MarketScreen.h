@@ -4,6 +4,7 @@
 #include "VillageRecords.h"
 
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -22,7 +23,7 @@ class TextField;
 
 // The market building's five work panels and the treasury's two: one object, made by the
 // village screen on first use and kept while it lives, so filters, pages and views last.
-class MarketScreen {
+class MarketScreen : public QObject {
 public:
     explicit MarketScreen(IScreenHost *host);
     ~MarketScreen();
@@ -86,6 +87,4 @@ private:
     qint32 _offerPage = 0;
     bool _treasuryMine = false;
     qint64 _artefactVillage = 0;
-    // Continuations after an await test it before they touch the screen.
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

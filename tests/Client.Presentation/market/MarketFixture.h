@@ -1,0 +1,133 @@
+#pragma once
+
+#include "ApiRig.h"
+#include "FakeScreenHost.h"
+#include "RunRecorder.h"
+#include "TestAsync.h"
+#include "market/MarketScreen.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Dropdown.h"
+#include "ui/Element.h"
+#include "ui/TextField.h"
+#include "ui/Toggle.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QtTest>
+
+// The market screen on the test host, over the real client and a scripted transport that
+// answers by method and path ("GET villages/1001/buildings/23/market").
+struct MarketFix : ApiRig {
+    static constexpr qint64 Village = 1001;
+    static constexpr qint64 Slot = 23;
+    static inline const QString Base = QStringLiteral("villages/1001/buildings/23/");
+
+    RunRecorder runs;
+    FakeScreenHost host { &api, runs.Run() };
+    MarketScreen market { &host };
+    QHash<QString, HttpReply> replies;
+
+    MarketFix()
+    {
+        SignIn();
+        host.SetVillageId(Village);
+        for (const char *key : { "market", "market-offers", "market-own", "market-npc", "market-routes", "treasury",
+                 "treasury-artefact" })
+            host.OnLoad(QString::fromLatin1(key), [this](QString panel, qint64 slot) { return market.LoadAsync(panel, slot); });
+        http.SetHandler([this](const RecordedRequest &r) {
+            const QString key = r.Method + QLatin1Char(' ') + r.Path.mid(QStringLiteral("api/v1/").size());
+            return replies.value(key, HttpReply { 200, QStringLiteral("{}") });
+        });
+    }
+
+    QWidget *Root() { return host.Root(); }
+    template <class T = QWidget> T *W(const QString &name) { return Element::Q<T>(Root(), name); }
+    void Answer(const QString &methodPath, const QJsonObject &body, int status = 200)
+    {
+        replies[methodPath] = HttpReply { status, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)) };
+    }
+    void Refuse(const QString &methodPath, int status, const QString &code, const QString &message)
+    {
+        Answer(methodPath, QJsonObject { { "code", code }, { "message", message } }, status);
+    }
+    void Open(const QString &panel, qint64 slot = Slot)
+    {
+        host.OpenMarket(panel, slot);
+        Settle(20);
+    }
+    void Press(const QString &name)
+    {
+        auto *b = W<QAbstractButton>(name);
+        QVERIFY2(b, qPrintable(name));
+        QVERIFY2(b->isEnabled(), qPrintable(name));
+        b->click();
+        Settle(20);
+    }
+    void Type(const QString &field, const QString &text)
+    {
+        auto *f = W<TextField>(field);
+        QVERIFY2(f, qPrintable(field));
+        f->SetValue(text);
+    }
+    QString Text(const QString &name)
+    {
+        if (auto *l = W<QLabel>(name))
+            return l->text();
+        if (auto *f = W<TextField>(name))
+            return f->Value();
+        if (auto *b = W<QAbstractButton>(name))
+            return Button::CaptionOf(b);
+        return QStringLiteral("<none>");
+    }
+    // Every label text under an element, in tree order.
+    static QStringList Texts(QWidget *w)
+    {
+        QStringList out;
+        if (!w)
+            return out;
+        for (auto *l : w->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                out << l->text();
+        return out;
+    }
+    // Requests to one path after "api/v1/" with a method.
+    QList<RecordedRequest> To(const QString &method, const QString &path) const
+    {
+        QList<RecordedRequest> out;
+        for (const auto &r : http.Requests)
+            if (r.Method == method && r.Path == QStringLiteral("api/v1/") + path)
+                out << r;
+        return out;
+    }
+    QStringList Paths() const
+    {
+        QStringList out;
+        for (const auto &r : http.Requests)
+            out << r.Method + QLatin1Char(' ') + r.Path.mid(7);
+        return out;
+    }
+    int VillageReads() const { return To(QStringLiteral("GET"), QStringLiteral("villages/1001")).size(); }
+};
+
+inline QJsonArray Four(qint64 a, qint64 b, qint64 c, qint64 d)
+{
+    return QJsonArray { a, b, c, d };
+}
+
+inline QJsonObject MarketJson(const QJsonObject &over = {})
+{
+    QJsonArray resources;
+    for (int i = 0; i < 4; ++i)
+        resources.append(QJsonObject { { "id", i + 1 }, { "amount", 1000 * (i + 1) }, { "max", 8000 } });
+    QJsonObject o { { "slot", 23 }, { "level", 3 }, { "merchants", 10 }, { "free", 7 }, { "capacity", 1250 },
+        { "goldClub", false }, { "plusActive", false }, { "gold", 12345 }, { "npcCost", 3 }, { "resources", resources },
+        { "coming", QJsonArray {} }, { "going", QJsonArray {} }, { "offers", QJsonArray {} } };
+    for (auto it = over.begin(); it != over.end(); ++it)
+        o.insert(it.key(), it.value());
+    return o;
+}
