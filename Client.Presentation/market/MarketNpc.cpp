@@ -3,6 +3,7 @@
 #include "MarketKit.h"
 
 #include "ApiClient.h"
+#include "Saturating.h"
 #include "shell/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -20,16 +21,6 @@
 
 using namespace marketkit;
 
-namespace {
-qint64 SaturatingAdd(qint64 a, qint64 b)
-{
-    qint64 out = 0;
-    if (__builtin_add_overflow(a, b, &out))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return out;
-}
-} // namespace
-
 void MarketScreen::DrawNpc(const MarketResponse &market, QWidget *list)
 {
     QWidget *now = UiKit::Card(QStringLiteral("npc-now"), QStringLiteral("ما في القرية"));
@@ -41,7 +32,7 @@ void MarketScreen::DrawNpc(const MarketResponse &market, QWidget *list)
         c.Amount = r.Amount;
         c.Enough = true;
         held.append(c);
-        total = SaturatingAdd(total, r.Amount);
+        total = Saturating::Add(total, r.Amount);
     }
     Element::Add(now, UiKit::CostRow(held));
     Element::Add(now, UiKit::Line(QStringLiteral("المجموع"), UiKit::N(total)));

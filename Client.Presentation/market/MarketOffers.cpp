@@ -94,9 +94,12 @@ void MarketScreen::DrawOffers(const OfferPageResponse &page)
 QWidget *MarketScreen::FilterRow(const QString &prefix, const QString &title, std::optional<qint32> selected,
     std::function<void(std::optional<qint32>)> choose)
 {
+    // The title sits above the buttons, so five resource names fit a phone's width.
+    auto *block = Box::Column();
+    Element::Add(block, UiKit::Fact(title));
     auto *row = Box::Row();
     Classes::Set(row, QStringLiteral("war-tabs"));
-    Element::Add(row, UiKit::Fact(title));
+    Element::Add(block, row);
     for (int i = 0; i <= 4; ++i) {
         const std::optional<qint32> value = i == 0 ? std::nullopt : std::optional<qint32>(i);
         auto *tab = TabButton(
@@ -108,7 +111,7 @@ QWidget *MarketScreen::FilterRow(const QString &prefix, const QString &title, st
         });
         Element::Add(row, tab);
     }
-    return row;
+    return block;
 }
 
 QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> button, qint64 offerId)

@@ -114,7 +114,7 @@ void MarketScreen::MarketTabs(const QString &selected)
     static const char *const Keys[]
         = { "market", "market-offers", "market-own", "market-npc", "market-routes" };
     auto *tabs = Box::Row();
-    Classes::Set(tabs, QStringLiteral("war-tabs"));
+    Classes::Set(tabs, QStringLiteral("war-tabs market-tabs"));
     for (const char *k : Keys) {
         const QString key = QString::fromLatin1(k);
         auto *tab = TabButton(QStringLiteral("market-tab-") + key, VillageScreen::MarketTitles.value(key),

@@ -84,8 +84,10 @@ void MarketScreen::DrawTreasury(const TreasuryResponse &treasury)
 
 void MarketScreen::DrawArtefact(const ArtefactState &a)
 {
-    if (auto *subtitle = qobject_cast<QLabel *>(Find(QStringLiteral("work-subtitle"))))
+    if (auto *subtitle = qobject_cast<QLabel *>(Find(QStringLiteral("work-subtitle")))) {
+        subtitle->setTextFormat(Qt::PlainText);
         subtitle->setText(a.Name);
+    }
     QWidget *card = UiKit::Card(QStringLiteral("artefact-detail"), a.Name);
     Element::Add(card, UiKit::Note(a.Description));
     Element::Add(card, UiKit::Line(QStringLiteral("الحجم"), a.SizeLabel));

@@ -5,6 +5,7 @@
 #include "RunRecorder.h"
 #include "TestAsync.h"
 #include "market/MarketScreen.h"
+#include "shell/GameApp.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -12,12 +13,14 @@
 #include "ui/Element.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
+#include "village/VillageScreen.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QtTest>
 
 // The market screen on the test host, over the real client and a scripted transport that
@@ -27,8 +30,7 @@ struct MarketFix : ApiRig {
     static constexpr qint64 Slot = 23;
     static inline const QString Base = QStringLiteral("villages/1001/buildings/23/");
 
-    RunRecorder runs;
-    FakeScreenHost host { &api, runs.Run() };
+    FakeScreenHost host { &api };
     MarketScreen market { &host };
     QHash<QString, HttpReply> replies;
 
@@ -36,6 +38,8 @@ struct MarketFix : ApiRig {
     {
         SignIn();
         host.SetVillageId(Village);
+        // Laid out as on a phone, so taps land inside their elements.
+        host.RootBox()->show();
         for (const char *key : { "market", "market-offers", "market-own", "market-npc", "market-routes", "treasury",
                  "treasury-artefact" })
             host.OnLoad(QString::fromLatin1(key), [this](QString panel, qint64 slot) { return market.LoadAsync(panel, slot); });
@@ -46,6 +50,14 @@ struct MarketFix : ApiRig {
     }
 
     QWidget *Root() { return host.Root(); }
+    // Lets the replies arrive: posted work runs and due timers fire, without moving time on.
+    void Pump()
+    {
+        for (int i = 0; i < 10; ++i) {
+            Settle(3);
+            time.Advance(0);
+        }
+    }
     template <class T = QWidget> T *W(const QString &name) { return Element::Q<T>(Root(), name); }
     void Answer(const QString &methodPath, const QJsonObject &body, int status = 200)
     {
@@ -58,7 +70,7 @@ struct MarketFix : ApiRig {
     void Open(const QString &panel, qint64 slot = Slot)
     {
         host.OpenMarket(panel, slot);
-        Settle(20);
+        Pump();
     }
     void Press(const QString &name)
     {
@@ -66,7 +78,7 @@ struct MarketFix : ApiRig {
         QVERIFY2(b, qPrintable(name));
         QVERIFY2(b->isEnabled(), qPrintable(name));
         b->click();
-        Settle(20);
+        Pump();
     }
     void Type(const QString &field, const QString &text)
     {
@@ -111,7 +123,8 @@ struct MarketFix : ApiRig {
             out << r.Method + QLatin1Char(' ') + r.Path.mid(7);
         return out;
     }
-    int VillageReads() const { return To(QStringLiteral("GET"), QStringLiteral("villages/1001")).size(); }
+    int VillageReads() const { return int(host.Calls.count(QStringLiteral("ReadVillageAsync"))); }
+    QStringList Maps() const { return host.Calls.filter(QRegularExpression(QStringLiteral("^OpenMap "))); }
 };
 
 inline QJsonArray Four(qint64 a, qint64 b, qint64 c, qint64 d)

@@ -74,7 +74,6 @@ private slots:
         MarketFix f;
         f.replies[MarketPath] = HttpReply { 503, QString() };
         f.Open(QStringLiteral("market"));
-        QVERIFY(f.W(QStringLiteral("work-loading"))->isVisible() || true);
         QCOMPARE(f.Text(QStringLiteral("work-loading")), GameApp::Describe(ApiFailure::Server, QString()));
         QVERIFY(!f.W(QStringLiteral("market-send")));
     }
@@ -87,7 +86,7 @@ private slots:
         f.Open(QStringLiteral("market"));
         f.host.OpenWork(QStringLiteral("troops"), 22, QStringLiteral("الثكنة"));
         hold.Set(HttpReply { 200, QString::fromUtf8(QJsonDocument(MarketJson()).toJson()) });
-        Settle(20);
+        f.Pump();
         QVERIFY(!f.W(QStringLiteral("market-send")));
         QVERIFY(!f.W(QStringLiteral("market-tab-market")));
     }
@@ -234,7 +233,7 @@ private slots:
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].Json().object(),
             (QJsonObject { { "targetId", 55 }, { "resources", Four(1500, 0, 0, 20) }, { "repeat", 2 } }));
-        QCOMPARE(f.host.Toasts().last(), QStringLiteral("انطلق التجار."));
+        QCOMPARE(f.host.Toasts.last(), QStringLiteral("انطلق التجار."));
         QVERIFY(!f.W(QStringLiteral("market-plan")));
         QCOMPARE(f.W<TextField>(QStringLiteral("market-r1"))->Value(), QString());
         QCOMPARE(f.VillageReads(), reads + 1);
@@ -251,7 +250,7 @@ private slots:
         f.Press(QStringLiteral("market-preview"));
         const int reads = f.VillageReads();
         f.Press(QStringLiteral("market-go"));
-        QCOMPARE(f.host.Toasts().last(), QStringLiteral("لا يكفي التجار."));
+        QCOMPARE(f.host.Toasts.last(), QStringLiteral("لا يكفي التجار."));
         QVERIFY(f.W(QStringLiteral("market-plan")));
         QVERIFY(f.W<QAbstractButton>(QStringLiteral("market-go"))->isEnabled());
         QCOMPARE(f.VillageReads(), reads);
@@ -270,7 +269,7 @@ private slots:
         f.Refuse(PreviewPath, 404, QStringLiteral("not_found"), QStringLiteral("لا قرية هنا"));
         f.Press(QStringLiteral("market-preview"));
         QVERIFY(!f.W(QStringLiteral("market-plan")));
-        QCOMPARE(f.host.Toasts().last(), VillageScreen::Reason(QStringLiteral("not_found")));
+        QCOMPARE(f.host.Toasts.last(), VillageScreen::Reason(QStringLiteral("not_found")));
         QVERIFY(f.W<QAbstractButton>(QStringLiteral("market-preview"))->isEnabled());
     }
 
@@ -379,7 +378,7 @@ private slots:
         const auto sent = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/npc"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(NpcBody(sent[0]), Four(4000, 3000, 2000, 1000));
-        QCOMPARE(f.host.Toasts().last(), QStringLiteral("تمّت المبادلة."));
+        QCOMPARE(f.host.Toasts.last(), QStringLiteral("تمّت المبادلة."));
         QCOMPARE(f.VillageReads(), reads + 1);
         QCOMPARE(f.Text(QStringLiteral("npc-r1")), QString());
         QVERIFY(!f.W(QStringLiteral("npc-plan")));
@@ -444,9 +443,9 @@ private slots:
         f.market.Want(cost);
         auto hold = f.http.HoldNext(); // the market read
         f.host.OpenMarket(QStringLiteral("market-npc"), MarketFix::Slot);
-        Settle(10);
+        f.Pump();
         hold.Set(HttpReply { 200, QString::fromUtf8(QJsonDocument(MarketJson()).toJson()) });
-        Settle(20);
+        f.Pump();
         const auto sent = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/npc/preview"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(NpcBody(sent[0]), (QJsonArray { 10, 20, QJsonValue(), 40 }));
@@ -468,9 +467,9 @@ private slots:
         f.Answer(MarketPath, MarketJson());
         f.Refuse(NpcPreviewPath, 400, QStringLiteral("x"), QStringLiteral("الخادم مشغول"));
         f.Open(QStringLiteral("market-npc"));
-        const int toasts = f.host.Toasts().size();
+        const int toasts = f.host.Toasts.size();
         f.Press(QStringLiteral("npc-preview"));
-        QCOMPARE(f.host.Toasts().size(), toasts);
+        QCOMPARE(f.host.Toasts.size(), toasts);
         QCOMPARE(MarketFix::Texts(f.W(QStringLiteral("npc-result"))), QStringList { QStringLiteral("الخادم مشغول") });
         QVERIFY(f.W<QAbstractButton>(QStringLiteral("npc-preview"))->isEnabled());
 
@@ -480,7 +479,7 @@ private slots:
         const int reads = f.VillageReads();
         const int marketReads = f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("market")).size();
         f.Press(QStringLiteral("npc-go"));
-        QCOMPARE(f.host.Toasts().last(), QStringLiteral("الذهب لا يكفي."));
+        QCOMPARE(f.host.Toasts.last(), QStringLiteral("الذهب لا يكفي."));
         QCOMPARE(f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("market")).size(), marketReads + 1);
         QCOMPARE(f.VillageReads(), reads);
     }
@@ -519,20 +518,20 @@ private slots:
             f.Press(QStringLiteral("market-preview"));
         if (press == QLatin1String("npc-go"))
             f.Press(QStringLiteral("npc-preview"));
-        const int before = f.host.Toasts().size();
+        const int before = f.host.Toasts.size();
         const int reads = f.VillageReads();
         auto hold = f.http.HoldNext();
         f.Press(press);
         f.Open(redraw ? panel : QStringLiteral("market-own"));
         hold.Set(HttpReply { 200, QString::fromUtf8(QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson()) });
-        Settle(30);
-        QCOMPARE(f.host.Toasts().size(), before + toasts);
+        f.Pump();
+        QCOMPARE(f.host.Toasts.size(), before + toasts);
         QCOMPARE(f.VillageReads(), reads + toasts);
         if (!toasts) {
             QVERIFY(!f.W(QStringLiteral("market-plan")));
             QVERIFY(!f.W(QStringLiteral("npc-plan")));
         }
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
     // ---- pictures ----
