@@ -22,7 +22,8 @@ Button *ClassButton(const QString &name, const QString &caption, const QString &
 
 Button *TabButton(const QString &name, const QString &caption, bool selected)
 {
-    return ClassButton(name, caption, selected ? QStringLiteral("war-tab selected") : QStringLiteral("war-tab"));
+    return ClassButton(
+        name, caption, selected ? QStringLiteral("war-tab selected") : QStringLiteral("war-tab"));
 }
 
 Dropdown *LabelledDropdown(

@@ -41,8 +41,7 @@ QList<qint64> Amounts(const QList<QPointer<TextField>> &fields, bool floorAtZero
 QList<CostState> Chips(const QList<qint64> &amounts, const std::function<bool(int)> &enough);
 
 // An order's reply as the order routine takes it.
-template <class T>
-QCoro::Task<ApiOutcome> Outcome(QCoro::Task<ApiResult<T>> task)
+template <class T> QCoro::Task<ApiOutcome> Outcome(QCoro::Task<ApiResult<T>> task)
 {
     co_return co_await std::move(task);
 }

@@ -62,8 +62,8 @@ void MarketScreen::DrawNpc(const MarketResponse &market, QWidget *list)
     result->setObjectName(QStringLiteral("npc-result"));
     Element::Add(list, result);
     Element::Add(list,
-        UiKit::Note(QStringLiteral("تكلفة المبادلة ") + QString::number(market.NpcCost) + QStringLiteral(" ذهب، ولديك ")
-            + UiKit::N(market.Gold) + QLatin1Char('.')));
+        UiKit::Note(QStringLiteral("تكلفة المبادلة ") + QString::number(market.NpcCost)
+            + QStringLiteral(" ذهب، ولديك ") + UiKit::N(market.Gold) + QLatin1Char('.')));
 
     QPointer<QAbstractButton> b = preview;
     QPointer<QWidget> r = result;
@@ -86,7 +86,8 @@ QCoro::Task<void> MarketScreen::NpcPreviewAsync(
         const QString text = f ? f->Value().trimmed() : QString();
         request.Resources.append(text.isEmpty() ? std::nullopt : UiKit::Number(text));
     }
-    auto reply = co_await _host->Api()->NpcPreviewAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
+    auto reply
+        = co_await _host->Api()->NpcPreviewAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
     if (button)
         button->setEnabled(true);
     if (!alive || !_host->StillOpen(panel, slot) || !result || !Element::Attached(result))

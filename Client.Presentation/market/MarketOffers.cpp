@@ -40,10 +40,12 @@ void MarketScreen::DrawOffers(const OfferPageResponse &page)
     QWidget *list = Find(QStringLiteral("work-list"));
     if (page.Filters) {
         QWidget *filters = UiKit::Card(QStringLiteral("offer-filters"), QStringLiteral("البحث"));
-        Element::Add(filters, FilterRow(QStringLiteral("offer-give-"), QStringLiteral("العرض"), _offerGive,
-                                  [this](std::optional<qint32> v) { _offerGive = v; }));
-        Element::Add(filters, FilterRow(QStringLiteral("offer-want-"), QStringLiteral("المطلوب"), _offerWant,
-                                  [this](std::optional<qint32> v) { _offerWant = v; }));
+        Element::Add(filters,
+            FilterRow(QStringLiteral("offer-give-"), QStringLiteral("العرض"), _offerGive,
+                [this](std::optional<qint32> v) { _offerGive = v; }));
+        Element::Add(filters,
+            FilterRow(QStringLiteral("offer-want-"), QStringLiteral("المطلوب"), _offerWant,
+                [this](std::optional<qint32> v) { _offerWant = v; }));
         auto *even = SwitchOf(QStringLiteral("offer-even"), QStringLiteral("1:1 فقط"), _offerEven);
         QObject::connect(even, &QCheckBox::toggled, even, [this](bool on) {
             _offerEven = on;
@@ -58,12 +60,13 @@ void MarketScreen::DrawOffers(const OfferPageResponse &page)
     for (const auto &offer : page.Offers) {
         QWidget *card = UiKit::Card(QStringLiteral("offer-") + QString::number(offer.Id), offer.PlayerName);
         Element::Add(card,
-            UiKit::Line(QStringLiteral("يعطي"), Amount(offer.OfferAmount, offer.OfferResource), QStringLiteral("ally")));
+            UiKit::Line(QStringLiteral("يعطي"), Amount(offer.OfferAmount, offer.OfferResource),
+                QStringLiteral("ally")));
         Element::Add(card, UiKit::Line(QStringLiteral("يطلب"), Amount(offer.WantAmount, offer.WantResource)));
         Element::Add(card, UiKit::Line(QStringLiteral("المدّة"), UiKit::Duration(offer.Seconds)));
         if (offer.CanAccept) {
-            auto *accept
-                = PrimaryButton(QStringLiteral("offer-accept-") + QString::number(offer.Id), QStringLiteral("قبول العرض"));
+            auto *accept = PrimaryButton(
+                QStringLiteral("offer-accept-") + QString::number(offer.Id), QStringLiteral("قبول العرض"));
             const qint64 id = offer.Id;
             QObject::connect(accept, &QPushButton::clicked, accept, [this, accept, id] {
                 QPointer<QAbstractButton> b = accept;
@@ -82,7 +85,8 @@ void MarketScreen::DrawOffers(const OfferPageResponse &page)
     if (page.Pages >= 2) {
         const auto tabs = Element::QAllClass(list, QStringLiteral("war-tabs"));
         if (!tabs.isEmpty()) {
-            const auto buttons = tabs.last()->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+            const auto buttons
+                = tabs.last()->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
             if (buttons.size() == 2) {
                 buttons[0]->setObjectName(QStringLiteral("offer-previous"));
                 buttons[1]->setObjectName(QStringLiteral("offer-next"));
@@ -102,8 +106,8 @@ QWidget *MarketScreen::FilterRow(const QString &prefix, const QString &title, st
     Element::Add(block, row);
     for (int i = 0; i <= 4; ++i) {
         const std::optional<qint32> value = i == 0 ? std::nullopt : std::optional<qint32>(i);
-        auto *tab = TabButton(
-            prefix + QString::number(i), i == 0 ? QStringLiteral("الكل") : ResourceName(i), value == selected);
+        auto *tab = TabButton(prefix + QString::number(i), i == 0 ? QStringLiteral("الكل") : ResourceName(i),
+            value == selected);
         QObject::connect(tab, &QPushButton::clicked, tab, [this, choose, value] {
             choose(value);
             _offerPage = 0;
@@ -121,7 +125,8 @@ QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> butto
     const qint64 slot = _host->WorkSlot();
     if (button)
         button->setEnabled(false);
-    auto result = co_await _host->Api()->AcceptOfferAsync(_host->VillageId(), Slot32(slot), offerId, _host->Ct());
+    auto result
+        = co_await _host->Api()->AcceptOfferAsync(_host->VillageId(), Slot32(slot), offerId, _host->Ct());
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
@@ -129,8 +134,8 @@ QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> butto
     } else {
         const OfferAcceptedResponse got = result.Value().value_or(OfferAcceptedResponse {});
         _host->Toast(QStringLiteral("قبلت عرض ") + got.PlayerName + QStringLiteral(": تصلك ")
-            + Amount(got.GetAmount, got.GetResource) + QStringLiteral(" مقابل ") + Amount(got.GiveAmount, got.GiveResource)
-            + QLatin1Char('.'));
+            + Amount(got.GetAmount, got.GetResource) + QStringLiteral(" مقابل ")
+            + Amount(got.GiveAmount, got.GiveResource) + QLatin1Char('.'));
         co_await _host->ReadVillageAsync();
         // The village read may outlast the panel.
         if (!alive || !_host->StillOpen(panel, slot))
@@ -147,15 +152,20 @@ void MarketScreen::DrawOwnOffers(const MarketResponse &market, QWidget *list)
     for (int id = 1; id <= 4; ++id)
         names.append(ResourceName(id));
     QWidget *form = UiKit::Card(QStringLiteral("own-form"), QStringLiteral("عرض جديد"));
-    QPointer<TextField> giveAmount = UiKit::Input(QStringLiteral("own-give-amount"), QStringLiteral("أعرض"), QString());
+    QPointer<TextField> giveAmount
+        = UiKit::Input(QStringLiteral("own-give-amount"), QStringLiteral("أعرض"), QString());
     Element::Add(form, giveAmount);
-    QPointer<Dropdown> give = LabelledDropdown(form, QStringLiteral("own-give"), QStringLiteral("المورد"), names, 0);
-    QPointer<TextField> wantAmount = UiKit::Input(QStringLiteral("own-want-amount"), QStringLiteral("أطلب"), QString());
+    QPointer<Dropdown> give
+        = LabelledDropdown(form, QStringLiteral("own-give"), QStringLiteral("المورد"), names, 0);
+    QPointer<TextField> wantAmount
+        = UiKit::Input(QStringLiteral("own-want-amount"), QStringLiteral("أطلب"), QString());
     Element::Add(form, wantAmount);
-    QPointer<Dropdown> want = LabelledDropdown(form, QStringLiteral("own-want"), QStringLiteral("المورد"), names, 1);
+    QPointer<Dropdown> want
+        = LabelledDropdown(form, QStringLiteral("own-want"), QStringLiteral("المورد"), names, 1);
     QPointer<Toggle> limit = SwitchOf(QStringLiteral("own-limit"), QStringLiteral("أقصى مدّة للنقل"), false);
     Element::Add(form, limit);
-    QPointer<TextField> hours = UiKit::Input(QStringLiteral("own-hours"), QStringLiteral("الساعات"), QStringLiteral("2"));
+    QPointer<TextField> hours
+        = UiKit::Input(QStringLiteral("own-hours"), QStringLiteral("الساعات"), QStringLiteral("2"));
     Element::Add(form, hours);
     QPointer<Toggle> ally = SwitchOf(QStringLiteral("own-ally"), QStringLiteral("لأعضاء التحالف فقط"), false);
     Element::Add(form, ally);
@@ -173,22 +183,24 @@ void MarketScreen::DrawOwnOffers(const MarketResponse &market, QWidget *list)
         const qint32 slot = Slot32(_host->WorkSlot());
         const auto ct = _host->Ct();
         _host->Run([this, make, api, village, slot, request, ct] {
-            return _host->WarOrderAsync(make,
-                [=] { return Outcome(api->MakeOfferAsync(village, slot, request, ct)); },
+            return _host->WarOrderAsync(
+                make, [=] { return Outcome(api->MakeOfferAsync(village, slot, request, ct)); },
                 QStringLiteral("عُرض في السوق."), std::nullopt);
         });
     });
     Element::Add(form, make);
     Element::Add(list, form);
 
-    UiKit::Section(list, QStringLiteral("عروضك"), int(qMin<qsizetype>(market.Offers.size(), std::numeric_limits<int>::max())));
+    UiKit::Section(list, QStringLiteral("عروضك"),
+        int(qMin<qsizetype>(market.Offers.size(), std::numeric_limits<int>::max())));
     for (const auto &offer : market.Offers) {
         QWidget *head = nullptr;
         QWidget *card = UiKit::Card(QStringLiteral("own-") + QString::number(offer.Id),
-            Amount(offer.GiveAmount, offer.GiveResource) + QStringLiteral("  ⇐  ") + Amount(offer.WantAmount, offer.WantResource),
+            Amount(offer.GiveAmount, offer.GiveResource) + QStringLiteral("  ⇐  ")
+                + Amount(offer.WantAmount, offer.WantResource),
             head);
-        auto *cancel = ClassButton(
-            QStringLiteral("own-cancel-") + QString::number(offer.Id), QStringLiteral("حذف"), QStringLiteral("line-action"));
+        auto *cancel = ClassButton(QStringLiteral("own-cancel-") + QString::number(offer.Id),
+            QStringLiteral("حذف"), QStringLiteral("line-action"));
         const qint64 id = offer.Id;
         QObject::connect(cancel, &QPushButton::clicked, cancel, [this, cancel, id] {
             ApiClient *api = _host->Api();
@@ -196,16 +208,18 @@ void MarketScreen::DrawOwnOffers(const MarketResponse &market, QWidget *list)
             const qint32 slot = Slot32(_host->WorkSlot());
             const auto ct = _host->Ct();
             _host->Run([this, cancel, api, village, slot, id, ct] {
-                return _host->WarOrderAsync(cancel,
-                    [=] { return Outcome(api->CancelOfferAsync(village, slot, id, ct)); },
+                return _host->WarOrderAsync(
+                    cancel, [=] { return Outcome(api->CancelOfferAsync(village, slot, id, ct)); },
                     QStringLiteral("حُذف العرض وعادت موارده."), std::nullopt);
             });
         });
         Element::Add(head, cancel);
         Element::Add(card,
             UiKit::Note(QStringLiteral("التجار ") + QString::number(offer.Merchants) + QStringLiteral("  ·  ")
-                + (offer.AllianceOnly ? QStringLiteral("التحالف فقط") : QStringLiteral("للجميع")) + QStringLiteral("  ·  ")
-                + (offer.MaxHours <= 0 ? QStringLiteral("بلا حدّ") : QString::number(offer.MaxHours) + QStringLiteral(" ساعة"))));
+                + (offer.AllianceOnly ? QStringLiteral("التحالف فقط") : QStringLiteral("للجميع"))
+                + QStringLiteral("  ·  ")
+                + (offer.MaxHours <= 0 ? QStringLiteral("بلا حدّ")
+                                       : QString::number(offer.MaxHours) + QStringLiteral(" ساعة"))));
         Element::Add(list, card);
     }
 }

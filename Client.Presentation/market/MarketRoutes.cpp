@@ -37,8 +37,9 @@ void MarketScreen::DrawRoutes(const TradeRoutesResponse &routes)
     MarketTabs(QStringLiteral("market-routes"));
     QWidget *list = Find(QStringLiteral("work-list"));
     Element::Add(list,
-        UiKit::Note(QStringLiteral("طرق التجارة من مزايا نادي الذهب: يرسل السوق الموارد نفسها إلى قرية من قراك في الوقت "
-                                   "نفسه من كلّ يوم، كلّ 4 أو 12 أو 24 ساعة.")));
+        UiKit::Note(QStringLiteral(
+            "طرق التجارة من مزايا نادي الذهب: يرسل السوق الموارد نفسها إلى قرية من قراك في الوقت "
+            "نفسه من كلّ يوم، كلّ 4 أو 12 أو 24 ساعة.")));
     for (const auto &route : routes.Routes) {
         const QString id = QString::number(route.Id);
         QWidget *card = UiKit::Card(QStringLiteral("route-") + id,
@@ -50,18 +51,23 @@ void MarketScreen::DrawRoutes(const TradeRoutesResponse &routes)
                     + QStringLiteral(" ساعة · ") + QString::number(route.Deliveries) + QStringLiteral("×"),
                 route.Active ? std::nullopt : std::optional<QString>(QStringLiteral("muted"))));
         if (route.Active)
-            Element::Add(card, _host->Running(QStringLiteral("الإرسال التالي بعد"), route.NextInSeconds, nullptr));
+            Element::Add(
+                card, _host->Running(QStringLiteral("الإرسال التالي بعد"), route.NextInSeconds, nullptr));
         auto *active = ClassButton(QStringLiteral("route-active-") + id,
             route.Active ? QStringLiteral("إيقاف") : QStringLiteral("تشغيل"), QStringLiteral("line-action"));
-        QObject::connect(active, &QPushButton::clicked, active, [this, active, route] { SwitchRoute(active, route); });
+        QObject::connect(
+            active, &QPushButton::clicked, active, [this, active, route] { SwitchRoute(active, route); });
         Element::Add(card, active);
-        auto *edit = ClassButton(QStringLiteral("route-edit-") + id, QStringLiteral("تعديل"), QStringLiteral("line-action"));
+        auto *edit = ClassButton(
+            QStringLiteral("route-edit-") + id, QStringLiteral("تعديل"), QStringLiteral("line-action"));
         QObject::connect(edit, &QPushButton::clicked, edit,
             [this, route] { _host->Run([this, route] { return RouteFormAsync(route); }); });
         Element::Add(card, edit);
-        auto *remove = ClassButton(QStringLiteral("route-delete-") + id, QStringLiteral("حذف"), QStringLiteral("line-action"));
+        auto *remove = ClassButton(
+            QStringLiteral("route-delete-") + id, QStringLiteral("حذف"), QStringLiteral("line-action"));
         const qint64 routeId = route.Id;
-        QObject::connect(remove, &QPushButton::clicked, remove, [this, remove, routeId] { DeleteRoute(remove, routeId); });
+        QObject::connect(
+            remove, &QPushButton::clicked, remove, [this, remove, routeId] { DeleteRoute(remove, routeId); });
         Element::Add(card, remove);
         Element::Add(list, card);
     }
@@ -80,7 +86,8 @@ void MarketScreen::SwitchRoute(QAbstractButton *button, const TradeRouteState &r
     const qint64 id = route.Id;
     const bool on = !route.Active;
     _host->Run([this, button, api, village, slot, id, on, ct] {
-        return _host->WarOrderAsync(button, [=] { return Outcome(api->TradeRouteActiveAsync(village, slot, id, on, ct)); },
+        return _host->WarOrderAsync(
+            button, [=] { return Outcome(api->TradeRouteActiveAsync(village, slot, id, on, ct)); },
             on ? QStringLiteral("شُغِّل الطريق.") : QStringLiteral("أُوقف الطريق."), std::nullopt);
     });
 }
@@ -92,7 +99,8 @@ void MarketScreen::DeleteRoute(QAbstractButton *button, qint64 id)
     const qint32 slot = Slot32(_host->WorkSlot());
     const auto ct = _host->Ct();
     _host->Run([this, button, api, village, slot, id, ct] {
-        return _host->WarOrderAsync(button, [=] { return Outcome(api->DeleteTradeRouteAsync(village, slot, id, ct)); },
+        return _host->WarOrderAsync(
+            button, [=] { return Outcome(api->DeleteTradeRouteAsync(village, slot, id, ct)); },
             QStringLiteral("حُذف الطريق."), std::nullopt);
     });
 }
@@ -124,8 +132,8 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
     if (QWidget *old = Element::Q(running, QStringLiteral("route-form")))
         Element::Remove(old);
 
-    QWidget *form = UiKit::Card(
-        QStringLiteral("route-form"), route ? QStringLiteral("تعديل الطريق") : QStringLiteral("طريق تجارة جديد"));
+    QWidget *form = UiKit::Card(QStringLiteral("route-form"),
+        route ? QStringLiteral("تعديل الطريق") : QStringLiteral("طريق تجارة جديد"));
     QStringList places;
     int toIndex = 0;
     for (int i = 0; i < targets.size(); ++i) {
@@ -133,13 +141,15 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
         if (route && targets[i].Id == route->ToVillageId)
             toIndex = i;
     }
-    QPointer<Dropdown> to = LabelledDropdown(form, QStringLiteral("route-to"), QStringLiteral("إلى القرية"), places, toIndex);
+    QPointer<Dropdown> to
+        = LabelledDropdown(form, QStringLiteral("route-to"), QStringLiteral("إلى القرية"), places, toIndex);
     QList<QPointer<TextField>> amounts;
     for (int i = 0; i < 4; ++i) {
         QString value;
         if (route && i < route->Resources.size())
             value = QString::number(route->Resources[i]);
-        auto *field = UiKit::Input(QStringLiteral("route-r") + QString::number(i + 1), ResourceName(i + 1), QString());
+        auto *field = UiKit::Input(
+            QStringLiteral("route-r") + QString::number(i + 1), ResourceName(i + 1), QString());
         field->SetMaxLength(9);
         field->SetValue(value);
         amounts.append(field);
@@ -149,9 +159,10 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
     for (int h = 0; h < 24; ++h)
         hours.append(Clock(h * 60));
     const int hour = route ? qBound(0, route->StartMinute / 60, 23) : 0;
-    QPointer<Dropdown> start = LabelledDropdown(form, QStringLiteral("route-hour"), QStringLiteral("ساعة البدء"), hours, hour);
-    QPointer<Toggle> arrive
-        = SwitchOf(QStringLiteral("route-arrive"), QStringLiteral("يصل في تلك الساعة (لا ينطلق فيها)"), route && route->Arrive);
+    QPointer<Dropdown> start
+        = LabelledDropdown(form, QStringLiteral("route-hour"), QStringLiteral("ساعة البدء"), hours, hour);
+    QPointer<Toggle> arrive = SwitchOf(QStringLiteral("route-arrive"),
+        QStringLiteral("يصل في تلك الساعة (لا ينطلق فيها)"), route && route->Arrive);
     Element::Add(form, arrive);
     QStringList repeats;
     int repeatIndex = 2;
@@ -164,11 +175,12 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
                 repeatIndex = i;
         }
     }
-    QPointer<Dropdown> repeat
-        = LabelledDropdown(form, QStringLiteral("route-repeat"), QStringLiteral("التكرار كلّ"), repeats, repeatIndex);
+    QPointer<Dropdown> repeat = LabelledDropdown(
+        form, QStringLiteral("route-repeat"), QStringLiteral("التكرار كلّ"), repeats, repeatIndex);
     const int deliveries = route ? qBound(1, route->Deliveries, 3) - 1 : 0;
-    QPointer<Dropdown> times = LabelledDropdown(form, QStringLiteral("route-deliveries"), QStringLiteral("مرّات الإرسال"),
-        { QStringLiteral("1×"), QStringLiteral("2×"), QStringLiteral("3×") }, deliveries);
+    QPointer<Dropdown> times
+        = LabelledDropdown(form, QStringLiteral("route-deliveries"), QStringLiteral("مرّات الإرسال"),
+            { QStringLiteral("1×"), QStringLiteral("2×"), QStringLiteral("3×") }, deliveries);
     auto *save = PrimaryButton(QStringLiteral("route-save"), QStringLiteral("حفظ"));
     const qint64 routeId = route ? route->Id : 0;
     QObject::connect(save, &QPushButton::clicked, save, [=, this] {
@@ -186,8 +198,8 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
         const qint32 s = Slot32(slot);
         const auto ct = _host->Ct();
         _host->Run([this, save, api, village, s, routeId, request, ct] {
-            return _host->WarOrderAsync(save,
-                [=] { return Outcome(api->SaveTradeRouteAsync(village, s, routeId, request, ct)); },
+            return _host->WarOrderAsync(
+                save, [=] { return Outcome(api->SaveTradeRouteAsync(village, s, routeId, request, ct)); },
                 QStringLiteral("حُفظ الطريق."), std::nullopt);
         });
     });

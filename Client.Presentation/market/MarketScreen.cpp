@@ -64,7 +64,8 @@ QWidget *MarketScreen::Find(const QString &name) const
 
 qint32 MarketScreen::Slot32(qint64 slot) const
 {
-    return qint32(qBound(qint64(std::numeric_limits<qint32>::min()), slot, qint64(std::numeric_limits<qint32>::max())));
+    return qint32(
+        qBound(qint64(std::numeric_limits<qint32>::min()), slot, qint64(std::numeric_limits<qint32>::max())));
 }
 
 // ---- dispatch ----
@@ -84,7 +85,8 @@ QCoro::Task<void> MarketScreen::LoadAsync(QString panel, qint64 slot)
         co_await _host->Draw(
             panel, slot, result, [this, panel](const MarketResponse &m) { DrawMarket(panel, m); });
     } else if (panel == QLatin1String("market-offers")) {
-        auto result = co_await api->OffersAsync(village, s, _offerPage, _offerGive, _offerWant, _offerEven, ct);
+        auto result
+            = co_await api->OffersAsync(village, s, _offerPage, _offerGive, _offerWant, _offerEven, ct);
         if (!alive)
             co_return;
         co_await _host->Draw(panel, slot, result, [this](const OfferPageResponse &p) { DrawOffers(p); });
@@ -92,8 +94,7 @@ QCoro::Task<void> MarketScreen::LoadAsync(QString panel, qint64 slot)
         auto result = co_await api->TradeRoutesAsync(village, s, ct);
         if (!alive)
             co_return;
-        co_await _host->Draw(
-            panel, slot, result, [this](const TradeRoutesResponse &r) { DrawRoutes(r); });
+        co_await _host->Draw(panel, slot, result, [this](const TradeRoutesResponse &r) { DrawRoutes(r); });
     } else if (panel == QLatin1String("treasury")) {
         auto result = co_await api->TreasuryAsync(village, s, _treasuryMine, ct);
         if (!alive)
@@ -117,9 +118,10 @@ void MarketScreen::MarketTabs(const QString &selected)
     Classes::Set(tabs, QStringLiteral("war-tabs market-tabs"));
     for (const char *k : Keys) {
         const QString key = QString::fromLatin1(k);
-        auto *tab = TabButton(QStringLiteral("market-tab-") + key, VillageScreen::MarketTitles.value(key),
-            key == selected);
-        QObject::connect(tab, &QPushButton::clicked, tab, [this, key] { _host->OpenMarket(key, _host->WorkSlot()); });
+        auto *tab = TabButton(
+            QStringLiteral("market-tab-") + key, VillageScreen::MarketTitles.value(key), key == selected);
+        QObject::connect(
+            tab, &QPushButton::clicked, tab, [this, key] { _host->OpenMarket(key, _host->WorkSlot()); });
         Element::Add(tabs, tab);
     }
     Element::Add(Find(QStringLiteral("work-running")), tabs);
@@ -130,9 +132,11 @@ void MarketScreen::DrawMarket(const QString &panel, const MarketResponse &market
     MarketTabs(panel);
     QWidget *list = Find(QStringLiteral("work-list"));
     Element::Add(list,
-        UiKit::Line(QStringLiteral("التجار"), QString::number(market.Free) + QLatin1Char('/') + QString::number(market.Merchants)));
+        UiKit::Line(QStringLiteral("التجار"),
+            QString::number(market.Free) + QLatin1Char('/') + QString::number(market.Merchants)));
     Element::Add(list,
-        UiKit::Note(QStringLiteral("كل تاجر يستطيع حمل ") + UiKit::N(market.Capacity) + QStringLiteral(" وحدة من الموارد.")));
+        UiKit::Note(QStringLiteral("كل تاجر يستطيع حمل ") + UiKit::N(market.Capacity)
+            + QStringLiteral(" وحدة من الموارد.")));
     if (panel == QLatin1String("market"))
         DrawSendResources(market, list);
     else if (panel == QLatin1String("market-own"))
@@ -148,7 +152,8 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
     QWidget *send = UiKit::Card(QStringLiteral("market-send"), QStringLiteral("الموارد"));
     QList<QPointer<TextField>> amounts;
     for (int id = 1; id <= 4; ++id) {
-        auto *field = UiKit::Input(QStringLiteral("market-r") + QString::number(id), ResourceName(id), QString());
+        auto *field
+            = UiKit::Input(QStringLiteral("market-r") + QString::number(id), ResourceName(id), QString());
         amounts.append(field);
         Element::Add(send, field);
     }
@@ -159,14 +164,17 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
     auto *coords = Box::Row();
     Classes::Set(coords, QStringLiteral("war-coords"));
     coords->setLayoutDirection(Qt::LeftToRight);
-    QPointer<TextField> x = UiKit::Input(QStringLiteral("market-x"), QStringLiteral("X"), to ? QString::number(to->first) : QString());
-    QPointer<TextField> y = UiKit::Input(QStringLiteral("market-y"), QStringLiteral("Y"), to ? QString::number(to->second) : QString());
+    QPointer<TextField> x = UiKit::Input(
+        QStringLiteral("market-x"), QStringLiteral("X"), to ? QString::number(to->first) : QString());
+    QPointer<TextField> y = UiKit::Input(
+        QStringLiteral("market-y"), QStringLiteral("Y"), to ? QString::number(to->second) : QString());
     Grow::Set(x, 1);
     Grow::Set(y, 1);
     Element::Add(coords, x);
     Element::Add(coords, y);
     Element::Add(target, coords);
-    QPointer<TextField> name = UiKit::Input(QStringLiteral("market-name"), QStringLiteral("أو اسم القرية"), QString());
+    QPointer<TextField> name
+        = UiKit::Input(QStringLiteral("market-name"), QStringLiteral("أو اسم القرية"), QString());
     Element::Add(target, name);
     QStringList repeats;
     if (market.GoldClub)
@@ -175,7 +183,8 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
         repeats = { QStringLiteral("1x"), QStringLiteral("2x") };
     QPointer<Dropdown> repeat;
     if (!repeats.isEmpty()) {
-        repeat = LabelledDropdown(target, QStringLiteral("market-repeat"), QStringLiteral("التكرار"), repeats, 0);
+        repeat = LabelledDropdown(
+            target, QStringLiteral("market-repeat"), QStringLiteral("التكرار"), repeats, 0);
     }
     Element::Add(list, target);
 
@@ -200,14 +209,16 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
     Trips(list, QStringLiteral("تجارك"), market.Going, false);
 }
 
-QCoro::Task<void> MarketScreen::PreviewResourcesAsync(QPointer<QAbstractButton> button, ResourceSendRequest request)
+QCoro::Task<void> MarketScreen::PreviewResourcesAsync(
+    QPointer<QAbstractButton> button, ResourceSendRequest request)
 {
     const Guard alive { this, _host->Api() };
     const QString panel = _host->WorkPanel();
     const qint64 slot = _host->WorkSlot();
     if (button)
         button->setEnabled(false);
-    auto result = co_await _host->Api()->PreviewResourcesAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
+    auto result = co_await _host->Api()->PreviewResourcesAsync(
+        _host->VillageId(), Slot32(slot), request, _host->Ct());
     if (button)
         button->setEnabled(true);
     // A redrawn form drops the plan of the old one.
@@ -247,14 +258,16 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(QPointer<QAbstractButton> 
         scroll->ScrollToTop();
 }
 
-QCoro::Task<void> MarketScreen::SendResourcesAsync(QPointer<QAbstractButton> button, ResourceSendRequest request)
+QCoro::Task<void> MarketScreen::SendResourcesAsync(
+    QPointer<QAbstractButton> button, ResourceSendRequest request)
 {
     const Guard alive { this, _host->Api() };
     const QString panel = _host->WorkPanel();
     const qint64 slot = _host->WorkSlot();
     if (button)
         button->setEnabled(false);
-    auto result = co_await _host->Api()->SendResourcesAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
+    auto result
+        = co_await _host->Api()->SendResourcesAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
@@ -270,7 +283,8 @@ QCoro::Task<void> MarketScreen::SendResourcesAsync(QPointer<QAbstractButton> but
 
 // ---- merchant trips ----
 
-void MarketScreen::Trips(QWidget *list, const QString &title, const QList<MerchantTripState> &trips, bool coming)
+void MarketScreen::Trips(
+    QWidget *list, const QString &title, const QList<MerchantTripState> &trips, bool coming)
 {
     UiKit::Section(list, title, int(qMin<qsizetype>(trips.size(), std::numeric_limits<int>::max())));
     for (const auto &trip : trips) {

@@ -64,7 +64,8 @@ void MarketScreen::DrawTreasury(const TreasuryResponse &treasury)
         const qint64 village = a.VillageId;
         if (_treasuryMine) {
             Element::Add(card, UiKit::Line(QStringLiteral("الحالة"), a.Status));
-            QWidget *link = UiKit::Link(QStringLiteral("القرية"), a.VillageName, [this, village] { ShowCell(village); });
+            QWidget *link = UiKit::Link(
+                QStringLiteral("القرية"), a.VillageName, [this, village] { ShowCell(village); });
             // The link takes its own presses: it opens the map, never also the detail.
             link->setAttribute(Qt::WA_NoMousePropagation);
             Element::Add(card, link);
@@ -74,12 +75,15 @@ void MarketScreen::DrawTreasury(const TreasuryResponse &treasury)
             Element::Add(card, UiKit::Line(QStringLiteral("المسافة"), QString::number(a.Distance)));
         }
         Element::Add(card,
-            UiKit::Note(QStringLiteral("الخزنة ") + QString::number(a.RequiredLevel) + QStringLiteral("، التأثير ") + a.Effect));
+            UiKit::Note(QStringLiteral("الخزنة ") + QString::number(a.RequiredLevel)
+                + QStringLiteral("، التأثير ") + a.Effect));
         Tap::On(card, [this, village] { OpenArtefact(village); });
         Element::Add(list, card);
     }
     if (treasury.Artefacts.isEmpty())
-        Element::Add(list, UiKit::Empty(_treasuryMine ? QStringLiteral("انت لا تملك اي تحفة") : QStringLiteral("لا يوجد تحف")));
+        Element::Add(list,
+            UiKit::Empty(
+                _treasuryMine ? QStringLiteral("انت لا تملك اي تحفة") : QStringLiteral("لا يوجد تحف")));
 }
 
 void MarketScreen::DrawArtefact(const ArtefactState &a)
@@ -94,7 +98,8 @@ void MarketScreen::DrawArtefact(const ArtefactState &a)
     Element::Add(card, UiKit::Line(QStringLiteral("اللاعب"), PlayerOf(a)));
     Element::Add(card, UiKit::Line(QStringLiteral("التحالف"), AllianceOf(a)));
     const qint64 village = a.VillageId;
-    Element::Add(card, UiKit::Link(QStringLiteral("القرية"), a.VillageName, [this, village] { ShowCell(village); }));
+    Element::Add(
+        card, UiKit::Link(QStringLiteral("القرية"), a.VillageName, [this, village] { ShowCell(village); }));
     Element::Add(card, UiKit::Line(QStringLiteral("التأثير"), a.Effect));
     Element::Add(card, UiKit::Line(QStringLiteral("الحالة"), a.Status));
     Element::Add(card, UiKit::Line(QStringLiteral("مستوى الخزنة المطلوب"), QString::number(a.RequiredLevel)));

@@ -40,9 +40,10 @@ struct MarketFix : ApiRig {
         host.SetVillageId(Village);
         // Laid out as on a phone, so taps land inside their elements.
         host.RootBox()->show();
-        for (const char *key : { "market", "market-offers", "market-own", "market-npc", "market-routes", "treasury",
-                 "treasury-artefact" })
-            host.OnLoad(QString::fromLatin1(key), [this](QString panel, qint64 slot) { return market.LoadAsync(panel, slot); });
+        for (const char *key : { "market", "market-offers", "market-own", "market-npc", "market-routes",
+                 "treasury", "treasury-artefact" })
+            host.OnLoad(QString::fromLatin1(key),
+                [this](QString panel, qint64 slot) { return market.LoadAsync(panel, slot); });
         http.SetHandler([this](const RecordedRequest &r) {
             const QString key = r.Method + QLatin1Char(' ') + r.Path.mid(QStringLiteral("api/v1/").size());
             return replies.value(key, HttpReply { 200, QStringLiteral("{}") });
@@ -61,7 +62,8 @@ struct MarketFix : ApiRig {
     template <class T = QWidget> T *W(const QString &name) { return Element::Q<T>(Root(), name); }
     void Answer(const QString &methodPath, const QJsonObject &body, int status = 200)
     {
-        replies[methodPath] = HttpReply { status, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)) };
+        replies[methodPath]
+            = HttpReply { status, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)) };
     }
     void Refuse(const QString &methodPath, int status, const QString &code, const QString &message)
     {
@@ -138,8 +140,9 @@ inline QJsonObject MarketJson(const QJsonObject &over = {})
     for (int i = 0; i < 4; ++i)
         resources.append(QJsonObject { { "id", i + 1 }, { "amount", 1000 * (i + 1) }, { "max", 8000 } });
     QJsonObject o { { "slot", 23 }, { "level", 3 }, { "merchants", 10 }, { "free", 7 }, { "capacity", 1250 },
-        { "goldClub", false }, { "plusActive", false }, { "gold", 12345 }, { "npcCost", 3 }, { "resources", resources },
-        { "coming", QJsonArray {} }, { "going", QJsonArray {} }, { "offers", QJsonArray {} } };
+        { "goldClub", false }, { "plusActive", false }, { "gold", 12345 }, { "npcCost", 3 },
+        { "resources", resources }, { "coming", QJsonArray {} }, { "going", QJsonArray {} },
+        { "offers", QJsonArray {} } };
     for (auto it = over.begin(); it != over.end(); ++it)
         o.insert(it.key(), it.value());
     return o;

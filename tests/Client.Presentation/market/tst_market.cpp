@@ -25,8 +25,8 @@ QJsonObject Trip(qint64 id, bool back, int repeat)
 
 QJsonObject NpcPlan(const QJsonObject &over = {})
 {
-    QJsonObject o { { "resources", Four(2500, 2500, 2500, 2500) }, { "total", 10000 }, { "rest", 0 }, { "cost", 3 },
-        { "gold", 12345 }, { "code", "" }, { "message", "" } };
+    QJsonObject o { { "resources", Four(2500, 2500, 2500, 2500) }, { "total", 10000 }, { "rest", 0 },
+        { "cost", 3 }, { "gold", 12345 }, { "code", "" }, { "message", "" } };
     for (auto it = over.begin(); it != over.end(); ++it)
         o.insert(it.key(), it.value());
     return o;
@@ -48,13 +48,20 @@ private slots:
     {
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("request");
-        QTest::newRow("market") << "market" << "GET villages/1001/buildings/23/market";
-        QTest::newRow("own") << "market-own" << "GET villages/1001/buildings/23/market";
-        QTest::newRow("npc") << "market-npc" << "GET villages/1001/buildings/23/market";
-        QTest::newRow("offers") << "market-offers" << "GET villages/1001/buildings/23/market/offers?page=0";
-        QTest::newRow("routes") << "market-routes" << "GET villages/1001/buildings/23/market/routes";
-        QTest::newRow("treasury") << "treasury" << "GET villages/1001/buildings/23/treasury";
-        QTest::newRow("artefact") << "treasury-artefact" << "GET villages/1001/buildings/23/treasury/artefacts/0";
+        QTest::newRow("market") << "market"
+                                << "GET villages/1001/buildings/23/market";
+        QTest::newRow("own") << "market-own"
+                             << "GET villages/1001/buildings/23/market";
+        QTest::newRow("npc") << "market-npc"
+                             << "GET villages/1001/buildings/23/market";
+        QTest::newRow("offers") << "market-offers"
+                                << "GET villages/1001/buildings/23/market/offers?page=0";
+        QTest::newRow("routes") << "market-routes"
+                                << "GET villages/1001/buildings/23/market/routes";
+        QTest::newRow("treasury") << "treasury"
+                                  << "GET villages/1001/buildings/23/treasury";
+        QTest::newRow("artefact") << "treasury-artefact"
+                                  << "GET villages/1001/buildings/23/treasury/artefacts/0";
     }
     void dispatch_reads_each_panel()
     {
@@ -160,7 +167,8 @@ private slots:
             expected = int(choices.size());
         }
         f.Press(QStringLiteral("market-preview"));
-        const auto sent = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/send/preview"));
+        const auto sent
+            = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/send/preview"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].Json().object()["repeat"].toInt(), expected);
     }
@@ -169,17 +177,16 @@ private slots:
     {
         QTest::addColumn<QStringList>("typed"); // r1..r4, x, y, name
         QTest::addColumn<QJsonObject>("body");
-        QTest::newRow("blank target") << QStringList { "", "", "", "", "", "", "" }
-                                      << QJsonObject { { "targetId", 0 }, { "resources", Four(0, 0, 0, 0) }, { "repeat", 1 } };
+        QTest::newRow("blank target") << QStringList { "", "", "", "", "", "",
+            "" } << QJsonObject { { "targetId", 0 }, { "resources", Four(0, 0, 0, 0) }, { "repeat", 1 } };
         QTest::newRow("cell") << QStringList { "100", "", "", "", "14", "-5", "" }
                               << QJsonObject { { "targetId", 0 }, { "x", 14 }, { "y", -5 },
                                      { "resources", Four(100, 0, 0, 0) }, { "repeat", 1 } };
         QTest::newRow("trimmed name") << QStringList { "", "", "", "", "", "", "  قرية الوادي " }
                                       << QJsonObject { { "targetId", 0 }, { "name", "قرية الوادي" },
                                              { "resources", Four(0, 0, 0, 0) }, { "repeat", 1 } };
-        QTest::newRow("arabic digits, letters, minus")
-            << QStringList { "١٢٣", "abc", "-5", "٤٥", "x", "", "" }
-            << QJsonObject { { "targetId", 0 }, { "resources", Four(123, 0, -5, 45) }, { "repeat", 1 } };
+        QTest::newRow("arabic digits, letters, minus") << QStringList { "١٢٣", "abc", "-5", "٤٥", "x", "",
+            "" } << QJsonObject { { "targetId", 0 }, { "resources", Four(123, 0, -5, 45) }, { "repeat", 1 } };
     }
     void preview_body()
     {
@@ -189,11 +196,13 @@ private slots:
         f.Answer(MarketPath, MarketJson());
         f.Answer(PreviewPath, Plan());
         f.Open(QStringLiteral("market"));
-        const QStringList fields { "market-r1", "market-r2", "market-r3", "market-r4", "market-x", "market-y", "market-name" };
+        const QStringList fields { "market-r1", "market-r2", "market-r3", "market-r4", "market-x", "market-y",
+            "market-name" };
         for (int i = 0; i < fields.size(); ++i)
             f.Type(fields[i], typed[i]);
         f.Press(QStringLiteral("market-preview"));
-        const auto sent = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/send/preview"));
+        const auto sent
+            = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/send/preview"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].Json().object(), body);
     }
@@ -265,7 +274,8 @@ private slots:
         f.Press(QStringLiteral("market-preview"));
         f.Answer(PreviewPath, Plan(66));
         f.Press(QStringLiteral("market-preview"));
-        QCOMPARE(Element::QAllClass(f.W(QStringLiteral("work-running")), QStringLiteral("war-plan")).size(), 1);
+        QCOMPARE(
+            Element::QAllClass(f.W(QStringLiteral("work-running")), QStringLiteral("war-plan")).size(), 1);
         f.Refuse(PreviewPath, 404, QStringLiteral("not_found"), QStringLiteral("لا قرية هنا"));
         f.Press(QStringLiteral("market-preview"));
         QVERIFY(!f.W(QStringLiteral("market-plan")));
@@ -350,7 +360,8 @@ private slots:
         f.Type(QStringLiteral("npc-r3"), QStringLiteral("  "));
         f.Type(QStringLiteral("npc-r4"), QStringLiteral("-1"));
         f.Press(QStringLiteral("npc-preview"));
-        const auto sent = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/npc/preview"));
+        const auto sent
+            = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/npc/preview"));
         QCOMPARE(sent.size(), 2);
         QCOMPARE(NpcBody(sent[0]), (QJsonArray { QJsonValue(), QJsonValue(), QJsonValue(), QJsonValue() }));
         QCOMPARE(NpcBody(sent[1]), (QJsonArray { 300, QJsonValue(), QJsonValue(), -1 }));
@@ -391,7 +402,8 @@ private slots:
         QTest::addColumn<bool>("go");
         QTest::newRow("rest 0") << NpcPlan() << false << true;
         QTest::newRow("rest left") << NpcPlan({ { "rest", 120 } }) << true << true;
-        QTest::newRow("refused") << NpcPlan({ { "code", "no_gold" }, { "message", "الذهب لا يكفي." }, { "cost", 0 } })
+        QTest::newRow("refused") << NpcPlan(
+            { { "code", "no_gold" }, { "message", "الذهب لا يكفي." }, { "cost", 0 } })
                                  << false << false;
     }
     void npc_plan_states()
@@ -425,7 +437,8 @@ private slots:
         QVERIFY(f.W(QStringLiteral("npc-plan")));
         f.Open(QStringLiteral("market-npc"));
         QCOMPARE(f.Text(QStringLiteral("npc-r1")), QString());
-        QCOMPARE(f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/npc/preview")).size(), 1);
+        QCOMPARE(
+            f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/npc/preview")).size(), 1);
     }
 
     void npc_want_places_costs_by_id()
@@ -434,7 +447,8 @@ private slots:
         f.Answer(MarketPath, MarketJson());
         f.Answer(NpcPreviewPath, NpcPlan());
         QList<CostState> cost;
-        for (auto [id, amount] : { std::pair { 4, 40 }, std::pair { 2, 20 }, std::pair { 7, 70 }, std::pair { 1, 10 } }) {
+        for (auto [id, amount] :
+            { std::pair { 4, 40 }, std::pair { 2, 20 }, std::pair { 7, 70 }, std::pair { 1, 10 } }) {
             CostState c;
             c.Id = id;
             c.Amount = amount;
@@ -446,7 +460,8 @@ private slots:
         f.Pump();
         hold.Set(HttpReply { 200, QString::fromUtf8(QJsonDocument(MarketJson()).toJson()) });
         f.Pump();
-        const auto sent = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/npc/preview"));
+        const auto sent
+            = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/npc/preview"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(NpcBody(sent[0]), (QJsonArray { 10, 20, QJsonValue(), 40 }));
     }
@@ -455,7 +470,8 @@ private slots:
     {
         MarketFix f;
         f.Answer(MarketPath,
-            MarketJson({ { "resources", QJsonArray { QJsonObject { { "id", 1 }, { "amount", 5 }, { "max", 900 } } } } }));
+            MarketJson({ { "resources",
+                QJsonArray { QJsonObject { { "id", 1 }, { "amount", 5 }, { "max", 900 } } } } }));
         f.Open(QStringLiteral("market-npc"));
         QCOMPARE(f.W<TextField>(QStringLiteral("npc-r1"))->LabelText(), QStringLiteral("الخشب (حتى 900)"));
         QCOMPARE(f.W<TextField>(QStringLiteral("npc-r4"))->LabelText(), QStringLiteral("القمح"));
@@ -470,17 +486,20 @@ private slots:
         const int toasts = f.host.Toasts.size();
         f.Press(QStringLiteral("npc-preview"));
         QCOMPARE(f.host.Toasts.size(), toasts);
-        QCOMPARE(MarketFix::Texts(f.W(QStringLiteral("npc-result"))), QStringList { QStringLiteral("الخادم مشغول") });
+        QCOMPARE(MarketFix::Texts(f.W(QStringLiteral("npc-result"))),
+            QStringList { QStringLiteral("الخادم مشغول") });
         QVERIFY(f.W<QAbstractButton>(QStringLiteral("npc-preview"))->isEnabled());
 
         f.Answer(NpcPreviewPath, NpcPlan());
         f.Refuse(NpcPath, 400, QStringLiteral("no_gold"), QStringLiteral("الذهب لا يكفي."));
         f.Press(QStringLiteral("npc-preview"));
         const int reads = f.VillageReads();
-        const int marketReads = f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("market")).size();
+        const int marketReads
+            = f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("market")).size();
         f.Press(QStringLiteral("npc-go"));
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("الذهب لا يكفي."));
-        QCOMPARE(f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("market")).size(), marketReads + 1);
+        QCOMPARE(
+            f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("market")).size(), marketReads + 1);
         QCOMPARE(f.VillageReads(), reads);
     }
 
@@ -495,10 +514,14 @@ private slots:
         for (bool redraw : { true, false }) {
             const char *how = redraw ? " redrawn" : " switched";
             // A redrawn panel drops a preview's plan; an order that went through still reports.
-            QTest::newRow(qPrintable(QStringLiteral("preview") + how)) << "market" << "market-preview" << redraw << 0;
-            QTest::newRow(qPrintable(QStringLiteral("send") + how)) << "market" << "market-go" << redraw << int(redraw);
-            QTest::newRow(qPrintable(QStringLiteral("npc preview") + how)) << "market-npc" << "npc-preview" << redraw << 0;
-            QTest::newRow(qPrintable(QStringLiteral("npc trade") + how)) << "market-npc" << "npc-go" << redraw << int(redraw);
+            QTest::newRow(qPrintable(QStringLiteral("preview") + how)) << "market"
+                                                                       << "market-preview" << redraw << 0;
+            QTest::newRow(qPrintable(QStringLiteral("send") + how)) << "market"
+                                                                    << "market-go" << redraw << int(redraw);
+            QTest::newRow(qPrintable(QStringLiteral("npc preview") + how)) << "market-npc"
+                                                                           << "npc-preview" << redraw << 0;
+            QTest::newRow(qPrintable(QStringLiteral("npc trade") + how)) << "market-npc"
+                                                                         << "npc-go" << redraw << int(redraw);
         }
     }
     void race()
@@ -523,7 +546,8 @@ private slots:
         auto hold = f.http.HoldNext();
         f.Press(press);
         f.Open(redraw ? panel : QStringLiteral("market-own"));
-        hold.Set(HttpReply { 200, QString::fromUtf8(QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson()) });
+        hold.Set(HttpReply {
+            200, QString::fromUtf8(QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson()) });
         f.Pump();
         QCOMPARE(f.host.Toasts.size(), before + toasts);
         QCOMPARE(f.VillageReads(), reads + toasts);

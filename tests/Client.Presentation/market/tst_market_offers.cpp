@@ -10,14 +10,15 @@ const QString AcceptPath = QStringLiteral("POST villages/1001/buildings/23/marke
 QJsonObject Offer(qint64 id, bool canAccept, const QString &status)
 {
     return QJsonObject { { "id", id }, { "offerResource", 4 }, { "offerAmount", 1500 }, { "wantResource", 1 },
-        { "wantAmount", 1200 }, { "playerId", 5 }, { "playerName", "Ali" }, { "villageId", 9 }, { "seconds", 3725 },
-        { "allianceOnly", false }, { "canAccept", canAccept }, { "status", status } };
+        { "wantAmount", 1200 }, { "playerId", 5 }, { "playerName", "Ali" }, { "villageId", 9 },
+        { "seconds", 3725 }, { "allianceOnly", false }, { "canAccept", canAccept }, { "status", status } };
 }
 
 QJsonObject Page(int page, int pages, bool filters = true)
 {
     return QJsonObject { { "page", page }, { "pages", pages }, { "filters", filters },
-        { "offers", QJsonArray { Offer(11, true, {}), Offer(12, false, "بعيد جدًّا"), Offer(13, false, {}) } } };
+        { "offers",
+            QJsonArray { Offer(11, true, {}), Offer(12, false, "بعيد جدًّا"), Offer(13, false, {}) } } };
 }
 
 QJsonObject Own(qint64 id, bool ally, qint64 maxHours)
@@ -58,10 +59,11 @@ private slots:
         f.Open(QStringLiteral("market-offers"));
         QVERIFY(Classes::Has(f.W(QStringLiteral("market-tab-market-offers")), QStringLiteral("selected")));
         QVERIFY(!MarketFix::Texts(f.W(QStringLiteral("work-list"))).contains(QStringLiteral("التجار")));
-        QVERIFY(MarketFix::Texts(f.W(QStringLiteral("work-list"))).contains(QStringLiteral("العروض المتاحة  (3)")));
+        QVERIFY(MarketFix::Texts(f.W(QStringLiteral("work-list")))
+                    .contains(QStringLiteral("العروض المتاحة  (3)")));
         const QStringList first = MarketFix::Texts(f.W(QStringLiteral("offer-11")));
-        QCOMPARE(first,
-            (QStringList { "Ali", "يعطي", "1,500 القمح", "يطلب", "1,200 الخشب", "المدّة", "1:02:05" }));
+        QCOMPARE(
+            first, (QStringList { "Ali", "يعطي", "1,500 القمح", "يطلب", "1,200 الخشب", "المدّة", "1:02:05" }));
         QVERIFY(Element::QClass(f.W(QStringLiteral("offer-11")), QStringLiteral("ally")));
         QVERIFY(!f.W(QStringLiteral("offer-accept-12")));
         QVERIFY(MarketFix::Texts(f.W(QStringLiteral("offer-12"))).contains(QStringLiteral("بعيد جدًّا")));
@@ -90,8 +92,8 @@ private slots:
         f.Press(QStringLiteral("offer-want-4")); // the selected one again: the first page, same filter
         QCOMPARE(Queries(f),
             (QStringList { "?page=0", "?page=2", "?page=0&give=2", "?page=2&give=2", "?page=0&give=2&want=4",
-                "?page=0&give=2&want=4&even=true", "?page=0&give=2&want=4&even=true", "?page=0&want=4&even=true",
-                "?page=0&want=4&even=true" }));
+                "?page=0&give=2&want=4&even=true", "?page=0&give=2&want=4&even=true",
+                "?page=0&want=4&even=true", "?page=0&want=4&even=true" }));
         QCOMPARE(f.Text(QStringLiteral("offer-give-0")), QStringLiteral("الكل"));
         QCOMPARE(f.Text(QStringLiteral("offer-want-3")), QStringLiteral("الحديد"));
     }
@@ -114,7 +116,8 @@ private slots:
         f.Open(QStringLiteral("market-offers"));
         QCOMPARE(f.W<QAbstractButton>(QStringLiteral("offer-previous"))->isEnabled(), previous);
         QCOMPARE(f.W<QAbstractButton>(QStringLiteral("offer-next"))->isEnabled(), next);
-        QVERIFY(MarketFix::Texts(f.W(QStringLiteral("work-list"))).contains(QString::number(page + 1) + "/3"));
+        QVERIFY(
+            MarketFix::Texts(f.W(QStringLiteral("work-list"))).contains(QString::number(page + 1) + "/3"));
     }
 
     void no_filter_card_but_filters_still_sent()
@@ -134,8 +137,8 @@ private slots:
         MarketFix f;
         AnswerAll(f, Page(1, 3));
         f.Answer(AcceptPath,
-            QJsonObject { { "playerName", "Ali" }, { "getResource", 4 }, { "getAmount", 1500 }, { "giveResource", 1 },
-                { "giveAmount", 1200 } });
+            QJsonObject { { "playerName", "Ali" }, { "getResource", 4 }, { "getAmount", 1500 },
+                { "giveResource", 1 }, { "giveAmount", 1200 } });
         f.Open(QStringLiteral("market-offers"));
         f.Press(QStringLiteral("offer-give-4"));
         f.Press(QStringLiteral("offer-next"));
@@ -143,7 +146,8 @@ private slots:
         f.Press(QStringLiteral("offer-accept-11"));
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("قبلت عرض Ali: تصلك 1,500 القمح مقابل 1,200 الخشب."));
         QCOMPARE(f.VillageReads(), reads + 1);
-        QCOMPARE(Queries(f), (QStringList { "?page=0", "?page=0&give=4", "?page=2&give=4", "?page=2&give=4" }));
+        QCOMPARE(
+            Queries(f), (QStringList { "?page=0", "?page=0&give=4", "?page=2&give=4", "?page=2&give=4" }));
     }
 
     void refused_accept_reads_the_list_only()
@@ -189,13 +193,17 @@ private slots:
     {
         MarketFix f;
         f.Answer(QStringLiteral("GET villages/1001/buildings/23/market"),
-            MarketJson({ { "offers", QJsonArray { Own(1, false, 0), Own(2, true, 6), Own(3, false, -1) } } }));
+            MarketJson(
+                { { "offers", QJsonArray { Own(1, false, 0), Own(2, true, 6), Own(3, false, -1) } } }));
         f.Answer(QStringLiteral("DELETE villages/1001/buildings/23/market/own/2"), QJsonObject {});
         f.Open(QStringLiteral("market-own"));
         QVERIFY(MarketFix::Texts(f.W(QStringLiteral("work-list"))).contains(QStringLiteral("عروضك  (3)")));
-        QVERIFY(MarketFix::Texts(f.W(QStringLiteral("own-1"))).contains(QStringLiteral("1,000 الخشب  ⇐  800 القمح")));
-        QVERIFY(MarketFix::Texts(f.W(QStringLiteral("own-1"))).contains(QStringLiteral("التجار 2  ·  للجميع  ·  بلا حدّ")));
-        QVERIFY(MarketFix::Texts(f.W(QStringLiteral("own-2"))).contains(QStringLiteral("التجار 2  ·  التحالف فقط  ·  6 ساعة")));
+        QVERIFY(MarketFix::Texts(f.W(QStringLiteral("own-1")))
+                    .contains(QStringLiteral("1,000 الخشب  ⇐  800 القمح")));
+        QVERIFY(MarketFix::Texts(f.W(QStringLiteral("own-1")))
+                    .contains(QStringLiteral("التجار 2  ·  للجميع  ·  بلا حدّ")));
+        QVERIFY(MarketFix::Texts(f.W(QStringLiteral("own-2")))
+                    .contains(QStringLiteral("التجار 2  ·  التحالف فقط  ·  6 ساعة")));
         QVERIFY(MarketFix::Texts(f.W(QStringLiteral("own-3"))).join('|').contains(QStringLiteral("بلا حدّ")));
         QVERIFY(Element::Q(Element::QClass(f.W(QStringLiteral("own-2")), QStringLiteral("option-head")),
             QStringLiteral("own-cancel-2")));
@@ -215,19 +223,21 @@ private slots:
         QTest::addColumn<bool>("ally");
         QTest::addColumn<QJsonObject>("body");
         QTest::newRow("defaults") << QStringList { "", "", "2" } << 0 << 1 << false << false
-                                  << QJsonObject { { "giveResource", 1 }, { "giveAmount", 0 }, { "wantResource", 2 },
-                                         { "wantAmount", 0 }, { "maxHours", 0 }, { "allianceOnly", false } };
-        QTest::newRow("limit off ignores hours") << QStringList { "١٠٠", "abc", "9" } << 2 << 3 << false << true
-                                                 << QJsonObject { { "giveResource", 3 }, { "giveAmount", 100 },
-                                                        { "wantResource", 4 }, { "wantAmount", 0 }, { "maxHours", 0 },
-                                                        { "allianceOnly", true } };
+                                  << QJsonObject { { "giveResource", 1 }, { "giveAmount", 0 },
+                                         { "wantResource", 2 }, { "wantAmount", 0 }, { "maxHours", 0 },
+                                         { "allianceOnly", false } };
+        QTest::newRow("limit off ignores hours")
+            << QStringList { "١٠٠", "abc", "9" } << 2 << 3 << false << true
+            << QJsonObject { { "giveResource", 3 }, { "giveAmount", 100 }, { "wantResource", 4 },
+                   { "wantAmount", 0 }, { "maxHours", 0 }, { "allianceOnly", true } };
         QTest::newRow("limit on") << QStringList { "500", "400", "6" } << 3 << 0 << true << false
-                                  << QJsonObject { { "giveResource", 4 }, { "giveAmount", 500 }, { "wantResource", 1 },
-                                         { "wantAmount", 400 }, { "maxHours", 6 }, { "allianceOnly", false } };
-        QTest::newRow("limit on, hours blank") << QStringList { "1", "1", "" } << 0 << 0 << true << false
-                                               << QJsonObject { { "giveResource", 1 }, { "giveAmount", 1 },
-                                                      { "wantResource", 1 }, { "wantAmount", 1 }, { "maxHours", 0 },
-                                                      { "allianceOnly", false } };
+                                  << QJsonObject { { "giveResource", 4 }, { "giveAmount", 500 },
+                                         { "wantResource", 1 }, { "wantAmount", 400 }, { "maxHours", 6 },
+                                         { "allianceOnly", false } };
+        QTest::newRow("limit on, hours blank")
+            << QStringList { "1", "1", "" } << 0 << 0 << true << false
+            << QJsonObject { { "giveResource", 1 }, { "giveAmount", 1 }, { "wantResource", 1 },
+                   { "wantAmount", 1 }, { "maxHours", 0 }, { "allianceOnly", false } };
     }
     void own_offer_request()
     {

@@ -11,9 +11,9 @@ const QString MinePath = QStringLiteral("GET villages/1001/buildings/23/treasury
 
 QJsonObject Route(qint64 id, qint64 to, bool active, const QJsonObject &over = {})
 {
-    QJsonObject o { { "id", id }, { "toVillageId", to }, { "toName", "قرية الوادي" }, { "x", 14 }, { "y", -5 },
-        { "resources", Four(300, 200, 100, 0) }, { "deliveries", 2 }, { "repeatHours", 12 }, { "startMinute", 570 },
-        { "arrive", true }, { "active", active }, { "nextInSeconds", 3600 } };
+    QJsonObject o { { "id", id }, { "toVillageId", to }, { "toName", "قرية الوادي" }, { "x", 14 },
+        { "y", -5 }, { "resources", Four(300, 200, 100, 0) }, { "deliveries", 2 }, { "repeatHours", 12 },
+        { "startMinute", 570 }, { "arrive", true }, { "active", active }, { "nextInSeconds", 3600 } };
     for (auto it = over.begin(); it != over.end(); ++it)
         o.insert(it.key(), it.value());
     return o;
@@ -30,12 +30,13 @@ QJsonObject Me(int villages)
     return QJsonObject { { "id", 77 }, { "name", "demo" }, { "villages", list } };
 }
 
-QJsonObject Artefact(qint64 id, qint64 village, qint64 player, const QString &alliance, const QString &villageName)
+QJsonObject Artefact(
+    qint64 id, qint64 village, qint64 player, const QString &alliance, const QString &villageName)
 {
-    return QJsonObject { { "id", id }, { "name", "عين الصقر" }, { "sizeLabel", "صغيرة" }, { "villageId", village },
-        { "villageName", villageName }, { "playerId", player }, { "playerName", "Ali" }, { "allianceName", alliance },
-        { "effect", "رؤية" }, { "status", "فعّالة" }, { "requiredLevel", 10 }, { "distance", 1234 },
-        { "description", "تكشف الجيوش." } };
+    return QJsonObject { { "id", id }, { "name", "عين الصقر" }, { "sizeLabel", "صغيرة" },
+        { "villageId", village }, { "villageName", villageName }, { "playerId", player },
+        { "playerName", "Ali" }, { "allianceName", alliance }, { "effect", "رؤية" }, { "status", "فعّالة" },
+        { "requiredLevel", 10 }, { "distance", 1234 }, { "description", "تكشف الجيوش." } };
 }
 } // namespace
 
@@ -89,11 +90,14 @@ private slots:
         QTest::addColumn<QString>("press");
         QTest::addColumn<QString>("request");
         QTest::addColumn<QString>("toast");
-        QTest::newRow("stop") << "route-active-1" << "POST villages/1001/buildings/23/market/routes/1/active?on=false"
+        QTest::newRow("stop") << "route-active-1"
+                              << "POST villages/1001/buildings/23/market/routes/1/active?on=false"
                               << "أُوقف الطريق.";
-        QTest::newRow("start") << "route-active-2" << "POST villages/1001/buildings/23/market/routes/2/active?on=true"
+        QTest::newRow("start") << "route-active-2"
+                               << "POST villages/1001/buildings/23/market/routes/2/active?on=true"
                                << "شُغِّل الطريق.";
-        QTest::newRow("delete") << "route-delete-1" << "DELETE villages/1001/buildings/23/market/routes/1"
+        QTest::newRow("delete") << "route-delete-1"
+                                << "DELETE villages/1001/buildings/23/market/routes/1"
                                 << "حُذف الطريق.";
     }
     void route_orders()
@@ -161,10 +165,10 @@ private slots:
         QTest::newRow("as saved") << Route(5, 1003, true) << 1 << 9 << 1 << 1;
         QTest::newRow("target gone") << Route(5, 4444, true) << 0 << 9 << 1 << 1;
         QTest::newRow("out of range")
-            << Route(5, 1002, true, { { "deliveries", 5 }, { "startMinute", 2000 }, { "repeatHours", 7 } }) << 0 << 23
-            << 0 << 2;
-        QTest::newRow("below range") << Route(5, 1002, true, { { "deliveries", 0 }, { "startMinute", -30 } }) << 0 << 0
-                                     << 1 << 0;
+            << Route(5, 1002, true, { { "deliveries", 5 }, { "startMinute", 2000 }, { "repeatHours", 7 } })
+            << 0 << 23 << 0 << 2;
+        QTest::newRow("below range") << Route(5, 1002, true, { { "deliveries", 0 }, { "startMinute", -30 } })
+                                     << 0 << 0 << 1 << 0;
     }
     void edit_route()
     {
@@ -230,7 +234,8 @@ private slots:
         f.Press(QStringLiteral("route-edit-5"));
         f.Pump();
         int forms = 0;
-        for (auto *w : f.W(QStringLiteral("work-running"))->findChildren<QWidget *>(QStringLiteral("route-form")))
+        for (auto *w :
+            f.W(QStringLiteral("work-running"))->findChildren<QWidget *>(QStringLiteral("route-form")))
             forms += Element::Attached(w);
         QCOMPARE(forms, 1);
         QVERIFY(MarketFix::Texts(f.W(QStringLiteral("route-form"))).contains(QStringLiteral("تعديل الطريق")));
@@ -276,8 +281,11 @@ private slots:
     {
         MarketFix f;
         f.Answer(TreasuryPath,
-            QJsonObject { { "artefacts", QJsonArray { Artefact(1, 5001, 0, QString(), "قلعة"), Artefact(2, 5002, 9, "رمال", "برج") } } });
-        f.Answer(MinePath, QJsonObject { { "artefacts", QJsonArray { Artefact(3, 1001, 77, "رمال", "قرية النخيل") } } });
+            QJsonObject { { "artefacts",
+                QJsonArray {
+                    Artefact(1, 5001, 0, QString(), "قلعة"), Artefact(2, 5002, 9, "رمال", "برج") } } });
+        f.Answer(MinePath,
+            QJsonObject { { "artefacts", QJsonArray { Artefact(3, 1001, 77, "رمال", "قرية النخيل") } } });
         f.host.OpenWork(QStringLiteral("treasury"), MarketFix::Slot, QStringLiteral("الخزنة"));
         f.Pump();
         QVERIFY(Classes::Has(f.W(QStringLiteral("treasury-all")), QStringLiteral("selected")));
@@ -291,7 +299,8 @@ private slots:
         QVERIFY(MarketFix::Texts(f.W(QStringLiteral("artefact-2"))).contains(QStringLiteral("Ali")));
 
         f.Press(QStringLiteral("treasury-mine"));
-        QCOMPARE(f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("treasury?mine=true")).size(), 1);
+        QCOMPARE(
+            f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("treasury?mine=true")).size(), 1);
         QCOMPARE(f.host.WorkName(), QStringLiteral("الخزنة"));
         const QStringList mine = MarketFix::Texts(f.W(QStringLiteral("artefact-3")));
         QVERIFY(mine.contains(QStringLiteral("الحالة")));
@@ -302,7 +311,8 @@ private slots:
         // The view stays for the next opening.
         f.host.OpenWork(QStringLiteral("treasury"), MarketFix::Slot, QStringLiteral("الخزنة"));
         f.Pump();
-        QCOMPARE(f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("treasury?mine=true")).size(), 2);
+        QCOMPARE(
+            f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("treasury?mine=true")).size(), 2);
         f.Press(QStringLiteral("treasury-all"));
         QCOMPARE(f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("treasury")).size(), 2);
     }
@@ -329,7 +339,8 @@ private slots:
     void artefact_card_and_link()
     {
         MarketFix f;
-        f.Answer(MinePath, QJsonObject { { "artefacts", QJsonArray { Artefact(3, 9876543210LL, 77, "", "قرية النخيل") } } });
+        f.Answer(MinePath,
+            QJsonObject { { "artefacts", QJsonArray { Artefact(3, 9876543210LL, 77, "", "قرية النخيل") } } });
         f.Answer(QStringLiteral("GET villages/1001/buildings/23/treasury/artefacts/9876543210"),
             Artefact(3, 9876543210LL, 0, "", "قرية النخيل"));
         f.host.OpenWork(QStringLiteral("treasury"), MarketFix::Slot, QStringLiteral("الخزنة"));
@@ -342,7 +353,8 @@ private slots:
         f.Pump();
         QCOMPARE(f.Maps().size(), 1);
         QCOMPARE(f.Maps().last(), QStringLiteral("OpenMap - - 9876543210"));
-        QVERIFY(f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("treasury/artefacts/9876543210")).isEmpty());
+        QVERIFY(f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("treasury/artefacts/9876543210"))
+                    .isEmpty());
 
         f.host.OpenWork(QStringLiteral("treasury"), MarketFix::Slot, QStringLiteral("الخزنة"));
         f.Pump();
@@ -350,7 +362,10 @@ private slots:
         QTest::mouseClick(Element::QClass(card, QStringLiteral("option-name")), Qt::LeftButton);
         f.Pump();
         QCOMPARE(f.host.WorkPanel(), QStringLiteral("treasury-artefact"));
-        QCOMPARE(f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("treasury/artefacts/9876543210")).size(), 1);
+        QCOMPARE(
+            f.To(QStringLiteral("GET"), MarketFix::Base + QStringLiteral("treasury/artefacts/9876543210"))
+                .size(),
+            1);
         QCOMPARE(f.Text(QStringLiteral("work-subtitle")), QStringLiteral("عين الصقر"));
         const QStringList detail = MarketFix::Texts(f.W(QStringLiteral("artefact-detail")));
         QCOMPARE(detail.count(QStringLiteral("-")), 2);
@@ -364,7 +379,8 @@ private slots:
     {
         MarketFix f;
         f.Answer(MinePath, QJsonObject { { "artefacts", QJsonArray { Artefact(3, 42, 77, "", "") } } });
-        f.Answer(QStringLiteral("GET villages/1001/buildings/23/treasury/artefacts/42"), Artefact(3, 42, 77, "", ""));
+        f.Answer(QStringLiteral("GET villages/1001/buildings/23/treasury/artefacts/42"),
+            Artefact(3, 42, 77, "", ""));
         f.host.OpenWork(QStringLiteral("treasury"), MarketFix::Slot, QStringLiteral("الخزنة"));
         f.Pump();
         f.Press(QStringLiteral("treasury-mine"));

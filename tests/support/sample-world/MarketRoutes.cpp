@@ -45,43 +45,47 @@ QJsonArray Four(const QList<qint64> &v)
 QJsonObject Trip(qint64 id, const QString &player, const QString &village, qint64 seconds, qint64 merchants,
     QList<qint64> resources, bool back, int repeat)
 {
-    return QJsonObject { { "taskId", id }, { "playerId", 77 }, { "playerName", player }, { "villageId", 2001 },
-        { "villageName", village }, { "remainingSeconds", seconds }, { "merchants", merchants },
-        { "resources", Four(resources) }, { "back", back }, { "repeat", repeat } };
+    return QJsonObject { { "taskId", id }, { "playerId", 77 }, { "playerName", player },
+        { "villageId", 2001 }, { "villageName", village }, { "remainingSeconds", seconds },
+        { "merchants", merchants }, { "resources", Four(resources) }, { "back", back },
+        { "repeat", repeat } };
 }
 
 QJsonObject Offer(qint64 id, int give, qint64 giveAmount, int want, qint64 wantAmount, const QString &player,
     qint64 seconds, bool canAccept, const QString &status)
 {
     return QJsonObject { { "id", id }, { "offerResource", give }, { "offerAmount", giveAmount },
-        { "wantResource", want }, { "wantAmount", wantAmount }, { "playerId", 300 + id }, { "playerName", player },
-        { "villageId", 3000 + id }, { "seconds", seconds }, { "allianceOnly", false }, { "canAccept", canAccept },
-        { "status", status } };
+        { "wantResource", want }, { "wantAmount", wantAmount }, { "playerId", 300 + id },
+        { "playerName", player }, { "villageId", 3000 + id }, { "seconds", seconds },
+        { "allianceOnly", false }, { "canAccept", canAccept }, { "status", status } };
 }
 
-QJsonObject Artefact(qint64 id, const QString &name, const QString &size, qint64 village, const QString &villageName,
-    qint64 playerId, const QString &player, const QString &alliance, const QString &effect, const QString &status,
-    int level, qint64 distance, const QString &description)
+QJsonObject Artefact(qint64 id, const QString &name, const QString &size, qint64 village,
+    const QString &villageName, qint64 playerId, const QString &player, const QString &alliance,
+    const QString &effect, const QString &status, int level, qint64 distance, const QString &description)
 {
     return QJsonObject { { "id", id }, { "kind", 1 }, { "name", name }, { "size", 1 }, { "sizeLabel", size },
-        { "villageId", village }, { "villageName", villageName }, { "x", 0 }, { "y", 0 }, { "playerId", playerId },
-        { "playerName", player }, { "allianceId", alliance.isEmpty() ? 0 : 9 }, { "allianceName", alliance },
-        { "effect", effect }, { "status", status }, { "requiredLevel", level }, { "distance", distance },
-        { "description", description } };
+        { "villageId", village }, { "villageName", villageName }, { "x", 0 }, { "y", 0 },
+        { "playerId", playerId }, { "playerName", player }, { "allianceId", alliance.isEmpty() ? 0 : 9 },
+        { "allianceName", alliance }, { "effect", effect }, { "status", status }, { "requiredLevel", level },
+        { "distance", distance }, { "description", description } };
 }
 
 std::shared_ptr<MarketState> SampleMarket()
 {
     auto m = std::make_shared<MarketState>();
-    m->coming.append(Trip(401, QStringLiteral("Ali"), QStringLiteral("واحة الصقر"), 540, 2, { 500, 0, 300, 0 }, false, 1));
+    m->coming.append(
+        Trip(401, QStringLiteral("Ali"), QStringLiteral("واحة الصقر"), 540, 2, { 500, 0, 300, 0 }, false, 1));
     m->going.append(
         Trip(402, QStringLiteral("demo"), QStringLiteral("قرية الوادي"), 320, 2, { 0, 0, 0, 0 }, true, 1));
-    m->going.append(
-        Trip(403, QStringLiteral("demo"), QStringLiteral("حصن الرمال"), 1260, 1, { 400, 200, 0, 100 }, false, 2));
-    m->own.append(QJsonObject { { "id", 601 }, { "giveResource", 1 }, { "giveAmount", 1000 }, { "wantResource", 4 },
-        { "wantAmount", 800 }, { "merchants", 2 }, { "allianceOnly", false }, { "maxHours", 0 } });
-    m->own.append(QJsonObject { { "id", 602 }, { "giveResource", 3 }, { "giveAmount", 300 }, { "wantResource", 2 },
-        { "wantAmount", 300 }, { "merchants", 1 }, { "allianceOnly", true }, { "maxHours", 6 } });
+    m->going.append(Trip(
+        403, QStringLiteral("demo"), QStringLiteral("حصن الرمال"), 1260, 1, { 400, 200, 0, 100 }, false, 2));
+    m->own.append(
+        QJsonObject { { "id", 601 }, { "giveResource", 1 }, { "giveAmount", 1000 }, { "wantResource", 4 },
+            { "wantAmount", 800 }, { "merchants", 2 }, { "allianceOnly", false }, { "maxHours", 0 } });
+    m->own.append(
+        QJsonObject { { "id", 602 }, { "giveResource", 3 }, { "giveAmount", 300 }, { "wantResource", 2 },
+            { "wantAmount", 300 }, { "merchants", 1 }, { "allianceOnly", true }, { "maxHours", 6 } });
     const QString tooFar = QStringLiteral("بعيد جدًّا");
     const QString noMerchants = QStringLiteral("لا يكفي التجار");
     m->offers = { Offer(701, 4, 1500, 1, 1200, QStringLiteral("Ali"), 840, true, {}),
@@ -91,21 +95,25 @@ std::shared_ptr<MarketState> SampleMarket()
         Offer(705, 4, 5000, 3, 5000, QStringLiteral("Omar"), 3600, false, noMerchants),
         Offer(706, 1, 900, 2, 900, QStringLiteral("ليلى"), 1200, false, {}),
         Offer(707, 2, 400, 1, 500, QStringLiteral("Hadi"), 600, true, {}) };
-    m->routes.append(QJsonObject { { "id", 801 }, { "toVillageId", 1002 }, { "toName", QStringLiteral("قرية الوادي") },
-        { "x", 14 }, { "y", -5 }, { "resources", Four({ 300, 300, 200, 0 }) }, { "deliveries", 2 }, { "repeatHours", 12 },
+    m->routes.append(QJsonObject { { "id", 801 }, { "toVillageId", 1002 },
+        { "toName", QStringLiteral("قرية الوادي") }, { "x", 14 }, { "y", -5 },
+        { "resources", Four({ 300, 300, 200, 0 }) }, { "deliveries", 2 }, { "repeatHours", 12 },
         { "startMinute", 540 }, { "arrive", false }, { "active", true }, { "nextInSeconds", 5400 } });
-    m->routes.append(QJsonObject { { "id", 802 }, { "toVillageId", 1003 }, { "toName", QStringLiteral("حصن الرمال") },
-        { "x", 9 }, { "y", -10 }, { "resources", Four({ 0, 0, 0, 600 }) }, { "deliveries", 1 }, { "repeatHours", 24 },
+    m->routes.append(QJsonObject { { "id", 802 }, { "toVillageId", 1003 },
+        { "toName", QStringLiteral("حصن الرمال") }, { "x", 9 }, { "y", -10 },
+        { "resources", Four({ 0, 0, 0, 600 }) }, { "deliveries", 1 }, { "repeatHours", 24 },
         { "startMinute", 1200 }, { "arrive", true }, { "active", false }, { "nextInSeconds", 0 } });
     m->artefacts = {
-        Artefact(901, QStringLiteral("عين الصقر"), QStringLiteral("صغيرة"), 1001, QStringLiteral("قرية النخيل"), 77,
-            QStringLiteral("demo"), QStringLiteral("رمال الجنوب"), QStringLiteral("رؤية الجيوش القادمة"),
-            QStringLiteral("فعّالة"), 10, 0, QStringLiteral("تكشف الجيوش المتّجهة إلى القرية قبل وصولها.")),
-        Artefact(902, QStringLiteral("درع المهندس"), QStringLiteral("كبيرة"), 4410, QStringLiteral("قلعة الريح"), 0,
-            QString(), QString(), QStringLiteral("أسوار أمتن"), QStringLiteral("بلا مالك"), 20, 37,
-            QStringLiteral("تحرسها قوات الطبيعة في انتظار من ينتزعها.")),
-        Artefact(903, QStringLiteral("خطى العدّاء"), QStringLiteral("صغيرة"), 5120, QStringLiteral("برج الأفق"), 310,
-            QStringLiteral("Karim"), QString(), QStringLiteral("جيوش أسرع"), QStringLiteral("غير فعّالة بعد"), 10, 58,
+        Artefact(901, QStringLiteral("عين الصقر"), QStringLiteral("صغيرة"), 1001,
+            QStringLiteral("قرية النخيل"), 77, QStringLiteral("demo"), QStringLiteral("رمال الجنوب"),
+            QStringLiteral("رؤية الجيوش القادمة"), QStringLiteral("فعّالة"), 10, 0,
+            QStringLiteral("تكشف الجيوش المتّجهة إلى القرية قبل وصولها.")),
+        Artefact(902, QStringLiteral("درع المهندس"), QStringLiteral("كبيرة"), 4410,
+            QStringLiteral("قلعة الريح"), 0, QString(), QString(), QStringLiteral("أسوار أمتن"),
+            QStringLiteral("بلا مالك"), 20, 37, QStringLiteral("تحرسها قوات الطبيعة في انتظار من ينتزعها.")),
+        Artefact(903, QStringLiteral("خطى العدّاء"), QStringLiteral("صغيرة"), 5120,
+            QStringLiteral("برج الأفق"), 310, QStringLiteral("Karim"), QString(), QStringLiteral("جيوش أسرع"),
+            QStringLiteral("غير فعّالة بعد"), 10, 58,
             QStringLiteral("تزيد سرعة الجنود في القرية التي تحفظها.")),
     };
     return m;
@@ -128,14 +136,39 @@ void SampleWorld::AddMarketRoutes()
     auto m = SampleMarket();
     const QString base = QStringLiteral("/api/v1/villages/{}/buildings/{}");
 
+    // The building cards of the market (slot 23) and the treasury (slot 33) name their panels.
+    struct Card {
+        int slot, item, level;
+        const char *name, *panel, *text;
+    };
+    static const Card cards[]
+        = { { 23, 17, 2, "السوق", "market", "يتبادل فيه التجار الموارد مع القرى الأخرى." },
+              { 33, 27, 10, "الخزنة", "treasury", "تحفظ التحف وتكشف أماكنها في العالم." } };
+    for (const auto &c : cards) {
+        OnPlayer("GET", QStringLiteral("/api/v1/villages/{}/fields/") + QString::number(c.slot),
+            [c](const Request &, const QString &, const QStringList &) {
+                QJsonArray cost;
+                for (int id = 1; id <= 4; ++id)
+                    cost.append(QJsonObject {
+                        { "id", id }, { "name", "" }, { "amount", 200 * id * c.level }, { "enough", true } });
+                return Ok(QJsonObject { { "slot", c.slot }, { "itemId", c.item },
+                    { "name", QString::fromUtf8(c.name) }, { "description", QString::fromUtf8(c.text) },
+                    { "level", c.level }, { "upgradeTo", c.level + 1 }, { "maxLevel", 20 },
+                    { "nextLevel", c.level + 1 }, { "cost", cost }, { "buildSeconds", 1800 },
+                    { "populationIncrease", 2 }, { "panel", QString::fromUtf8(c.panel) } });
+            });
+    }
+
     OnPlayer("GET", base + "/market", [this, m](const Request &, const QString &, const QStringList &args) {
         QJsonArray resources;
         for (int i = 0; i < 4; ++i)
-            resources.append(QJsonObject { { "id", i + 1 }, { "amount", m->stock[i] }, { "max", m->max[i] } });
-        return Ok(QJsonObject { { "slot", args.value(1).toInt() }, { "level", 2 }, { "merchants", m->merchants },
-            { "free", qMax<qint64>(0, m->merchants - m->Busy()) }, { "capacity", 750 }, { "goldClub", true },
-            { "plusActive", true }, { "gold", m->gold }, { "npcCost", m->npcCost }, { "resources", resources },
-            { "coming", m->coming }, { "going", m->going }, { "offers", m->own } });
+            resources.append(
+                QJsonObject { { "id", i + 1 }, { "amount", m->stock[i] }, { "max", m->max[i] } });
+        return Ok(QJsonObject { { "slot", args.value(1).toInt() }, { "level", 2 },
+            { "merchants", m->merchants }, { "free", qMax<qint64>(0, m->merchants - m->Busy()) },
+            { "capacity", 750 }, { "goldClub", true }, { "plusActive", true }, { "gold", m->gold },
+            { "npcCost", m->npcCost }, { "resources", resources }, { "coming", m->coming },
+            { "going", m->going }, { "offers", m->own } });
     });
 
     // A target by coordinates or by name; only the account's other villages and a neighbour answer.
@@ -144,8 +177,8 @@ void SampleWorld::AddMarketRoutes()
             qint64 id, x, y;
             const char *name, *player;
         };
-        static const Place places[] = { { 1002, 14, -5, "قرية الوادي", "demo" }, { 1003, 9, -10, "حصن الرمال", "demo" },
-            { 2001, 15, -9, "واحة الصقر", "Ali" } };
+        static const Place places[] = { { 1002, 14, -5, "قرية الوادي", "demo" },
+            { 1003, 9, -10, "حصن الرمال", "demo" }, { 2001, 15, -9, "واحة الصقر", "Ali" } };
         for (const auto &p : places) {
             const bool byCell = body.contains("x") && body.contains("y") && body["x"].toInteger() == p.x
                 && body["y"].toInteger() == p.y;
@@ -163,33 +196,35 @@ void SampleWorld::AddMarketRoutes()
         }
         return std::nullopt;
     };
-    OnPlayer("POST", base + "/market/send/preview", [plan](const Request &r, const QString &, const QStringList &) {
-        const auto p = plan(Body(r));
-        if (!p)
-            return Error(404, QStringLiteral("not_found"), QStringLiteral("لا توجد قرية في هذا المكان."));
-        return Ok(*p);
-    });
-    OnPlayer("POST", base + "/market/send", [m, plan](const Request &r, const QString &, const QStringList &) {
-        const QJsonObject body = Body(r);
-        const auto p = plan(body);
-        const QList<qint64> amounts = Amounts(body["resources"]);
-        bool any = false;
-        for (int i = 0; i < 4; ++i) {
-            if (amounts[i] < 0 || amounts[i] > m->stock[i])
-                return Error(400, QStringLiteral("not_enough"), QStringLiteral("الموارد لا تكفي."));
-            any = any || amounts[i] > 0;
-        }
-        if (!p || !any)
-            return Error(400, QStringLiteral("bad_request"), QStringLiteral("لا شيء للإرسال."));
-        const qint64 merchants = (*p)["merchants"].toInteger();
-        if (merchants > m->merchants - m->Busy())
-            return Error(400, QStringLiteral("no_merchants"), QStringLiteral("لا يكفي التجار."));
-        for (int i = 0; i < 4; ++i)
-            m->stock[i] -= amounts[i];
-        m->going.append(Trip(++m->serial, QStringLiteral("demo"), (*p)["villageName"].toString(),
-            (*p)["seconds"].toInteger(), merchants, amounts, false, int(body["repeat"].toInteger(1))));
-        return Ok(*p);
-    });
+    OnPlayer("POST", base + "/market/send/preview",
+        [plan](const Request &r, const QString &, const QStringList &) {
+            const auto p = plan(Body(r));
+            if (!p)
+                return Error(404, QStringLiteral("not_found"), QStringLiteral("لا توجد قرية في هذا المكان."));
+            return Ok(*p);
+        });
+    OnPlayer(
+        "POST", base + "/market/send", [m, plan](const Request &r, const QString &, const QStringList &) {
+            const QJsonObject body = Body(r);
+            const auto p = plan(body);
+            const QList<qint64> amounts = Amounts(body["resources"]);
+            bool any = false;
+            for (int i = 0; i < 4; ++i) {
+                if (amounts[i] < 0 || amounts[i] > m->stock[i])
+                    return Error(400, QStringLiteral("not_enough"), QStringLiteral("الموارد لا تكفي."));
+                any = any || amounts[i] > 0;
+            }
+            if (!p || !any)
+                return Error(400, QStringLiteral("bad_request"), QStringLiteral("لا شيء للإرسال."));
+            const qint64 merchants = (*p)["merchants"].toInteger();
+            if (merchants > m->merchants - m->Busy())
+                return Error(400, QStringLiteral("no_merchants"), QStringLiteral("لا يكفي التجار."));
+            for (int i = 0; i < 4; ++i)
+                m->stock[i] -= amounts[i];
+            m->going.append(Trip(++m->serial, QStringLiteral("demo"), (*p)["villageName"].toString(),
+                (*p)["seconds"].toInteger(), merchants, amounts, false, int(body["repeat"].toInteger(1))));
+            return Ok(*p);
+        });
 
     OnPlayer("GET", base + "/market/offers", [m](const Request &r, const QString &, const QStringList &) {
         const QUrlQuery q(r.Query);
@@ -210,31 +245,33 @@ void SampleWorld::AddMarketRoutes()
         QJsonArray shown;
         for (int i = page * per; i < matching.size() && i < (page + 1) * per; ++i)
             shown.append(matching[i]);
-        return Ok(QJsonObject { { "page", page }, { "pages", pages }, { "filters", true }, { "offers", shown } });
+        return Ok(
+            QJsonObject { { "page", page }, { "pages", pages }, { "filters", true }, { "offers", shown } });
     });
-    OnPlayer("POST", base + "/market/offers/{}/accept", [m](const Request &, const QString &, const QStringList &args) {
-        const qint64 id = args.value(2).toLongLong();
-        for (int i = 0; i < m->offers.size(); ++i) {
-            const QJsonObject o = m->offers[i].toObject();
-            if (o["id"].toInteger() != id)
-                continue;
-            if (!o["canAccept"].toBool())
-                return Error(400, QStringLiteral("not_allowed"), o["status"].toString());
-            const int giveBack = o["wantResource"].toInt();
-            if (m->stock[giveBack - 1] < o["wantAmount"].toInteger())
-                return Error(400, QStringLiteral("not_enough"), QStringLiteral("الموارد لا تكفي."));
-            m->stock[giveBack - 1] -= o["wantAmount"].toInteger();
-            QList<qint64> load { 0, 0, 0, 0 };
-            load[o["offerResource"].toInt() - 1] = o["offerAmount"].toInteger();
-            m->coming.append(Trip(++m->serial, o["playerName"].toString(), QStringLiteral("قرية التاجر"),
-                o["seconds"].toInteger(), 2, load, false, 1));
-            m->offers.removeAt(i);
-            return Ok(QJsonObject { { "playerName", o["playerName"] }, { "getResource", o["offerResource"] },
-                { "getAmount", o["offerAmount"] }, { "giveResource", o["wantResource"] },
-                { "giveAmount", o["wantAmount"] } });
-        }
-        return Error(404, QStringLiteral("not_found"));
-    });
+    OnPlayer("POST", base + "/market/offers/{}/accept",
+        [m](const Request &, const QString &, const QStringList &args) {
+            const qint64 id = args.value(2).toLongLong();
+            for (int i = 0; i < m->offers.size(); ++i) {
+                const QJsonObject o = m->offers[i].toObject();
+                if (o["id"].toInteger() != id)
+                    continue;
+                if (!o["canAccept"].toBool())
+                    return Error(400, QStringLiteral("not_allowed"), o["status"].toString());
+                const int giveBack = o["wantResource"].toInt();
+                if (m->stock[giveBack - 1] < o["wantAmount"].toInteger())
+                    return Error(400, QStringLiteral("not_enough"), QStringLiteral("الموارد لا تكفي."));
+                m->stock[giveBack - 1] -= o["wantAmount"].toInteger();
+                QList<qint64> load { 0, 0, 0, 0 };
+                load[o["offerResource"].toInt() - 1] = o["offerAmount"].toInteger();
+                m->coming.append(Trip(++m->serial, o["playerName"].toString(), QStringLiteral("قرية التاجر"),
+                    o["seconds"].toInteger(), 2, load, false, 1));
+                m->offers.removeAt(i);
+                return Ok(QJsonObject { { "playerName", o["playerName"] },
+                    { "getResource", o["offerResource"] }, { "getAmount", o["offerAmount"] },
+                    { "giveResource", o["wantResource"] }, { "giveAmount", o["wantAmount"] } });
+            }
+            return Error(404, QStringLiteral("not_found"));
+        });
     OnPlayer("POST", base + "/market/own", [m](const Request &r, const QString &, const QStringList &) {
         const QJsonObject b = Body(r);
         const int give = int(b["giveResource"].toInteger());
@@ -252,17 +289,18 @@ void SampleWorld::AddMarketRoutes()
         m->own.append(o);
         return Ok(QJsonObject {});
     });
-    OnPlayer("DELETE", base + "/market/own/{}", [m](const Request &, const QString &, const QStringList &args) {
-        for (int i = 0; i < m->own.size(); ++i) {
-            const QJsonObject o = m->own[i].toObject();
-            if (o["id"].toInteger() == args.value(2).toLongLong()) {
-                m->stock[o["giveResource"].toInt() - 1] += o["giveAmount"].toInteger();
-                m->own.removeAt(i);
-                return NoContent();
+    OnPlayer(
+        "DELETE", base + "/market/own/{}", [m](const Request &, const QString &, const QStringList &args) {
+            for (int i = 0; i < m->own.size(); ++i) {
+                const QJsonObject o = m->own[i].toObject();
+                if (o["id"].toInteger() == args.value(2).toLongLong()) {
+                    m->stock[o["giveResource"].toInt() - 1] += o["giveAmount"].toInteger();
+                    m->own.removeAt(i);
+                    return NoContent();
+                }
             }
-        }
-        return Error(404, QStringLiteral("not_found"));
-    });
+            return Error(404, QStringLiteral("not_found"));
+        });
 
     // The NPC plan: wanted amounts as asked, the rest shared out evenly over the blank ones.
     auto npcPlan = [m](const QJsonObject &body) {
@@ -289,8 +327,9 @@ void SampleWorld::AddMarketRoutes()
         qint64 planned = 0;
         for (qint64 v : out)
             planned += v;
-        QJsonObject plan { { "resources", Four(out) }, { "total", total }, { "rest", qMax<qint64>(0, total - planned) },
-            { "cost", m->npcCost }, { "gold", m->gold }, { "code", "" }, { "message", "" } };
+        QJsonObject plan { { "resources", Four(out) }, { "total", total },
+            { "rest", qMax<qint64>(0, total - planned) }, { "cost", m->npcCost }, { "gold", m->gold },
+            { "code", "" }, { "message", "" } };
         if (planned > total) {
             plan["code"] = "too_much";
             plan["message"] = QStringLiteral("المطلوب أكثر ممّا في القرية.");
@@ -302,16 +341,17 @@ void SampleWorld::AddMarketRoutes()
     };
     OnPlayer("POST", base + "/market/npc/preview",
         [npcPlan](const Request &r, const QString &, const QStringList &) { return Ok(npcPlan(Body(r))); });
-    OnPlayer("POST", base + "/market/npc", [m, npcPlan](const Request &r, const QString &, const QStringList &) {
-        const QJsonObject plan = npcPlan(Body(r));
-        if (!plan["code"].toString().isEmpty())
-            return Error(400, plan["code"].toString(), plan["message"].toString());
-        const QJsonArray out = plan["resources"].toArray();
-        for (int i = 0; i < 4; ++i)
-            m->stock[i] = out[i].toInteger();
-        m->gold -= m->npcCost;
-        return Ok(plan);
-    });
+    OnPlayer(
+        "POST", base + "/market/npc", [m, npcPlan](const Request &r, const QString &, const QStringList &) {
+            const QJsonObject plan = npcPlan(Body(r));
+            if (!plan["code"].toString().isEmpty())
+                return Error(400, plan["code"].toString(), plan["message"].toString());
+            const QJsonArray out = plan["resources"].toArray();
+            for (int i = 0; i < 4; ++i)
+                m->stock[i] = out[i].toInteger();
+            m->gold -= m->npcCost;
+            return Ok(plan);
+        });
 
     OnPlayer("GET", base + "/market/routes", [m](const Request &, const QString &, const QStringList &) {
         return Ok(QJsonObject { { "routes", m->routes } });
@@ -319,15 +359,16 @@ void SampleWorld::AddMarketRoutes()
     auto saveRoute = [m](const QJsonObject &b, qint64 id) {
         static const QHash<qint64, QPair<QString, QPair<int, int>>> villages {
             { 1002, { QStringLiteral("قرية الوادي"), { 14, -5 } } },
-            { 1003, { QStringLiteral("حصن الرمال"), { 9, -10 } } } };
+            { 1003, { QStringLiteral("حصن الرمال"), { 9, -10 } } }
+        };
         const qint64 to = b["toVillageId"].toInteger();
         if (!villages.contains(to))
             return Error(400, QStringLiteral("bad_target"), QStringLiteral("القرية ليست من قراك."));
         QJsonObject route { { "id", id }, { "toVillageId", to }, { "toName", villages[to].first },
-            { "x", villages[to].second.first }, { "y", villages[to].second.second }, { "resources", b["resources"] },
-            { "deliveries", b["deliveries"] }, { "repeatHours", b["repeatHours"] },
-            { "startMinute", b["startMinute"] }, { "arrive", b["arrive"] }, { "active", true },
-            { "nextInSeconds", 3600 } };
+            { "x", villages[to].second.first }, { "y", villages[to].second.second },
+            { "resources", b["resources"] }, { "deliveries", b["deliveries"] },
+            { "repeatHours", b["repeatHours"] }, { "startMinute", b["startMinute"] },
+            { "arrive", b["arrive"] }, { "active", true }, { "nextInSeconds", 3600 } };
         for (int i = 0; i < m->routes.size(); ++i) {
             if (m->routes[i].toObject()["id"].toInteger() == id) {
                 route["active"] = m->routes[i].toObject()["active"];
@@ -338,21 +379,24 @@ void SampleWorld::AddMarketRoutes()
         m->routes.append(route);
         return Ok(route);
     };
-    OnPlayer("POST", base + "/market/routes", [m, saveRoute](const Request &r, const QString &, const QStringList &) {
-        return saveRoute(Body(r), ++m->serial);
-    });
-    OnPlayer("PUT", base + "/market/routes/{}", [saveRoute](const Request &r, const QString &, const QStringList &args) {
-        return saveRoute(Body(r), args.value(2).toLongLong());
-    });
-    OnPlayer("DELETE", base + "/market/routes/{}", [m](const Request &, const QString &, const QStringList &args) {
-        for (int i = 0; i < m->routes.size(); ++i) {
-            if (m->routes[i].toObject()["id"].toInteger() == args.value(2).toLongLong()) {
-                m->routes.removeAt(i);
-                return NoContent();
+    OnPlayer("POST", base + "/market/routes",
+        [m, saveRoute](const Request &r, const QString &, const QStringList &) {
+            return saveRoute(Body(r), ++m->serial);
+        });
+    OnPlayer("PUT", base + "/market/routes/{}",
+        [saveRoute](const Request &r, const QString &, const QStringList &args) {
+            return saveRoute(Body(r), args.value(2).toLongLong());
+        });
+    OnPlayer(
+        "DELETE", base + "/market/routes/{}", [m](const Request &, const QString &, const QStringList &args) {
+            for (int i = 0; i < m->routes.size(); ++i) {
+                if (m->routes[i].toObject()["id"].toInteger() == args.value(2).toLongLong()) {
+                    m->routes.removeAt(i);
+                    return NoContent();
+                }
             }
-        }
-        return Error(404, QStringLiteral("not_found"));
-    });
+            return Error(404, QStringLiteral("not_found"));
+        });
     OnPlayer("POST", base + "/market/routes/{}/active",
         [m](const Request &r, const QString &, const QStringList &args) {
             const bool on = QUrlQuery(r.Query).queryItemValue("on") == QLatin1String("true");
@@ -377,11 +421,12 @@ void SampleWorld::AddMarketRoutes()
         }
         return Ok(QJsonObject { { "slot", args.value(1).toInt() }, { "level", 10 }, { "artefacts", list } });
     });
-    OnPlayer("GET", base + "/treasury/artefacts/{}", [m](const Request &, const QString &, const QStringList &args) {
-        for (const auto &a : m->artefacts) {
-            if (a.toObject()["villageId"].toInteger() == args.value(2).toLongLong())
-                return Ok(a.toObject());
-        }
-        return Error(404, QStringLiteral("not_found"));
-    });
+    OnPlayer("GET", base + "/treasury/artefacts/{}",
+        [m](const Request &, const QString &, const QStringList &args) {
+            for (const auto &a : m->artefacts) {
+                if (a.toObject()["villageId"].toInteger() == args.value(2).toLongLong())
+                    return Ok(a.toObject());
+            }
+            return Error(404, QStringLiteral("not_found"));
+        });
 }
