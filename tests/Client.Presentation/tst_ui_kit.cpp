@@ -423,4 +423,4 @@ private slots:
 };
 
 QTEST_MAIN(TestUiKit)
-#include "tst_UiKit.moc"
+#include "tst_ui_kit.moc"
