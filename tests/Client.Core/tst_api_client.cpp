@@ -8,7 +8,8 @@
 
 namespace {
 
-const QString TokenPair = QStringLiteral(R"({"accessToken":"a2","refreshToken":"r2","serverTime":1000})");
+const QByteArray TokenPair
+    = QByteArrayLiteral(R"({"accessToken":"a2","refreshToken":"r2","serverTime":1000})");
 
 // A client over a scripted transport and an in-memory token store, on virtual time.
 struct Rig {
@@ -16,10 +17,10 @@ struct Rig {
     ScriptedTransport http;
     JsonTextCodec json;
     InMemoryTokenStore tokens;
-    ServerClock clock {[this] { return time.MonotonicSeconds(); }};
-    ApiClient api {&http, &json, &tokens, &clock};
-    QSignalSpy signedOut {&api, &ApiClient::SignedOut};
-    QSignalSpy lost {&api, &ApiClient::ConnectionLost};
+    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
+    ApiClient api { &http, &json, &tokens, &clock };
+    QSignalSpy signedOut { &api, &ApiClient::SignedOut };
+    QSignalSpy lost { &api, &ApiClient::ConnectionLost };
 
     void SignIn(const QString &access = QStringLiteral("a1"), const QString &refresh = QStringLiteral("r1"))
     {
@@ -68,14 +69,14 @@ private Q_SLOTS:
     void readWithoutAnswerIsSentThreeTimes()
     {
         Rig rig;
-        rig.http.DefaultReply = HttpReply {0, QString()};
+        rig.http.DefaultReply = HttpReply { 0, QByteArray() };
         QList<qint64> sentAt;
         rig.http.SetHandler([&](const RecordedRequest &) {
             sentAt.append(rig.time.NowMs());
             return HttpReply {};
         });
         const auto result = RunToEnd(rig.time, rig.api.MeAsync({}));
-        QCOMPARE(sentAt, (QList<qint64> {0, 1000, 3000}));
+        QCOMPARE(sentAt, (QList<qint64> { 0, 1000, 3000 }));
         QCOMPARE(result.Failure(), ApiFailure::Offline);
         QCOMPARE(result.Status(), 0);
         QCOMPARE(rig.lost.count(), 1);
@@ -111,7 +112,7 @@ private Q_SLOTS:
                 rig.api.UseSessionAsync(t, {});
                 return HttpReply {};
             }
-            return HttpReply {200, QStringLiteral("{}")};
+            return HttpReply { 200, QByteArrayLiteral("{}") };
         });
         QVERIFY(RunToEnd(rig.time, rig.api.SittingAsync({})).Ok());
         QCOMPARE(rig.http.Requests[0].Header("Authorization"), QByteArray());
@@ -129,27 +130,37 @@ private Q_SLOTS:
         QTest::addColumn<int>("retry");
         QTest::addColumn<bool>("hasValue");
         const QString err = QStringLiteral(R"({"code":"busy","message":"later","retryAfterSeconds":30})");
-        QTest::newRow("200") << 200 << QStringLiteral(R"({"name":"w"})") << 0 << 200 << "" << "" << 0 << true;
-        QTest::newRow("201 counts as 200") << 201 << QStringLiteral("{}") << 0 << 200 << "" << "" << 0 << true;
-        QTest::newRow("204 empty") << 204 << QString() << 0 << 200 << "" << "" << 0 << false;
-        QTest::newRow("100") << 100 << QString() << 3 << 100 << "" << "" << 0 << false;
-        QTest::newRow("302") << 302 << QString() << 3 << 302 << "" << "" << 0 << false;
-        QTest::newRow("401 keeps only the code") << 401 << err << 2 << 401 << "busy" << "" << 0 << false;
-        QTest::newRow("409") << 409 << err << 3 << 409 << "busy" << "later" << 30 << false;
-        QTest::newRow("429 empty body") << 429 << QString() << 3 << 429 << "" << "" << 0 << false;
-        QTest::newRow("500") << 500 << err << 4 << 500 << "busy" << "later" << 30 << false;
-        QTest::newRow("503 not JSON") << 503 << QStringLiteral("<html>busy</html>") << 4 << 503 << "" << ""
-                                      << 0 << false;
-        QTest::newRow("400 null body") << 400 << QStringLiteral("null") << 3 << 400 << "" << "" << 0 << false;
-        QTest::newRow("422 wrong kinds") << 422 << QStringLiteral(R"({"code":5})") << 3 << 422 << "" << ""
-                                         << 0 << false;
+        QTest::newRow("200") << 200 << QStringLiteral(R"({"name":"w"})") << 0 << 200 << ""
+                             << "" << 0 << true;
+        QTest::newRow("201 counts as 200") << 201 << QStringLiteral("{}") << 0 << 200 << ""
+                                           << "" << 0 << true;
+        QTest::newRow("204 empty") << 204 << QString() << 0 << 200 << ""
+                                   << "" << 0 << false;
+        QTest::newRow("100") << 100 << QString() << 3 << 100 << ""
+                             << "" << 0 << false;
+        QTest::newRow("302") << 302 << QString() << 3 << 302 << ""
+                             << "" << 0 << false;
+        QTest::newRow("401 keeps only the code") << 401 << err << 2 << 401 << "busy"
+                                                 << "" << 0 << false;
+        QTest::newRow("409") << 409 << err << 3 << 409 << "busy"
+                             << "later" << 30 << false;
+        QTest::newRow("429 empty body") << 429 << QString() << 3 << 429 << ""
+                                        << "" << 0 << false;
+        QTest::newRow("500") << 500 << err << 4 << 500 << "busy"
+                             << "later" << 30 << false;
+        QTest::newRow("503 not JSON") << 503 << QStringLiteral("<html>busy</html>") << 4 << 503 << ""
+                                      << "" << 0 << false;
+        QTest::newRow("400 null body") << 400 << QStringLiteral("null") << 3 << 400 << ""
+                                       << "" << 0 << false;
+        QTest::newRow("422 wrong kinds") << 422 << QStringLiteral(R"({"code":5})") << 3 << 422 << ""
+                                         << "" << 0 << false;
     }
     void readingReplies()
     {
         QFETCH(int, status);
         QFETCH(QString, body);
         Rig rig;
-        rig.http.Queue(status, body);
+        rig.http.Queue(status, body.toUtf8());
         const auto r = RunToEnd(rig.time, rig.api.WorldCardAsync({}));
         QTEST(int(r.Failure()), "failure");
         QTEST(r.Status(), "resultStatus");
@@ -163,9 +174,9 @@ private Q_SLOTS:
     void unreadableSuccessBodyThrows()
     {
         Rig rig;
-        rig.http.Queue(200, QStringLiteral(R"({"name":7})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"name":7})"));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, RunToEnd(rig.time, rig.api.WorldCardAsync({})));
-        rig.http.Queue(200, QStringLiteral(R"({"name":"w","players":)"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"name":"w","players":)"));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, RunToEnd(rig.time, rig.api.WorldCardAsync({})));
     }
 
@@ -178,13 +189,13 @@ private Q_SLOTS:
         AsyncValue<HttpReply> refresh = rig.http.HoldNext();
         auto t1 = rig.api.MeAsync({});
         auto t2 = rig.api.SittingAsync({});
-        a.Set(HttpReply {401, QString()});
-        b.Set(HttpReply {401, QString()});
+        a.Set(HttpReply { 401, QByteArray() });
+        b.Set(HttpReply { 401, QByteArray() });
         Settle();
         QCOMPARE(rig.RefreshRequests(), 1);
         QCOMPARE(rig.http.Requests[2].Header("Authorization"), QByteArray()); // the refresh goes bare
         QCOMPARE(rig.http.Requests[2].Json()["refreshToken"].toString(), QStringLiteral("r1"));
-        refresh.Set(HttpReply {200, TokenPair});
+        refresh.Set(HttpReply { 200, TokenPair });
         QVERIFY(RunToEnd(rig.time, std::move(t1)).Ok());
         QVERIFY(RunToEnd(rig.time, std::move(t2)).Ok());
         QCOMPARE(rig.http.Requests.size(), 5);
@@ -215,7 +226,8 @@ private Q_SLOTS:
         Rig rig;
         rig.SignIn();
         rig.http.Queue(401);
-        rig.http.Queue(refreshStatus, refreshStatus == 200 ? QStringLiteral(R"({"accessToken":""})") : QString());
+        rig.http.Queue(
+            refreshStatus, refreshStatus == 200 ? QByteArrayLiteral(R"({"accessToken":""})") : QByteArray());
         const auto r = RunToEnd(rig.time, rig.api.MeAsync({}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("unauthorized"));
@@ -229,7 +241,7 @@ private Q_SLOTS:
     void noStoredTokenEndsSignedOutQuietly()
     {
         Rig rig;
-        rig.http.Queue(401, QStringLiteral(R"({"code":"session_revoked"})"));
+        rig.http.Queue(401, QByteArrayLiteral(R"({"code":"session_revoked"})"));
         const auto r = RunToEnd(rig.time, rig.api.MeAsync({}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("unauthorized"));
@@ -243,7 +255,8 @@ private Q_SLOTS:
         rig.SignIn();
         rig.http.Queue(401);
         rig.http.Queue(200, TokenPair);
-        rig.http.Queue(401, QStringLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":3})"));
+        rig.http.Queue(
+            401, QByteArrayLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":3})"));
         const auto r = RunToEnd(rig.time, rig.api.MeAsync({}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("session_revoked"));
@@ -271,7 +284,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.SignIn();
-        rig.http.Queue(401, QStringLiteral(R"({"code":"bad_credentials"})"));
+        rig.http.Queue(401, QByteArrayLiteral(R"({"code":"bad_credentials"})"));
         const auto r = RunToEnd(rig.time, rig.api.LoginAsync("n", "p", std::nullopt, {}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("bad_credentials"));
@@ -289,12 +302,12 @@ private Q_SLOTS:
         std::stop_source stopFirst;
         auto t1 = rig.api.MeAsync(stopFirst.get_token());
         auto t2 = rig.api.SittingAsync({});
-        first.Set(HttpReply {401, QString()});
-        second.Set(HttpReply {401, QString()});
+        first.Set(HttpReply { 401, QByteArray() });
+        second.Set(HttpReply { 401, QByteArray() });
         Settle();
         stopFirst.request_stop();
         QVERIFY_THROWS_EXCEPTION(OperationCancelled, RunToEnd(rig.time, std::move(t1)));
-        refresh.Set(HttpReply {200, TokenPair});
+        refresh.Set(HttpReply { 200, TokenPair });
         QVERIFY(RunToEnd(rig.time, std::move(t2)).Ok());
         QCOMPARE(rig.signedOut.count(), 0);
         QCOMPARE(rig.Stored(), std::optional<QString>(QStringLiteral("r2")));
@@ -333,7 +346,7 @@ private Q_SLOTS:
     void loginAdoptsOnlyARealPair()
     {
         Rig rig;
-        rig.http.Queue(200, QStringLiteral(R"({"accessToken":"","refreshToken":"x"})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"accessToken":"","refreshToken":"x"})"));
         auto r = RunToEnd(rig.time, rig.api.LoginAsync("n", "p", QStringLiteral("dev"), {}));
         QVERIFY(r.Ok());
         QVERIFY(!rig.api.HasAccessToken());
@@ -396,7 +409,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.http.Queue(0);
-        rig.http.Queue(200, QStringLiteral(R"({"serverTime":5})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"serverTime":5})"));
         const auto ms = RunToEnd(rig.time, rig.api.PingAsync({}));
         QVERIFY(ms);
         QVERIFY(*ms >= 1000);
@@ -411,16 +424,16 @@ private Q_SLOTS:
         Rig rig;
         rig.time.Advance(12900);
         QCOMPARE(rig.clock.Now(), 12); // before any sync: seconds since start
-        rig.http.Queue(200, QStringLiteral(R"({"serverTime":500})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"serverTime":500})"));
         QVERIFY(RunToEnd(rig.time, rig.api.InfoAsync({})).Ok());
         rig.time.Advance(2700);
         QCOMPARE(rig.clock.Now(), 502);
         QCOMPARE(rig.clock.SecondsUntil(510), 8);
         QCOMPARE(rig.clock.SecondsUntil(10), 0);
-        rig.http.Queue(200, QStringLiteral(R"({"serverTime":900})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"serverTime":900})"));
         QVERIFY(RunToEnd(rig.time, rig.api.MeAsync({})).Ok());
         QCOMPARE(rig.clock.Now(), 900);
-        rig.http.Queue(200, QStringLiteral(R"({"serverTime":50})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"serverTime":50})"));
         QVERIFY(RunToEnd(rig.time, rig.api.WorldCardAsync({})).Ok());
         QCOMPARE(rig.clock.Now(), 50);
     }
@@ -444,13 +457,13 @@ private Q_SLOTS:
         QCOMPARE(rig.http.Requests.last().Path, QStringLiteral("api/v1/registration"));
         QCOMPARE(rig.Stored(), std::optional<QString>(QStringLiteral("r2")));
 
-        rig.http.Queue(200, QStringLiteral(R"({"open":true,"tribes":[{"id":1,"name":"t"}]})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"open":true,"tribes":[{"id":1,"name":"t"}]})"));
         const auto options = RunToEnd(rig.time, rig.api.RegistrationOptionsAsync({}));
         QCOMPARE(options.Value()->Tribes.size(), 1);
 
         RespawnRequest respawn;
         respawn.Confirm = QStringLiteral("نعم");
-        rig.http.Queue(200, QStringLiteral(R"({"accessToken":"a3","refreshToken":"r3"})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"accessToken":"a3","refreshToken":"r3"})"));
         QVERIFY(RunToEnd(rig.time, rig.api.RespawnAsync(respawn, {})).Ok());
         QCOMPARE(rig.http.Requests.last().Path, QStringLiteral("api/v1/profile/respawn"));
         QCOMPARE(rig.Stored(), std::optional<QString>(QStringLiteral("r3")));

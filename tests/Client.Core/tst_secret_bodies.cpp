@@ -111,7 +111,7 @@ private Q_SLOTS:
         session.AccessToken = QStringLiteral("a1");
         session.RefreshToken = QStringLiteral("r1");
         QCoro::waitFor(api.UseSessionAsync(session, {}));
-        http.DefaultReply = HttpReply { status, body };
+        http.DefaultReply = HttpReply { status, body.toUtf8() };
 
         QStringList messages;
         captured = &messages;

@@ -11,18 +11,29 @@ namespace {
 QString MethodName(QHttpServerRequest::Method m)
 {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    default: return QStringLiteral("OTHER");
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    default:
+        return QStringLiteral("OTHER");
     }
 }
 
-QString Key(const QString &method, const QString &path) { return method + u' ' + path; }
+QString Key(const QString &method, const QString &path)
+{
+    return method + u' ' + path;
+}
 
 } // namespace
 
@@ -42,18 +53,19 @@ bool FakeGameServer::Request::HasHeader(const QByteArray &name) const
     return false;
 }
 
-FakeGameServer::FakeGameServer(QObject *parent) : QObject(parent)
+FakeGameServer::FakeGameServer(QObject *parent)
+    : QObject(parent)
 {
     // The upgrade request needs a matching route of the responder form that writes nothing.
     _server.route(QStringLiteral("/api/v1/live"),
-                  [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-                      ++LiveUpgrades;
-                      const QString ticket = QUrlQuery(request.url()).queryItemValue(
-                          QStringLiteral("ticket"), QUrl::FullyDecoded);
-                      // Answering the upgrade request is what refuses it.
-                      if (RefuseLiveUpgrade && RefuseLiveUpgrade(ticket))
-                          responder.write(QHttpServerResponder::StatusCode::Forbidden);
-                  });
+        [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            ++LiveUpgrades;
+            const QString ticket
+                = QUrlQuery(request.url()).queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
+            // Answering the upgrade request is what refuses it.
+            if (RefuseLiveUpgrade && RefuseLiveUpgrade(ticket))
+                responder.write(QHttpServerResponder::StatusCode::Forbidden);
+        });
     _server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         Answer(request, std::move(responder));
     });
@@ -73,7 +85,10 @@ bool FakeGameServer::Listen(quint16 port)
     return _port != 0;
 }
 
-QString FakeGameServer::BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
+QString FakeGameServer::BaseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(_port);
+}
 
 void FakeGameServer::On(const QString &method, const QString &path, Route route)
 {
@@ -82,7 +97,7 @@ void FakeGameServer::On(const QString &method, const QString &path, Route route)
 
 void FakeGameServer::On(const QString &method, const QString &path, int status, QByteArray body)
 {
-    On(method, path, [status, body](const Request &) { return Reply {status, body, {}, 0, false}; });
+    On(method, path, [status, body](const Request &) { return Reply { status, body, {}, 0, false }; });
 }
 
 QList<FakeGameServer::Request> FakeGameServer::To(const QString &path) const
@@ -105,7 +120,7 @@ void FakeGameServer::Answer(const QHttpServerRequest &request, QHttpServerRespon
     Received.append(r);
     Q_EMIT RequestReceived(r.Method, r.Path);
 
-    Reply reply {404, QByteArrayLiteral(R"({"code":"not_found","message":"no route"})"), {}, 0, false};
+    Reply reply { 404, QByteArrayLiteral(R"({"code":"not_found","message":"no route"})"), {}, 0, false };
     if (auto it = _routes.constFind(Key(r.Method, r.Path)); it != _routes.constEnd())
         reply = (*it)(r);
     else if (_fallback)
@@ -114,6 +129,18 @@ void FakeGameServer::Answer(const QHttpServerRequest &request, QHttpServerRespon
     auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
     if (reply.Hold) {
         _held.push_back(held);
+        return;
+    }
+    if (reply.Mode != Wire::Whole || reply.StreamBytes > 0) {
+        const QPointer<QTcpSocket> socket(held->socket());
+        auto raw = [this, socket, reply] {
+            if (socket)
+                Misbehave(socket, reply);
+        };
+        if (reply.DelayMs > 0)
+            QTimer::singleShot(reply.DelayMs, this, raw);
+        else
+            raw();
         return;
     }
     auto send = [held, reply] {
@@ -134,14 +161,82 @@ void FakeGameServer::Answer(const QHttpServerRequest &request, QHttpServerRespon
         send();
 }
 
+void FakeGameServer::Misbehave(QTcpSocket *socket, const Reply &reply)
+{
+    if (reply.Mode == Wire::NoAnswer) {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (reply.Mode == Wire::Garbage) {
+        socket->write(reply.Body);
+        socket->disconnectFromHost();
+        return;
+    }
+    const qint64 length = reply.StreamBytes > 0 ? reply.StreamBytes : reply.Body.size();
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.Status) + " X\r\n";
+    for (const auto &[k, v] : reply.Headers)
+        head += k + ": " + v + "\r\n";
+    if (reply.StreamBytes == 0 || reply.Announce)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    else
+        head += "Connection: close\r\n";
+    socket->write(head + "\r\n");
+    if (reply.StreamBytes > 0) {
+        Stream(socket, reply.StreamBytes, !reply.Announce);
+    } else if (reply.Mode == Wire::CutBody) {
+        socket->write(reply.Body.left(reply.Body.size() / 2));
+        socket->disconnectFromHost();
+    } else if (reply.Mode == Wire::Trickle) {
+        Trickle(socket, reply.Body, reply.TrickleMs);
+    }
+}
+
+void FakeGameServer::Stream(QTcpSocket *socket, qint64 bytes, bool close)
+{
+    // Made as the socket takes them, so the server itself holds little.
+    static constexpr qint64 Chunk = 256 * 1024;
+    auto left = std::make_shared<qint64>(bytes);
+    const QPointer<QTcpSocket> guard(socket);
+    auto more = [guard, left, close] {
+        if (!guard)
+            return;
+        while (*left > 0 && guard->bytesToWrite() < Chunk) {
+            const qint64 n = qMin(Chunk, *left);
+            guard->write(QByteArray(n, 'x'));
+            *left -= n;
+        }
+        if (*left == 0 && close) {
+            *left = -1;
+            guard->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
+void FakeGameServer::Trickle(QTcpSocket *socket, QByteArray bytes, int everyMs)
+{
+    auto *timer = new QTimer(socket);
+    auto at = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, bytes, at] {
+        if (*at >= bytes.size()) {
+            timer->stop();
+            return;
+        }
+        socket->write(bytes.mid(*at, 1));
+        ++*at;
+    });
+    timer->start(everyMs);
+}
+
 void FakeGameServer::TakeSockets()
 {
     while (_server.hasPendingWebSocketConnections()) {
         std::unique_ptr<QWebSocket> socket = _server.nextPendingWebSocketConnection();
         if (!socket)
             continue;
-        const QString ticket = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("ticket"),
-                                                                             QUrl::FullyDecoded);
+        const QString ticket
+            = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
         if (AcceptLive && !AcceptLive(ticket)) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
             socket.release()->deleteLater();
@@ -162,7 +257,10 @@ void FakeGameServer::TakeSockets()
     }
 }
 
-int FakeGameServer::LiveCount() const { return int(_live.size()); }
+int FakeGameServer::LiveCount() const
+{
+    return int(_live.size());
+}
 
 void FakeGameServer::SendWord(const QString &word)
 {
