@@ -5,6 +5,7 @@
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
 #include "ui/Placement.h"
+#include "ui/Scale.h"
 #include "ui/TextField.h"
 
 #include <QAbstractButton>
@@ -80,7 +81,7 @@ void AppKit::PasswordToggle(QWidget *root)
         edges.right = Length::Px(4);
     Placement::Set(button, edges);
     button->show();
-    const int room = button->sizeHint().width() + 8;
+    const int room = button->sizeHint().width() + Scale::Px(8);
     if (input->layoutDirection() == Qt::RightToLeft)
         input->setTextMargins(room, 0, 0, 0);
     else
