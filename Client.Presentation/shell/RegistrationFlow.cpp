@@ -311,7 +311,7 @@ void RegistrationFlow::ShowTribes()
             auto *card = new Button;
             card->setObjectName(QStringLiteral("tribe-") + QString::number(tribe.Id));
             Classes::Add(card, QStringLiteral("tribe-card"));
-            auto *content = new QVBoxLayout(card);
+            new QVBoxLayout(card); // owned by the card
             Style::Of(card).Inset(8, 8, 8, 8).Spacing(6);
             auto *portrait = new Image;
             Classes::Add(portrait, QStringLiteral("tribe-portrait"));
