@@ -77,10 +77,7 @@ QCoro::Task<void> MarketScreen::NpcPreviewAsync(
     QPointer<QAbstractButton> button, QList<QPointer<TextField>> fields, QPointer<QWidget> result)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
-    if (button)
-        button->setEnabled(false);
+    const auto [panel, slot] = Begin(button);
     NpcRequest request;
     for (const auto &f : fields) {
         const QString text = f ? f->Value().trimmed() : QString();
@@ -138,10 +135,7 @@ QCoro::Task<void> MarketScreen::NpcPreviewAsync(
 QCoro::Task<void> MarketScreen::NpcTradeAsync(QPointer<QAbstractButton> button, NpcRequest request)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
-    if (button)
-        button->setEnabled(false);
+    const auto [panel, slot] = Begin(button);
     auto reply = co_await _host->Api()->NpcTradeAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;

@@ -121,10 +121,7 @@ QWidget *MarketScreen::FilterRow(const QString &prefix, const QString &title, st
 QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> button, qint64 offerId)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
-    if (button)
-        button->setEnabled(false);
+    const auto [panel, slot] = Begin(button);
     auto result
         = co_await _host->Api()->AcceptOfferAsync(_host->VillageId(), Slot32(slot), offerId, _host->Ct());
     if (!alive || !_host->StillOpen(panel, slot))

@@ -62,6 +62,13 @@ QWidget *MarketScreen::Find(const QString &name) const
     return Element::Q(_host->Root(), name);
 }
 
+std::pair<QString, qint64> MarketScreen::Begin(QAbstractButton *button) const
+{
+    if (button)
+        button->setEnabled(false);
+    return { _host->WorkPanel(), _host->WorkSlot() };
+}
+
 qint32 MarketScreen::Slot32(qint64 slot) const
 {
     return qint32(
@@ -213,10 +220,7 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(
     QPointer<QAbstractButton> button, ResourceSendRequest request)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
-    if (button)
-        button->setEnabled(false);
+    const auto [panel, slot] = Begin(button);
     auto result = co_await _host->Api()->PreviewResourcesAsync(
         _host->VillageId(), Slot32(slot), request, _host->Ct());
     if (button)
@@ -262,10 +266,7 @@ QCoro::Task<void> MarketScreen::SendResourcesAsync(
     QPointer<QAbstractButton> button, ResourceSendRequest request)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
-    if (button)
-        button->setEnabled(false);
+    const auto [panel, slot] = Begin(button);
     auto result
         = co_await _host->Api()->SendResourcesAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
     if (!alive || !_host->StillOpen(panel, slot))

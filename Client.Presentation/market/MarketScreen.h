@@ -71,6 +71,8 @@ public:
 
 private:
     QWidget *Find(const QString &name) const;
+    // An order or preview starts: the open panel and slot it belongs to; the button is disabled.
+    std::pair<QString, qint64> Begin(QAbstractButton *button) const;
     qint32 Slot32(qint64 slot) const;
     void OpenOffers();
     void SwitchRoute(QAbstractButton *button, const TradeRouteState &route);
