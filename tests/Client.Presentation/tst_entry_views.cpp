@@ -147,7 +147,8 @@ private Q_SLOTS:
     void backdropOnlyOnEntryViews()
     {
         TestAssets assets(AllPictures);
-        QVERIFY(assets.Write(QStringLiteral("Kavrolin/VillageView.ui"), R"(<?xml version="1.0" encoding="UTF-8"?>
+        QVERIFY(
+            assets.Write(QStringLiteral("Kavrolin/VillageView.ui"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0"><class>VillageView</class>
  <widget class="Box" name="VillageView"><property name="class" stdset="0"><string>screen</string></property></widget>
  <customwidgets><customwidget><class>Box</class><extends>QWidget</extends><header>ui/Box.h</header><container>1</container></customwidget></customwidgets>

@@ -90,7 +90,8 @@ private Q_SLOTS:
 
     void helpNeverRefreshes()
     {
-        OneReply rig(401, QStringLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":5})"));
+        OneReply rig(
+            401, QStringLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":5})"));
         const auto result = rig.Run(rig.api.HelpAsync({}));
         QCOMPARE(result.Failure(), ApiFailure::SignedOut);
         QCOMPARE(result.Code(), QStringLiteral("session_revoked"));

@@ -8,7 +8,10 @@
 
 namespace {
 
-QByteArray Json(const QJsonDocument &d) { return d.toJson(QJsonDocument::Compact); }
+QByteArray Json(const QJsonDocument &d)
+{
+    return d.toJson(QJsonDocument::Compact);
+}
 
 } // namespace
 
@@ -107,8 +110,8 @@ SampleWorld::Reply SampleWorld::NoContent()
 
 SampleWorld::Reply SampleWorld::Error(int status, const QString &code, const QString &message)
 {
-    return Reply { status, Json(QJsonDocument(QJsonObject { { "code", code }, { "message", message } })), {}, 0,
-        false };
+    return Reply { status, Json(QJsonDocument(QJsonObject { { "code", code }, { "message", message } })), {},
+        0, false };
 }
 
 QJsonObject SampleWorld::Body(const Request &r)

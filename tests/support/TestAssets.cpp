@@ -17,8 +17,9 @@ TestAssets::TestAssets(const std::optional<QStringList> &onlyPictures)
         const QFileInfo info(rel);
         const bool picture = info.suffix() == QLatin1String("svg") || info.suffix() == QLatin1String("png");
         if (picture && onlyPictures) {
-            const QString stem = info.path() == QLatin1String(".") ? info.completeBaseName()
-                                                                   : info.path() + u'/' + info.completeBaseName();
+            const QString stem = info.path() == QLatin1String(".")
+                ? info.completeBaseName()
+                : info.path() + u'/' + info.completeBaseName();
             if (!onlyPictures->contains(stem))
                 continue;
         }

@@ -17,7 +17,9 @@ void SampleWorld::AddAccountRoutes()
         w["registrationOpen"] = RegistrationOpen;
         return Ok(w);
     });
-    On("GET", "/api/v1/ping", [this](const Request &, const QStringList &) { return Ok({ { "serverTime", Now() } }); });
+    On("GET", "/api/v1/ping", [this](const Request &, const QStringList &) {
+        return Ok({ { "serverTime", Now() } });
+    });
     On("POST", "/api/v1/auth/login", [this](const Request &r, const QStringList &) {
         const QJsonObject b = Body(r);
         const QString name = b["name"].toString().trimmed();
