@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "JsonTextCodec.h"
 #include "LiveChannel.h"
+#include "Logging.h"
 #include "ServerAddress.h"
 #include "WebRequestTransport.h"
 #include "platform/Platform.h"
@@ -46,9 +47,9 @@ const QString Working = QStringLiteral("جارٍ الدخول…");
 void LogEscaped(const std::exception &e)
 {
     if (dynamic_cast<const JsonFormatError *>(&e))
-        qWarning().noquote() << "work ended with JsonFormatError:" << e.what();
+        qCWarning(lcApp).noquote() << "work ended with JsonFormatError:" << e.what();
     else
-        qWarning().noquote() << "work ended with" << typeid(e).name();
+        qCWarning(lcApp).noquote() << "work ended with" << typeid(e).name();
 }
 
 QCoro::Task<void> RunWork(GameApp::Work work)
@@ -59,7 +60,7 @@ QCoro::Task<void> RunWork(GameApp::Work work)
     } catch (const std::exception &e) {
         LogEscaped(e);
     } catch (...) {
-        qWarning() << "work ended with an unknown exception";
+        qCWarning(lcApp) << "work ended with an unknown exception";
     }
 }
 
@@ -230,11 +231,16 @@ private:
     std::function<void()> _action;
 };
 
+} // namespace
+
+// Return and Enter in the field run the action (also used by GameApp::Show).
 void OnEnter(TextField *field, std::function<void()> action)
 {
     if (field && field->Editor())
         new EnterKeys(field->Editor(), std::move(action));
 }
+
+namespace {
 
 // Paints once, then tells.
 class FirstPaint : public QObject {
@@ -307,11 +313,10 @@ void GameApp::ShowLogin()
                 self->StartRegistration(std::nullopt);
         });
     }
-    // An unsafe build talks to the server not at all: the card keeps its layout's look.
-    if (!_unsafeBuild) {
-        WorldCardView::Open(_api.get(), _root, &GameApp::Run, LifetimeToken());
+    // The world card is a public read that carries no secret: an unsafe build loads it too.
+    WorldCardView::Open(_api.get(), _root, &GameApp::Run, LifetimeToken());
+    if (!_unsafeBuild)
         SocialButtons();
-    }
     AutoLogin(name, password);
 
     auto *edition = new Label(Edition());
