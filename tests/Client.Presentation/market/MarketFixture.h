@@ -46,7 +46,7 @@ struct MarketFix : ApiRig {
                 [this](QString panel, qint64 slot) { return market.LoadAsync(panel, slot); });
         http.SetHandler([this](const RecordedRequest &r) {
             const QString key = r.Method + QLatin1Char(' ') + r.Path.mid(QStringLiteral("api/v1/").size());
-            return replies.value(key, HttpReply { 200, QStringLiteral("{}") });
+            return replies.value(key, HttpReply { 200, QByteArrayLiteral("{}") });
         });
     }
 
@@ -63,7 +63,7 @@ struct MarketFix : ApiRig {
     void Answer(const QString &methodPath, const QJsonObject &body, int status = 200)
     {
         replies[methodPath]
-            = HttpReply { status, QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact)) };
+            = HttpReply { status, QJsonDocument(body).toJson(QJsonDocument::Compact) };
     }
     void Refuse(const QString &methodPath, int status, const QString &code, const QString &message)
     {

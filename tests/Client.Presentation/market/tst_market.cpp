@@ -79,7 +79,7 @@ private slots:
     void failed_read_shows_describe_text()
     {
         MarketFix f;
-        f.replies[MarketPath] = HttpReply { 503, QString() };
+        f.replies[MarketPath] = HttpReply { 503, QByteArray() };
         f.Open(QStringLiteral("market"));
         QCOMPARE(f.Text(QStringLiteral("work-loading")), GameApp::Describe(ApiFailure::Server, QString()));
         QVERIFY(!f.W(QStringLiteral("market-send")));
@@ -92,7 +92,7 @@ private slots:
         auto hold = f.http.HoldNext();
         f.Open(QStringLiteral("market"));
         f.host.OpenWork(QStringLiteral("troops"), 22, QStringLiteral("الثكنة"));
-        hold.Set(HttpReply { 200, QString::fromUtf8(QJsonDocument(MarketJson()).toJson()) });
+        hold.Set(HttpReply { 200, QJsonDocument(MarketJson()).toJson() });
         f.Pump();
         QVERIFY(!f.W(QStringLiteral("market-send")));
         QVERIFY(!f.W(QStringLiteral("market-tab-market")));
@@ -287,7 +287,7 @@ private slots:
     {
         MarketFix f;
         f.market.SendTo(12, -7);
-        f.replies[MarketPath] = HttpReply { 500, QString() };
+        f.replies[MarketPath] = HttpReply { 500, QByteArray() };
         f.Open(QStringLiteral("market"));
         QVERIFY(!f.W(QStringLiteral("market-x")));
         f.Answer(MarketPath, MarketJson());
@@ -458,7 +458,7 @@ private slots:
         auto hold = f.http.HoldNext(); // the market read
         f.host.OpenMarket(QStringLiteral("market-npc"), MarketFix::Slot);
         f.Pump();
-        hold.Set(HttpReply { 200, QString::fromUtf8(QJsonDocument(MarketJson()).toJson()) });
+        hold.Set(HttpReply { 200, QJsonDocument(MarketJson()).toJson() });
         f.Pump();
         const auto sent
             = f.To(QStringLiteral("POST"), MarketFix::Base + QStringLiteral("market/npc/preview"));
@@ -547,7 +547,7 @@ private slots:
         f.Press(press);
         f.Open(redraw ? panel : QStringLiteral("market-own"));
         hold.Set(HttpReply {
-            200, QString::fromUtf8(QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson()) });
+            200, QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson() });
         f.Pump();
         QCOMPARE(f.host.Toasts.size(), before + toasts);
         QCOMPARE(f.VillageReads(), reads + toasts);

@@ -32,9 +32,9 @@ void AnswerAll(MarketFix &f, const QJsonObject &page)
 {
     f.http.SetHandler([&f, page](const RecordedRequest &r) {
         if (r.Method == QLatin1String("GET") && r.Path.startsWith(QStringLiteral("api/v1/") + OffersBase))
-            return HttpReply { 200, QString::fromUtf8(QJsonDocument(page).toJson()) };
+            return HttpReply { 200, QJsonDocument(page).toJson() };
         const QString key = r.Method + QLatin1Char(' ') + r.Path.mid(7);
-        return f.replies.value(key, HttpReply { 200, QStringLiteral("{}") });
+        return f.replies.value(key, HttpReply { 200, QByteArrayLiteral("{}") });
     });
 }
 
@@ -180,7 +180,7 @@ private slots:
         auto hold = f.http.HoldNext();
         f.Press(QStringLiteral("offer-accept-11"));
         f.Open(redraw ? QStringLiteral("market-offers") : QStringLiteral("market-own"));
-        hold.Set(HttpReply { 409, QStringLiteral("{\"code\":\"gone\",\"message\":\"x\"}") });
+        hold.Set(HttpReply { 409, QByteArrayLiteral("{\"code\":\"gone\",\"message\":\"x\"}") });
         f.Pump();
         QCOMPARE(f.host.Toasts.size(), toasts + (redraw ? 1 : 0));
         QCOMPARE(f.host.WorkPanel(), redraw ? QStringLiteral("market-offers") : QStringLiteral("market-own"));

@@ -266,7 +266,7 @@ private slots:
         auto hold = f.http.HoldNext();
         f.Press(save ? QStringLiteral("route-save") : QStringLiteral("route-new"));
         f.Open(reload ? QStringLiteral("market-routes") : QStringLiteral("market"));
-        hold.Set(HttpReply { 200, QString::fromUtf8(QJsonDocument(save ? QJsonObject {} : Me(3)).toJson()) });
+        hold.Set(HttpReply { 200, QJsonDocument(save ? QJsonObject {} : Me(3)).toJson() });
         f.Pump();
         // The villages read for a reloaded panel still opens its form; a save always ends with a reload.
         QCOMPARE(bool(f.W(QStringLiteral("route-form"))), reload && !save);
