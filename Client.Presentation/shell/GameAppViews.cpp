@@ -13,6 +13,8 @@
 #include "ui/Label.h"
 #include "ui/Loader.h"
 #include "ui/Placement.h"
+#include "ui/Scale.h"
+#include "ui/Style.h"
 #include "ui/TextField.h"
 
 #include <QGraphicsOpacityEffect>
@@ -22,10 +24,10 @@
 
 #include <cmath>
 
-namespace {
+// Defined beside the login view's own keys.
+void OnEnter(TextField *field, std::function<void()> action);
 
-const QString ShowCaption = QStringLiteral("إظهار");
-const QString HideCaption = QStringLiteral("إخفاء");
+namespace {
 
 bool IsEntryView(const QString &view)
 {
@@ -58,6 +60,37 @@ void SetMargins(QWidget *w, const QMarginsF &insets, bool left, bool top, bool r
         w->setContentsMargins(m);
 }
 
+// The fields of an entry view: the first takes the focus, Enter moves to the next and submits
+// from the last; the main button comes before "back" in the Tab order.
+void EntryKeys(QWidget *tree)
+{
+    const QList<TextField *> fields = tree->findChildren<TextField *>();
+    QPointer<QAbstractButton> submit = Element::Q<QAbstractButton>(tree, QStringLiteral("submit"));
+    if (!submit)
+        submit = Element::Q<QAbstractButton>(tree, QStringLiteral("next"));
+    if (auto *back = Element::Q<QAbstractButton>(tree, QStringLiteral("back")); back && submit)
+        QWidget::setTabOrder(submit, back);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QPointer<TextField> following = i + 1 < fields.size() ? fields[i + 1] : nullptr;
+        const bool last = i + 1 == fields.size();
+        OnEnter(fields[i], [following, submit, last] {
+            if (!last) {
+                if (following && following->Editor())
+                    following->Editor()->setFocus(Qt::TabFocusReason);
+            } else if (submit && submit->isEnabled() && submit->isVisible()) {
+                submit->click();
+            }
+        });
+    }
+    if (fields.isEmpty())
+        return;
+    QPointer<TextField> first(fields.first());
+    ElementTimer::After(first, 0, [first] {
+        if (first && first->Editor())
+            first->Editor()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 } // namespace
 
 void GameApp::Show(const QString &view)
@@ -78,6 +111,8 @@ void GameApp::Show(const QString &view)
         });
     }
     Shine(tree);
+    if (IsEntryView(view))
+        EntryKeys(tree);
     QPointer<GameApp> self(this);
     ElementTimer::After(tree, 0, [self] {
         if (self)
@@ -119,27 +154,26 @@ void GameApp::Splash()
     title->setObjectName(QStringLiteral("splash-title"));
     title->setLayoutDirection(Qt::LeftToRight);
     QFont font = title->font();
-    font.setPixelSize(46);
     font.setBold(true);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, Scale::Exact(2));
     title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 46px; font-weight: bold;").arg(gold));
+    Scale::OwnSheet(title, QStringLiteral("color: %1; font-size: 46px; font-weight: bold;").arg(gold));
     title->setAlignment(Qt::AlignCenter);
 
     auto *rule = new QWidget;
     rule->setObjectName(QStringLiteral("splash-rule"));
     rule->setAttribute(Qt::WA_StyledBackground);
-    rule->setFixedSize(180, 2);
+    Style::Of(rule).Size(180, 2);
     rule->setStyleSheet(QStringLiteral("background-color: %1;").arg(Rgba(0.98, 0.82, 0.45, 0.6)));
     auto *ruleRow = Box::Column();
-    ruleRow->setContentsMargins(0, 10, 0, 10);
+    Style::Of(ruleRow).Inset(10, 0, 10, 0);
     ruleRow->SetCrossAlignment(Qt::AlignHCenter);
     Element::Add(ruleRow, rule);
 
     auto *edition = new Label(Edition());
     edition->setObjectName(QStringLiteral("splash-edition"));
     edition->setLayoutDirection(Qt::RightToLeft);
-    edition->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(Rgba(0.85, 0.82, 0.78, 1)));
+    Scale::OwnSheet(edition, QStringLiteral("color: %1; font-size: 18px;").arg(Rgba(0.85, 0.82, 0.78, 1)));
     edition->setAlignment(Qt::AlignCenter);
 
     Element::Add(splash, title);
@@ -164,75 +198,6 @@ void GameApp::Splash()
     });
     QPointer<QWidget> guard(splash);
     ElementTimer::After(splash, 2500, [guard] { Element::Remove(guard); });
-}
-
-void GameApp::Say(QLabel *label, const QString &text)
-{
-    if (!label)
-        return;
-    label->setText(text);
-    Element::SetDisplayed(label, !text.isEmpty());
-}
-
-void GameApp::PasswordToggle(QWidget *root)
-{
-    auto *button = qobject_cast<QAbstractButton *>(Element::Q(root, QStringLiteral("password-show")));
-    auto *field = Element::Q<TextField>(root, QStringLiteral("password"));
-    if (!button || !field)
-        return;
-    auto *input = qobject_cast<QLineEdit *>(field->Editor());
-    if (!input)
-        return;
-    // Inside the field's box, at the end where the text does not start.
-    if (auto *from = button->parentWidget(); from && from->layout())
-        from->layout()->removeWidget(button);
-    button->setParent(input);
-    button->setFocusPolicy(Qt::NoFocus);
-    Edges edges;
-    edges.top = Length::Px(0);
-    edges.bottom = Length::Px(0);
-    if (input->layoutDirection() == Qt::RightToLeft)
-        edges.left = Length::Px(4);
-    else
-        edges.right = Length::Px(4);
-    Placement::Set(button, edges);
-    button->show();
-    const int room = button->sizeHint().width() + 8;
-    if (input->layoutDirection() == Qt::RightToLeft)
-        input->setTextMargins(room, 0, 0, 0);
-    else
-        input->setTextMargins(0, 0, room, 0);
-
-    QPointer<TextField> target(field);
-    QPointer<QAbstractButton> self(button);
-    QObject::connect(button, &QAbstractButton::clicked, button, [target, self] {
-        if (!target || !self)
-            return;
-        const bool masked = !target->Password();
-        target->SetPassword(masked);
-        Button::SetCaptionOf(self, masked ? ShowCaption : HideCaption);
-        Classes::Enable(self, QStringLiteral("shown"), !masked);
-    });
-}
-
-void GameApp::Shine(QWidget *tree)
-{
-    for (QWidget *el : Element::QAllClass(tree, QStringLiteral("primary-shine"))) {
-        QPointer<QWidget> guard(el);
-        ElementTimer::Every(
-            el, 4200,
-            [guard] {
-                if (!guard)
-                    return false;
-                Classes::Remove(guard, QStringLiteral("sweep"));
-                ElementTimer::After(guard, 60, [guard] {
-                    if (guard)
-                        Classes::Add(guard, QStringLiteral("sweep"));
-                });
-                return true;
-            },
-            900);
-    }
 }
 
 void GameApp::FitToScreen()
@@ -260,6 +225,8 @@ void GameApp::MatchToScreen(double aspect)
     const auto match = ScreenFit::MatchFor(aspect, _ownPanel->ReferenceResolution);
     if (match && std::abs(*match - _ownPanel->Match) > 1e-6f)
         _ownPanel->Match = *match;
+    // The UI layer scales by the panel once the root's size has settled.
+    Scale::SetPanel(_ownPanel->ReferenceResolution, _ownPanel->Match);
 }
 
 void GameApp::KeepClearOfNotch()

@@ -1,6 +1,7 @@
 #include "Loader.h"
 
 #include "Assets.h"
+#include "Logging.h"
 #include "Box.h"
 #include "Button.h"
 #include "Dropdown.h"
@@ -8,6 +9,7 @@
 #include "Image.h"
 #include "Label.h"
 #include "Placement.h"
+#include "Scale.h"
 #include "ScrollView.h"
 #include "Slider.h"
 #include "TextField.h"
@@ -22,8 +24,6 @@
 
 #include <functional>
 #include <map>
-
-Q_LOGGING_CATEGORY(lcLoader, "kv.ui.loader")
 
 namespace {
 using Factory = std::function<QWidget *(QWidget *)>;
@@ -66,16 +66,22 @@ public:
 // in file order; the form builder itself only parents them.
 void Arrange(QWidget *w)
 {
+    if (auto *view = qobject_cast<ScrollView *>(w)) {
+        view->Adopt();
+        Arrange(view->Content());
+        return;
+    }
     QList<QWidget *> kids;
     for (auto *obj : w->children())
-        if (auto *c = qobject_cast<QWidget *>(obj); c && !c->isWindow())
+        if (auto *c = qobject_cast<QWidget *>(obj); c && !c->isWindow()
+            && !c->objectName().startsWith(QLatin1String("qt_"))) // a scroll view's own parts
             kids.append(c);
     const bool box = qobject_cast<Box *>(w) != nullptr;
     const bool button = qobject_cast<QAbstractButton *>(w) != nullptr;
     if (button && !kids.isEmpty() && !w->layout()) {
         auto *column = new QVBoxLayout(w);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
+        Scale::Spacing(w, 2);
     }
     for (QWidget *c : kids) {
         // A "grow" property of the layout file is the child's grow factor.
@@ -106,8 +112,10 @@ QWidget *Loader::Load(const QString &path, QWidget *parent)
         KvUiLoader loader;
         QCoreApplication::setLibraryPaths(libraryPaths);
         w = loader.load(&file, parent);
-        if (w)
+        if (w) {
+            Scale::AdoptTree(w);
             Arrange(w);
+        }
         if (!w)
             qCWarning(lcLoader) << "unreadable layout" << path << loader.errorString();
     } else {
