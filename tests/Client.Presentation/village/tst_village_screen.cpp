@@ -507,8 +507,14 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("chat") << "chat" << none << "overlay chat";
     QTest::newRow("banned") << "banned" << none << "no ban";
     QTest::newRow("unknown") << "dragons" << none << "waiting";
-    for (const char *seam : { "cell", "market", "treasury-artefact", "residence", "messages", "alliance-role",
-             "notify", "broadcasts", "news", "statistics", "profile-edit", "rally", "send" })
+    QTest::newRow("market") << "market"
+                            << "villages/1001/buildings/30/market"
+                            << "drawn";
+    QTest::newRow("treasury-artefact") << "treasury-artefact"
+                                       << "villages/1001/buildings/30/treasury/artefacts/0"
+                                       << "drawn";
+    for (const char *seam : { "cell", "residence", "messages", "alliance-role", "notify", "broadcasts",
+             "news", "statistics", "profile-edit", "rally", "send" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
