@@ -103,30 +103,23 @@ const QImage &Texture::Tinted(QSize size, const Colour &tint)
     return _variants.emplace(key, std::move(out)).first->second;
 }
 
-const QImage &Texture::Excess(QSize size, const Colour &dir)
+const QImage &Texture::Excess(QSize size, const Colour &scale)
 {
     const QImage &base = At(size);
-    const auto key = std::make_tuple(
-        base.width(), base.height(), Quantise(dir.r), Quantise(dir.g), Quantise(dir.b), true);
+    const auto q = [](double v) { return int(std::lround(std::clamp(v, 0.0, 16.0) * 64)); };
+    const auto key = std::make_tuple(base.width(), base.height(), q(scale.r), q(scale.g), q(scale.b), true);
     if (auto it = _variants.find(key); it != _variants.end())
         return it->second;
     if (_variants.size() >= KeptVariants)
         _variants.clear();
-    QImage out = base.copy();
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_Multiply);
-    p.fillRect(out.rect(),
-        QColor::fromRgbF(
-            std::clamp(dir.r, 0.0, 1.0), std::clamp(dir.g, 0.0, 1.0), std::clamp(dir.b, 0.0, 1.0)));
-    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.drawImage(0, 0, base);
-    p.end();
-    // Added with Plus, the colour alone must count: the copy keeps premultiplied colour and
-    // takes no alpha of its own.
-    for (int y = 0; y < out.height(); ++y) {
+    QImage out(base.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto channel = [](int v, double k) { return std::min(255, int(std::lround(v * k))); };
+    for (int y = 0; y < base.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(base.constScanLine(y));
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 0);
+        for (int x = 0; x < base.width(); ++x)
+            line[x] = qRgba(channel(qRed(in[x]), scale.r), channel(qGreen(in[x]), scale.g),
+                channel(qBlue(in[x]), scale.b), qAlpha(in[x]));
     }
     return _variants.emplace(key, std::move(out)).first->second;
 }

@@ -28,9 +28,9 @@ public:
     const QImage &At(QSize size);
     // The picture multiplied by a colour at or below 1 (alpha ignored).
     const QImage &Tinted(QSize size, const Colour &tint);
-    // The part of a tint above 1 in direction dir (each component 0..1): the picture times dir,
-    // to be added with CompositionMode_Plus at the tint's weight.
-    const QImage &Excess(QSize size, const Colour &dir);
+    // The picture times scale (clamped to 255), the part of a tint above 1, to be added with
+    // CompositionMode_Plus at a weight.
+    const QImage &Excess(QSize size, const Colour &scale);
     QPixmap Pixmap(QSize size) { return QPixmap::fromImage(At(size)); }
 
 private:

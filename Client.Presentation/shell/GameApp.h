@@ -29,6 +29,8 @@ class QAbstractButton;
 class QKeyEvent;
 class QLabel;
 class RegistrationFlow;
+class StageCanvas;
+struct StageSet;
 class TextField;
 class VillageStage;
 struct DialogSpec;
@@ -89,10 +91,12 @@ public:
     QCoro::Task<void> SignOutAsync();
     void ConnectionLost();
 
-    // The scene's stages; absent until the stages exist.
+    // The scene's stages, made at start-up and kept for the whole run (GameAppStages.cpp);
+    // a stage that is absent stays null.
     VillageStage *village = nullptr;
     CentreStage *centre = nullptr;
     MapStage *map = nullptr;
+    StageCanvas *Canvas() const;
 
     ApiClient *Api() const { return _api.get(); }
     LiveChannel *Live() const { return _live.get(); }
@@ -119,6 +123,10 @@ private:
     void CloseSocial();
     void ForgetSocial();
     void StartRegistration(std::optional<SocialFinishResponse> outcome);
+    // The stages and their canvas beneath the views; all of them off while the login view shows.
+    void MakeStages();
+    void StagesOff();
+    std::shared_ptr<StageSet> _stages;
 
     std::unique_ptr<WebRequestTransport> _http;
     std::unique_ptr<JsonTextCodec> _json;

@@ -1,0 +1,202 @@
+#!/usr/bin/env python3
+"""Writes the stages' drawn pictures and scene data under assets/Classic (run from the repo root)."""
+import colorsys, json, os
+
+ROOT = 'assets/Classic'
+PX = 0.06  # world units per picture pixel of the centre
+
+
+def write(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w') as f:
+        f.write(text)
+
+
+def hexcol(h, s, v):
+    r, g, b = colorsys.hsv_to_rgb(h % 1.0, s, v)
+    return '#%02x%02x%02x' % (int(r * 255), int(g * 255), int(b * 255))
+
+
+def svg(w, h, body):
+    return f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">{body}</svg>\n'
+
+
+# ---- the centre ----
+COLS = [60, 145, 255, 340]
+ROWS = [75, 160, 245, 330, 415]
+SITES = [(x, y) for y in ROWS for x in COLS]  # indexes 0..19 (slots 19..38)
+RALLY = (200, 205)  # index 20 (slot 39)
+GATE = (200, 478)  # index 21 (slot 40, the wall)
+
+
+def building(item):
+    h = (item * 0.137) % 1.0
+    wall = hexcol(h, 0.35, 0.85)
+    roof = hexcol(h + 0.03, 0.65, 0.6)
+    variant = item % 4
+    if variant == 0:
+        top = '<polygon points="6,30 36,6 66,30" fill="%s" stroke="#3b2a1a" stroke-width="2"/>' % roof
+    elif variant == 1:
+        top = '<rect x="8" y="10" width="56" height="20" rx="4" fill="%s" stroke="#3b2a1a" stroke-width="2"/>' % roof
+    elif variant == 2:
+        top = '<path d="M8,30 Q36,0 64,30 Z" fill="%s" stroke="#3b2a1a" stroke-width="2"/>' % roof
+    else:
+        top = ('<rect x="10" y="14" width="14" height="16" fill="%s" stroke="#3b2a1a" stroke-width="2"/>'
+               '<rect x="48" y="14" width="14" height="16" fill="%s" stroke="#3b2a1a" stroke-width="2"/>'
+               '<polygon points="22,30 36,8 50,30" fill="%s" stroke="#3b2a1a" stroke-width="2"/>') % (roof, roof, roof)
+    body = ('<ellipse cx="36" cy="64" rx="30" ry="6" fill="#000" opacity="0.25"/>'
+            f'<rect x="10" y="28" width="52" height="36" rx="3" fill="{wall}" stroke="#3b2a1a" stroke-width="2"/>'
+            f'{top}<rect x="30" y="44" width="12" height="20" rx="5" fill="#4a2e18"/>'
+            '<rect x="16" y="36" width="9" height="8" fill="#f4e3a1" opacity="0.8"/>'
+            '<rect x="47" y="36" width="9" height="8" fill="#f4e3a1" opacity="0.8"/>')
+    return svg(72, 72, body)
+
+
+RAISING = svg(72, 72, (
+    '<ellipse cx="36" cy="64" rx="30" ry="6" fill="#000" opacity="0.2"/>'
+    '<rect x="12" y="40" width="48" height="24" fill="#c9a66b" stroke="#5a3d1e" stroke-width="2"/>'
+    '<g stroke="#7a5230" stroke-width="3"><line x1="12" y1="64" x2="12" y2="16"/><line x1="60" y1="64" x2="60" y2="16"/>'
+    '<line x1="36" y1="64" x2="36" y2="12"/><line x1="10" y1="28" x2="62" y2="28"/><line x1="12" y1="40" x2="60" y2="18"/></g>'))
+
+SITE = svg(72, 72, (
+    '<ellipse cx="36" cy="44" rx="30" ry="20" fill="#b08a58" opacity="0.55" stroke="#6e5132" '
+    'stroke-width="2" stroke-dasharray="6 4"/><circle cx="26" cy="40" r="3" fill="#6e5132"/>'
+    '<circle cx="46" cy="48" r="2.5" fill="#6e5132"/>'))
+
+RALLY_LOOKS = [
+    svg(60, 72, '<ellipse cx="30" cy="64" rx="26" ry="6" fill="#000" opacity="0.25"/>'
+        '<circle cx="30" cy="50" r="18" fill="#d8c08a" stroke="#5a3d1e" stroke-width="2"/>'
+        '<line x1="30" y1="52" x2="30" y2="8" stroke="#4a2e18" stroke-width="3"/>'),
+    svg(60, 72, '<circle cx="30" cy="50" r="18" fill="#c9a66b" stroke="#5a3d1e" stroke-width="2" stroke-dasharray="5 3"/>'
+        '<line x1="14" y1="60" x2="46" y2="36" stroke="#7a5230" stroke-width="3"/>'),
+    svg(60, 72, '<ellipse cx="30" cy="50" rx="22" ry="14" fill="#b08a58" opacity="0.5" stroke="#6e5132" '
+        'stroke-width="2" stroke-dasharray="6 4"/>'),
+]
+FLAG = svg(24, 16, '<polygon points="0,0 24,6 0,14" fill="#c0392b" stroke="#5a1a12" stroke-width="1.5"/>')
+
+
+def wonder(stage):
+    tiers = ''.join(
+        f'<rect x="{10 + i * 8}" y="{84 - (i + 1) * 14}" width="{76 - i * 16}" height="14" fill="{hexcol(0.12, 0.3 + i * 0.1, 0.95 - i * 0.07)}" stroke="#5a3d1e" stroke-width="2"/>'
+        for i in range(stage + 1))
+    return svg(96, 96, '<ellipse cx="48" cy="88" rx="42" ry="7" fill="#000" opacity="0.25"/>' + tiers +
+               ('<circle cx="48" cy="10" r="7" fill="#ffd54a" stroke="#8a6d1e" stroke-width="2"/>' if stage == 4 else ''))
+
+
+LEVEL_MARK = svg(40, 40, '<circle cx="20" cy="20" r="18" fill="#3b2a1a" stroke="#f0c75e" stroke-width="3"/>'
+                 '<circle cx="20" cy="20" r="13" fill="#5b4327"/>')
+
+WALLS = {  # ground id -> (stroke colour, width, dash, tower colour)
+    0: None,
+    1: ('#7d6a4f', 10, '', '#6b5a42'),
+    11: ('#8b5a2b', 12, '14 4', '#6d4420'),
+    12: ('#9e9e9e', 14, '', '#7c7c7c'),
+    16: ('#c2a46a', 10, '20 6', '#a58850'),
+    17: ('#5f7f4f', 12, '8 4', '#4a663c'),
+    18: ('#a0522d', 12, '', '#7f3f22'),
+    19: ('#6f6aa8', 12, '16 5', '#57538a'),
+}
+
+
+def ground(gid):
+    body = ('<rect width="400" height="500" fill="#8fb35b"/>'
+            '<ellipse cx="200" cy="250" rx="185" ry="235" fill="#c9b07a"/>'
+            '<ellipse cx="200" cy="250" rx="150" ry="200" fill="#d8c48f"/>'
+            '<path d="M200,480 L200,250 M40,245 L360,245 M200,250 L60,75 M200,250 L340,75" '
+            'stroke="#bfa36a" stroke-width="16" stroke-linecap="round" opacity="0.7"/>'
+            '<circle cx="200" cy="205" r="38" fill="#e3d3a3" stroke="#bfa36a" stroke-width="4"/>')
+    w = WALLS[gid]
+    if w:
+        colour, width, dash, tower = w
+        dashattr = f' stroke-dasharray="{dash}"' if dash else ''
+        body += (f'<ellipse cx="200" cy="250" rx="188" ry="238" fill="none" stroke="{colour}" '
+                 f'stroke-width="{width}"{dashattr}/>')
+        for (tx, ty) in [(200, 12), (12, 250), (388, 250), (68, 82), (332, 82), (68, 418), (332, 418)]:
+            body += f'<circle cx="{tx}" cy="{ty}" r="{width}" fill="{tower}" stroke="#3b2a1a" stroke-width="2"/>'
+        body += (f'<rect x="178" y="470" width="44" height="24" rx="4" fill="{tower}" stroke="#3b2a1a" stroke-width="2"/>'
+                 '<rect x="190" y="476" width="20" height="18" fill="#3b2a1a"/>')
+    return svg(400, 500, body)
+
+
+def world(px, py):
+    return [round((px - 200) * PX, 4), 0, round((250 - py) * PX, 4)]
+
+
+def picture(path, w, h, lift=0.0, order=0, name='Picture', offset=(0, 0)):
+    return {'name': name, 'position': [offset[0], lift, offset[1]], 'rotation': [90, 0, 0],
+            'scale': [round(w * PX, 4), round(h * PX, 4), 1], 'quad': {'picture': path, 'order': order}}
+
+
+def make_centre():
+    base = ROOT + '/centre'
+    items = list(range(5, 46))
+    for item in items:
+        write(f'{base}/building-{item}.svg', building(item))
+    write(f'{base}/raising.svg', RAISING)
+    write(f'{base}/site.svg', SITE)
+    for m, look in enumerate(RALLY_LOOKS):
+        write(f'{base}/rally-{m}.svg', look)
+    write(f'{base}/flag.svg', FLAG)
+    for k in range(5):
+        write(f'{base}/wonder-{k}.svg', wonder(k))
+    write(f'{base}/level-mark.svg', LEVEL_MARK)
+    for gid in WALLS:
+        write(f'{base}/ground-{gid}.svg', ground(gid))
+
+    # The picture's foot stands on the slot point: the quad's middle sits half its depth behind.
+    def look(name, path, w=72, h=72, extra=None):
+        node = {'name': name, 'children': [picture(path, w, h, lift=0.02, offset=(0, round(h * PX / 2 - 0.3, 4)))]}
+        if extra:
+            node['children'].append(extra)
+        return node
+
+    templates = [look('site', 'Classic/centre/site')]
+    templates += [look(f'building-{i}', f'Classic/centre/building-{i}') for i in items]
+    templates.append(look('raising', 'Classic/centre/raising'))
+    for m in range(3):
+        flag = picture('Classic/centre/flag', 24, 16, lift=0.03, name='Flag', offset=(0.75, 3.6)) if m == 0 else None
+        templates.append(look(f'rally-{m}', f'Classic/centre/rally-{m}', 60, 72, flag))
+    for k in range(5):
+        templates.append(look(f'wonder-{k}', f'Classic/centre/wonder-{k}', 96, 96))
+    templates.append({'name': 'work', 'effect': {'loop': True, 'radius': 1.4, 'colour': [1, 0.82, 0.4, 0.8]}})
+
+    slots = []
+    points = SITES + [RALLY, GATE]
+    for i, (x, y) in enumerate(points):
+        slots.append({'name': str(19 + i), 'position': world(x, y)})
+    # Hit areas in picture pixels: from the slot point (the level mark) to the middle of the
+    # picture, and the picture's size.
+    hit_from = [[0, -30]] * 20 + [[0, -30], [0, -8]]
+    hit_size = [[72, 72]] * 20 + [[60, 72], [96, 40]]
+    root = {'name': 'centre', 'children': [
+        {'name': 'ground', 'position': [0, 0, 0], 'rotation': [90, 0, 0],
+         'scale': [round(400 * PX, 4), round(500 * PX, 4), 1],
+         'quad': {'picture': 'Classic/centre/ground-0', 'order': 0}},
+        {'name': 'slots', 'children': slots},
+        {'name': 'burst', 'effect': {'loop': False, 'duration': 1.2, 'radius': 3, 'colour': [1, 0.9, 0.45, 1],
+                                     'order': 3000}},
+    ]}
+    # Draw ranks: the back rows first.
+    order = [1 + ROWS.index(y) for (x, y) in SITES] + [3, 0]
+    values = {
+        'slots': [f'slots/{19 + i}' for i in range(len(points))],
+        'paintedPitch': 90, 'paintedView': [24, 30], 'paintedMiddle': [0, 0, 0],
+        'reach': 8, 'lift': 1.2, 'front': 0.5,
+        'burst': 'burst', 'work': 'work',
+        'buildings': [None] * 5 + [f'building-{i}' for i in items],
+        'raising': [None] * 5 + ['raising'] * len(items),
+        'site': 'site', 'rally': ['rally-0', 'rally-1', 'rally-2'],
+        'wonder': [f'wonder-{k}' for k in range(5)],
+        'classicOrder': order, 'classicWonderOrder': 20,
+        'classicGround': 'ground',
+        'grounds': [f'Classic/centre/ground-{g}' for g in WALLS],
+        'groundIds': list(WALLS),
+        'classicPixel': PX, 'levelMark': 'Classic/centre/level-mark',
+        'classicHitFromLevel': hit_from, 'classicHitSize': hit_size,
+    }
+    write(f'{ROOT}/stages/centre.json', json.dumps({'root': root, 'templates': templates, 'values': values},
+                                                    ensure_ascii=False, indent=1) + '\n')
+
+
+if __name__ == '__main__':
+    make_centre()
