@@ -127,7 +127,7 @@ Clock *g_installed = nullptr;
 QCoro::Task<void> Clock::DelayAsync(int ms, std::stop_token ct)
 {
     ThrowIfCancelled(ct);
-    const bool cancelled = co_await DelayAwaiter { *this, ms, ct };
+    const bool cancelled = co_await DelayAwaiter { *this, ms, ct, std::make_shared<DelayState>(), nullptr };
     if (cancelled)
         throw OperationCancelled();
 }

@@ -1,7 +1,4 @@
-#include "ApiClient.h"
-#include "JsonTextCodec.h"
-#include "ScriptedTransport.h"
-#include "TestAsync.h"
+#include "ApiRig.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,31 +8,11 @@ namespace {
 const QString TokenPair = QStringLiteral(R"({"accessToken":"a2","refreshToken":"r2","serverTime":1000})");
 
 // A client over a scripted transport and an in-memory token store, on virtual time.
-struct Rig {
-    VirtualClock time;
-    ScriptedTransport http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
-    ApiClient api { &http, &json, &tokens, &clock };
+struct Rig : ApiRig {
     QSignalSpy signedOut { &api, &ApiClient::SignedOut };
     QSignalSpy lost { &api, &ApiClient::ConnectionLost };
 
-    void SignIn(const QString &access = QStringLiteral("a1"), const QString &refresh = QStringLiteral("r1"))
-    {
-        TokenResponse t;
-        t.AccessToken = access;
-        t.RefreshToken = refresh;
-        RunToEnd(time, api.UseSessionAsync(t, {}));
-    }
-    std::optional<QString> Stored() { return RunToEnd(time, tokens.LoadAsync({})); }
-    int RefreshRequests() const
-    {
-        int n = 0;
-        for (const auto &r : http.Requests)
-            n += r.Path == QLatin1String("api/v1/auth/refresh");
-        return n;
-    }
+    int RefreshRequests() const { return Sent(QStringLiteral("auth/refresh")); }
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "FakeGameServer.h"
 #include "FakePlatform.h"
 #include "SampleWorld.h"
+#include "Screenshot.h"
+#include "TestAssets.h"
 #include "TestAsync.h"
 #include "shell/Dialogs.h"
 #include "shell/GameApp.h"
@@ -23,36 +25,6 @@
 #include <QTest>
 
 namespace {
-
-// The shipped assets with the settings asset pointing at the given address.
-class TestAssets {
-public:
-    explicit TestAssets(const QString &apiBaseUrl)
-    {
-        const QDir source(QStringLiteral(KV_ASSETS));
-        for (const QString &entry : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (entry != QLatin1String("Kavrolin"))
-                QFile::link(source.filePath(entry), _dir.filePath(entry));
-        }
-        QDir(_dir.path()).mkdir(QStringLiteral("Kavrolin"));
-        const QDir kavrolin(source.filePath(QStringLiteral("Kavrolin")));
-        for (const QString &entry : kavrolin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (!entry.startsWith(QLatin1String("client-settings")))
-                QFile::link(kavrolin.filePath(entry), _dir.filePath(QStringLiteral("Kavrolin/") + entry));
-        }
-        QFile settings(_dir.filePath(QStringLiteral("Kavrolin/client-settings.json")));
-        settings.open(QIODevice::WriteOnly);
-        settings.write(QStringLiteral("{\"apiBaseUrl\": \"%1\"}").arg(apiBaseUrl).toUtf8());
-        settings.close();
-        _old = Assets::Root();
-        Assets::SetRoot(_dir.path());
-    }
-    ~TestAssets() { Assets::SetRoot(_old); }
-
-private:
-    QTemporaryDir _dir;
-    QString _old;
-};
 
 // One application over the sample world on loopback, on virtual time.
 struct Rig {
@@ -85,7 +57,8 @@ struct Rig {
 
     void Start(const QString &base = QString())
     {
-        assets = std::make_unique<TestAssets>(base.isEmpty() ? server.BaseUrl() : base);
+        assets = std::make_unique<TestAssets>();
+        QVERIFY(assets->SetApiBaseUrl(base.isEmpty() ? server.BaseUrl() : base));
         root = std::make_unique<RootWindow>();
         root->resize(420, 860);
         root->show();
@@ -533,9 +506,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.server.Received.size() >= 2);
         rig.time.Advance(3000); // past the splash
         QTest::qWait(100);
-        QDir().mkpath(QStringLiteral(KV_OUTPUT));
-        const QString file = QStringLiteral(KV_OUTPUT "/login-view.png");
-        QVERIFY(rig.root->grab().save(file));
+        QVERIFY(Screenshot::SavePhoneSizes(rig.root.get(), QStringLiteral("login-view")));
     }
 };
 
