@@ -198,5 +198,97 @@ def make_centre():
                                                     ensure_ascii=False, indent=1) + '\n')
 
 
+# ---- the world map ----
+STEP = 2.2
+REL_COLOURS = ['#2f7de1', '#2bb3a3', '#d64534', '#35a84a', '#8a8a8a']  # own, pact, war, ally, other
+IMAGES = range(0, 13)
+
+
+def oasis(image):
+    h = 0.52 + 0.03 * (image % 5)
+    palms = ''.join(f'<circle cx="{20 + (i * 23) % 60}" cy="{22 + (i * 37) % 50}" r="7" fill="#3f8f3a"/>'
+                    for i in range(1 + image % 4))
+    return svg(100, 100, f'<ellipse cx="52" cy="56" rx="34" ry="24" fill="{hexcol(h, 0.6, 0.85)}" stroke="#2b6f8f" '
+               f'stroke-width="3"/>{palms}')
+
+
+def valley(image):
+    h = 0.18 + 0.02 * (image % 6)
+    rows = ''.join(f'<rect x="10" y="{12 + i * 16}" width="80" height="9" rx="3" fill="{hexcol(h + i * 0.01, 0.55, 0.7)}"/>'
+                   for i in range(5))
+    return svg(100, 100, rows + f'<circle cx="{20 + image * 5 % 60}" cy="80" r="6" fill="#6b4a2a"/>')
+
+
+def village(size, code):
+    colour = REL_COLOURS[code]
+    houses = [(50, 52)] + [(30, 36), (70, 40), (36, 72), (68, 70)][:size + 1]
+    body = ''.join(f'<rect x="{x - 9}" y="{y - 7}" width="18" height="14" fill="#e8d9b0" stroke="#3b2a1a" stroke-width="2"/>'
+                   f'<polygon points="{x - 11},{y - 7} {x},{y - 17} {x + 11},{y - 7}" fill="{colour}" stroke="#3b2a1a" stroke-width="2"/>'
+                   for (x, y) in houses)
+    return svg(100, 100, f'<circle cx="50" cy="52" r="44" fill="{colour}" opacity="0.18"/>' + body)
+
+
+WONDER_VILLAGE = svg(100, 100, '<circle cx="50" cy="52" r="44" fill="#ffd54a" opacity="0.3"/>'
+                     '<polygon points="20,80 50,14 80,80" fill="#e8c66a" stroke="#5a3d1e" stroke-width="3"/>'
+                     '<circle cx="50" cy="14" r="6" fill="#ffd54a" stroke="#8a6d1e" stroke-width="2"/>')
+MAP_GROUND = svg(462, 462, '<rect width="462" height="462" fill="#9cbc63"/>' + ''.join(
+    f'<line x1="{i * 22}" y1="0" x2="{i * 22}" y2="462" stroke="#88a954" stroke-width="1"/>'
+    f'<line x1="0" y1="{i * 22}" x2="462" y2="{i * 22}" stroke="#88a954" stroke-width="1"/>' for i in range(1, 21)))
+HEAD = svg(40, 40, '<circle cx="20" cy="20" r="18" fill="#ffffff" stroke="#3b2a1a" stroke-width="3"/>')
+PULSE = svg(80, 80, '<circle cx="40" cy="40" r="34" fill="none" stroke="#ffffff" stroke-width="7"/>')
+TRAIL = svg(32, 8, '<rect width="20" height="8" fill="#ffffff"/>')
+SWORDS = svg(48, 48, '<g stroke="#2b2b2b" stroke-width="5" stroke-linecap="round"><line x1="10" y1="10" x2="38" y2="38"/>'
+             '<line x1="38" y1="10" x2="10" y2="38"/></g><g stroke="#d9d9d9" stroke-width="3" stroke-linecap="round">'
+             '<line x1="10" y1="10" x2="34" y2="34"/><line x1="38" y1="10" x2="14" y2="34"/></g>')
+SHIELD = svg(48, 48, '<path d="M24,4 L42,10 L40,28 Q36,40 24,45 Q12,40 8,28 L6,10 Z" fill="#3a6fb0" stroke="#1e3558" '
+             'stroke-width="3"/><path d="M24,10 L24,40" stroke="#f0c75e" stroke-width="3"/>')
+TRIBE_MARKS = ['#b03a2e', '#2e7d32', '#1565c0', '#6d4c41', '#8e24aa']
+
+
+def make_map():
+    base = ROOT + '/map'
+    write(f'{base}/ground.svg', MAP_GROUND)
+    write(f'{base}/head.svg', HEAD)
+    write(f'{base}/pulse.svg', PULSE)
+    write(f'{base}/trail.svg', TRAIL)
+    write(f'{base}/o99.svg', WONDER_VILLAGE)
+    names = []
+    for i in IMAGES:
+        write(f'{base}/o{i}.svg', oasis(i))
+        write(f'{base}/t{i}.svg', valley(i))
+        names += [f'o{i}', f't{i}']
+    for size in range(4):
+        for code in range(5):
+            write(f'{base}/d{size}{code}.svg', village(size, code))
+            names.append(f'd{size}{code}')
+    names.append('o99')
+    write('assets/Kavrolin/Icons/swords.svg', SWORDS)
+    write('assets/Kavrolin/Icons/shield.svg', SHIELD)
+    for t, colour in enumerate(TRIBE_MARKS, start=1):
+        write(f'{ROOT}/march-tribe-{t}.svg', svg(48, 48, f'<circle cx="24" cy="24" r="21" fill="{colour}" stroke="#f0c75e" '
+                                               f'stroke-width="3"/><text x="24" y="32" font-size="22" text-anchor="middle" '
+                                               f'fill="#ffffff" font-family="sans-serif">{t}</text>'))
+
+    def flat(path, size, name='Picture'):
+        return {'name': name, 'rotation': [90, 0, 0], 'scale': [size, size, 1], 'quad': {'picture': path}}
+
+    templates = [{'name': n, 'children': [flat(f'Classic/map/{n}', STEP)]} for n in names]
+    templates.append({'name': 'head', 'children': [flat('Classic/map/head', 0.5, 'Body')]})
+    templates.append({'name': 'pulse', 'children': [flat('Classic/map/pulse', 2.0, 'Ring')]})
+    tiles = []
+    for index in range(441):
+        dx, dy = index // 21 - 10, index % 21 - 10
+        tiles.append({'name': str(index), 'position': [round(dx * STEP, 4), 0, round(dy * STEP, 4)]})
+    ground = flat('Classic/map/ground', round(21 * STEP, 4), 'Ground')
+    ground['quad']['order'] = 0
+    root = {'name': 'map', 'children': [{'name': 'board', 'children': [ground, {'name': 'tiles', 'children': tiles}]}]}
+    values = {'board': 'board', 'tiles': 'board/tiles', 'trail': {'picture': 'Classic/map/trail'},
+              'head': 'head', 'pulse': 'pulse', 'paintedPitch': 90, 'paintedYaw': 0,
+              'classicNames': names, 'classicLooks': names}
+    write(f'{ROOT}/stages/map.json', json.dumps({'root': root, 'templates': templates, 'values': values},
+                                                 ensure_ascii=False, indent=1) + '\n')
+
+
 if __name__ == '__main__':
     make_centre()
+    make_map()

@@ -336,7 +336,7 @@ void StageCanvas::Step()
         update();
         return;
     }
-    stage->Step(Clock::Current().MonotonicSeconds());
+    stage->FrameStep(Clock::Current().MonotonicSeconds());
     update();
 }
 

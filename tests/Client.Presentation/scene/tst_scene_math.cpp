@@ -39,16 +39,19 @@ private Q_SLOTS:
         QTest::addColumn<Vec3>("forward");
         QTest::addColumn<Vec3>("up");
         QTest::addColumn<Vec3>("right");
-        QTest::newRow("identity") << 0.0 << 0.0 << 0.0 << Vec3 { 0, 0, 1 } << Vec3 { 0, 1, 0 } << Vec3 { 1, 0, 0 };
+        QTest::newRow("identity") << 0.0 << 0.0 << 0.0 << Vec3 { 0, 0, 1 } << Vec3 { 0, 1, 0 }
+                                  << Vec3 { 1, 0, 0 };
         // Straight down, with +z as the screen's up.
-        QTest::newRow("pitch 90") << 90.0 << 0.0 << 0.0 << Vec3 { 0, -1, 0 } << Vec3 { 0, 0, 1 } << Vec3 { 1, 0, 0 };
-        QTest::newRow("yaw 90 turns right") << 0.0 << 90.0 << 0.0 << Vec3 { 1, 0, 0 } << Vec3 { 0, 1, 0 }
-                                            << Vec3 { 0, 0, -1 };
+        QTest::newRow("pitch 90") << 90.0 << 0.0 << 0.0 << Vec3 { 0, -1, 0 } << Vec3 { 0, 0, 1 }
+                                  << Vec3 { 1, 0, 0 };
+        QTest::newRow("yaw 90 turns right")
+            << 0.0 << 90.0 << 0.0 << Vec3 { 1, 0, 0 } << Vec3 { 0, 1, 0 } << Vec3 { 0, 0, -1 };
         // Yaw is applied after pitch: looking down, the screen's up turns to +x.
-        QTest::newRow("pitch 90 yaw 90") << 90.0 << 90.0 << 0.0 << Vec3 { 0, -1, 0 } << Vec3 { 1, 0, 0 }
-                                         << Vec3 { 0, 0, -1 };
+        QTest::newRow("pitch 90 yaw 90")
+            << 90.0 << 90.0 << 0.0 << Vec3 { 0, -1, 0 } << Vec3 { 1, 0, 0 } << Vec3 { 0, 0, -1 };
         // Roll is applied first, about the forward axis.
-        QTest::newRow("roll 90") << 0.0 << 0.0 << 90.0 << Vec3 { 0, 0, 1 } << Vec3 { -1, 0, 0 } << Vec3 { 0, 1, 0 };
+        QTest::newRow("roll 90") << 0.0 << 0.0 << 90.0 << Vec3 { 0, 0, 1 } << Vec3 { -1, 0, 0 }
+                                 << Vec3 { 0, 1, 0 };
     }
     void eulerAxes()
     {
@@ -201,7 +204,8 @@ private Q_SLOTS:
     void viewportPointSurvivesRayFloorAndProjection()
     {
         OrthoCamera cam;
-        StageMath::FramePainted(cam, 1080.0 / 1920, { 0, 0.06, 1, 0.74 }, { 90, { 24, 30 }, {}, {}, { 1, 0, 2 }, 1.5 });
+        StageMath::FramePainted(
+            cam, 1080.0 / 1920, { 0, 0.06, 1, 0.74 }, { 90, { 24, 30 }, {}, {}, { 1, 0, 2 }, 1.5 });
         for (const Vec2 p : { Vec2 { 0.5, 0.5 }, Vec2 { 0.1, 0.9 }, Vec2 { 0.83, 0.2 } }) {
             Vec3 hit;
             QVERIFY(StageMath::Floor(cam.ViewportRay(p), 0, hit));

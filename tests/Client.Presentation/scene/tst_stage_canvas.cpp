@@ -42,7 +42,7 @@ public:
     }
     bool animate = false;
     int steps = 0;
-    void Step(double) override { ++steps; }
+    void FrameStep(double) override { ++steps; }
     bool Animating() const override { return animate; }
 };
 
@@ -195,7 +195,8 @@ private Q_SLOTS:
         centre->Working(26, true);
         centre->Frame(double(size.width()) / size.height(), { 0, 0.06, 1, 0.74 });
         const QImage image = Paint(canvas, size);
-        QVERIFY(image.save(Output(QStringLiteral("centre-stage-%1x%2.png").arg(size.width()).arg(size.height()))));
+        QVERIFY(image.save(
+            Output(QStringLiteral("centre-stage-%1x%2.png").arg(size.width()).arg(size.height()))));
         // The ground fills the middle of the free rectangle.
         QCOMPARE(image.pixelColor(size.width() / 2, size.height() * 6 / 10).alpha(), 255);
     }

@@ -36,7 +36,8 @@ QJsonObject Look(const QString &name, const QString &picture, bool flag = false)
         { "quad", QJsonObject { { "picture", picture } } } };
     QJsonArray children { pic };
     if (flag)
-        children.append(QJsonObject { { "name", "Flag" }, { "quad", QJsonObject { { "picture", picture } } } });
+        children.append(
+            QJsonObject { { "name", "Flag" }, { "quad", QJsonObject { { "picture", picture } } } });
     return { { "name", name }, { "children", children } };
 }
 
@@ -46,7 +47,8 @@ QJsonObject Scene(bool withWork = true)
 {
     QJsonArray slotList, slotPaths, buildings, raising, order;
     for (int i = 0; i < 22; ++i) {
-        slotList.append(QJsonObject { { "name", QString::number(19 + i) }, { "position", Arr({ i * 1.0, 0, i * -0.5 }) } });
+        slotList.append(QJsonObject {
+            { "name", QString::number(19 + i) }, { "position", Arr({ i * 1.0, 0, i * -0.5 }) } });
         slotPaths.append(QStringLiteral("slots/%1").arg(19 + i));
         order.append(i % 3);
     }
@@ -76,8 +78,8 @@ QJsonObject Scene(bool withWork = true)
     QJsonObject values { { "slots", slotPaths }, { "buildings", buildings }, { "raising", raising },
         { "site", "site" }, { "rally", QJsonArray { "rally-0", "rally-1", "rally-2" } },
         { "wonder", QJsonArray { "wonder-0", "wonder-1", "wonder-2" } }, { "classicOrder", order },
-        { "classicWonderOrder", 20 }, { "classicGround", "ground" }, { "grounds", grounds }, { "groundIds", ids },
-        { "burst", "burst" }, { "classicHitFromLevel", OnePair(10, 20) },
+        { "classicWonderOrder", 20 }, { "classicGround", "ground" }, { "grounds", grounds },
+        { "groundIds", ids }, { "burst", "burst" }, { "classicHitFromLevel", OnePair(10, 20) },
         { "classicHitSize", OnePair(80, 90) } };
     if (withWork)
         values.insert("work", "work");
@@ -144,33 +146,78 @@ private Q_SLOTS:
         QTest::addColumn<bool>("burst");
         QTest::addColumn<bool>("rebuilt");
 
-        QTest::newRow("rally built") << 0 << "39 16 3 0" << "rally:0" << "rally-0" << false << true;
-        QTest::newRow("rally raising") << 0 << "39 16 0 1" << "rally:1" << "rally-1" << false << true;
-        QTest::newRow("rally empty") << 0 << "39 0 0 0" << "rally:2" << "rally-2" << false << true;
-        QTest::newRow("rally level 0, nothing queued") << 0 << "39 16 0 0" << "rally:2" << "rally-2" << false << true;
-        QTest::newRow("wonder 19") << 0 << "30 40 19 0" << "wonder:0" << "wonder-0" << false << true;
-        QTest::newRow("wonder 45") << 0 << "30 40 45 0" << "wonder:2" << "wonder-2" << false << true;
-        QTest::newRow("wonder 100") << 0 << "30 40 100 0" << "wonder:2" << "wonder-2" << false << true;
-        QTest::newRow("wall bare") << 3 << "40 31 0 0" << "wall:0" << "" << false << false;
-        QTest::newRow("wall queued, tribe 3") << 3 << "40 31 0 1" << "wall:1" << "" << false << false;
-        QTest::newRow("wall built, tribe 1") << 1 << "40 31 4 0" << "wall:11" << "" << false << false;
-        QTest::newRow("raising look") << 0 << "25 10 0 1" << "10b" << "raising-10" << false << true;
-        QTest::newRow("raising, then finished with a burst") << 0 << "25 10 0 1; 25 10 1 0" << "10" << "b10" << true
-                                                             << true;
-        QTest::newRow("no raising look: the building") << 0 << "25 12 0 1" << "12" << "b12" << false << true;
-        QTest::newRow("first show never bursts") << 0 << "25 12 7 0" << "12" << "b12" << false << true;
-        QTest::newRow("level up bursts, same look") << 0 << "25 12 7 0; 25 12 8 0" << "12" << "b12" << true << false;
-        QTest::newRow("same values twice") << 0 << "25 12 7 0; 25 12 7 0" << "12" << "b12" << false << false;
-        QTest::newRow("level drop never bursts") << 0 << "25 12 7 0; 25 12 6 0" << "12" << "b12" << false << false;
-        QTest::newRow("demolished to the site") << 0 << "25 12 1 0; 25 0 0 0" << "site" << "site" << false << true;
-        QTest::newRow("a site starting a build") << 0 << "25 0 0 0; 25 10 0 1" << "10b" << "raising-10" << false
-                                                 << true;
-        QTest::newRow("a new building's first level bursts")
-            << 0 << "25 0 0 0; 25 10 0 1; 25 10 1 0" << "10" << "b10" << true << true;
-        QTest::newRow("negative item id: the site") << 0 << "25 -3 1 0" << "-3" << "site" << false << true;
-        QTest::newRow("unlisted item id: the site") << 0 << "25 999 1 0" << "999" << "site" << false << true;
-        QTest::newRow("slot below the first ignored") << 0 << "18 12 1 0" << "" << "" << false << false;
-        QTest::newRow("slot past the last ignored") << 0 << "41 12 1 0" << "" << "" << false << false;
+        QTest::newRow("rally built") << 0 << "39 16 3 0"
+                                     << "rally:0"
+                                     << "rally-0" << false << true;
+        QTest::newRow("rally raising") << 0 << "39 16 0 1"
+                                       << "rally:1"
+                                       << "rally-1" << false << true;
+        QTest::newRow("rally empty") << 0 << "39 0 0 0"
+                                     << "rally:2"
+                                     << "rally-2" << false << true;
+        QTest::newRow("rally level 0, nothing queued") << 0 << "39 16 0 0"
+                                                       << "rally:2"
+                                                       << "rally-2" << false << true;
+        QTest::newRow("wonder 19") << 0 << "30 40 19 0"
+                                   << "wonder:0"
+                                   << "wonder-0" << false << true;
+        QTest::newRow("wonder 45") << 0 << "30 40 45 0"
+                                   << "wonder:2"
+                                   << "wonder-2" << false << true;
+        QTest::newRow("wonder 100") << 0 << "30 40 100 0"
+                                    << "wonder:2"
+                                    << "wonder-2" << false << true;
+        QTest::newRow("wall bare") << 3 << "40 31 0 0"
+                                   << "wall:0"
+                                   << "" << false << false;
+        QTest::newRow("wall queued, tribe 3") << 3 << "40 31 0 1"
+                                              << "wall:1"
+                                              << "" << false << false;
+        QTest::newRow("wall built, tribe 1") << 1 << "40 31 4 0"
+                                             << "wall:11"
+                                             << "" << false << false;
+        QTest::newRow("raising look") << 0 << "25 10 0 1"
+                                      << "10b"
+                                      << "raising-10" << false << true;
+        QTest::newRow("raising, then finished with a burst") << 0 << "25 10 0 1; 25 10 1 0"
+                                                             << "10"
+                                                             << "b10" << true << true;
+        QTest::newRow("no raising look: the building") << 0 << "25 12 0 1"
+                                                       << "12"
+                                                       << "b12" << false << true;
+        QTest::newRow("first show never bursts") << 0 << "25 12 7 0"
+                                                 << "12"
+                                                 << "b12" << false << true;
+        QTest::newRow("level up bursts, same look") << 0 << "25 12 7 0; 25 12 8 0"
+                                                    << "12"
+                                                    << "b12" << true << false;
+        QTest::newRow("same values twice") << 0 << "25 12 7 0; 25 12 7 0"
+                                           << "12"
+                                           << "b12" << false << false;
+        QTest::newRow("level drop never bursts") << 0 << "25 12 7 0; 25 12 6 0"
+                                                 << "12"
+                                                 << "b12" << false << false;
+        QTest::newRow("demolished to the site") << 0 << "25 12 1 0; 25 0 0 0"
+                                                << "site"
+                                                << "site" << false << true;
+        QTest::newRow("a site starting a build") << 0 << "25 0 0 0; 25 10 0 1"
+                                                 << "10b"
+                                                 << "raising-10" << false << true;
+        QTest::newRow("a new building's first level bursts") << 0 << "25 0 0 0; 25 10 0 1; 25 10 1 0"
+                                                             << "10"
+                                                             << "b10" << true << true;
+        QTest::newRow("negative item id: the site") << 0 << "25 -3 1 0"
+                                                    << "-3"
+                                                    << "site" << false << true;
+        QTest::newRow("unlisted item id: the site") << 0 << "25 999 1 0"
+                                                    << "999"
+                                                    << "site" << false << true;
+        QTest::newRow("slot below the first ignored") << 0 << "18 12 1 0"
+                                                      << ""
+                                                      << "" << false << false;
+        QTest::newRow("slot past the last ignored") << 0 << "41 12 1 0"
+                                                    << ""
+                                                    << "" << false << false;
     }
     void show()
     {
@@ -248,8 +295,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("tribe");
         QTest::addColumn<int>("ground");
-        const int table[][2] = { { 1, 11 }, { 2, 12 }, { 3, 1 }, { 4, 0 }, { 5, 0 }, { 6, 16 }, { 7, 11 }, { 8, 17 },
-            { 9, 18 }, { 10, 19 }, { 0, 0 }, { 11, 0 }, { -1, 0 } };
+        const int table[][2] = { { 1, 11 }, { 2, 12 }, { 3, 1 }, { 4, 0 }, { 5, 0 }, { 6, 16 }, { 7, 11 },
+            { 8, 17 }, { 9, 18 }, { 10, 19 }, { 0, 0 }, { 11, 0 }, { -1, 0 } };
         for (const auto &row : table)
             QTest::addRow("tribe %d", row[0]) << row[0] << row[1];
     }
@@ -268,9 +315,10 @@ private Q_SLOTS:
         stage->Highlight(25);
         QCOMPARE(stage->Lit(), 6);
         QVERIFY(stage->Animating());
-        stage->Step(std::asin(1.0) / 5); // sin(5t) = 1: the brightest
+        stage->FrameStep(std::asin(1.0) / 5); // sin(5t) = 1: the brightest
         const Colour top = PictureColour(*stage, 6);
-        QVERIFY(std::abs(top.r - 1.28) < 1e-9 && std::abs(top.g - 1.22) < 1e-9 && std::abs(top.b - 1.05) < 1e-9);
+        QVERIFY(
+            std::abs(top.r - 1.28) < 1e-9 && std::abs(top.g - 1.22) < 1e-9 && std::abs(top.b - 1.05) < 1e-9);
         // The same index changes nothing.
         stage->HighlightIndex(6);
         QCOMPARE(PictureColour(*stage, 6), top);
@@ -296,7 +344,8 @@ private Q_SLOTS:
         SceneNode *effect = stage->WorkingEffect(8);
         QVERIFY(effect);
         QCOMPARE(effect->Parent(), &stage->Object());
-        QVERIFY((effect->WorldPosition() - (stage->Slot(8)->WorldPosition() + Vec3 { 0, 0.3, 0 })).Length() < 1e-9);
+        QVERIFY((effect->WorldPosition() - (stage->Slot(8)->WorldPosition() + Vec3 { 0, 0.3, 0 })).Length()
+            < 1e-9);
         QVERIFY(effect->effect()->Playing());
         clock.Advance(60000); // it loops
         QVERIFY(effect->effect()->Playing());
@@ -402,7 +451,8 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("text");
         QTest::newRow("garbage") << QByteArray("{ not json");
         QTest::newRow("an array") << QByteArray("[1, 2]");
-        QTest::newRow("wrong types") << QByteArray(R"({"root": 5, "values": {"slots": 7, "buildings": "x"}})");
+        QTest::newRow("wrong types") << QByteArray(
+            R"({"root": 5, "values": {"slots": 7, "buildings": "x"}})");
     }
     void brokenSceneGivesAnEmptyStage()
     {
