@@ -88,8 +88,8 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
     const QRectF bounds = dest.boundingRect();
     if (!bounds.intersects(QRectF(QPointF(0, 0), view.size)))
         return;
-    const QSize pixels(std::clamp(int(std::lround(Distance(tl, tr))), 1, 4096),
-        std::clamp(int(std::lround(Distance(tl, bl))), 1, 4096));
+    const QSize pixels = texture->Raster(QSize(std::clamp(int(std::lround(Distance(tl, tr))), 1, 4096),
+        std::clamp(int(std::lround(Distance(tl, bl))), 1, 4096)));
     const Vec4 st = r.EffectiveST();
     const bool tiled = !(st == Vec4 { 1, 1, 0, 0 });
     const Colour under { std::min(c.r, 1.0), std::min(c.g, 1.0), std::min(c.b, 1.0), 1 };
@@ -153,56 +153,69 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Sce
     const auto &points = line.Positions();
     if (points.size() < 2)
         return;
-    std::vector<Vec3> world;
-    world.reserve(points.size());
-    for (const Vec3 &pt : points)
-        world.push_back(node.ToWorld(pt));
-    std::vector<double> along(world.size(), 0);
-    for (size_t i = 1; i < world.size(); ++i)
-        along[i] = along[i - 1] + (world[i] - world[i - 1]).Length();
+    std::vector<QPointF> screen;
+    std::vector<double> along;
+    screen.reserve(points.size());
+    along.reserve(points.size());
+    Vec3 last;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const Vec3 w = node.ToWorld(points[i]);
+        along.push_back(i == 0 ? 0 : along.back() + (w - last).Length());
+        screen.push_back(view.Pixel(w));
+        last = w;
+        if (!Finite(screen.back()))
+            return;
+    }
     const double total = along.back();
     if (!(total > 0))
         return;
     const Colour tint = line.EffectiveColour();
     const Vec4 st = line.EffectiveST();
     const bool dashed = line.tiled && line.EffectiveTexture() && st.x > 0;
-    // The texture's stand-in: one dash per tile, 55 % of its period drawn.
-    const double period = dashed ? total / st.x : 0;
     const double ppu = view.PixelsPerUnit();
+    const Qt::PenCapStyle cap = line.endCapVertices > 0 ? Qt::RoundCap : Qt::FlatCap;
+    // The point at a distance s along the line, and the index of the segment it lies on.
+    size_t seg = 0;
+    auto at = [&](double s) {
+        while (seg + 2 < along.size() && along[seg + 1] < s)
+            ++seg;
+        const double len = along[seg + 1] - along[seg];
+        const double f = len > 0 ? std::clamp((s - along[seg]) / len, 0.0, 1.0) : 0;
+        return screen[seg] + (screen[seg + 1] - screen[seg]) * f;
+    };
+    // One stroke per piece, its colour and width taken at the piece's middle.
+    QPolygonF piece;
+    auto stroke = [&](double from, double to) {
+        if (to <= from)
+            return;
+        piece.clear();
+        piece << at(from);
+        for (size_t i = seg + 1; i < along.size() && along[i] < to; ++i)
+            piece << screen[i];
+        piece << at(to);
+        const double mid = (from + to) / 2 / total;
+        const Colour c = line.ColourAt(mid);
+        p.setPen(QPen(QColor::fromRgbF(std::clamp(c.r * tint.r, 0.0, 1.0), std::clamp(c.g * tint.g, 0.0, 1.0),
+                          std::clamp(c.b * tint.b, 0.0, 1.0), std::clamp(c.a * tint.a, 0.0, 1.0)),
+            std::max(0.5, line.WidthAt(mid) * ppu), Qt::SolidLine, cap, Qt::RoundJoin));
+        p.drawPolyline(piece);
+    };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const Qt::PenCapStyle cap = line.endCapVertices > 0 ? Qt::RoundCap : Qt::FlatCap;
-    for (size_t i = 0; i + 1 < world.size(); ++i) {
-        const double s0 = along[i], s1 = along[i + 1];
-        if (s1 <= s0)
-            continue;
-        const double mid = (s0 + s1) / 2 / total;
-        Colour c = line.ColourAt(mid);
-        QColor colour
-            = QColor::fromRgbF(std::clamp(c.r * tint.r, 0.0, 1.0), std::clamp(c.g * tint.g, 0.0, 1.0),
-                std::clamp(c.b * tint.b, 0.0, 1.0), std::clamp(c.a * tint.a, 0.0, 1.0));
-        QPen pen(colour, std::max(0.5, line.WidthAt(mid) * ppu), Qt::SolidLine, cap);
-        p.setPen(pen);
-        const QPointF a = view.Pixel(world[i]), b = view.Pixel(world[i + 1]);
-        if (!Finite(a) || !Finite(b))
-            continue;
-        auto at = [&](double s) { return a + (b - a) * ((s - s0) / (s1 - s0)); };
-        if (!dashed) {
-            p.drawLine(a, b);
-            continue;
-        }
-        // Dashes start where the phase s / period - offset passes a whole number.
-        const double offset = st.z;
-        double k = std::floor(s0 / period - offset);
-        for (;; k += 1) {
-            const double on0 = (k + offset) * period;
-            const double on1 = on0 + 0.55 * period;
-            if (on0 >= s1)
+    if (dashed) {
+        // The texture's stand-in: one dash per tile, 55 % of its period drawn, scrolled by the offset.
+        const double period = total / st.x;
+        for (double k = std::floor(-st.z);; k += 1) {
+            const double on0 = (k + st.z) * period;
+            if (on0 >= total)
                 break;
-            const double from = std::max(on0, s0), to = std::min(on1, s1);
-            if (to > from)
-                p.drawLine(at(from), at(to));
+            stroke(std::max(on0, 0.0), std::min(on0 + 0.55 * period, total));
         }
+    } else {
+        // Undashed: pieces of a few segments carry the gradients.
+        const int pieces = std::max(1, int(along.size() - 1) / 4);
+        for (int i = 0; i < pieces; ++i)
+            stroke(total * i / pieces, total * (i + 1) / pieces);
     }
     p.restore();
 }

@@ -64,7 +64,7 @@ const QImage &Texture::At(QSize size)
     const auto key = std::make_pair(size.width(), size.height());
     if (auto it = _sizes.find(key); it != _sizes.end())
         return it->second;
-    if (_sizes.size() >= KeptSizes) {
+    if (_sizes.size() >= 2 * KeptSizes) {
         _sizes.clear();
         _variants.clear();
     }
@@ -80,6 +80,25 @@ const QImage &Texture::At(QSize size)
         image = _bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return _sizes.emplace(key, std::move(image)).first->second;
+}
+
+QSize Texture::Raster(QSize want)
+{
+    want = want.boundedTo(QSize(4096, 4096)).expandedTo(QSize(1, 1));
+    if (_sizes.count({ want.width(), want.height() }))
+        return want;
+    if (_newSizes < int(KeptSizes)) {
+        ++_newSizes;
+        return want;
+    }
+    // Steps of an eighth, from 8 px.
+    const auto step = [](int v) {
+        double s = 8;
+        while (s < v)
+            s *= 1.125;
+        return int(std::ceil(s));
+    };
+    return { step(want.width()), step(want.height()) };
 }
 
 const QImage &Texture::Tinted(QSize size, const Colour &tint)

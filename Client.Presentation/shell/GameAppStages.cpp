@@ -3,9 +3,11 @@
 
 #include "scene/StageCanvas.h"
 #include "village/CentreStage.h"
+#include "world/MapStage.h"
 
 struct StageSet {
     std::unique_ptr<CentreStage> centre;
+    std::unique_ptr<MapStage> map;
     QPointer<StageCanvas> canvas;
     ~StageSet() { delete canvas.data(); } // before the stages it draws
 };
@@ -17,9 +19,12 @@ void GameApp::MakeStages()
     _stages = std::make_shared<StageSet>();
     _stages->centre = CentreStage::Load();
     centre = _stages->centre.get();
+    _stages->map = MapStage::Load();
+    map = _stages->map.get();
     if (_root) {
         _stages->canvas = new StageCanvas(_root);
         _stages->canvas->AddStage(centre);
+        _stages->canvas->AddStage(map);
         _stages->canvas->show();
     }
     StagesOff();
@@ -29,6 +34,8 @@ void GameApp::StagesOff()
 {
     if (centre)
         centre->SetActive(false);
+    if (map)
+        map->SetActive(false);
 }
 
 StageCanvas *GameApp::Canvas() const
