@@ -27,9 +27,6 @@
 
 namespace {
 
-const QString ShowCaption = QStringLiteral("إظهار");
-const QString HideCaption = QStringLiteral("إخفاء");
-
 bool IsEntryView(const QString &view)
 {
     return view == QLatin1String("LoginView") || view == QLatin1String("SocialLinkView")
@@ -175,75 +172,6 @@ void GameApp::Splash()
     });
     QPointer<QWidget> guard(splash);
     ElementTimer::After(splash, 2500, [guard] { Element::Remove(guard); });
-}
-
-void GameApp::Say(QLabel *label, const QString &text)
-{
-    if (!label)
-        return;
-    label->setText(text);
-    Element::SetDisplayed(label, !text.isEmpty());
-}
-
-void GameApp::PasswordToggle(QWidget *root)
-{
-    auto *button = qobject_cast<QAbstractButton *>(Element::Q(root, QStringLiteral("password-show")));
-    auto *field = Element::Q<TextField>(root, QStringLiteral("password"));
-    if (!button || !field)
-        return;
-    auto *input = qobject_cast<QLineEdit *>(field->Editor());
-    if (!input)
-        return;
-    // Inside the field's box, at the end where the text does not start.
-    if (auto *from = button->parentWidget(); from && from->layout())
-        from->layout()->removeWidget(button);
-    button->setParent(input);
-    button->setFocusPolicy(Qt::NoFocus);
-    Edges edges;
-    edges.top = Length::Px(0);
-    edges.bottom = Length::Px(0);
-    if (input->layoutDirection() == Qt::RightToLeft)
-        edges.left = Length::Px(4);
-    else
-        edges.right = Length::Px(4);
-    Placement::Set(button, edges);
-    button->show();
-    const int room = button->sizeHint().width() + Scale::Px(8);
-    if (input->layoutDirection() == Qt::RightToLeft)
-        input->setTextMargins(room, 0, 0, 0);
-    else
-        input->setTextMargins(0, 0, room, 0);
-
-    QPointer<TextField> target(field);
-    QPointer<QAbstractButton> self(button);
-    QObject::connect(button, &QAbstractButton::clicked, button, [target, self] {
-        if (!target || !self)
-            return;
-        const bool masked = !target->Password();
-        target->SetPassword(masked);
-        Button::SetCaptionOf(self, masked ? ShowCaption : HideCaption);
-        Classes::Enable(self, QStringLiteral("shown"), !masked);
-    });
-}
-
-void GameApp::Shine(QWidget *tree)
-{
-    for (QWidget *el : Element::QAllClass(tree, QStringLiteral("primary-shine"))) {
-        QPointer<QWidget> guard(el);
-        ElementTimer::Every(
-            el, 4200,
-            [guard] {
-                if (!guard)
-                    return false;
-                Classes::Remove(guard, QStringLiteral("sweep"));
-                ElementTimer::After(guard, 60, [guard] {
-                    if (guard)
-                        Classes::Add(guard, QStringLiteral("sweep"));
-                });
-                return true;
-            },
-            900);
-    }
 }
 
 void GameApp::FitToScreen()

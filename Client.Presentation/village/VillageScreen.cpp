@@ -1,5 +1,6 @@
 #include "village/VillageScreen.h"
 
+#include "ApiClient.h"
 #include "LiveChannel.h"
 #include "ui/Element.h"
 

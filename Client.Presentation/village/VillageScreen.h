@@ -36,7 +36,7 @@ public:
     bool Shown() const;
 
 private:
-    ApiClient *_api;
+    QPointer<ApiClient> _api; // gone after a restart
     QPointer<QWidget> _root;
     VillageStage *_stage;
     CentreStage *_centre;
