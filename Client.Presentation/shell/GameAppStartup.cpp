@@ -231,11 +231,16 @@ private:
     std::function<void()> _action;
 };
 
+} // namespace
+
+// Return and Enter in the field run the action (also used by GameApp::Show).
 void OnEnter(TextField *field, std::function<void()> action)
 {
     if (field && field->Editor())
         new EnterKeys(field->Editor(), std::move(action));
 }
+
+namespace {
 
 // Paints once, then tells.
 class FirstPaint : public QObject {
@@ -308,11 +313,10 @@ void GameApp::ShowLogin()
                 self->StartRegistration(std::nullopt);
         });
     }
-    // An unsafe build talks to the server not at all: the card keeps its layout's look.
-    if (!_unsafeBuild) {
-        WorldCardView::Open(_api.get(), _root, &GameApp::Run, LifetimeToken());
+    // The world card is a public read that carries no secret: an unsafe build loads it too.
+    WorldCardView::Open(_api.get(), _root, &GameApp::Run, LifetimeToken());
+    if (!_unsafeBuild)
         SocialButtons();
-    }
     AutoLogin(name, password);
 
     auto *edition = new Label(Edition());

@@ -25,6 +25,9 @@
 
 #include <cmath>
 
+// Defined beside the login view's own keys.
+void OnEnter(TextField *field, std::function<void()> action);
+
 namespace {
 
 bool IsEntryView(const QString &view)
@@ -58,6 +61,37 @@ void SetMargins(QWidget *w, const QMarginsF &insets, bool left, bool top, bool r
         w->setContentsMargins(m);
 }
 
+// The fields of an entry view: the first takes the focus, Enter moves to the next and submits
+// from the last; the main button comes before "back" in the Tab order.
+void EntryKeys(QWidget *tree)
+{
+    const QList<TextField *> fields = tree->findChildren<TextField *>();
+    QPointer<QAbstractButton> submit = Element::Q<QAbstractButton>(tree, QStringLiteral("submit"));
+    if (!submit)
+        submit = Element::Q<QAbstractButton>(tree, QStringLiteral("next"));
+    if (auto *back = Element::Q<QAbstractButton>(tree, QStringLiteral("back")); back && submit)
+        QWidget::setTabOrder(submit, back);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QPointer<TextField> following = i + 1 < fields.size() ? fields[i + 1] : nullptr;
+        const bool last = i + 1 == fields.size();
+        OnEnter(fields[i], [following, submit, last] {
+            if (!last) {
+                if (following && following->Editor())
+                    following->Editor()->setFocus(Qt::TabFocusReason);
+            } else if (submit && submit->isEnabled() && submit->isVisible()) {
+                submit->click();
+            }
+        });
+    }
+    if (fields.isEmpty())
+        return;
+    QPointer<TextField> first(fields.first());
+    ElementTimer::After(first, 0, [first] {
+        if (first && first->Editor())
+            first->Editor()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 } // namespace
 
 void GameApp::Show(const QString &view)
@@ -87,6 +121,8 @@ void GameApp::Show(const QString &view)
         });
     }
     Shine(tree);
+    if (IsEntryView(view))
+        EntryKeys(tree);
     QPointer<GameApp> self(this);
     ElementTimer::After(tree, 0, [self] {
         if (self)

@@ -326,8 +326,11 @@ private Q_SLOTS:
         rig.Type("name", QString::fromLatin1(SampleWorld::DemoName));
         rig.Type("password", QString::fromLatin1(SampleWorld::DemoPassword));
         QTest::keyClick(rig.Field("password")->Editor(), Qt::Key_Return);
+        // Only the world card's public read goes out, and the card fills.
+        QTRY_VERIFY(Element::Q<QLabel>(rig.root.get(), QStringLiteral("world-status"))->text()
+            != QStringLiteral("جارٍ التحميل…"));
         QTest::qWait(200);
-        QVERIFY(rig.server.Received.isEmpty());
+        QCOMPARE(rig.Paths(), QStringList { QStringLiteral("GET /api/v1/world") });
         // Its button closes it.
         for (auto *b : rig.Veil()->findChildren<QAbstractButton *>())
             QTest::mouseClick(b, Qt::LeftButton);
