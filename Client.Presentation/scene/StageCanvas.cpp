@@ -94,7 +94,7 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
     const bool tiled = !(st == Vec4 { 1, 1, 0, 0 });
     const Colour under { std::min(c.r, 1.0), std::min(c.g, 1.0), std::min(c.b, 1.0), 1 };
     const bool plain = under.r >= 1 && under.g >= 1 && under.b >= 1;
-    const QImage &image = plain ? texture->At(pixels) : texture->Tinted(pixels, under);
+    const QImage image = plain ? texture->At(pixels) : texture->Tinted(pixels, under);
 
     p.save();
     p.setOpacity(std::min(c.a, 1.0));
@@ -140,7 +140,7 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
     if (weight > 0.001) {
         const double step = std::ceil(std::min(weight, 8.0) * 4) / 4;
         const double k = step / weight;
-        const QImage &extra = texture->Excess(pixels, { excess.r * k, excess.g * k, excess.b * k, 1 });
+        const QImage extra = texture->Excess(pixels, { excess.r * k, excess.g * k, excess.b * k, 1 });
         p.setCompositionMode(QPainter::CompositionMode_Plus);
         p.setOpacity(std::min(weight / step, 1.0) * std::min(c.a, 1.0));
         blit(extra);

@@ -10,8 +10,10 @@
 
 namespace {
 
-constexpr size_t KeptSizes = 4;
-constexpr size_t KeptVariants = 16;
+// Exact sizes before a picture counts as drawn at ever new sizes; what is kept at most.
+constexpr int ExactSizes = 4;
+constexpr size_t KeptSizes = 32;
+constexpr size_t KeptVariants = 96;
 
 int Quantise(double v)
 {
@@ -56,7 +58,7 @@ std::shared_ptr<Texture> Texture::FromImage(const QImage &image, const QString &
 
 Texture::~Texture() = default;
 
-const QImage &Texture::At(QSize size)
+QImage Texture::At(QSize size)
 {
     if (size.isEmpty())
         size = _size;
@@ -64,7 +66,7 @@ const QImage &Texture::At(QSize size)
     const auto key = std::make_pair(size.width(), size.height());
     if (auto it = _sizes.find(key); it != _sizes.end())
         return it->second;
-    if (_sizes.size() >= 2 * KeptSizes) {
+    if (_sizes.size() >= KeptSizes) {
         _sizes.clear();
         _variants.clear();
     }
@@ -87,7 +89,7 @@ QSize Texture::Raster(QSize want)
     want = want.boundedTo(QSize(4096, 4096)).expandedTo(QSize(1, 1));
     if (_sizes.count({ want.width(), want.height() }))
         return want;
-    if (_newSizes < int(KeptSizes)) {
+    if (_newSizes < ExactSizes) {
         ++_newSizes;
         return want;
     }
@@ -101,9 +103,9 @@ QSize Texture::Raster(QSize want)
     return { step(want.width()), step(want.height()) };
 }
 
-const QImage &Texture::Tinted(QSize size, const Colour &tint)
+QImage Texture::Tinted(QSize size, const Colour &tint)
 {
-    const QImage &base = At(size);
+    const QImage base = At(size);
     const auto key = std::make_tuple(
         base.width(), base.height(), Quantise(tint.r), Quantise(tint.g), Quantise(tint.b), false);
     if (auto it = _variants.find(key); it != _variants.end())
@@ -122,9 +124,9 @@ const QImage &Texture::Tinted(QSize size, const Colour &tint)
     return _variants.emplace(key, std::move(out)).first->second;
 }
 
-const QImage &Texture::Excess(QSize size, const Colour &scale)
+QImage Texture::Excess(QSize size, const Colour &scale)
 {
-    const QImage &base = At(size);
+    const QImage base = At(size);
     const auto q = [](double v) { return int(std::lround(std::clamp(v, 0.0, 16.0) * 64)); };
     const auto key = std::make_tuple(base.width(), base.height(), q(scale.r), q(scale.g), q(scale.b), true);
     if (auto it = _variants.find(key); it != _variants.end())
