@@ -61,25 +61,29 @@ CentreScene &Centre(QSize size)
     return s;
 }
 
-template <int W, int H> void CentreProject(benchmark::State &state)
+// One frame of a stage: its per-frame step, then its paint into a cleared frame.
+void Frames(benchmark::State &state, SceneStage &stage, StageCanvas &canvas, QSize frame)
 {
-    const QSize frame(W, H);
-    CentreScene &scene = Centre(frame);
-    if (scene.stage->SlotCount() != 22) {
-        state.SkipWithError("the centre scene did not load (Classic/stages/centre)");
-        return;
-    }
     QImage image(frame, QImage::Format_ARGB32_Premultiplied);
     double now = 0;
     for (auto _ : state) {
         now += 0.016;
-        scene.stage->FrameStep(now);
+        stage.FrameStep(now);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        scene.canvas->Paint(p, frame);
+        canvas.Paint(p, frame);
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }
+}
+
+template <int W, int H> void CentreProject(benchmark::State &state)
+{
+    CentreScene &scene = Centre(QSize(W, H));
+    if (scene.stage->SlotCount() != 22)
+        state.SkipWithError("the centre scene did not load (Classic/stages/centre)");
+    else
+        Frames(state, *scene.stage, *scene.canvas, QSize(W, H));
 }
 
 template <int W, int H> void FrameFloor(benchmark::State &state)
@@ -139,23 +143,11 @@ MapScene &Map(QSize size)
 
 template <int W, int H> void MapProject(benchmark::State &state)
 {
-    const QSize frame(W, H);
-    MapScene &scene = Map(frame);
-    if (scene.stage->SlotCount() != 441) {
+    MapScene &scene = Map(QSize(W, H));
+    if (scene.stage->SlotCount() != 441)
         state.SkipWithError("the map scene did not load (Classic/stages/map)");
-        return;
-    }
-    QImage image(frame, QImage::Format_ARGB32_Premultiplied);
-    double now = 0;
-    for (auto _ : state) {
-        now += 0.016;
-        scene.stage->FrameStep(now);
-        image.fill(Qt::transparent);
-        QPainter p(&image);
-        scene.canvas->Paint(p, frame);
-        p.end();
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    else
+        Frames(state, *scene.stage, *scene.canvas, QSize(W, H));
 }
 
 // Median milliseconds per frame of the named project cases.
