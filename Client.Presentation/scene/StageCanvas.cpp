@@ -183,32 +183,22 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Sce
         const double f = len > 0 ? std::clamp((s - along[seg]) / len, 0.0, 1.0) : 0;
         return screen[seg] + (screen[seg + 1] - screen[seg]) * f;
     };
-    // Pieces go into three bands along the line, each stroked once with the colour and width
-    // at its middle: few strokes per line however many dashes it has.
-    constexpr double Bands[] = { 0, 0.4, 0.75, 1.0001 };
-    QPainterPath bands[3];
+    // One stroke per piece, its colour and width taken at the piece's middle.
+    QPolygonF piece;
     auto stroke = [&](double from, double to) {
         if (to <= from)
             return;
-        const double mid = (from + to) / 2 / total;
-        const int band = mid < Bands[1] ? 0 : mid < Bands[2] ? 1 : 2;
-        QPainterPath &path = bands[band];
-        path.moveTo(at(from));
+        piece.clear();
+        piece << at(from);
         for (size_t i = seg + 1; i < along.size() && along[i] < to; ++i)
-            path.lineTo(screen[i]);
-        path.lineTo(at(to));
-    };
-    auto flush = [&] {
-        for (int band = 0; band < 3; ++band) {
-            if (bands[band].isEmpty())
-                continue;
-            const double mid = (Bands[band] + std::min(Bands[band + 1], 1.0)) / 2;
-            const Colour c = line.ColourAt(mid);
-            p.strokePath(bands[band],
-                QPen(QColor::fromRgbF(std::clamp(c.r * tint.r, 0.0, 1.0), std::clamp(c.g * tint.g, 0.0, 1.0),
-                         std::clamp(c.b * tint.b, 0.0, 1.0), std::clamp(c.a * tint.a, 0.0, 1.0)),
-                    std::max(0.5, line.WidthAt(mid) * ppu), Qt::SolidLine, cap, Qt::RoundJoin));
-        }
+            piece << screen[i];
+        piece << at(to);
+        const double mid = (from + to) / 2 / total;
+        const Colour c = line.ColourAt(mid);
+        p.setPen(QPen(QColor::fromRgbF(std::clamp(c.r * tint.r, 0.0, 1.0), std::clamp(c.g * tint.g, 0.0, 1.0),
+                          std::clamp(c.b * tint.b, 0.0, 1.0), std::clamp(c.a * tint.a, 0.0, 1.0)),
+            std::max(0.5, line.WidthAt(mid) * ppu), Qt::SolidLine, cap, Qt::RoundJoin));
+        p.drawPolyline(piece);
     };
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -227,7 +217,6 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Sce
         for (int i = 0; i < pieces; ++i)
             stroke(total * i / pieces, total * (i + 1) / pieces);
     }
-    flush();
     p.restore();
 }
 
