@@ -274,7 +274,9 @@ def make_map():
 
     templates = [{'name': n, 'children': [flat(f'Classic/map/{n}', STEP)]} for n in names]
     templates.append({'name': 'head', 'children': [flat('Classic/map/head', 0.5, 'Body')]})
-    templates.append({'name': 'pulse', 'children': [flat('Classic/map/pulse', 2.0, 'Ring')]})
+    ring = flat('Classic/map/pulse', 2.0, 'Ring')
+    ring['quad']['order'] = 2980  # over the cells, under the trails
+    templates.append({'name': 'pulse', 'children': [ring]})
     tiles = []
     for index in range(441):
         dx, dy = index // 21 - 10, index % 21 - 10

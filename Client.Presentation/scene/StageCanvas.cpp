@@ -201,7 +201,8 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Sce
         p.drawPolyline(piece);
     };
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
+    // Trails are stroked without antialiasing: antialiased wide strokes cost several times more
+    // per dash, and a frame holds hundreds of dashes.
     if (dashed) {
         // The texture's stand-in: one dash per tile, 55 % of its period drawn, scrolled by the offset.
         const double period = total / st.x;
