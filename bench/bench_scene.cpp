@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -188,16 +190,17 @@ int AtRest(double seconds)
         Element::Add(&root, view);
     root.show();
     // Settle: the first paints.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 500)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto run = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    run(500);
     const int paints = canvas->Paints();
     const double cpu0 = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    while (wall.elapsed() < qint64(seconds * 1000))
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    run(int(seconds * 1000));
     const double share = (CpuSeconds() - cpu0) / (wall.elapsed() / 1000.0) * 100;
     const bool ok = share < 2.0;
     std::printf("CentreStageAtRest %.2f %% of one core over %.1f s at 1080x1920, %d repaints (target: under "
