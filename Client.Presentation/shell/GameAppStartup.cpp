@@ -276,8 +276,9 @@ void GameApp::ShowLogin()
     StagesOff();
     ForgetSocial();
     GameAudio::Alarm(false);
-    if (_screen)
-        _screen->deleteLater();
+    if (_live)
+        _live->Handler = nullptr;
+    _screen.reset();
 
     Show(QStringLiteral("LoginView"));
     if (!_root)
@@ -530,8 +531,7 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
 {
     _inGame = true;
     QPointer<GameApp> self(this);
-    if (_screen)
-        _screen->deleteLater();
+    _screen.reset();
     auto *screen = new VillageScreen(
         _api.get(), _root, village, centre, map, ShowFn(), &GameApp::Run,
         [self] {
@@ -549,7 +549,8 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
                         co_await self->ReenterAsync();
                 });
         });
-    _screen = screen;
+    // Deleted from the event loop once the last holder lets go.
+    _screen = std::shared_ptr<VillageScreen>(screen, [](VillageScreen *s) { s->deleteLater(); });
     screen->Start();
     if (_live)
         _live->Start();
