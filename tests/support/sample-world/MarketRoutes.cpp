@@ -77,9 +77,9 @@ std::shared_ptr<MarketState> SampleMarket()
     m->coming.append(
         Trip(401, QStringLiteral("Ali"), QStringLiteral("واحة الصقر"), 540, 2, { 500, 0, 300, 0 }, false, 1));
     m->going.append(
-        Trip(402, QStringLiteral("demo"), QStringLiteral("قرية الوادي"), 320, 2, { 0, 0, 0, 0 }, true, 1));
+        Trip(402, QStringLiteral("demo"), QStringLiteral("قرية الزيتون"), 320, 2, { 0, 0, 0, 0 }, true, 1));
     m->going.append(Trip(
-        403, QStringLiteral("demo"), QStringLiteral("حصن الرمال"), 1260, 1, { 400, 200, 0, 100 }, false, 2));
+        403, QStringLiteral("demo"), QStringLiteral("قرية العين"), 1260, 1, { 400, 200, 0, 100 }, false, 2));
     m->own.append(
         QJsonObject { { "id", 601 }, { "giveResource", 1 }, { "giveAmount", 1000 }, { "wantResource", 4 },
             { "wantAmount", 800 }, { "merchants", 2 }, { "allianceOnly", false }, { "maxHours", 0 } });
@@ -96,11 +96,11 @@ std::shared_ptr<MarketState> SampleMarket()
         Offer(706, 1, 900, 2, 900, QStringLiteral("ليلى"), 1200, false, {}),
         Offer(707, 2, 400, 1, 500, QStringLiteral("Hadi"), 600, true, {}) };
     m->routes.append(QJsonObject { { "id", 801 }, { "toVillageId", 1002 },
-        { "toName", QStringLiteral("قرية الوادي") }, { "x", 14 }, { "y", -5 },
+        { "toName", QStringLiteral("قرية الزيتون") }, { "x", 14 }, { "y", -5 },
         { "resources", Four({ 300, 300, 200, 0 }) }, { "deliveries", 2 }, { "repeatHours", 12 },
         { "startMinute", 540 }, { "arrive", false }, { "active", true }, { "nextInSeconds", 5400 } });
     m->routes.append(QJsonObject { { "id", 802 }, { "toVillageId", 1003 },
-        { "toName", QStringLiteral("حصن الرمال") }, { "x", 9 }, { "y", -10 },
+        { "toName", QStringLiteral("قرية العين") }, { "x", 9 }, { "y", -9 },
         { "resources", Four({ 0, 0, 0, 600 }) }, { "deliveries", 1 }, { "repeatHours", 24 },
         { "startMinute", 1200 }, { "arrive", true }, { "active", false }, { "nextInSeconds", 0 } });
     m->artefacts = {
@@ -177,8 +177,8 @@ void SampleWorld::AddMarketRoutes()
             qint64 id, x, y;
             const char *name, *player;
         };
-        static const Place places[] = { { 1002, 14, -5, "قرية الوادي", "demo" },
-            { 1003, 9, -10, "حصن الرمال", "demo" }, { 2001, 15, -9, "واحة الصقر", "Ali" } };
+        static const Place places[] = { { 1002, 14, -5, "قرية الزيتون", "demo" },
+            { 1003, 9, -9, "قرية العين", "demo" }, { 2001, 15, -9, "واحة الصقر", "Ali" } };
         for (const auto &p : places) {
             const bool byCell = body.contains("x") && body.contains("y") && body["x"].toInteger() == p.x
                 && body["y"].toInteger() == p.y;
@@ -358,8 +358,8 @@ void SampleWorld::AddMarketRoutes()
     });
     auto saveRoute = [m](const QJsonObject &b, qint64 id) {
         static const QHash<qint64, QPair<QString, QPair<int, int>>> villages {
-            { 1002, { QStringLiteral("قرية الوادي"), { 14, -5 } } },
-            { 1003, { QStringLiteral("حصن الرمال"), { 9, -10 } } }
+            { 1002, { QStringLiteral("قرية الزيتون"), { 14, -5 } } },
+            { 1003, { QStringLiteral("قرية العين"), { 9, -9 } } }
         };
         const qint64 to = b["toVillageId"].toInteger();
         if (!villages.contains(to))
