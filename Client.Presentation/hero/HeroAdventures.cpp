@@ -24,12 +24,6 @@ QWidget *Difficulty(bool heavy)
     pill->setObjectName(QStringLiteral("adventure-difficulty"));
     return pill;
 }
-
-// Coordinates read left to right inside the Arabic text.
-QString Where(qint32 x, qint32 y)
-{
-    return QStringLiteral("\u200E") + UiKit::Coords(x, y) + QStringLiteral("\u200E");
-}
 } // namespace
 
 QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScreenResponse s)
@@ -154,7 +148,7 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
         Element::Add(titleRow, pill);
         Element::Add(column, titleRow);
         Element::Add(column,
-            Text(Where(adventure.X, adventure.Y) + QStringLiteral("  ·  الذهاب ")
+            Text(UiKit::CoordsInText(adventure.X, adventure.Y) + QStringLiteral("  ·  الذهاب ")
                     + UiKit::Duration(adventure.TripSeconds),
                 17, UiKit::StoreDim));
         Element::Add(row, column);

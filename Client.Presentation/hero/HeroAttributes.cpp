@@ -12,6 +12,7 @@
 #include "ui/Guard.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Scale.h"
 #include "ui/TextField.h"
 #include "village/IScreenHost.h"
 
@@ -171,7 +172,7 @@ QWidget *HeroScreen::Attribute(const HeroState &hero, qint32 icon, const QString
     auto *all
         = QuietAction(QStringLiteral("hero-") + on + QStringLiteral("-all"), QStringLiteral("الكلّ"), {});
     for (QAbstractButton *b : { static_cast<QAbstractButton *>(add), static_cast<QAbstractButton *>(all) }) {
-        b->setFixedWidth(96);
+        Scale::FixedSize(b, 96, -1);
         b->setEnabled(open);
         const bool every = b == all;
         QPointer<QAbstractButton> self = b;
@@ -233,7 +234,7 @@ QWidget *HeroScreen::ResourceKinds(qint32 current)
         if (kind >= 1) {
             auto *icon = new Image;
             Element::IgnorePointer(icon);
-            icon->setFixedSize(32, 32);
+            Scale::FixedSize(icon, 32, 32);
             if (auto art = UiKit::ResourceArt(kind))
                 icon->SetPixmap(*art);
             button->layout()->addWidget(icon);
@@ -284,7 +285,7 @@ void HeroScreen::DrawRevival(QWidget *list, const HeroScreenResponse &s)
         Element::Add(costs, Pill(QStringLiteral("المدّة ") + UiKit::Duration(offer.Seconds), Faint));
         Element::Add(panel, costs);
         auto *go = GoldAction(QStringLiteral("hero-revive-go"), QStringLiteral("إحياء البطل"), {});
-        go->setMinimumWidth(300);
+        Scale::MinimumSize(go, 300, -1);
         Margin(go, "top", 16);
         go->setEnabled(offer.Block.isEmpty());
         QPointer<QAbstractButton> self = go;

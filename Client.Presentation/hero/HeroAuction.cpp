@@ -10,6 +10,7 @@
 #include "ui/Guard.h"
 #include "ui/FlowLayout.h"
 #include "ui/Label.h"
+#include "ui/Scale.h"
 #include "ui/TextField.h"
 #include "village/IScreenHost.h"
 
@@ -216,7 +217,7 @@ void HeroScreen::DrawOffers(QWidget *list, const AuctionHouseResponse &house)
             .Set(QStringLiteral("margin-left"), Style::Px(6))
             .Set(QStringLiteral("margin-top"), Style::Px(6));
         Chosen(button, chosen, 52, 14, 12);
-        button->layout()->setContentsMargins(12 + 6, 6, 12, 0);
+        Scale::Margins(button, QMarginsF(12 + 6, 6, 12, 0));
         if (kind.Icon > 0)
             button->layout()->addWidget(ItemIcon(kind.Icon, 0, 36, kind.Label));
         auto *label = new Label(kind.Label);
@@ -298,7 +299,7 @@ QWidget *HeroScreen::OfferRow(const AuctionLineState &offer, const AuctionHouseR
 
     auto *price = Box::Column();
     price->layout()->setAlignment(Qt::AlignCenter);
-    price->setMinimumWidth(140);
+    Scale::MinimumSize(price, 140, -1);
     auto *amount = Row(0);
     amount->layout()->setAlignment(Qt::AlignCenter);
     Element::Add(amount, SilverCoin(28));
@@ -368,7 +369,7 @@ void HeroScreen::BidWindow(const AuctionLineState &offer, const AuctionHouseResp
 
     auto *go = GoldAction(QStringLiteral("auction-bid-go"),
         offer.Leading ? QStringLiteral("رفع حدّي") : QStringLiteral("مزايدة"), {});
-    go->setMinimumWidth(280);
+    Scale::MinimumSize(go, 280, -1);
     Margin(go, "top", 18);
     QPointer<QAbstractButton> goRef = go;
     const auto close = window.Close;
@@ -593,7 +594,7 @@ void HeroScreen::DrawExchange(QWidget *list, const AuctionHouseResponse &house)
         ExchangePanel(QStringLiteral("exchange-to-silver"), QStringLiteral("ذهب إلى فضّة"),
             QStringLiteral("كلّ ذهبة = 100 فضّة"), QStringLiteral("عدد الذهب"), true));
     auto *gap = new QWidget;
-    gap->setFixedWidth(14);
+    Scale::FixedSize(gap, 14, -1);
     Element::Add(row, gap);
     Element::Add(row,
         ExchangePanel(QStringLiteral("exchange-to-gold"), QStringLiteral("فضّة إلى ذهب"),

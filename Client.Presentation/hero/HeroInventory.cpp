@@ -10,6 +10,7 @@
 #include "ui/Guard.h"
 #include "ui/FlowLayout.h"
 #include "ui/Label.h"
+#include "ui/Scale.h"
 #include "ui/Placement.h"
 #include "village/IScreenHost.h"
 
@@ -74,7 +75,7 @@ Button *HeroScreen::ItemSquare(const QString &name, qint32 itemId, qint32 tier, 
     Size(square, size, size);
     Grow::NoShrink(square);
     // The icon sits centred inside the margins.
-    square->layout()->setContentsMargins(10, 0, 0, 10);
+    Scale::Margins(square, QMarginsF(10, 0, 0, 10));
     square->layout()->addWidget(ItemIcon(itemId, tier, size * 0.78, title));
     if (count >= 2) {
         auto *number = new OutlineLabel(UiKit::N(count), 0.7, Qt::black);
@@ -214,7 +215,7 @@ QWidget *HeroScreen::SlotColumn(
                 .Set(QStringLiteral("margin-left"), Style::Px(0))
                 .Set(QStringLiteral("margin-bottom"), Style::Px(4));
             Size(button, 120, 120);
-            button->layout()->setContentsMargins(0, 0, 0, 4);
+            Scale::Margins(button, QMarginsF(0, 0, 0, 4));
             square = button;
         } else {
             auto *empty = Box::Column();

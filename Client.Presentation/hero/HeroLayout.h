@@ -5,6 +5,7 @@
 #include "village/IScreenHost.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
+#include "ui/Scale.h"
 #include "ui/Style.h"
 
 #include <QColor>
@@ -109,18 +110,15 @@ inline double StyleLength(QWidget *w, const QString &property)
 // widget's rectangle, so the margins already set are added, as they lie outside in CSS.
 inline void Size(QWidget *w, double width, double height)
 {
-    if (width >= 0)
-        w->setFixedWidth(int(std::lround(width + StyleLength(w, QStringLiteral("margin-left"))
-            + StyleLength(w, QStringLiteral("margin-right")))));
-    if (height >= 0)
-        w->setFixedHeight(int(std::lround(height + StyleLength(w, QStringLiteral("margin-top"))
-            + StyleLength(w, QStringLiteral("margin-bottom")))));
+    Scale::FixedSize(w,
+        width < 0 ? -1 : width + StyleLength(w, QStringLiteral("margin-left")) + StyleLength(w, QStringLiteral("margin-right")),
+        height < 0 ? -1
+                   : height + StyleLength(w, QStringLiteral("margin-top")) + StyleLength(w, QStringLiteral("margin-bottom")));
 }
 
 inline void MinWidth(QWidget *w, double width)
 {
-    w->setMinimumWidth(int(std::lround(width + StyleLength(w, QStringLiteral("margin-left"))
-        + StyleLength(w, QStringLiteral("margin-right")))));
+    Scale::MinimumSize(w, width + StyleLength(w, QStringLiteral("margin-left")) + StyleLength(w, QStringLiteral("margin-right")), -1);
 }
 
 // A button laid out around child content: a row from the reading start, centred.
@@ -129,8 +127,8 @@ inline Button *ContentButton(const QString &name, int horizontalPad = 0)
     auto *b = new Button;
     b->setObjectName(name);
     auto *row = new QHBoxLayout(b);
-    row->setContentsMargins(horizontalPad, 0, horizontalPad, 0);
     row->setSpacing(0);
+    Scale::Margins(b, QMarginsF(horizontalPad, 0, horizontalPad, 0));
     row->setAlignment(Qt::AlignCenter);
     return b;
 }

@@ -1,5 +1,7 @@
 #include "HeroPaint.h"
 
+#include "ui/Scale.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QGlyphRun>
@@ -16,7 +18,7 @@ HeroArt::HeroArt(
     , _borderColour(borderColour)
     , _back(back)
 {
-    setFixedSize(size, size);
+    Scale::FixedSize(this, size, size);
 }
 
 void HeroArt::SetPicture(const std::optional<QPixmap> &picture)
@@ -34,7 +36,7 @@ void HeroArt::SetTint(const QColor &tint)
 void HeroArt::SetOverhang(int px)
 {
     _overhang = qMax(0, px);
-    setFixedSize(_size, _size + _overhang);
+    Scale::FixedSize(this, _size, _size + _overhang);
 }
 
 void HeroArt::paintEvent(QPaintEvent *)
@@ -42,9 +44,12 @@ void HeroArt::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF frame(0, 0, _size, _size);
+    // The frame is the widget's width square; lengths are reference pixels.
+    const QRectF frame(0, 0, width(), width());
+    const double radius = Scale::Exact(_radius);
+    const double border = Scale::Exact(_border);
     QPainterPath round;
-    round.addRoundedRect(frame, _radius, _radius);
+    round.addRoundedRect(frame, radius, radius);
     p.fillPath(round, _back);
     if (!_picture.isNull()) {
         const QSizeF natural = _picture.deviceIndependentSize();
@@ -71,13 +76,13 @@ void HeroArt::paintEvent(QPaintEvent *)
         }
         p.drawImage(frame, layer);
     }
-    if (_border > 0) {
-        QPen pen(_borderColour, _border);
+    if (border > 0) {
+        QPen pen(_borderColour, border);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        const double inset = _border / 2;
-        p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), qMax(0.0, _radius - inset),
-            qMax(0.0, _radius - inset));
+        const double inset = border / 2;
+        p.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), qMax(0.0, radius - inset),
+            qMax(0.0, radius - inset));
     }
 }
 
@@ -135,6 +140,6 @@ void OutlineLabel::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // The outline lies around the glyphs: stroke twice its width, then fill over it.
-    p.strokePath(path, QPen(_outlineColour, _outline * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.strokePath(path, QPen(_outlineColour, Scale::Exact(_outline) * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.fillPath(path, palette().color(foregroundRole()));
 }

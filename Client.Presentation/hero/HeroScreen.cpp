@@ -13,6 +13,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
+#include "ui/Scale.h"
 #include "ui/ScrollView.h"
 #include "ui/Style.h"
 #include "village/IScreenHost.h"
@@ -169,7 +170,6 @@ QCoro::Task<void> HeroScreen::LoadAsync()
     auto *main = Box::Column();
     main->setObjectName(QStringLiteral("hero-main"));
     Grow::Set(main, 1);
-    main->setMinimumWidth(0);
     Margin(main, "right", 16);
     Element::Add(main, TabRibbon());
     auto *scroll = new ScrollView;
@@ -212,7 +212,7 @@ void HeroScreen::Arrange(QWidget *body, QWidget *layout, QWidget *card, QWidget 
     auto *box = qobject_cast<Box *>(layout);
     if (!body || !box || !card || !main)
         return;
-    const double width = body->width();
+    const double width = Scale::ReferenceSize(body).width();
     if (!(width > 0))
         return;
     const bool narrow = width < NarrowWidth;
@@ -224,11 +224,11 @@ void HeroScreen::Arrange(QWidget *body, QWidget *layout, QWidget *card, QWidget 
         return;
     box->SetKind(wanted);
     if (narrow) {
-        card->setMinimumWidth(0);
-        card->setMaximumWidth(QWIDGETSIZE_MAX);
+        Scale::MinimumSize(card, 0, -1);
+        Scale::MaximumSize(card, QWIDGETSIZE_MAX, -1);
         card->setMaximumHeight(int(std::floor(layout->height() * 0.42)));
     } else {
-        card->setFixedWidth(380);
+        Scale::FixedSize(card, 380, -1);
         card->setMaximumHeight(QWIDGETSIZE_MAX);
     }
     Margin(main, "right", narrow ? 0 : 16);
@@ -255,7 +255,7 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
     // The frame carries the look; the scroll inside it keeps to the rounded box.
     auto *card = Box::Column();
     card->setObjectName(QStringLiteral("hero-card"));
-    card->setFixedWidth(380);
+    Scale::FixedSize(card, 380, -1);
     Grow::NoShrink(card);
     Style style = Style::Of(card);
     style.Background(PanelBack);
@@ -468,9 +468,9 @@ HeroScreen::Modal HeroScreen::Window(const QString &name)
     UiKit::Pad(style, 24, 26);
     new EventWatch(veil, QEvent::Resize, [veil = QPointer<QWidget>(veil), box = QPointer<QWidget>(box)] {
         if (veil && box)
-            box->setFixedWidth(std::min(760, int(std::floor(veil->width() * 0.9))));
+            Scale::FixedSize(box, std::min(760.0, Scale::ToReference(veil->width()) * 0.9), -1);
     });
-    box->setFixedWidth(760);
+    Scale::FixedSize(box, 760, -1);
 
     QPointer<QWidget> veilRef = veil;
     const auto close = [veilRef] {

@@ -14,6 +14,7 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
+#include "ui/Scale.h"
 #include "ui/Style.h"
 
 #include <QGraphicsOpacityEffect>
@@ -166,7 +167,6 @@ QWidget *HeroScreen::Spacer()
     auto *spacer = new QWidget;
     Element::IgnorePointer(spacer);
     Grow::Set(spacer, 1);
-    spacer->setMinimumSize(0, 0);
     return spacer;
 }
 
@@ -251,7 +251,7 @@ QWidget *HeroScreen::ResourceChip(qint32 resourceId, const QString &text, double
     Style::Of(row).Set(QStringLiteral("margin-left"), Style::Px(14));
     auto *icon = new Image;
     Element::IgnorePointer(icon);
-    icon->setFixedSize(int(std::lround(size)), int(std::lround(size)));
+    Scale::FixedSize(icon, size, size);
     if (auto art = UiKit::ResourceArt(resourceId))
         icon->SetPixmap(*art);
     Element::Add(row, icon);
@@ -267,7 +267,7 @@ QWidget *HeroScreen::SilverCoin(double size)
     auto *coin = new Image;
     coin->setObjectName(QStringLiteral("silver-coin"));
     Element::IgnorePointer(coin);
-    coin->setFixedSize(int(std::lround(size)), int(std::lround(size)));
+    Scale::FixedSize(coin, size, size);
     Grow::NoShrink(coin);
     coin->SetSource(QStringLiteral("Items/icon_silver"));
     return coin;
@@ -277,7 +277,7 @@ QWidget *HeroScreen::ResourceIconBox(double size)
 {
     auto *box = new Image;
     Element::IgnorePointer(box);
-    box->setFixedSize(int(std::lround(size)), int(std::lround(size)));
+    Scale::FixedSize(box, size, size);
     if (auto art = UiKit::ResourceArt(4))
         box->SetPixmap(*art);
     return box;
@@ -311,11 +311,10 @@ QWidget *HeroScreen::StatTile(qint32 icon, const QString &title, const QString &
 
 QWidget *HeroScreen::ItemIcon(qint32 itemId, qint32 tier, double size, const QString &name)
 {
-    const int px = int(std::lround(size));
     auto *box = new Image;
     box->setObjectName(QStringLiteral("item-icon"));
     Element::IgnorePointer(box);
-    box->setFixedSize(px, px);
+    Scale::FixedSize(box, size, size);
     Grow::NoShrink(box);
     const qint32 picture = HeroItemIcons::Of.value(itemId, itemId);
     const QString path = QStringLiteral("Items/item_") + QString::number(picture);

@@ -35,7 +35,7 @@ struct HeroFix : ApiRig {
             const auto it = replies.constFind(key);
             if (it != replies.cend())
                 return HttpReply { it->first, it->second };
-            return HttpReply { 200, QStringLiteral("{}") };
+            return HttpReply { 200, QByteArray("{}") };
         });
         host.root.setStyleSheet(RootWindow::ThemeText());
         host.root.resize(1080, 1920);
@@ -45,11 +45,10 @@ struct HeroFix : ApiRig {
     // Answers a request ("GET hero?villageId=1001") with a status and a JSON body.
     void Reply(const QString &request, const QJsonValue &body, int status = 200)
     {
-        const QString text = body.isObject()
-            ? QString::fromUtf8(QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact))
-            : body.isArray() ? QString::fromUtf8(QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact))
-                             : body.toString();
-        replies.insert(request, { status, text });
+        const QByteArray text = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+            : body.isArray()                    ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                                : body.toString().toUtf8();
+        replies.insert(request, std::make_pair(status, text));
     }
     void Refuse(const QString &request, int status, const QString &code, const QString &message = QString())
     {
@@ -148,7 +147,7 @@ struct HeroFix : ApiRig {
     RunRecorder runs;
     FakeScreenHost host { &api, runs.Run() };
     HeroScreen hero { &host };
-    QHash<QString, std::pair<int, QString>> replies;
+    QHash<QString, std::pair<int, QByteArray>> replies;
 };
 
 // A living hero, as the sample world would send it; fields can be changed before use.
