@@ -1,6 +1,7 @@
 // The auction tab: the purse, the sub-tabs (buy, sell, bids, exchange, ledger) and the
 // bid and sell windows.
 #include "HeroLayout.h"
+#include "Saturating.h"
 #include "HeroScreen.h"
 
 #include "shell/UiKit.h"
@@ -96,10 +97,10 @@ void Chosen(QWidget *button, bool chosen, double height, double radius, double h
 // in double precision, its ceiling, plus one.
 qint64 StepPrice(qint64 price, qint64 percent)
 {
-    const double raised = std::ceil(double(SaturatingMul(price, 100 + percent)) / 100.0);
+    const double raised = std::ceil(double(Saturating::Mul(price, 100 + percent)) / 100.0);
     if (!(raised < 9.2233720368547758e18))
         return std::numeric_limits<qint64>::max();
-    return SaturatingAdd(qint64(raised), 1);
+    return Saturating::Add(qint64(raised), 1);
 }
 } // namespace
 
@@ -344,7 +345,7 @@ void HeroScreen::BidWindow(const AuctionLineState &offer, const AuctionHouseResp
     Element::Add(head, column);
     Element::Add(window.Box, head);
 
-    const qint64 start = std::max(SaturatingAdd(offer.Price, 1), SaturatingAdd(offer.MyMax, 1));
+    const qint64 start = std::max(Saturating::Add(offer.Price, 1), Saturating::Add(offer.MyMax, 1));
     auto *field = UiKit::Input(
         QStringLiteral("auction-max"), QStringLiteral("أعلى ما تدفعه"), QString::number(start));
     field->SetMaxLength(9);
@@ -374,7 +375,7 @@ void HeroScreen::BidWindow(const AuctionLineState &offer, const AuctionHouseResp
     QPointer<QAbstractButton> goRef = go;
     const auto close = window.Close;
     // The silver of the reply that drew the row, with the own limit while leading.
-    const qint64 limit = SaturatingAdd(house.Silver, offer.Leading ? offer.MyMax : 0);
+    const qint64 limit = Saturating::Add(house.Silver, offer.Leading ? offer.MyMax : 0);
     const qint64 id = offer.Id;
     QObject::connect(go, &QPushButton::clicked, go, Guarded([this, fieldRef, goRef, close, limit, id] {
         const qint64 amount = fieldRef ? UiKit::Number(fieldRef->Value()).value_or(0) : 0;

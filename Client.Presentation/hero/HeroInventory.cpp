@@ -1,5 +1,6 @@
 // The inventory tab: the equipment doll, the stash, the bag and the item window.
 #include "HeroLayout.h"
+#include "Saturating.h"
 #include "HeroPaint.h"
 #include "HeroScreen.h"
 
@@ -148,7 +149,7 @@ QCoro::Task<void> HeroScreen::DrawInventoryAsync(QWidget *listElement, HeroScree
 
     qint64 stash = 0;
     for (qint64 amount : bag.Resources)
-        stash = SaturatingAdd(stash, amount);
+        stash = Saturating::Add(stash, amount);
     if (bag.Resources.size() == 4 && stash >= 1) {
         auto *panel = Panel(QStringLiteral("hero-stash"));
         auto *row = Row(0);

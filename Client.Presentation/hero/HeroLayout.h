@@ -21,22 +21,6 @@
 
 namespace hero {
 
-// Sums and products of server amounts stop at the 64-bit limits instead of wrapping.
-inline qint64 SaturatingAdd(qint64 a, qint64 b)
-{
-    qint64 out;
-    if (__builtin_add_overflow(a, b, &out))
-        return b > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
-    return out;
-}
-inline qint64 SaturatingMul(qint64 a, qint64 b)
-{
-    qint64 out;
-    if (__builtin_mul_overflow(a, b, &out))
-        return (a < 0) != (b < 0) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-    return out;
-}
-
 // Runs an action on each event of one type that reaches a widget, while the widget lives.
 class EventWatch final : public QObject {
 public:

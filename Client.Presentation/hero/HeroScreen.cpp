@@ -3,6 +3,7 @@
 #include "HeroScreen.h"
 
 #include "HeroLayout.h"
+#include "Saturating.h"
 #include "HeroPaint.h"
 
 #include "shell/UiKit.h"
@@ -344,7 +345,7 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
         Margin(tiles, "top", 16);
         qint64 production = 0;
         for (qint64 amount : hero->Production)
-            production = SaturatingAdd(production, amount);
+            production = Saturating::Add(production, amount);
         Element::Add(tiles, StatTile(16, QStringLiteral("القوّة القتاليّة"), UiKit::N(hero->FightingStrength)));
         Element::Add(tiles,
             StatTile(67, QStringLiteral("مكافأة الهجوم"),
