@@ -1,5 +1,6 @@
 // The adventures tab: the head, the adventures under way, the open ones and the last
 // finished ones. Times are fixed when drawn.
+#include "ApiClient.h"
 #include "HeroLayout.h"
 #include "HeroScreen.h"
 

@@ -1,5 +1,6 @@
 // The attributes tab (points, production kind, name), the revival panel and the
 // appearance editor.
+#include "ApiClient.h"
 #include "HeroLayout.h"
 #include "HeroPaint.h"
 #include "HeroScreen.h"
@@ -15,6 +16,7 @@
 #include "ui/Scale.h"
 #include "ui/TextField.h"
 #include "village/IScreenHost.h"
+#include "village/VillageTables.h"
 
 #include <QRandomGenerator>
 #include <QSet>

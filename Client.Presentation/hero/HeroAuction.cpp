@@ -1,5 +1,6 @@
 // The auction tab: the purse, the sub-tabs (buy, sell, bids, exchange, ledger) and the
 // bid and sell windows.
+#include "ApiClient.h"
 #include "HeroLayout.h"
 #include "Saturating.h"
 #include "HeroScreen.h"

@@ -1,4 +1,5 @@
 // The inventory tab: the equipment doll, the stash, the bag and the item window.
+#include "ApiClient.h"
 #include "HeroLayout.h"
 #include "Saturating.h"
 #include "HeroPaint.h"

@@ -2,7 +2,7 @@
 
 // Small layout helpers shared by the hero sheet's files.
 
-#include "village/IScreenHost.h"
+#include "village/VillageTables.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
 #include "ui/Scale.h"
@@ -95,14 +95,20 @@ inline double StyleLength(QWidget *w, const QString &property)
 inline void Size(QWidget *w, double width, double height)
 {
     Scale::FixedSize(w,
-        width < 0 ? -1 : width + StyleLength(w, QStringLiteral("margin-left")) + StyleLength(w, QStringLiteral("margin-right")),
+        width < 0 ? -1
+                  : width + StyleLength(w, QStringLiteral("margin-left"))
+                + StyleLength(w, QStringLiteral("margin-right")),
         height < 0 ? -1
-                   : height + StyleLength(w, QStringLiteral("margin-top")) + StyleLength(w, QStringLiteral("margin-bottom")));
+                   : height + StyleLength(w, QStringLiteral("margin-top"))
+                + StyleLength(w, QStringLiteral("margin-bottom")));
 }
 
 inline void MinWidth(QWidget *w, double width)
 {
-    Scale::MinimumSize(w, width + StyleLength(w, QStringLiteral("margin-left")) + StyleLength(w, QStringLiteral("margin-right")), -1);
+    Scale::MinimumSize(w,
+        width + StyleLength(w, QStringLiteral("margin-left"))
+            + StyleLength(w, QStringLiteral("margin-right")),
+        -1);
 }
 
 // A button laid out around child content: a row from the reading start, centred.
@@ -127,13 +133,13 @@ inline void PackStart(QWidget *row)
 // The refusal text of a block code with its wait.
 inline QString Refusal(const QString &code, qint64 readyIn)
 {
-    return ShimReason(code, readyIn);
+    return VillageTables::Reason(code, readyIn);
 }
 
 // The failure text of an order or a read.
-template <class T> QString Why(const ApiResult<T> &result)
+inline QString Why(const ApiOutcome &result)
 {
-    return ShimWarReason(result);
+    return VillageTables::WarReason(result);
 }
 
 } // namespace hero

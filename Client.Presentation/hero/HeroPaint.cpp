@@ -140,6 +140,7 @@ void OutlineLabel::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     // The outline lies around the glyphs: stroke twice its width, then fill over it.
-    p.strokePath(path, QPen(_outlineColour, Scale::Exact(_outline) * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.strokePath(
+        path, QPen(_outlineColour, Scale::Exact(_outline) * 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.fillPath(path, palette().color(foregroundRole()));
 }

@@ -2,6 +2,7 @@
 // ribbon, the order routine and the modal window.
 #include "HeroScreen.h"
 
+#include "ApiClient.h"
 #include "HeroLayout.h"
 #include "Saturating.h"
 #include "HeroPaint.h"

@@ -37,17 +37,17 @@ struct HeroFix : ApiRig {
                 return HttpReply { it->first, it->second };
             return HttpReply { 200, QByteArray("{}") };
         });
-        host.root.setStyleSheet(RootWindow::ThemeText());
-        host.root.resize(1080, 1920);
-        host.root.show();
+        host.RootBox()->resize(1080, 1920);
+        host.RootBox()->show();
     }
 
     // Answers a request ("GET hero?villageId=1001") with a status and a JSON body.
     void Reply(const QString &request, const QJsonValue &body, int status = 200)
     {
-        const QByteArray text = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-            : body.isArray()                    ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                                                : body.toString().toUtf8();
+        const QByteArray text = body.isObject()
+            ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+            : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                             : body.toString().toUtf8();
         replies.insert(request, std::make_pair(status, text));
     }
     void Refuse(const QString &request, int status, const QString &code, const QString &message = QString())
@@ -61,7 +61,7 @@ struct HeroFix : ApiRig {
         for (int i = 0; i < rounds; ++i) {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents();
-            if (runs.Idle() && i > 3)
+            if (host.runs.Idle() && i > 3)
                 break;
             const qint64 next = time.NextDueInMs();
             if (next >= 0)
@@ -141,11 +141,12 @@ struct HeroFix : ApiRig {
         }
     }
     // The x of an element's centre on the root.
-    int CentreX(QWidget *w) const { return w->mapTo(const_cast<Box *>(&host.root), w->rect().center()).x(); }
+    int CentreX(QWidget *w) const { return w->mapTo(host.RootBox(), w->rect().center()).x(); }
+    // Hand-overs to the shell of one kind ("ReadVillageAsync", "OpenProfile 0").
+    int Calls(const QString &call) const { return int(host.Calls.count(call)); }
 
     TestAssets assets;
-    RunRecorder runs;
-    FakeScreenHost host { &api, runs.Run() };
+    FakeScreenHost host { &api };
     HeroScreen hero { &host };
     QHash<QString, std::pair<int, QByteArray>> replies;
 };

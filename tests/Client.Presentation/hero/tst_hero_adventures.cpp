@@ -7,17 +7,18 @@ namespace {
 const QString HeroPath = QStringLiteral("GET hero?villageId=1001");
 const QString AdventuresPath = QStringLiteral("GET hero/adventures?villageId=1001");
 
-QJsonObject Adventure(qint64 id, bool heavy, int state = 0, qint64 trip = 600, qint64 arrive = 0, qint64 back = 0,
-    const QString &outcome = QString())
+QJsonObject Adventure(qint64 id, bool heavy, int state = 0, qint64 trip = 600, qint64 arrive = 0,
+    qint64 back = 0, const QString &outcome = QString())
 {
     return QJsonObject { { "id", id }, { "x", 14 }, { "y", -9 }, { "heavy", heavy }, { "number", int(id) },
-        { "tripSeconds", trip }, { "state", state }, { "arriveIn", arrive }, { "backIn", back }, { "outcome", outcome } };
+        { "tripSeconds", trip }, { "state", state }, { "arriveIn", arrive }, { "backIn", back },
+        { "outcome", outcome } };
 }
 
 QJsonObject Adventures(bool here, const QJsonArray &recent)
 {
-    return QJsonObject { { "open", QJsonArray { Adventure(5, false), Adventure(6, true) } }, { "recent", recent },
-        { "silver", 12345 }, { "heroHere", here }, { "done", 7 } };
+    return QJsonObject { { "open", QJsonArray { Adventure(5, false), Adventure(6, true) } },
+        { "recent", recent }, { "silver", 12345 }, { "heroHere", here }, { "done", 7 } };
 }
 
 QWidget *Fill(QWidget *bar)
@@ -89,7 +90,8 @@ private slots:
             QStringLiteral("Items/item_61"));
         // The open rows keep the server's order, from the right.
         f.Layout();
-        QVERIFY(f.Q("adventure-5")->mapTo(&f.host.root, QPoint()).y() < f.Q("adventure-6")->mapTo(&f.host.root, QPoint()).y());
+        QVERIFY(f.Q("adventure-5")->mapTo(f.host.RootBox(), QPoint()).y()
+            < f.Q("adventure-6")->mapTo(f.host.RootBox(), QPoint()).y());
     }
 
     void noOpenAdventures()
@@ -111,8 +113,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("going, 150 of 600 left") << 1 << qint64(600) << 0.75 << "يصل بعد 0:02:30"
                                                 << "البطل في الطريق إلى المغامرة";
-        QTest::newRow("coming back") << 2 << qint64(600) << 0.5 << "يعود بعد 0:05:00" << "البطل عائد من المغامرة";
-        QTest::newRow("no trip time") << 1 << qint64(0) << 0.0 << "يصل بعد 0:02:30" << "البطل في الطريق إلى المغامرة";
+        QTest::newRow("coming back") << 2 << qint64(600) << 0.5 << "يعود بعد 0:05:00"
+                                     << "البطل عائد من المغامرة";
+        QTest::newRow("no trip time") << 1 << qint64(0) << 0.0 << "يصل بعد 0:02:30"
+                                      << "البطل في الطريق إلى المغامرة";
         QTest::newRow("more left than the trip") << 2 << qint64(100) << 0.0 << "يعود بعد 0:05:00"
                                                  << "البطل عائد من المغامرة";
     }
@@ -125,7 +129,8 @@ private slots:
         QFETCH(QString, title);
         HeroFix f;
         f.Reply(HeroPath, HeroReply());
-        f.Reply(AdventuresPath, Adventures(false, QJsonArray { Adventure(9, true, state, trip, 150, 300, "وجد البطل سيفًا") }));
+        f.Reply(AdventuresPath,
+            Adventures(false, QJsonArray { Adventure(9, true, state, trip, 150, 300, "وجد البطل سيفًا") }));
         f.Open("adventures");
         auto *panel = f.Q("adventure-going-9");
         QVERIFY(panel);
@@ -169,8 +174,8 @@ private slots:
         f.Open("adventures");
         f.http.Requests.clear();
         f.Press("adventure-send-6");
-        QCOMPARE(f.Trail(),
-            (QStringList { "POST hero/adventures/6/send/1001", HeroPath, AdventuresPath, "GET villages/1001" }));
+        QCOMPARE(f.Trail(), (QStringList { "POST hero/adventures/6/send/1001", HeroPath, AdventuresPath }));
+        QCOMPARE(f.Calls("ReadVillageAsync"), 1);
         QCOMPARE(f.host.Toasts, QStringList { "انطلق البطل إلى المغامرة." });
     }
 
@@ -211,7 +216,7 @@ private slots:
         f.host.CloseSheetScreen();
         adventures.Set(HttpReply { 200, QJsonDocument(Adventures(true, {})).toJson() });
         f.Drain();
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
         QVERIFY(!f.Q("adventures-head"));
     }
 
@@ -221,10 +226,11 @@ private slots:
         f.Reply(HeroPath, HeroReply());
         f.Reply(AdventuresPath,
             Adventures(false,
-                QJsonArray { Adventure(9, true, 1, 600, 150, 0), Adventure(1, true, 3, 600, 0, 0, "مات البطل في المغامرة"),
+                QJsonArray { Adventure(9, true, 1, 600, 150, 0),
+                    Adventure(1, true, 3, 600, 0, 0, "مات البطل في المغامرة"),
                     Adventure(2, false, 3, 600, 0, 0, "عاد البطل ومعه 40 فضّة") }));
         f.Open("adventures");
-        QVERIFY(Screenshot::SavePhoneSizes(&f.host.root, "hero-adventures"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "hero-adventures"));
     }
 };
 

@@ -148,8 +148,8 @@ private slots:
         QCOMPARE(f.LastBody("POST", "hero/points"), (QJsonObject { { "on", "resources" }, { "all", true } }));
         QCOMPARE(f.host.Toasts, (QStringList { "وُزّعت النقطة.", "وُزّعت النقاط." }));
         // Each success reloads the sheet, then the village.
-        QCOMPARE(f.Trail().mid(0, 3),
-            (QStringList { "POST hero/points", "GET hero?villageId=1001", "GET villages/1001" }));
+        QCOMPARE(f.Trail().mid(0, 2), (QStringList { "POST hero/points", "GET hero?villageId=1001" }));
+        QCOMPARE(f.Calls("ReadVillageAsync"), 2);
     }
 
     void renameAsTypedAndProfile()
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(f.host.Toasts, QStringList { "حُفظ الاسم." });
         f.Press("hero-profile");
         QCOMPARE(f.host.SheetScreenName(), std::optional<QString>());
-        QCOMPARE(f.host.Profiles, QList<qint64> { 0 });
+        QCOMPARE(f.Calls("OpenProfile 0"), 1);
     }
 
     void failedOrderKeepsTheTypedName()
@@ -193,7 +193,12 @@ private slots:
         auto *panel = f.Q("hero-revive");
         QVERIFY(panel);
         QVERIFY(HeroFix::Texts(panel).contains("إحياء البطل"));
-        QVERIFY(Element::Q(panel, "running"));
+        auto *row = Element::QClass(panel, "work-line");
+        QVERIFY(row);
+        // Counting down from 0:01:30 since it was drawn.
+        auto *value = qobject_cast<QLabel *>(Element::QClass(row, "line-value"));
+        QVERIFY(value && value->text().startsWith("0:01:"));
+        QVERIFY(HeroFix::Texts(row).contains("يعود البطل بعد"));
         QVERIFY(!f.Q("hero-revive-go"));
         QVERIFY(!f.Q("hero-strength"));
     }
@@ -234,8 +239,8 @@ private slots:
             return;
         f.http.Requests.clear();
         f.Press("hero-revive-go");
-        QCOMPARE(f.Trail().mid(0, 3),
-            (QStringList { "POST hero/revive/1001", "GET hero?villageId=1001", "GET villages/1001" }));
+        QCOMPARE(f.Trail().mid(0, 2), (QStringList { "POST hero/revive/1001", "GET hero?villageId=1001" }));
+        QCOMPARE(f.Calls("ReadVillageAsync"), 1);
         QCOMPARE(f.host.Toasts, QStringList { "بدأ إحياء البطل." });
     }
 
@@ -321,9 +326,9 @@ private slots:
         HeroFix f;
         f.Reply(HeroPath, HeroReply());
         f.Open("attributes");
-        QVERIFY(Screenshot::SavePhoneSizes(&f.host.root, "hero-attributes"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "hero-attributes"));
         f.Open("appearance");
-        QVERIFY(Screenshot::SavePhoneSizes(&f.host.root, "hero-appearance"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "hero-appearance"));
         QJsonObject dead = HeroReply(std::nullopt);
         dead["revive"] = QJsonObject {
             { "cost",
@@ -335,7 +340,7 @@ private slots:
         };
         f.Reply(HeroPath, dead);
         f.Open("attributes");
-        QVERIFY(Screenshot::SavePhoneSizes(&f.host.root, "hero-revival"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "hero-revival"));
     }
 };
 

@@ -13,8 +13,8 @@ QJsonObject Offer(qint64 id, const QString &name, const QString &slot, qint64 pr
     bool leading = false, qint64 myMax = 0, const QString &effect = QString())
 {
     return QJsonObject { { "id", id }, { "itemId", 2 }, { "name", name }, { "slot", slot }, { "tier", 2 },
-        { "count", count }, { "price", price }, { "endsIn", 3600 }, { "leading", leading }, { "myMax", myMax },
-        { "cancellable", true }, { "shown", true }, { "effect", effect } };
+        { "count", count }, { "price", price }, { "endsIn", 3600 }, { "leading", leading },
+        { "myMax", myMax }, { "cancellable", true }, { "shown", true }, { "effect", effect } };
 }
 
 QJsonObject House(const QJsonArray &offers = {}, qint64 silver = 5000)
@@ -103,7 +103,8 @@ private slots:
         QTest::newRow("helmet") << "helmet" << QString() << QStringList { "1", "4" };
         QTest::newRow("search inside a name") << QString() << "الفارس" << QStringList { "1" };
         QTest::newRow("letter case matters") << QString() << "helmet" << QStringList {};
-        QTest::newRow("kind and search") << "helmet" << "Iron" << QStringList { "4" };
+        QTest::newRow("kind and search") << "helmet"
+                                         << "Iron" << QStringList { "4" };
     }
     void filter()
     {
@@ -120,7 +121,8 @@ private slots:
         QCOMPARE(Listed(f), ids);
         QCOMPARE(f.TextOf("auction-count"), QString::number(ids.size()));
         QCOMPARE(HeroFix::Texts(f.Q("auction-offers")).contains("لا شيء معروض بهذا الآن."), ids.isEmpty());
-        QCOMPARE(HeroFix::Background(f.ButtonNamed("auction-kind-" + (kind.isEmpty() ? QStringLiteral("all") : kind))),
+        QCOMPARE(HeroFix::Background(
+                     f.ButtonNamed("auction-kind-" + (kind.isEmpty() ? QStringLiteral("all") : kind))),
             HeroFix::Css(UiKit::StoreGold));
     }
 
@@ -144,7 +146,8 @@ private slots:
         QCOMPARE(f.Q<TextField>("auction-search")->Value(), QStringLiteral("مرهم"));
         // The keypad's Enter does the same.
         f.Q<TextField>("auction-search")->SetValue(QStringLiteral("دلو"));
-        Key(f.Q<TextField>("auction-search")->Editor(), QEvent::KeyRelease, Qt::Key_Enter, Qt::KeypadModifier);
+        Key(f.Q<TextField>("auction-search")->Editor(), QEvent::KeyRelease, Qt::Key_Enter,
+            Qt::KeypadModifier);
         f.Drain();
         QCOMPARE(Listed(f), QStringList { "3" });
     }
@@ -157,8 +160,10 @@ private slots:
         f.Open("auction");
         QCOMPARE(Element::Q<QLabel>(f.Q("auction-1"), "auction-name")->text(), QStringLiteral("خوذة الفارس"));
         QCOMPARE(Element::Q<QLabel>(f.Q("auction-2"), "auction-name")->text(), QStringLiteral("مرهم  ×3"));
-        QCOMPARE(Element::Q<QLabel>(f.Q("auction-2"), "auction-effect")->text(), QStringLiteral("يشفي 10% · مرّة في اليوم"));
-        QCOMPARE(Element::Q<QLabel>(f.Q("auction-5"), "auction-leading")->text(), QStringLiteral("أنت المتصدّر · حدّك 1,500"));
+        QCOMPARE(Element::Q<QLabel>(f.Q("auction-2"), "auction-effect")->text(),
+            QStringLiteral("يشفي 10% · مرّة في اليوم"));
+        QCOMPARE(Element::Q<QLabel>(f.Q("auction-5"), "auction-leading")->text(),
+            QStringLiteral("أنت المتصدّر · حدّك 1,500"));
         QCOMPARE(f.TextOf("auction-bid-5"), QStringLiteral("رفع حدّي"));
         QCOMPARE(f.TextOf("auction-bid-1"), QStringLiteral("مزايدة"));
     }
@@ -234,8 +239,7 @@ private slots:
         HeroFix f;
         f.Reply(HeroPath, HeroReply());
         const qint64 top = std::numeric_limits<qint64>::max();
-        f.Reply(HousePath,
-            House(QJsonArray { Offer(7, "تاج", "helmet", top - 1, 1, true, top) }, top));
+        f.Reply(HousePath, House(QJsonArray { Offer(7, "تاج", "helmet", top - 1, 1, true, top) }, top));
         f.Open("auction");
         f.Press("auction-bid-7");
         // The start stops at the limit (cut to the field's nine characters), never negative.
@@ -247,7 +251,7 @@ private slots:
         // Silver plus the own limit saturates: a bid of the typed amount passes the check.
         f.Press("auction-bid-go");
         QCOMPARE(f.Sent("POST", "hero/auctions/7/bid"), 1);
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
     void sellPage_data()
@@ -258,10 +262,11 @@ private slots:
         QTest::newRow("wearable") << "helmet" << qint64(1) << QStringList { "sell-go-1:عرض في المزاد" };
         QTest::newRow("stack of 4") << "bag" << qint64(4) << QStringList { "sell-go-1:عرض في المزاد" };
         QTest::newRow("stack of 5") << "bag" << qint64(5) << QStringList { "sell-go-5:بيع 5" };
-        QTest::newRow("stack of 12") << "bag" << qint64(12) << QStringList { "sell-go-5:بيع 5", "sell-go-10:بيع 10" };
+        QTest::newRow("stack of 12") << "bag" << qint64(12)
+                                     << QStringList { "sell-go-5:بيع 5", "sell-go-10:بيع 10" };
         QTest::newRow("stack of 60") << "bag" << qint64(60)
-                                     << QStringList { "sell-go-5:بيع 5", "sell-go-10:بيع 10", "sell-go-30:بيع 30",
-                                            "sell-go-50:بيع 50" };
+                                     << QStringList { "sell-go-5:بيع 5", "sell-go-10:بيع 10",
+                                            "sell-go-30:بيع 30", "sell-go-50:بيع 50" };
     }
     void sellPage()
     {
@@ -275,8 +280,8 @@ private slots:
         f.Reply(HousePath, house);
         f.Reply(BagPath,
             QJsonObject { { "items",
-                QJsonArray { QJsonObject { { "id", 31 }, { "itemId", 112 }, { "name", "غرض" }, { "slot", slot },
-                                 { "count", count }, { "rarity", 2 } },
+                QJsonArray { QJsonObject { { "id", 31 }, { "itemId", 112 }, { "name", "غرض" },
+                                 { "slot", slot }, { "count", count }, { "rarity", 2 } },
                     QJsonObject { { "id", 32 }, { "itemId", 1 }, { "name", "ملبوس" }, { "slot", "helmet" },
                         { "count", 1 }, { "wornIn", "helmet" } } } } });
         f.hero.Open("auction");
@@ -294,7 +299,8 @@ private slots:
         const QString first = buttons.first().section(':', 0, 0);
         f.Press(first);
         QVERIFY(!f.Q("auction-sell-window"));
-        QCOMPARE(f.LastBody("POST", "hero/auctions/sell/31"), (QJsonObject { { "id", first.mid(8).toInt() } }));
+        QCOMPARE(
+            f.LastBody("POST", "hero/auctions/sell/31"), (QJsonObject { { "id", first.mid(8).toInt() } }));
         QCOMPARE(f.host.Toasts, QStringList { "عُرض في المزاد." });
     }
 
@@ -314,8 +320,10 @@ private slots:
         f.Drain();
         f.Press("auction-tab-sell");
         QCOMPARE(f.TextOf("auction-sales-count"), QStringLiteral("2 من 5"));
-        QCOMPARE(Element::Q<QLabel>(f.Q("sale-41"), "sale-state")->text(), QStringLiteral("لم يظهر للمشترين بعد"));
-        QCOMPARE(Element::Q<QLabel>(f.Q("sale-42"), "sale-state")->text(), QStringLiteral("ينتهي بعد 1:00:00"));
+        QCOMPARE(
+            Element::Q<QLabel>(f.Q("sale-41"), "sale-state")->text(), QStringLiteral("لم يظهر للمشترين بعد"));
+        QCOMPARE(
+            Element::Q<QLabel>(f.Q("sale-42"), "sale-state")->text(), QStringLiteral("ينتهي بعد 1:00:00"));
         QVERIFY(f.Q("sale-cancel-41"));
         QVERIFY(!f.Q("sale-cancel-42"));
         // The bag could not be read: the sales alone, without a word.
@@ -407,7 +415,7 @@ private slots:
         f.Drain();
         f.host.CloseSheetScreen();
         f.Drain();
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
     void screenshots()
@@ -416,9 +424,9 @@ private slots:
         f.Reply(HeroPath, HeroReply());
         f.Reply(HousePath, House(Offers()));
         f.Open("auction");
-        QVERIFY(Screenshot::SavePhoneSizes(&f.host.root, "hero-auction"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "hero-auction"));
         f.Press("auction-bid-5");
-        QVERIFY(Screenshot::SavePhoneSizes(&f.host.root, "hero-bid-window"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "hero-bid-window"));
     }
 };
 

@@ -192,11 +192,12 @@ private slots:
         f.http.Requests.clear();
         f.Press(button);
         QVERIFY(!f.Q("hero-item-window"));
-        QCOMPARE(f.Trail().mid(0, 4), (QStringList { request, HeroPath, BagPath, "GET villages/1001" }));
+        QCOMPARE(f.Trail().mid(0, 3), (QStringList { request, HeroPath, BagPath }));
+        QCOMPARE(f.Calls("ReadVillageAsync"), 1);
         const QString path = request.section(' ', 1);
         QCOMPARE(f.LastBody("POST", path), body);
         QCOMPARE(f.host.Toasts, QStringList { toast });
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
     void hugeStackSendsTheLargest32BitCount()
@@ -225,7 +226,7 @@ private slots:
         f.Press("hero-item-on");
         QCOMPARE(f.host.Toasts, QStringList { "البطل ميّت." });
         QVERIFY(!f.Q("hero-item-window"));
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
     void sellSwitchesToTheAuctionsSellPage()
@@ -278,15 +279,15 @@ private slots:
     void stashGoesToTheCurrentVillage()
     {
         HeroFix f;
-        f.host.villageId = 1002;
+        f.host.SetVillageId(1002);
         f.Reply("GET hero?villageId=1002", HeroReply());
         f.Reply(BagPath, Bag());
         f.Open("inventory");
         f.http.Requests.clear();
         f.Press("hero-stash-take");
-        QCOMPARE(f.Trail().mid(0, 4),
-            (QStringList {
-                "POST hero/resources/1002", "GET hero?villageId=1002", BagPath, "GET villages/1002" }));
+        QCOMPARE(f.Trail().mid(0, 3),
+            (QStringList { "POST hero/resources/1002", "GET hero?villageId=1002", BagPath }));
+        QCOMPARE(f.Calls("ReadVillageAsync"), 1);
         QCOMPARE(f.host.Toasts, QStringList { "نُقلت الموارد إلى القرية." });
     }
 
@@ -318,7 +319,7 @@ private slots:
         QVERIFY(oldList.isNull() || !Element::Attached(oldList));
         late.Set(HttpReply { 200, QJsonDocument(Bag()).toJson() });
         f.Drain();
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
         QCOMPARE(f.Q("hero-body")->findChildren<QWidget *>("hero-doll").size(), 1);
     }
 
@@ -335,8 +336,8 @@ private slots:
         use.Set(HttpReply { 200, "{}" });
         f.Drain();
         QCOMPARE(f.host.Toasts, QStringList());
-        QCOMPARE(f.host.VillageReads, 0);
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.Calls("ReadVillageAsync"), 0);
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
     void screenshots()
@@ -345,9 +346,9 @@ private slots:
         f.Reply(HeroPath, HeroReply());
         f.Reply(BagPath, Bag());
         f.Open("inventory");
-        QVERIFY(Screenshot::SavePhoneSizes(&f.host.root, "hero-inventory"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "hero-inventory"));
         f.Press("hero-item-15");
-        QVERIFY(Screenshot::SavePhoneSizes(&f.host.root, "hero-item-window"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "hero-item-window"));
     }
 };
 

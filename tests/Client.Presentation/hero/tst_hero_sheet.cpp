@@ -67,11 +67,12 @@ private slots:
         f.Reply("GET " + HeroPath, HeroReply());
         f.Reply("GET hero/adventures?villageId=1001", QJsonObject {});
         f.Open(QStringLiteral("appearance"));
-        QCOMPARE(f.host.SheetsOpened, 1);
+        QPointer<QWidget> sheet = f.Q("hero");
+        QVERIFY(sheet);
         f.Press("hero-look-0m");
         QCOMPARE(f.hero.Draft(), QStringLiteral("m32"));
         f.Open(QStringLiteral("adventures"));
-        QCOMPARE(f.host.SheetsOpened, 1);
+        QCOMPARE(f.Q("hero"), sheet.data());
         QCOMPARE(f.hero.Tab(), QStringLiteral("adventures"));
         QVERIFY(f.hero.Draft().isEmpty());
         QVERIFY(f.Q("adventures-head"));
@@ -196,20 +197,27 @@ private slots:
         auto *card = f.Q("hero-card");
         auto *main = f.Q("hero-main");
         QVERIFY(layout && body && card && main);
-        f.host.root.resize(1250, 1920);
-        f.Layout();
-        QCOMPARE(body->width(), 1250);
+        // The body is narrower than the root by the sheet's frame: widen the root until the
+        // body has the width wanted.
+        const auto bodyWidth = [&](int wanted) {
+            for (int i = 0; i < 8 && body->width() != wanted; ++i) {
+                f.host.RootBox()->resize(f.host.RootBox()->width() + wanted - body->width(), 1920);
+                f.Layout();
+            }
+            return body->width();
+        };
+        QCOMPARE(bodyWidth(1250), 1250);
         QCOMPARE(layout->LayoutKind(), Box::Kind::Row);
         QCOMPARE(card->width(), 380);
         // Wide: the card at the right of the main column.
         QVERIFY(f.CentreX(card) > f.CentreX(main));
-        f.host.root.resize(1249, 1920);
+        QCOMPARE(bodyWidth(1249), 1249);
         f.Layout();
         QCOMPARE(layout->LayoutKind(), Box::Kind::Column);
         QVERIFY(card->width() > 380);
         QVERIFY(card->height() <= int(layout->height() * 0.42) + 1);
         QVERIFY(main->geometry().top() >= card->geometry().bottom());
-        f.host.root.resize(1600, 1920);
+        f.host.RootBox()->resize(1600, 1920);
         f.Layout();
         QCOMPARE(layout->LayoutKind(), Box::Kind::Row);
         QCOMPARE(card->width(), 380);
@@ -270,9 +278,10 @@ private slots:
         });
         f.Drain();
         QCOMPARE(f.host.Toasts, QStringList { "تمّ." });
-        QCOMPARE(f.Trail(), (QStringList { "POST hero/points", "GET " + HeroPath, "GET villages/1001" }));
+        QCOMPARE(f.Trail(), (QStringList { "POST hero/points", "GET " + HeroPath }));
+        QCOMPARE(f.Calls("ReadVillageAsync"), 1);
         QVERIFY(!button.isEnabled());
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
     void orderFails()
@@ -287,7 +296,7 @@ private slots:
         QCOMPARE(f.host.Toasts, QStringList { "لا نقاط لديك." });
         QVERIFY(button->isEnabled());
         QCOMPARE(f.Trail(), QStringList { "POST hero/points" });
-        QCOMPARE(f.host.VillageReads, 0);
+        QCOMPARE(f.Calls("ReadVillageAsync"), 0);
     }
 
     void orderAfterTheSheetClosedSaysNothing()
@@ -312,7 +321,7 @@ private slots:
         f.Drain();
         QCOMPARE(f.host.Toasts, QStringList());
         QVERIFY(!button.isEnabled());
-        QCOMPARE(f.host.VillageReads, 0);
+        QCOMPARE(f.Calls("ReadVillageAsync"), 0);
     }
 
     void failedLoadToastsAndCloses()
@@ -370,7 +379,7 @@ private slots:
         f.Drain();
         first.Set(HttpReply { 200, QJsonDocument(HeroReply()).toJson() });
         f.Drain();
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
         // Each load drew the tab of its own moment; only one layout stays.
         QCOMPARE(
             f.Q("hero-body")->findChildren<QWidget *>("hero-layout", Qt::FindDirectChildrenOnly).size(), 1);
@@ -389,7 +398,7 @@ private slots:
         f.host.CloseSheetScreen();
         bag.Set(HttpReply { 200, R"({"items":[],"resources":[1,2,3,4]})" });
         f.Drain();
-        QCOMPARE(f.runs.Escaped(), QStringList());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
         QVERIFY(!f.Q("hero-doll"));
         // A load answered after the sheet closed draws nothing and toasts nothing.
         auto late = f.http.HoldNext();
@@ -398,7 +407,7 @@ private slots:
         late.Set(HttpReply { 500, "" });
         f.Drain(2000);
         QCOMPARE(f.host.Toasts, QStringList());
-        QVERIFY(f.runs.Idle());
+        QVERIFY(f.host.runs.Idle());
     }
 
     void screenshot()
@@ -406,7 +415,7 @@ private slots:
         HeroFix f;
         f.Reply("GET " + HeroPath, HeroReply());
         f.Open("attributes");
-        QVERIFY(Screenshot::SavePhoneSizes(&f.host.root, "hero-sheet"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "hero-sheet"));
     }
 };
 
