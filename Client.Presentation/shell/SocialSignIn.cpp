@@ -1,12 +1,14 @@
 #include "shell/SocialSignIn.h"
 
+#include "Logging.h"
 #include "platform/DeepLinks.h"
 #include "platform/Platform.h"
-#include "shell/GameApp.h"
+#include "shell/AppKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Readable.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
@@ -130,7 +132,7 @@ QString SocialSignIn::Describe(ApiFailure failure, const QString &code)
         return QStringLiteral("انتهت مهلة الدخول. حاول مرّة أخرى.");
     if (code == SocialErrorCodes::LastMethod)
         return QStringLiteral("لا تفكّ آخر طريقة دخول: عيّن كلمة مرور أوّلًا.");
-    return GameApp::Describe(failure, code);
+    return AppKit::Describe(failure, code);
 }
 
 void SocialSignIn::Start(Work work)
@@ -146,7 +148,7 @@ QCoro::Task<QString> SocialSignIn::BeginAsync(QString provider, QString purpose,
     QPointer<ApiClient> api = S().api;
     if (!api)
         co_return Describe(ApiFailure::Offline, QString());
-    const auto result = co_await api->SocialStartAsync(provider, purpose, S().ct);
+    const auto result = co_await Readable(api->SocialStartAsync(provider, purpose, S().ct));
     if (!result.Ok())
         co_return Describe(result.Failure(), result.Code());
     const SocialAttempt attempt = result.Value().value_or(SocialAttempt {});
@@ -157,7 +159,7 @@ QCoro::Task<QString> SocialSignIn::BeginAsync(QString provider, QString purpose,
             attempt.Verifier + QLatin1Char('|') + (withPurpose ? QLatin1Char('1') : QLatin1Char('0')));
         prefs.Save();
     } catch (const PreferencesError &e) {
-        qWarning() << "the pending sign-in was not stored:" << e.what();
+        qCWarning(lcSocial) << "the pending sign-in was not stored:" << e.what();
     }
     State &s = S();
     s.pendingVerifier = attempt.Verifier;
@@ -175,7 +177,7 @@ void SocialSignIn::Forget()
         prefs.Remove(PendingKey);
         prefs.Save();
     } catch (const PreferencesError &e) {
-        qWarning() << "the pending sign-in was not deleted:" << e.what();
+        qCWarning(lcSocial) << "the pending sign-in was not deleted:" << e.what();
     }
 }
 
@@ -224,8 +226,8 @@ QCoro::Task<void> SocialSignIn::FinishAsync(
         QPointer<ApiClient> api = S().api;
         if (!api)
             co_return;
-        outcome = co_await api->SocialFinishAsync(
-            code, verifier, signedIn, Platform::Facts().DeviceModel(), S().ct);
+        outcome = co_await Readable(
+            api->SocialFinishAsync(code, verifier, signedIn, Platform::Facts().DeviceModel(), S().ct));
     }
     if (outcome.Ok() && outcome.Value()
         && (outcome.Value()->Kind == SocialFinishKinds::Linked || outcome.Value()->Tokens))
@@ -244,7 +246,7 @@ QCoro::Task<std::optional<IdentitiesResponse>> SocialSignIn::IdentitiesAsync(boo
         S().identities.reset();
         co_return std::nullopt;
     }
-    const auto result = co_await api->IdentitiesAsync(S().ct);
+    const auto result = co_await Readable(api->IdentitiesAsync(S().ct));
     if (!result.Ok() || !result.Value()) {
         S().identities.reset();
         co_return std::nullopt;
@@ -421,7 +423,7 @@ QCoro::Task<void> SocialSignIn::UnlinkTapAsync(
     if (!button || !api)
         co_return;
     button->setEnabled(false);
-    const auto result = co_await api->UnlinkAsync(provider, S().ct);
+    const auto result = co_await Readable(api->UnlinkAsync(provider, S().ct));
     if (!box)
         co_return;
     if (say)

@@ -1,6 +1,7 @@
 #include "Loader.h"
 
 #include "Assets.h"
+#include "Logging.h"
 #include "Box.h"
 #include "Button.h"
 #include "Dropdown.h"
@@ -23,8 +24,6 @@
 
 #include <functional>
 #include <map>
-
-Q_LOGGING_CATEGORY(lcLoader, "kv.ui.loader")
 
 namespace {
 using Factory = std::function<QWidget *(QWidget *)>;
@@ -67,9 +66,15 @@ public:
 // in file order; the form builder itself only parents them.
 void Arrange(QWidget *w)
 {
+    if (auto *view = qobject_cast<ScrollView *>(w)) {
+        view->Adopt();
+        Arrange(view->Content());
+        return;
+    }
     QList<QWidget *> kids;
     for (auto *obj : w->children())
-        if (auto *c = qobject_cast<QWidget *>(obj); c && !c->isWindow())
+        if (auto *c = qobject_cast<QWidget *>(obj); c && !c->isWindow()
+            && !c->objectName().startsWith(QLatin1String("qt_"))) // a scroll view's own parts
             kids.append(c);
     const bool box = qobject_cast<Box *>(w) != nullptr;
     const bool button = qobject_cast<QAbstractButton *>(w) != nullptr;
