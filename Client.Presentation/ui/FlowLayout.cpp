@@ -84,7 +84,10 @@ int FlowLayout::Arrange(const QRect &rect, bool apply) const
     for (auto *item : _items) {
         if (item->isEmpty())
             continue;
-        const QSize s = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        QSize s = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+        // A card whose content wraps (a flow inside it) is as tall as its width needs.
+        if (item->hasHeightForWidth())
+            s.setHeight(qMax(s.height(), item->heightForWidth(qMin(s.width(), area.width()))));
         if (x > 0 && x + s.width() > area.width()) {
             x = 0;
             y += rowHeight + gap;
