@@ -389,7 +389,10 @@ IScreenHost::Sheet ScreenHostBase::OpenSheetScreen(
         .BorderWidth(3)
         .Set(QStringLiteral("border-style"), QStringLiteral("solid"))
         .BorderColour(gold)
-        .Place(Edges { Length::Pct(3), Length::Pct(3), Length::Pct(4), Length::Pct(4) });
+        .Place(Edges { .left = Length::Pct(3),
+            .right = Length::Pct(3),
+            .top = Length::Pct(4),
+            .bottom = Length::Pct(4) });
     // Pops in: starts small and clear, reaches its full size and opacity 16 ms later.
     panel->setProperty("scale", 0.94);
     auto *fade = new QGraphicsOpacityEffect(panel);
