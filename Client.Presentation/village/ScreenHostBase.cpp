@@ -120,9 +120,11 @@ void ScreenHostBase::FindView()
     for (const char *name : { "work-body", "build-list", "work-running", "work-list", "work-soon" })
         if (QWidget *list = Element::Q(_view, QString::fromLatin1(name)); list && list->layout())
             list->layout()->setAlignment(Qt::AlignTop);
-    for (const char *name : { "work-sheet", "field-sheet", "build-sheet" })
-        if (QWidget *sheet = Element::Q(_view, QString::fromLatin1(name)))
-            Element::SetDisplayed(sheet, false);
+    // Closed and empty until something opens or fills them.
+    for (const char *name : { "work-sheet", "field-sheet", "build-sheet", "village-panel", "attack-alert",
+             "build-time", "protection-time", "message" })
+        if (QWidget *hidden = Element::Q(_view, QString::fromLatin1(name)))
+            Element::SetDisplayed(hidden, false);
     if (QWidget *toast = Element::Q(_view, QStringLiteral("toast"))) {
         Edges e;
         e.centerX = true;
