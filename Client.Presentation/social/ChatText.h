@@ -1,0 +1,102 @@
+#pragma once
+
+#include "ApiResult.h"
+#include "shell/GameApp.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QLayout>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// Small helpers of the chat's drawing code.
+namespace chattext {
+
+inline QColor Rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+
+inline QColor Alpha(QColor c, double a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// The dark ink on gold.
+inline QColor DarkInk() { return Rgba(0.14, 0.11, 0.08, 1); }
+
+// Undoes a round button's fixed width: it takes the width of its caption.
+inline void AutoWidth(QWidget *w)
+{
+    w->setMinimumWidth(0);
+    w->setMaximumWidth(QWIDGETSIZE_MAX);
+}
+
+// The composer's text with the place appended: trailing blanks dropped, one blank between.
+inline QString PlaceText(QString value, const QString &place)
+{
+    while (!value.isEmpty() && value.back().isSpace())
+        value.chop(1);
+    return (value + QLatin1Char(' ') + place).trimmed();
+}
+
+// A stored decimal mark; blanks around and a leading sign allowed, anything else 0.
+inline qint64 ParseMark(const QString &text)
+{
+    bool ok = false;
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    const qint64 n = QLocale::c().toLongLong(t, &ok);
+    return ok ? n : 0;
+}
+
+inline QDateTime Local(qint64 at) { return QDateTime::fromSecsSinceEpoch(at).toLocalTime(); }
+
+inline QString LocalDay(qint64 at) { return QLocale::c().toString(Local(at).date(), QStringLiteral("yyyy-MM-dd")); }
+
+inline QString LocalTime(qint64 at) { return QLocale::c().toString(Local(at).time(), QStringLiteral("HH:mm")); }
+
+// The widgets laid out in w, in order.
+inline QList<QWidget *> LaidOut(const QWidget *w)
+{
+    QList<QWidget *> out;
+    if (!w || !w->layout())
+        return out;
+    for (int i = 0; i < w->layout()->count(); ++i)
+        if (QWidget *c = w->layout()->itemAt(i)->widget())
+            out.append(c);
+    return out;
+}
+
+// The laid-out child of w with that name.
+inline QWidget *ChildNamed(const QWidget *w, const QString &name)
+{
+    for (QWidget *c : LaidOut(w))
+        if (c->objectName() == name)
+            return c;
+    return nullptr;
+}
+
+template <class T>
+QString Describe(const ApiResult<T> &r)
+{
+    return GameApp::Describe(r.Failure(), r.Code());
+}
+
+// The failure text of an order: the server's own words when it gives them.
+template <class T>
+QString WarReason(const ApiResult<T> &r)
+{
+    if (r.Failure() == ApiFailure::Offline || r.Failure() == ApiFailure::SignedOut)
+        return Describe(r);
+    if (!r.Message().isEmpty() && r.Code() != QLatin1String("not_found"))
+        return r.Message();
+    if (r.Code().isEmpty())
+        return Describe(r);
+    return QStringLiteral("تعذّر الأمر الآن.");
+}
+
+} // namespace chattext
