@@ -19,9 +19,13 @@ void CheckAlive(const std::weak_ptr<int> &alive)
 
 } // namespace
 
-ApiClient::ApiClient(IHttpTransport *http, IJsonCodec *json, ITokenStore *tokens, ServerClock *clock,
-                     QObject *parent)
-    : QObject(parent), _http(http), _json(json), _tokens(tokens), _clock(clock)
+ApiClient::ApiClient(
+    IHttpTransport *http, IJsonCodec *json, ITokenStore *tokens, ServerClock *clock, QObject *parent)
+    : QObject(parent)
+    , _http(http)
+    , _json(json)
+    , _tokens(tokens)
+    , _clock(clock)
 {
     if (!http)
         throw std::invalid_argument("http");
@@ -39,15 +43,21 @@ ApiClient::~ApiClient()
     _lifetime.request_stop();
 }
 
-QString ApiClient::Seg(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+QString ApiClient::Seg(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
 
-QString ApiClient::Seg(qint64 number) { return QString::number(number); }
+QString ApiClient::Seg(qint64 number)
+{
+    return QString::number(number);
+}
 
 HttpHeaders ApiClient::Headers() const
 {
     HttpHeaders headers;
     if (_accessToken && !_accessToken->isEmpty())
-        headers.append({QByteArrayLiteral("Authorization"), "Bearer " + _accessToken->toUtf8()});
+        headers.append({ QByteArrayLiteral("Authorization"), "Bearer " + _accessToken->toUtf8() });
     return headers;
 }
 
@@ -66,13 +76,11 @@ ApiResult<JsonValue> ApiClient::ReadFailure(const HttpReply &reply) const
     if (reply.Status == 401)
         return ApiResult<JsonValue>::Fail(ApiFailure::SignedOut, body.Code, 401, QString(), 0);
     const ApiFailure failure = reply.Status >= 500 ? ApiFailure::Server : ApiFailure::Refused;
-    return ApiResult<JsonValue>::Fail(failure, body.Code, reply.Status, body.Message,
-                                      body.RetryAfterSeconds);
+    return ApiResult<JsonValue>::Fail(failure, body.Code, reply.Status, body.Message, body.RetryAfterSeconds);
 }
 
 QCoro::Task<ApiClient::Sent> ApiClient::SendRawAsync(QString method, QString path,
-                                                     std::optional<QByteArray> body,
-                                                     bool retryOnUnauthorized, std::stop_token ct)
+    std::optional<QByteArray> body, bool retryOnUnauthorized, std::stop_token ct)
 {
     const std::weak_ptr<int> alive = _alive;
     const QString fullPath = Prefix + path;
@@ -95,11 +103,11 @@ QCoro::Task<ApiClient::Sent> ApiClient::SendRawAsync(QString method, QString pat
         const bool refreshed = co_await RefreshOnceAsync(ct);
         CheckAlive(alive);
         if (!refreshed)
-            co_return Sent {reply, true};
+            co_return Sent { reply, true };
         reply = co_await _http->SendAsync(method, fullPath, body, Headers(), ct);
         CheckAlive(alive);
     }
-    co_return Sent {reply, false};
+    co_return Sent { reply, false };
 }
 
 QCoro::Task<bool> ApiClient::RefreshOnceAsync(std::stop_token ct)
@@ -132,9 +140,8 @@ QCoro::Task<void> ApiClient::RefreshAsync(AsyncValue<bool> outcome)
         }
         RefreshRequest request;
         request.RefreshToken = *stored;
-        const HttpReply reply = co_await _http->SendAsync(
-            QStringLiteral("POST"), Prefix + QStringLiteral("auth/refresh"), _json->Write(request),
-            HttpHeaders {}, ct);
+        const HttpReply reply = co_await _http->SendAsync(QStringLiteral("POST"),
+            Prefix + QStringLiteral("auth/refresh"), _json->Write(request), HttpHeaders {}, ct);
         CheckAlive(alive);
         const ApiResult<TokenResponse> result = Read<TokenResponse>(reply);
         if (result.Ok()) {
@@ -178,8 +185,8 @@ QCoro::Task<void> ApiClient::KeepIfOkAsync(const ApiResult<TokenResponse> &resul
 
 QCoro::Task<ApiResult<ServerInfoResponse>> ApiClient::InfoAsync(std::stop_token ct)
 {
-    auto result = co_await SendAsync<ServerInfoResponse>(QStringLiteral("GET"), QStringLiteral("info"),
-                                                         std::nullopt, false, ct);
+    auto result = co_await SendAsync<ServerInfoResponse>(
+        QStringLiteral("GET"), QStringLiteral("info"), std::nullopt, false, ct);
     if (result.Ok() && result.Value())
         _clock->Sync(result.Value()->ServerTime);
     co_return result;
@@ -187,23 +194,22 @@ QCoro::Task<ApiResult<ServerInfoResponse>> ApiClient::InfoAsync(std::stop_token 
 
 QCoro::Task<ApiResult<WorldCardResponse>> ApiClient::WorldCardAsync(std::stop_token ct)
 {
-    auto result = co_await SendAsync<WorldCardResponse>(QStringLiteral("GET"), QStringLiteral("world"),
-                                                        std::nullopt, false, ct);
+    auto result = co_await SendAsync<WorldCardResponse>(
+        QStringLiteral("GET"), QStringLiteral("world"), std::nullopt, false, ct);
     if (result.Ok() && result.Value())
         _clock->Sync(result.Value()->ServerTime);
     co_return result;
 }
 
-QCoro::Task<ApiResult<TokenResponse>> ApiClient::LoginAsync(QString name, QString password,
-                                                            std::optional<QString> device,
-                                                            std::stop_token ct)
+QCoro::Task<ApiResult<TokenResponse>> ApiClient::LoginAsync(
+    QString name, QString password, std::optional<QString> device, std::stop_token ct)
 {
     LoginRequest request;
     request.Name = std::move(name);
     request.Password = std::move(password);
     request.Device = std::move(device);
-    auto result = co_await SendAsync<TokenResponse>(QStringLiteral("POST"), QStringLiteral("auth/login"),
-                                                    Body(request), false, ct);
+    auto result = co_await SendAsync<TokenResponse>(
+        QStringLiteral("POST"), QStringLiteral("auth/login"), Body(request), false, ct);
     co_await KeepIfOkAsync(result, ct);
     co_return result;
 }
@@ -214,17 +220,17 @@ QCoro::Task<ApiResult<RegistrationOptionsResponse>> ApiClient::RegistrationOptio
         QStringLiteral("GET"), QStringLiteral("registration/options"), std::nullopt, false, ct);
 }
 
-QCoro::Task<ApiResult<JsonValue>> ApiClient::CheckRegistrationAsync(RegisterCheckRequest request,
-                                                                    std::stop_token ct)
+QCoro::Task<ApiResult<JsonValue>> ApiClient::CheckRegistrationAsync(
+    RegisterCheckRequest request, std::stop_token ct)
 {
-    co_return co_await SendAsync<JsonValue>(QStringLiteral("POST"), QStringLiteral("registration/check"),
-                                            Body(request), false, ct);
+    co_return co_await SendAsync<JsonValue>(
+        QStringLiteral("POST"), QStringLiteral("registration/check"), Body(request), false, ct);
 }
 
 QCoro::Task<ApiResult<TokenResponse>> ApiClient::RegisterAsync(RegisterRequest request, std::stop_token ct)
 {
-    auto result = co_await SendAsync<TokenResponse>(QStringLiteral("POST"), QStringLiteral("registration"),
-                                                    Body(request), false, ct);
+    auto result = co_await SendAsync<TokenResponse>(
+        QStringLiteral("POST"), QStringLiteral("registration"), Body(request), false, ct);
     co_await KeepIfOkAsync(result, ct);
     co_return result;
 }
@@ -235,8 +241,8 @@ QCoro::Task<void> ApiClient::LogoutAsync(std::stop_token ct)
     bool cancelled = false;
     if (_accessToken) {
         try {
-            co_await SendAsync<JsonValue>(QStringLiteral("POST"), QStringLiteral("auth/logout"),
-                                          std::nullopt, false, ct);
+            co_await SendAsync<JsonValue>(
+                QStringLiteral("POST"), QStringLiteral("auth/logout"), std::nullopt, false, ct);
         } catch (const OperationCancelled &) {
             cancelled = true;
         } catch (const JsonFormatError &) {
@@ -255,8 +261,8 @@ QCoro::Task<void> ApiClient::LogoutAsync(std::stop_token ct)
 
 QCoro::Task<ApiResult<MeResponse>> ApiClient::MeAsync(std::stop_token ct)
 {
-    auto result = co_await SendAsync<MeResponse>(QStringLiteral("GET"), QStringLiteral("me"),
-                                                 std::nullopt, true, ct);
+    auto result
+        = co_await SendAsync<MeResponse>(QStringLiteral("GET"), QStringLiteral("me"), std::nullopt, true, ct);
     if (result.Ok() && result.Value())
         _clock->Sync(result.Value()->ServerTime);
     co_return result;
@@ -265,8 +271,8 @@ QCoro::Task<ApiResult<MeResponse>> ApiClient::MeAsync(std::stop_token ct)
 QCoro::Task<std::optional<qint64>> ApiClient::PingAsync(std::stop_token ct)
 {
     const double started = Time().MonotonicSeconds();
-    const auto result = co_await SendAsync<JsonValue>(QStringLiteral("GET"), QStringLiteral("ping"),
-                                                      std::nullopt, false, ct);
+    const auto result = co_await SendAsync<JsonValue>(
+        QStringLiteral("GET"), QStringLiteral("ping"), std::nullopt, false, ct);
     if (!result.Ok())
         co_return std::nullopt;
     co_return qint64((Time().MonotonicSeconds() - started) * 1000.0);
@@ -274,22 +280,22 @@ QCoro::Task<std::optional<qint64>> ApiClient::PingAsync(std::stop_token ct)
 
 QCoro::Task<ApiResult<TokenResponse>> ApiClient::RespawnAsync(RespawnRequest request, std::stop_token ct)
 {
-    auto result = co_await SendAsync<TokenResponse>(QStringLiteral("POST"), QStringLiteral("profile/respawn"),
-                                                    Body(request), true, ct);
+    auto result = co_await SendAsync<TokenResponse>(
+        QStringLiteral("POST"), QStringLiteral("profile/respawn"), Body(request), true, ct);
     co_await KeepIfOkAsync(result, ct);
     co_return result;
 }
 
 QCoro::Task<ApiResult<SittingResponse>> ApiClient::SittingAsync(std::stop_token ct)
 {
-    co_return co_await SendAsync<SittingResponse>(QStringLiteral("GET"), QStringLiteral("sitting"),
-                                                  std::nullopt, true, ct);
+    co_return co_await SendAsync<SittingResponse>(
+        QStringLiteral("GET"), QStringLiteral("sitting"), std::nullopt, true, ct);
 }
 
 QCoro::Task<ApiResult<TokenResponse>> ApiClient::SitAsync(qint64 ownerId, std::stop_token ct)
 {
-    co_return co_await SendAsync<TokenResponse>(QStringLiteral("POST"), "sitting/" + Seg(ownerId),
-                                                EmptyObject(), true, ct);
+    co_return co_await SendAsync<TokenResponse>(
+        QStringLiteral("POST"), "sitting/" + Seg(ownerId), EmptyObject(), true, ct);
 }
 
 QCoro::Task<bool> ApiClient::HasSessionAsync(std::stop_token ct)
@@ -298,7 +304,10 @@ QCoro::Task<bool> ApiClient::HasSessionAsync(std::stop_token ct)
     co_return stored && !stored->isEmpty();
 }
 
-QCoro::Task<bool> ApiClient::ResumeAsync(std::stop_token ct) { co_return co_await RefreshOnceAsync(ct); }
+QCoro::Task<bool> ApiClient::ResumeAsync(std::stop_token ct)
+{
+    co_return co_await RefreshOnceAsync(ct);
+}
 
 QCoro::Task<void> ApiClient::UseSessionAsync(TokenResponse tokens, std::stop_token ct)
 {

@@ -38,7 +38,7 @@ public:
 
     // None of the four may be null; they must outlive the client.
     ApiClient(IHttpTransport *http, IJsonCodec *json, ITokenStore *tokens, ServerClock *clock,
-              QObject *parent = nullptr);
+        QObject *parent = nullptr);
     ~ApiClient() override;
 
     bool HasAccessToken() const { return _accessToken.has_value(); }
@@ -50,12 +50,11 @@ public:
     // ---- session ----
     QCoro::Task<ApiResult<ServerInfoResponse>> InfoAsync(std::stop_token ct);
     QCoro::Task<ApiResult<WorldCardResponse>> WorldCardAsync(std::stop_token ct);
-    QCoro::Task<ApiResult<TokenResponse>> LoginAsync(QString name, QString password,
-                                                     std::optional<QString> device,
-                                                     std::stop_token ct);
+    QCoro::Task<ApiResult<TokenResponse>> LoginAsync(
+        QString name, QString password, std::optional<QString> device, std::stop_token ct);
     QCoro::Task<ApiResult<RegistrationOptionsResponse>> RegistrationOptionsAsync(std::stop_token ct);
-    QCoro::Task<ApiResult<JsonValue>> CheckRegistrationAsync(RegisterCheckRequest request,
-                                                             std::stop_token ct);
+    QCoro::Task<ApiResult<JsonValue>> CheckRegistrationAsync(
+        RegisterCheckRequest request, std::stop_token ct);
     QCoro::Task<ApiResult<TokenResponse>> RegisterAsync(RegisterRequest request, std::stop_token ct);
     QCoro::Task<void> LogoutAsync(std::stop_token ct);
     QCoro::Task<ApiResult<MeResponse>> MeAsync(std::stop_token ct);
@@ -74,17 +73,15 @@ public:
     // ---- social sign-in ----
     QCoro::Task<ApiResult<SocialProvidersResponse>> SocialProvidersAsync(std::stop_token ct);
     // purpose: "" for a sign-in, else a SocialPurposes value (an attempt of a signed-in player).
-    QCoro::Task<ApiResult<SocialAttempt>> SocialStartAsync(QString provider, QString purpose,
-                                                           std::stop_token ct);
+    QCoro::Task<ApiResult<SocialAttempt>> SocialStartAsync(
+        QString provider, QString purpose, std::stop_token ct);
     // signedIn: the attempt was started with a purpose. Adopts the reply's tokens when present.
-    QCoro::Task<ApiResult<SocialFinishResponse>> SocialFinishAsync(QString code, QString verifier,
-                                                                   bool signedIn,
-                                                                   std::optional<QString> device,
-                                                                   std::stop_token ct);
-    QCoro::Task<ApiResult<TokenResponse>> SocialRegisterAsync(SocialRegisterRequest request,
-                                                              std::stop_token ct);
-    QCoro::Task<ApiResult<TokenResponse>> SocialLinkWithPasswordAsync(SocialLinkPasswordRequest request,
-                                                                      std::stop_token ct);
+    QCoro::Task<ApiResult<SocialFinishResponse>> SocialFinishAsync(
+        QString code, QString verifier, bool signedIn, std::optional<QString> device, std::stop_token ct);
+    QCoro::Task<ApiResult<TokenResponse>> SocialRegisterAsync(
+        SocialRegisterRequest request, std::stop_token ct);
+    QCoro::Task<ApiResult<TokenResponse>> SocialLinkWithPasswordAsync(
+        SocialLinkPasswordRequest request, std::stop_token ct);
     QCoro::Task<ApiResult<IdentitiesResponse>> IdentitiesAsync(std::stop_token ct);
     QCoro::Task<ApiResult<TokenResponse>> UnlinkAsync(QString provider, std::stop_token ct);
 
@@ -287,7 +284,6 @@ public:
         GoldTransferRequest request, std::stop_token ct);
     QCoro::Task<ApiResult<PlusMessageResponse>> RedeemCouponAsync(QString code, std::stop_token ct);
 
-
     // ---- messages, reports and alliance ----
     QCoro::Task<ApiResult<EmbassyResponse>> EmbassyAsync(qint64 villageId, qint32 slot, std::stop_token ct);
     QCoro::Task<ApiResult<JsonValue>> FoundAllianceAsync(
@@ -412,18 +408,17 @@ private:
     // The pipeline. body: none for no content, else the exact text to send.
     template <class T>
     QCoro::Task<ApiResult<T>> SendAsync(QString method, QString path, std::optional<QByteArray> body,
-                                        bool retryOnUnauthorized, std::stop_token ct)
+        bool retryOnUnauthorized, std::stop_token ct)
     {
-        const Sent sent = co_await SendRawAsync(std::move(method), std::move(path), std::move(body),
-                                                retryOnUnauthorized, ct);
+        const Sent sent = co_await SendRawAsync(
+            std::move(method), std::move(path), std::move(body), retryOnUnauthorized, ct);
         if (sent.refreshFailed)
-            co_return ApiResult<T>::Fail(ApiFailure::SignedOut, QString(ApiErrorCodes::Unauthorized),
-                                         401, QString(), 0);
+            co_return ApiResult<T>::Fail(
+                ApiFailure::SignedOut, QString(ApiErrorCodes::Unauthorized), 401, QString(), 0);
         co_return Read<T>(sent.reply);
     }
 
-    template <class T>
-    ApiResult<T> Read(const HttpReply &reply) const
+    template <class T> ApiResult<T> Read(const HttpReply &reply) const
     {
         if (reply.Status >= 200 && reply.Status <= 299) {
             if (reply.Body.isEmpty())
@@ -434,16 +429,12 @@ private:
     }
 
     // A request record's body.
-    template <class T>
-    std::optional<QByteArray> Body(const T &record) const
-    {
-        return _json->Write(record);
-    }
+    template <class T> std::optional<QByteArray> Body(const T &record) const { return _json->Write(record); }
     static std::optional<QByteArray> EmptyObject() { return QByteArray("{}"); }
 
     ApiResult<JsonValue> ReadFailure(const HttpReply &reply) const;
     QCoro::Task<Sent> SendRawAsync(QString method, QString path, std::optional<QByteArray> body,
-                                   bool retryOnUnauthorized, std::stop_token ct);
+        bool retryOnUnauthorized, std::stop_token ct);
     HttpHeaders Headers() const;
     QCoro::Task<bool> RefreshOnceAsync(std::stop_token ct);
     QCoro::Task<void> RefreshAsync(AsyncValue<bool> outcome);

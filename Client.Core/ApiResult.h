@@ -8,15 +8,14 @@
 
 enum class ApiFailure : std::int32_t {
     None = 0,
-    Offline = 1,   // no answer
+    Offline = 1, // no answer
     SignedOut = 2, // 401, or the token refresh did not succeed
-    Refused = 3,   // any other status below 500 that is not 2xx
-    Server = 4,    // 500 and above
+    Refused = 3, // any other status below 500 that is not 2xx
+    Server = 4, // 500 and above
 };
 
 // The outcome of one server call; made only by Success and Fail.
-template <class T>
-class ApiResult {
+template <class T> class ApiResult {
 public:
     static ApiResult Success(std::optional<T> value)
     {
@@ -26,8 +25,8 @@ public:
         r._status = 200;
         return r;
     }
-    static ApiResult Fail(ApiFailure failure, QString code, int status, QString message,
-                          int retryAfterSeconds)
+    static ApiResult Fail(
+        ApiFailure failure, QString code, int status, QString message, int retryAfterSeconds)
     {
         ApiResult r;
         r._failure = failure;
@@ -38,11 +37,10 @@ public:
         return r;
     }
     // The same failure over another reply type.
-    template <class U>
-    static ApiResult FailLike(const ApiResult<U> &other)
+    template <class U> static ApiResult FailLike(const ApiResult<U> &other)
     {
-        return Fail(other.Failure(), other.Code(), other.Status(), other.Message(),
-                    other.RetryAfterSeconds());
+        return Fail(
+            other.Failure(), other.Code(), other.Status(), other.Message(), other.RetryAfterSeconds());
     }
 
     // Only for containers and waits that need a default: reads as a call without an answer.

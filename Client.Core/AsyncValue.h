@@ -17,8 +17,7 @@
 
 // A value that arrives once and that any number of coroutines await, each under its own
 // cancellation token (a QCoro task can be awaited only once).
-template <class T>
-class AsyncValue {
+template <class T> class AsyncValue {
     struct Waiter {
         std::coroutine_handle<> handle;
         bool resumed = false;
@@ -32,7 +31,10 @@ class AsyncValue {
     };
 
 public:
-    AsyncValue() : _s(std::make_shared<State>()) {}
+    AsyncValue()
+        : _s(std::make_shared<State>())
+    {
+    }
 
     bool Done() const { return _s->done; }
 
@@ -53,7 +55,11 @@ public:
 
     class Awaiter {
     public:
-        Awaiter(std::shared_ptr<State> s, std::stop_token ct) : _s(std::move(s)), _ct(std::move(ct)) {}
+        Awaiter(std::shared_ptr<State> s, std::stop_token ct)
+            : _s(std::move(s))
+            , _ct(std::move(ct))
+        {
+        }
         bool await_ready() const { return _s->done || _ct.stop_requested(); }
         void await_suspend(std::coroutine_handle<> h)
         {
@@ -62,19 +68,20 @@ public:
             _s->waiters.push_back(_w);
             if (_ct.stop_possible()) {
                 std::weak_ptr<Waiter> weak = _w;
-                _onStop = std::make_unique<std::stop_callback<std::function<void()>>>(_ct, std::function<void()>([weak] {
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(),
-                        [weak] {
-                            auto w = weak.lock();
-                            if (!w || w->resumed)
-                                return;
-                            w->resumed = true;
-                            w->cancelled = true;
-                            w->handle.resume();
-                        },
-                        Qt::QueuedConnection);
-                }));
+                _onStop = std::make_unique<std::stop_callback<std::function<void()>>>(
+                    _ct, std::function<void()>([weak] {
+                        QMetaObject::invokeMethod(
+                            QCoreApplication::instance(),
+                            [weak] {
+                                auto w = weak.lock();
+                                if (!w || w->resumed)
+                                    return;
+                                w->resumed = true;
+                                w->cancelled = true;
+                                w->handle.resume();
+                            },
+                            Qt::QueuedConnection);
+                    }));
             }
         }
         // True when the wait was cancelled. Never throws: g++ 12 destroys an awaiter twice

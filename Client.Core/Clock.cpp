@@ -98,20 +98,21 @@ struct DelayAwaiter {
         });
         if (ct.stop_possible()) {
             // A stop may be requested inside any call: resume from the event loop instead.
-            onStop = std::make_unique<std::stop_callback<std::function<void()>>>(ct, std::function<void()>([weak] {
-                QMetaObject::invokeMethod(
-                    QCoreApplication::instance(),
-                    [weak] {
-                        auto s = weak.lock();
-                        if (!s || s->done)
-                            return;
-                        s->done = true;
-                        s->cancelled = true;
-                        s->timer.Stop();
-                        s->h.resume();
-                    },
-                    Qt::QueuedConnection);
-            }));
+            onStop = std::make_unique<std::stop_callback<std::function<void()>>>(
+                ct, std::function<void()>([weak] {
+                    QMetaObject::invokeMethod(
+                        QCoreApplication::instance(),
+                        [weak] {
+                            auto s = weak.lock();
+                            if (!s || s->done)
+                                return;
+                            s->done = true;
+                            s->cancelled = true;
+                            s->timer.Stop();
+                            s->h.resume();
+                        },
+                        Qt::QueuedConnection);
+                }));
         }
     }
     // True when cancelled. Never throws: g++ 12 destroys an awaiter twice when its
@@ -126,7 +127,7 @@ Clock *g_installed = nullptr;
 QCoro::Task<void> Clock::DelayAsync(int ms, std::stop_token ct)
 {
     ThrowIfCancelled(ct);
-    const bool cancelled = co_await DelayAwaiter {*this, ms, ct};
+    const bool cancelled = co_await DelayAwaiter { *this, ms, ct, std::make_shared<DelayState>(), nullptr };
     if (cancelled)
         throw OperationCancelled();
 }
@@ -137,11 +138,14 @@ Clock &Clock::Current()
     return g_installed ? *g_installed : real;
 }
 
-void Clock::Install(Clock *clock) { g_installed = clock; }
+void Clock::Install(Clock *clock)
+{
+    g_installed = clock;
+}
 
 RealClock::RealClock()
     : _startNs(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        std::chrono::steady_clock::now().time_since_epoch())
                    .count())
 {
 }
@@ -149,12 +153,15 @@ RealClock::RealClock()
 double RealClock::MonotonicSeconds() const
 {
     const qint64 now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                           std::chrono::steady_clock::now().time_since_epoch())
+        std::chrono::steady_clock::now().time_since_epoch())
                            .count();
     return double(now - _startNs) / 1e9;
 }
 
-qint64 RealClock::RealtimeMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+qint64 RealClock::RealtimeMs() const
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 std::function<void()> RealClock::Schedule(int ms, const StatePtr &state)
 {

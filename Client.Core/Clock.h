@@ -32,7 +32,10 @@ private:
         std::function<void()> fn;
         std::function<void()> release; // undoes the backend's bookkeeping
     };
-    explicit TimerHandle(std::shared_ptr<State> s) : _state(std::move(s)) {}
+    explicit TimerHandle(std::shared_ptr<State> s)
+        : _state(std::move(s))
+    {
+    }
     std::shared_ptr<State> _state;
 };
 
@@ -84,4 +87,7 @@ private:
     qint64 _startNs;
 };
 
-inline Clock &Time() { return Clock::Current(); }
+inline Clock &Time()
+{
+    return Clock::Current();
+}

@@ -13,7 +13,7 @@
 // One transport reply.
 struct HttpReply {
     int Status = 0; // 0 when no answer came
-    QString Body;   // "" when there is none
+    QString Body; // "" when there is none
     bool NoResponse() const { return Status == 0; }
 };
 
@@ -24,7 +24,7 @@ class IHttpTransport {
 public:
     virtual ~IHttpTransport() = default;
     // path follows the base address and starts with "api/v1/"; jsonBody none means no content.
-    virtual QCoro::Task<HttpReply> SendAsync(QString method, QString path,
-                                             std::optional<QByteArray> jsonBody,
-                                             HttpHeaders headers, std::stop_token ct) = 0;
+    virtual QCoro::Task<HttpReply> SendAsync(QString method, QString path, std::optional<QByteArray> jsonBody,
+        HttpHeaders headers, std::stop_token ct)
+        = 0;
 };

@@ -20,7 +20,8 @@
 class JsonFormatError : public std::runtime_error {
 public:
     explicit JsonFormatError(QString cause)
-        : std::runtime_error("The answer could not be read."), _cause(std::move(cause))
+        : std::runtime_error("The answer could not be read.")
+        , _cause(std::move(cause))
     {
     }
     // The reader's own error.
@@ -45,20 +46,18 @@ public:
     void Raw(const QJsonValue &v);
 };
 
-template <class T>
-struct IsOptional : std::false_type {};
-template <class T>
-struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsList : std::false_type {};
-template <class T>
-struct IsList<QList<T>> : std::true_type {};
+template <class T> struct IsOptional : std::false_type {
+};
+template <class T> struct IsOptional<std::optional<T>> : std::true_type {
+};
+template <class T> struct IsList : std::false_type {
+};
+template <class T> struct IsList<QList<T>> : std::true_type {
+};
 
-template <class T>
-void WriteValue(Writer &w, const T &v);
+template <class T> void WriteValue(Writer &w, const T &v);
 
-template <WireRecord T>
-void WriteRecord(Writer &w, const T &record)
+template <WireRecord T> void WriteRecord(Writer &w, const T &record)
 {
     w.out += '{';
     bool first = true;
@@ -86,8 +85,7 @@ void WriteRecord(Writer &w, const T &record)
     w.out += '}';
 }
 
-template <class T>
-void WriteValue(Writer &w, const T &v)
+template <class T> void WriteValue(Writer &w, const T &v)
 {
     if constexpr (std::is_same_v<T, QString>) {
         w.String(v);
@@ -120,11 +118,9 @@ void WriteValue(Writer &w, const T &v)
 
 [[noreturn]] void Fail(const char *expected, QLatin1StringView where);
 
-template <class T>
-void ReadValue(const QJsonValue &j, T &v, QLatin1StringView where);
+template <class T> void ReadValue(const QJsonValue &j, T &v, QLatin1StringView where);
 
-template <WireRecord T>
-void ReadRecord(const QJsonObject &o, T &record)
+template <WireRecord T> void ReadRecord(const QJsonObject &o, T &record)
 {
     std::apply(
         [&](const auto &...field) {
@@ -143,8 +139,7 @@ void ReadRecord(const QJsonObject &o, T &record)
         KvFieldsOf(static_cast<T *>(nullptr)));
 }
 
-template <class Int>
-Int ReadInteger(const QJsonValue &j, QLatin1StringView where)
+template <class Int> Int ReadInteger(const QJsonValue &j, QLatin1StringView where)
 {
     if (!j.isDouble())
         Fail("a number", where);
@@ -157,8 +152,7 @@ Int ReadInteger(const QJsonValue &j, QLatin1StringView where)
     return Int(a);
 }
 
-template <class T>
-void ReadValue(const QJsonValue &j, T &v, QLatin1StringView where)
+template <class T> void ReadValue(const QJsonValue &j, T &v, QLatin1StringView where)
 {
     if constexpr (std::is_same_v<T, QString>) {
         if (!j.isString())
@@ -212,8 +206,7 @@ class IJsonCodec {
 public:
     virtual ~IJsonCodec() = default;
 
-    template <class T>
-    QByteArray Write(const T &value) const
+    template <class T> QByteArray Write(const T &value) const
     {
         kvjson::Writer w;
         kvjson::WriteValue(w, value);
@@ -221,15 +214,10 @@ public:
     }
 
     // The record read from the text; throws JsonFormatError.
-    template <class T>
-    T Read(const QByteArray &json) const
-    {
-        return ReadNullable<T>(json).value_or(T {});
-    }
+    template <class T> T Read(const QByteArray &json) const { return ReadNullable<T>(json).value_or(T {}); }
 
     // As Read, but a text that is JSON null gives none.
-    template <class T>
-    std::optional<T> ReadNullable(const QByteArray &json) const
+    template <class T> std::optional<T> ReadNullable(const QByteArray &json) const
     {
         const QJsonValue root = Parse(json);
         if (root.isNull())

@@ -19,7 +19,10 @@ public:
 
 class InMemoryTokenStore final : public ITokenStore {
 public:
-    QCoro::Task<std::optional<QString>> LoadAsync(std::stop_token) override { co_return std::optional<QString>(_token); } // a copy: QCoro moves from lvalues
+    QCoro::Task<std::optional<QString>> LoadAsync(std::stop_token) override
+    {
+        co_return std::optional<QString>(_token);
+    } // a copy: QCoro moves from lvalues
     QCoro::Task<void> SaveAsync(QString refreshToken, std::stop_token) override
     {
         _token = std::move(refreshToken);

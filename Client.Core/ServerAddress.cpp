@@ -58,7 +58,7 @@ bool ServerAddress::IsLocal(const QString &host)
 std::optional<std::array<qint32, 3>> ServerAddress::Parse(const QString &version)
 {
     const QStringList parts = version.trimmed().split(u'.');
-    std::array<qint32, 3> result {0, 0, 0};
+    std::array<qint32, 3> result { 0, 0, 0 };
     for (int i = 0; i < 3 && i < parts.size(); ++i) {
         const auto value = Digits(parts[i], 2147483647u);
         if (!value)

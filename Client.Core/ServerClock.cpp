@@ -22,4 +22,7 @@ qint64 ServerClock::Now() const
     return _serverTimeAtSync + qint64(std::floor(_monotonicSeconds() - _monotonicAtSync));
 }
 
-qint64 ServerClock::SecondsUntil(qint64 serverTime) const { return qMax<qint64>(0, serverTime - Now()); }
+qint64 ServerClock::SecondsUntil(qint64 serverTime) const
+{
+    return qMax<qint64>(0, serverTime - Now());
+}

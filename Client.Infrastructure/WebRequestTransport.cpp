@@ -12,16 +12,16 @@
 
 #include <functional>
 
-WebRequestTransport::WebRequestTransport(QString baseUrl) : _baseUrl(std::move(baseUrl))
+WebRequestTransport::WebRequestTransport(QString baseUrl)
+    : _baseUrl(std::move(baseUrl))
 {
     if (!_baseUrl.endsWith(u'/'))
         _baseUrl += u'/';
     _manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
-QCoro::Task<HttpReply> WebRequestTransport::SendAsync(QString method, QString path,
-                                                      std::optional<QByteArray> jsonBody,
-                                                      HttpHeaders headers, std::stop_token ct)
+QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
+    QString method, QString path, std::optional<QByteArray> jsonBody, HttpHeaders headers, std::stop_token ct)
 {
     if (ct.stop_requested())
         co_return HttpReply {};
@@ -61,8 +61,8 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(QString method, QString pa
 
     HttpReply result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool answered = status.isValid() && status.toInt() > 0
-        && reply->error() != QNetworkReply::OperationCanceledError;
+    const bool answered
+        = status.isValid() && status.toInt() > 0 && reply->error() != QNetworkReply::OperationCanceledError;
     if (answered) {
         result.Status = status.toInt();
         result.Body = QString::fromUtf8(reply->readAll());

@@ -14,7 +14,7 @@ public:
     explicit WebRequestTransport(QString baseUrl);
 
     QCoro::Task<HttpReply> SendAsync(QString method, QString path, std::optional<QByteArray> jsonBody,
-                                     HttpHeaders headers, std::stop_token ct) override;
+        HttpHeaders headers, std::stop_token ct) override;
 
     const QString &BaseUrl() const { return _baseUrl; }
 

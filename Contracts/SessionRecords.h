@@ -35,7 +35,7 @@ struct WorldCardResponse {
     qint64 ServerTime = 0;
 };
 KV_RECORD(WorldCardResponse, Name, Speed, StartedAt, Day, Players, Online, RegistrationOpen,
-          RegistrationClosesAt, GameOver, ServerTime)
+    RegistrationClosesAt, GameOver, ServerTime)
 
 struct LoginRequest {
     QString Name;
@@ -124,7 +124,7 @@ struct MeResponse {
     bool SitWarning = false;
 };
 KV_RECORD(MeResponse, Id, Name, TribeId, Gold, AllianceId, AllianceName, SelectedVillageId, Villages,
-          ServerTime, SitterId, SitterName, SitAllowance, SitWarning)
+    ServerTime, SitterId, SitterName, SitAllowance, SitWarning)
 
 struct SatAvatarState {
     qint64 PlayerId = 0;

@@ -43,8 +43,7 @@ void Release()
     Shared(Phone).screen.reset();
 }
 
-template <int W, int H>
-void FrameProject(benchmark::State &state)
+template <int W, int H> void FrameProject(benchmark::State &state)
 {
     const QSize frame(W, H);
     Scene &scene = Shared(frame);
@@ -60,8 +59,7 @@ void FrameProject(benchmark::State &state)
     }
 }
 
-template <int W, int H>
-void FrameFloor(benchmark::State &state)
+template <int W, int H> void FrameFloor(benchmark::State &state)
 {
     QImage image(QSize(W, H), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {

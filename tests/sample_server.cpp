@@ -11,8 +11,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCommandLineParser args;
     args.addHelpOption();
-    args.addOption({"port", "Port on 127.0.0.1 to listen on.", "port", "8765"});
-    args.addOption({"data", "Folder with the sample world's JSON files.", "dir"});
+    args.addOption({ "port", "Port on 127.0.0.1 to listen on.", "port", "8765" });
+    args.addOption({ "data", "Folder with the sample world's JSON files.", "dir" });
     args.process(app);
 
     FakeGameServer server;

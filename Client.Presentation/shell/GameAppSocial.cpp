@@ -41,7 +41,10 @@ void GameApp::CloseSocial()
     SocialSignIn::SignInHandler = nullptr;
 }
 
-void GameApp::ForgetSocial() { SocialSignIn::Forgotten(); }
+void GameApp::ForgetSocial()
+{
+    SocialSignIn::Forgotten();
+}
 
 void GameApp::StartRegistration(std::optional<SocialFinishResponse> outcome)
 {
@@ -49,7 +52,12 @@ void GameApp::StartRegistration(std::optional<SocialFinishResponse> outcome)
         _registration->deleteLater();
     QPointer<GameApp> self(this);
     _registration = new RegistrationFlow(
-        _api.get(), _root, [self](const QString &view) { if (self) self->Show(view); }, &GameApp::Run,
+        _api.get(), _root,
+        [self](const QString &view) {
+            if (self)
+                self->Show(view);
+        },
+        &GameApp::Run,
         [self] {
             if (self)
                 self->ShowLogin();
@@ -70,10 +78,11 @@ void GameApp::SocialButtons()
     if (!box || !SocialSignIn::Supported())
         return;
     QPointer<GameApp> self(this);
-    const QStringList providers {QStringLiteral("google"), QStringLiteral("facebook")};
+    const QStringList providers { QStringLiteral("google"), QStringLiteral("facebook") };
     QList<QPointer<QAbstractButton>> buttons;
     for (const QString &provider : providers) {
-        QPointer<QAbstractButton> button(Element::Q<QAbstractButton>(_root, QStringLiteral("social-") + provider));
+        QPointer<QAbstractButton> button(
+            Element::Q<QAbstractButton>(_root, QStringLiteral("social-") + provider));
         buttons.append(button);
         if (!button)
             continue;
@@ -81,7 +90,8 @@ void GameApp::SocialButtons()
             if (!self || self->_unsafeBuild)
                 return;
             Run([self, button, provider]() -> QCoro::Task<void> {
-                const QString working = QStringLiteral("يُفتح ") + SocialSignIn::ProviderName(provider) + QStringLiteral("…");
+                const QString working
+                    = QStringLiteral("يُفتح ") + SocialSignIn::ProviderName(provider) + QStringLiteral("…");
                 if (button)
                     Dialogs::Busy(button, true, working);
                 const QString error = co_await SocialSignIn::BeginAsync(
@@ -92,7 +102,8 @@ void GameApp::SocialButtons()
                 if (button)
                     Dialogs::Busy(button, false, working);
                 if (self && !error.isEmpty())
-                    ErrorDialog(self->_root, QStringLiteral("تعذّر الدخول ب") + SocialSignIn::ProviderName(provider), error);
+                    ErrorDialog(self->_root,
+                        QStringLiteral("تعذّر الدخول ب") + SocialSignIn::ProviderName(provider), error);
             });
         });
     }
@@ -118,7 +129,8 @@ QCoro::Task<void> GameApp::SocialFinishedAsync(ApiResult<SocialFinishResponse> r
         co_return;
     if (!result.Ok()) {
         ShowLogin();
-        ErrorDialog(_root, QStringLiteral("تعذّر الدخول"), SocialSignIn::Describe(result.Failure(), result.Code()));
+        ErrorDialog(
+            _root, QStringLiteral("تعذّر الدخول"), SocialSignIn::Describe(result.Failure(), result.Code()));
         co_return;
     }
     const SocialFinishResponse done = result.Value().value_or(SocialFinishResponse {});
@@ -140,8 +152,8 @@ void GameApp::ShowSocialLink(const SocialFinishResponse &done)
     if (auto *explain = Element::Q<QLabel>(_root, QStringLiteral("explain"))) {
         explain->setTextFormat(Qt::PlainText);
         explain->setText(QStringLiteral("البريد ") + done.Email.value_or(QString())
-                         + QStringLiteral(" مسجَّل لحساب في اللعبة. ادخل باسمه وكلمة مروره مرّة واحدة ليُربط ب")
-                         + SocialSignIn::ProviderName(done.Provider) + QStringLiteral("، ثمّ تدخل به وحده."));
+            + QStringLiteral(" مسجَّل لحساب في اللعبة. ادخل باسمه وكلمة مروره مرّة واحدة ليُربط ب")
+            + SocialSignIn::ProviderName(done.Provider) + QStringLiteral("، ثمّ تدخل به وحده."));
     }
     QPointer<TextField> name(Element::Q<TextField>(_root, QStringLiteral("name")));
     QPointer<TextField> password(Element::Q<TextField>(_root, QStringLiteral("password")));
@@ -165,7 +177,8 @@ void GameApp::ShowSocialLink(const SocialFinishResponse &done)
             Dialogs::ClearFieldErrors(self->_root);
             const bool blankName = name->Value().trimmed().isEmpty();
             if (blankName || password->Value().isEmpty()) {
-                Dialogs::FieldError(blankName ? name.data() : password.data(), QStringLiteral("اكتب الاسم وكلمة المرور."));
+                Dialogs::FieldError(
+                    blankName ? name.data() : password.data(), QStringLiteral("اكتب الاسم وكلمة المرور."));
                 co_return;
             }
             const QString working = QStringLiteral("جارٍ الربط…");
@@ -175,7 +188,8 @@ void GameApp::ShowSocialLink(const SocialFinishResponse &done)
             request.Name = name->Value().trimmed();
             request.Password = password->Value();
             request.Device = Platform::Facts().DeviceModel();
-            const auto result = co_await self->_api->SocialLinkWithPasswordAsync(request, self->LifetimeToken());
+            const auto result
+                = co_await self->_api->SocialLinkWithPasswordAsync(request, self->LifetimeToken());
             if (!self)
                 co_return;
             if (password)
@@ -185,10 +199,10 @@ void GameApp::ShowSocialLink(const SocialFinishResponse &done)
                     Dialogs::Busy(submit, false, working);
                 if (result.Code() == ApiErrorCodes::BadCredentials || result.Failure() == ApiFailure::Offline
                     || result.Code() == ApiErrorCodes::TooManyRequests)
-                    EntryErrors::Present(self->_root, result, EntryFields {name, nullptr, password}, {});
+                    EntryErrors::Present(self->_root, result, EntryFields { name, nullptr, password }, {});
                 else
                     ErrorDialog(self->_root, QStringLiteral("تعذّر الربط"),
-                                SocialSignIn::Describe(result.Failure(), result.Code()));
+                        SocialSignIn::Describe(result.Failure(), result.Code()));
                 co_return;
             }
             co_await self->ShowHomeAsync();

@@ -213,7 +213,9 @@ namespace {
 // Routes Return and Enter of a field's editor to an action.
 class EnterKeys : public QObject {
 public:
-    EnterKeys(QWidget *editor, std::function<void()> action) : QObject(editor), _action(std::move(action))
+    EnterKeys(QWidget *editor, std::function<void()> action)
+        : QObject(editor)
+        , _action(std::move(action))
     {
         editor->installEventFilter(this);
     }
@@ -237,7 +239,9 @@ void OnEnter(TextField *field, std::function<void()> action)
 // Paints once, then tells.
 class FirstPaint : public QObject {
 public:
-    FirstPaint(QWidget *w, std::function<void()> done) : QObject(w), _done(std::move(done))
+    FirstPaint(QWidget *w, std::function<void()> done)
+        : QObject(w)
+        , _done(std::move(done))
     {
         w->installEventFilter(this);
     }
@@ -372,7 +376,8 @@ void GameApp::AutoLogin(TextField *name, TextField *password)
 #endif
 }
 
-QCoro::Task<void> GameApp::SignInAsync(TextField *nameField, TextField *passwordField, QAbstractButton *submitButton)
+QCoro::Task<void> GameApp::SignInAsync(
+    TextField *nameField, TextField *passwordField, QAbstractButton *submitButton)
 {
     QPointer<GameApp> self(this);
     QPointer<TextField> name(nameField);
@@ -401,8 +406,8 @@ QCoro::Task<void> GameApp::SignInAsync(TextField *nameField, TextField *password
     }
     Dialogs::Busy(submit, true, Working);
     const QString typed = password->Value();
-    const auto result = co_await _api->LoginAsync(name->Value().trimmed(), typed,
-                                                  Platform::Facts().DeviceModel(), LifetimeToken());
+    const auto result = co_await _api->LoginAsync(
+        name->Value().trimmed(), typed, Platform::Facts().DeviceModel(), LifetimeToken());
     if (!self)
         co_return;
     if (password)
@@ -410,7 +415,7 @@ QCoro::Task<void> GameApp::SignInAsync(TextField *nameField, TextField *password
     if (!result.Ok()) {
         if (submit)
             Dialogs::Busy(submit, false, Working);
-        EntryErrors::Present(_root, result, EntryFields {name, nullptr, password}, {});
+        EntryErrors::Present(_root, result, EntryFields { name, nullptr, password }, {});
         if (result.Code() == ApiErrorCodes::BadCredentials && password && password->Editor())
             password->Editor()->setFocus();
         co_return;
@@ -474,7 +479,8 @@ QCoro::Task<void> GameApp::ResumeAsync()
         co_return;
     if (!self)
         co_return;
-    QPointer<QAbstractButton> submit(_root ? Element::Q<QAbstractButton>(_root, QStringLiteral("submit")) : nullptr);
+    QPointer<QAbstractButton> submit(
+        _root ? Element::Q<QAbstractButton>(_root, QStringLiteral("submit")) : nullptr);
     if (submit)
         Dialogs::Busy(submit, true, Working);
     const bool resumed = co_await _api->ResumeAsync(LifetimeToken());

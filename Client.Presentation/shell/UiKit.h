@@ -39,6 +39,9 @@ public:
     static QString Short(double value);
     static QString Duration(qint64 seconds);
     static QString Coords(qint64 x, qint64 y);
+    // Coordinates for use inside an Arabic text: "(x|y)" between left-to-right marks, so the
+    // bidi algorithm keeps their order.
+    static QString CoordsInText(qint64 x, qint64 y);
     static std::optional<qint64> Number(const QString &text);
     static std::optional<QPixmap> ResourceArt(int id);
 

@@ -4,9 +4,8 @@
 #include "ui/Element.h"
 
 VillageScreen::VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage, CentreStage *centre,
-                             MapStage *map, std::function<void(const QString &)> show,
-                             std::function<void(Work)> run, std::function<void()> signOut, std::stop_token ct,
-                             LiveChannel *live, std::function<void()> reenter)
+    MapStage *map, std::function<void(const QString &)> show, std::function<void(Work)> run,
+    std::function<void()> signOut, std::stop_token ct, LiveChannel *live, std::function<void()> reenter)
     : QObject(root)
     , _api(api)
     , _root(root)
@@ -51,4 +50,7 @@ void VillageScreen::OnLive(const QString &)
         return;
 }
 
-bool VillageScreen::Shown() const { return _view && Element::Attached(_view); }
+bool VillageScreen::Shown() const
+{
+    return _view && Element::Attached(_view);
+}

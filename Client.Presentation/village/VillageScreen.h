@@ -24,9 +24,8 @@ public:
     using Work = std::function<QCoro::Task<void>()>;
 
     VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage, CentreStage *centre, MapStage *map,
-                  std::function<void(const QString &)> show, std::function<void(Work)> run,
-                  std::function<void()> signOut, std::stop_token ct, LiveChannel *live,
-                  std::function<void()> reenter);
+        std::function<void(const QString &)> show, std::function<void(Work)> run,
+        std::function<void()> signOut, std::stop_token ct, LiveChannel *live, std::function<void()> reenter);
 
     // Opens the village view; called once.
     void Start();

@@ -1,7 +1,4 @@
-#include "ApiClient.h"
-#include "JsonTextCodec.h"
-#include "ScriptedTransport.h"
-#include "TestAsync.h"
+#include "ApiRig.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -11,31 +8,11 @@ namespace {
 const QString TokenPair = QStringLiteral(R"({"accessToken":"a2","refreshToken":"r2","serverTime":1000})");
 
 // A client over a scripted transport and an in-memory token store, on virtual time.
-struct Rig {
-    VirtualClock time;
-    ScriptedTransport http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock {[this] { return time.MonotonicSeconds(); }};
-    ApiClient api {&http, &json, &tokens, &clock};
-    QSignalSpy signedOut {&api, &ApiClient::SignedOut};
-    QSignalSpy lost {&api, &ApiClient::ConnectionLost};
+struct Rig : ApiRig {
+    QSignalSpy signedOut { &api, &ApiClient::SignedOut };
+    QSignalSpy lost { &api, &ApiClient::ConnectionLost };
 
-    void SignIn(const QString &access = QStringLiteral("a1"), const QString &refresh = QStringLiteral("r1"))
-    {
-        TokenResponse t;
-        t.AccessToken = access;
-        t.RefreshToken = refresh;
-        RunToEnd(time, api.UseSessionAsync(t, {}));
-    }
-    std::optional<QString> Stored() { return RunToEnd(time, tokens.LoadAsync({})); }
-    int RefreshRequests() const
-    {
-        int n = 0;
-        for (const auto &r : http.Requests)
-            n += r.Path == QLatin1String("api/v1/auth/refresh");
-        return n;
-    }
+    int RefreshRequests() const { return Sent(QStringLiteral("auth/refresh")); }
 };
 
 } // namespace
@@ -68,14 +45,14 @@ private Q_SLOTS:
     void readWithoutAnswerIsSentThreeTimes()
     {
         Rig rig;
-        rig.http.DefaultReply = HttpReply {0, QString()};
+        rig.http.DefaultReply = HttpReply { 0, QString() };
         QList<qint64> sentAt;
         rig.http.SetHandler([&](const RecordedRequest &) {
             sentAt.append(rig.time.NowMs());
             return HttpReply {};
         });
         const auto result = RunToEnd(rig.time, rig.api.MeAsync({}));
-        QCOMPARE(sentAt, (QList<qint64> {0, 1000, 3000}));
+        QCOMPARE(sentAt, (QList<qint64> { 0, 1000, 3000 }));
         QCOMPARE(result.Failure(), ApiFailure::Offline);
         QCOMPARE(result.Status(), 0);
         QCOMPARE(rig.lost.count(), 1);
@@ -111,7 +88,7 @@ private Q_SLOTS:
                 rig.api.UseSessionAsync(t, {});
                 return HttpReply {};
             }
-            return HttpReply {200, QStringLiteral("{}")};
+            return HttpReply { 200, QStringLiteral("{}") };
         });
         QVERIFY(RunToEnd(rig.time, rig.api.SittingAsync({})).Ok());
         QCOMPARE(rig.http.Requests[0].Header("Authorization"), QByteArray());
@@ -129,20 +106,30 @@ private Q_SLOTS:
         QTest::addColumn<int>("retry");
         QTest::addColumn<bool>("hasValue");
         const QString err = QStringLiteral(R"({"code":"busy","message":"later","retryAfterSeconds":30})");
-        QTest::newRow("200") << 200 << QStringLiteral(R"({"name":"w"})") << 0 << 200 << "" << "" << 0 << true;
-        QTest::newRow("201 counts as 200") << 201 << QStringLiteral("{}") << 0 << 200 << "" << "" << 0 << true;
-        QTest::newRow("204 empty") << 204 << QString() << 0 << 200 << "" << "" << 0 << false;
-        QTest::newRow("100") << 100 << QString() << 3 << 100 << "" << "" << 0 << false;
-        QTest::newRow("302") << 302 << QString() << 3 << 302 << "" << "" << 0 << false;
-        QTest::newRow("401 keeps only the code") << 401 << err << 2 << 401 << "busy" << "" << 0 << false;
-        QTest::newRow("409") << 409 << err << 3 << 409 << "busy" << "later" << 30 << false;
-        QTest::newRow("429 empty body") << 429 << QString() << 3 << 429 << "" << "" << 0 << false;
-        QTest::newRow("500") << 500 << err << 4 << 500 << "busy" << "later" << 30 << false;
-        QTest::newRow("503 not JSON") << 503 << QStringLiteral("<html>busy</html>") << 4 << 503 << "" << ""
-                                      << 0 << false;
-        QTest::newRow("400 null body") << 400 << QStringLiteral("null") << 3 << 400 << "" << "" << 0 << false;
-        QTest::newRow("422 wrong kinds") << 422 << QStringLiteral(R"({"code":5})") << 3 << 422 << "" << ""
-                                         << 0 << false;
+        QTest::newRow("200") << 200 << QStringLiteral(R"({"name":"w"})") << 0 << 200 << ""
+                             << "" << 0 << true;
+        QTest::newRow("201 counts as 200") << 201 << QStringLiteral("{}") << 0 << 200 << ""
+                                           << "" << 0 << true;
+        QTest::newRow("204 empty") << 204 << QString() << 0 << 200 << ""
+                                   << "" << 0 << false;
+        QTest::newRow("100") << 100 << QString() << 3 << 100 << ""
+                             << "" << 0 << false;
+        QTest::newRow("302") << 302 << QString() << 3 << 302 << ""
+                             << "" << 0 << false;
+        QTest::newRow("401 keeps only the code") << 401 << err << 2 << 401 << "busy"
+                                                 << "" << 0 << false;
+        QTest::newRow("409") << 409 << err << 3 << 409 << "busy"
+                             << "later" << 30 << false;
+        QTest::newRow("429 empty body") << 429 << QString() << 3 << 429 << ""
+                                        << "" << 0 << false;
+        QTest::newRow("500") << 500 << err << 4 << 500 << "busy"
+                             << "later" << 30 << false;
+        QTest::newRow("503 not JSON") << 503 << QStringLiteral("<html>busy</html>") << 4 << 503 << ""
+                                      << "" << 0 << false;
+        QTest::newRow("400 null body") << 400 << QStringLiteral("null") << 3 << 400 << ""
+                                       << "" << 0 << false;
+        QTest::newRow("422 wrong kinds") << 422 << QStringLiteral(R"({"code":5})") << 3 << 422 << ""
+                                         << "" << 0 << false;
     }
     void readingReplies()
     {
@@ -178,13 +165,13 @@ private Q_SLOTS:
         AsyncValue<HttpReply> refresh = rig.http.HoldNext();
         auto t1 = rig.api.MeAsync({});
         auto t2 = rig.api.SittingAsync({});
-        a.Set(HttpReply {401, QString()});
-        b.Set(HttpReply {401, QString()});
+        a.Set(HttpReply { 401, QString() });
+        b.Set(HttpReply { 401, QString() });
         Settle();
         QCOMPARE(rig.RefreshRequests(), 1);
         QCOMPARE(rig.http.Requests[2].Header("Authorization"), QByteArray()); // the refresh goes bare
         QCOMPARE(rig.http.Requests[2].Json()["refreshToken"].toString(), QStringLiteral("r1"));
-        refresh.Set(HttpReply {200, TokenPair});
+        refresh.Set(HttpReply { 200, TokenPair });
         QVERIFY(RunToEnd(rig.time, std::move(t1)).Ok());
         QVERIFY(RunToEnd(rig.time, std::move(t2)).Ok());
         QCOMPARE(rig.http.Requests.size(), 5);
@@ -215,7 +202,8 @@ private Q_SLOTS:
         Rig rig;
         rig.SignIn();
         rig.http.Queue(401);
-        rig.http.Queue(refreshStatus, refreshStatus == 200 ? QStringLiteral(R"({"accessToken":""})") : QString());
+        rig.http.Queue(
+            refreshStatus, refreshStatus == 200 ? QStringLiteral(R"({"accessToken":""})") : QString());
         const auto r = RunToEnd(rig.time, rig.api.MeAsync({}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("unauthorized"));
@@ -243,7 +231,8 @@ private Q_SLOTS:
         rig.SignIn();
         rig.http.Queue(401);
         rig.http.Queue(200, TokenPair);
-        rig.http.Queue(401, QStringLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":3})"));
+        rig.http.Queue(
+            401, QStringLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":3})"));
         const auto r = RunToEnd(rig.time, rig.api.MeAsync({}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("session_revoked"));
@@ -289,12 +278,12 @@ private Q_SLOTS:
         std::stop_source stopFirst;
         auto t1 = rig.api.MeAsync(stopFirst.get_token());
         auto t2 = rig.api.SittingAsync({});
-        first.Set(HttpReply {401, QString()});
-        second.Set(HttpReply {401, QString()});
+        first.Set(HttpReply { 401, QString() });
+        second.Set(HttpReply { 401, QString() });
         Settle();
         stopFirst.request_stop();
         QVERIFY_THROWS_EXCEPTION(OperationCancelled, RunToEnd(rig.time, std::move(t1)));
-        refresh.Set(HttpReply {200, TokenPair});
+        refresh.Set(HttpReply { 200, TokenPair });
         QVERIFY(RunToEnd(rig.time, std::move(t2)).Ok());
         QCOMPARE(rig.signedOut.count(), 0);
         QCOMPARE(rig.Stored(), std::optional<QString>(QStringLiteral("r2")));

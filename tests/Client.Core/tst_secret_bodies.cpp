@@ -1,8 +1,4 @@
-#include "ApiClient.h"
-#include "JsonTextCodec.h"
-#include "ScriptedTransport.h"
-#include "TestAsync.h"
-#include "VirtualClock.h"
+#include "ApiRig.h"
 
 #include <QTest>
 
@@ -101,29 +97,21 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, body);
 
-        VirtualClock time;
-        ScriptedTransport http;
-        JsonTextCodec json;
-        InMemoryTokenStore tokens;
-        ServerClock clock([&] { return time.MonotonicSeconds(); });
-        ApiClient api(&http, &json, &tokens, &clock);
-        TokenResponse session;
-        session.AccessToken = QStringLiteral("a1");
-        session.RefreshToken = QStringLiteral("r1");
-        QCoro::waitFor(api.UseSessionAsync(session, {}));
-        http.DefaultReply = HttpReply { status, body };
+        ApiRig rig;
+        rig.SignIn();
+        rig.http.DefaultReply = HttpReply { status, body };
 
         QStringList messages;
         captured = &messages;
         const QtMessageHandler previous = qInstallMessageHandler(Capture);
         std::exception_ptr error;
-        RunToEnd(time, Guarded(Calls()[call].second, api, &error));
+        RunToEnd(rig.time, Guarded(Calls()[call].second, rig.api, &error));
         qInstallMessageHandler(previous);
         captured = nullptr;
 
         QVERIFY(!error);
-        QVERIFY(!http.Requests.isEmpty());
-        QVERIFY(http.Requests.first().Body->contains(Secret.toUtf8()));
+        QVERIFY(!rig.http.Requests.isEmpty());
+        QVERIFY(rig.http.Requests.first().Body->contains(Secret.toUtf8()));
         for (const QString &m : messages)
             QVERIFY2(!m.contains(Secret), qPrintable(m));
     }

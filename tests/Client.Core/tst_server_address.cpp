@@ -91,13 +91,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mine");
         QTest::addColumn<QString>("least");
         QTest::addColumn<bool>("older");
-        QTest::newRow("1.2.9 < 1.3") << "1.2.9" << "1.3" << true;
-        QTest::newRow("1.3 = 1.3.0") << "1.3" << "1.3.0" << false;
-        QTest::newRow("2.0 > 1.9.9") << "2.0" << "1.9.9" << false;
-        QTest::newRow("dev") << "dev" << "1.0" << false;
-        QTest::newRow("least unreadable") << "1.0" << "" << false;
-        QTest::newRow("third decides") << "1.0.1" << "1.0.2" << true;
-        QTest::newRow("numeric, not text") << "1.10" << "1.9" << false;
+        QTest::newRow("1.2.9 < 1.3") << "1.2.9"
+                                     << "1.3" << true;
+        QTest::newRow("1.3 = 1.3.0") << "1.3"
+                                     << "1.3.0" << false;
+        QTest::newRow("2.0 > 1.9.9") << "2.0"
+                                     << "1.9.9" << false;
+        QTest::newRow("dev") << "dev"
+                             << "1.0" << false;
+        QTest::newRow("least unreadable") << "1.0"
+                                          << "" << false;
+        QTest::newRow("third decides") << "1.0.1"
+                                       << "1.0.2" << true;
+        QTest::newRow("numeric, not text") << "1.10"
+                                           << "1.9" << false;
     }
     void isOlderThan()
     {

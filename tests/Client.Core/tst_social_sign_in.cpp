@@ -1,8 +1,5 @@
-#include "ApiClient.h"
+#include "ApiRig.h"
 #include "Conformance.h"
-#include "JsonTextCodec.h"
-#include "ScriptedTransport.h"
-#include "VirtualClock.h"
 
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -27,21 +24,8 @@ QByteArray Bytes(std::initializer_list<int> values)
 }
 
 // A client over a scripted transport, signed in with the pair a1/r1.
-struct Session {
-    VirtualClock time;
-    ScriptedTransport http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
-    ApiClient api { &http, &json, &tokens, &clock };
-
-    Session()
-    {
-        TokenResponse first;
-        first.AccessToken = QStringLiteral("a1");
-        first.RefreshToken = QStringLiteral("r1");
-        QCoro::waitFor(api.UseSessionAsync(first, {}));
-    }
+struct Session : ApiRig {
+    Session() { SignIn(); }
     QString Stored() { return QCoro::waitFor(tokens.LoadAsync({})).value_or(QString()); }
     // The bearer token that the next call carries.
     QByteArray NextBearer()

@@ -28,7 +28,8 @@ struct Sample {
     qint64 StartsLow = -1;
     JsonValue Extra;
 };
-KV_RECORD(Sample, Name, Flag, Small, Big, Rate, Maybe, Note, Numbers, Gaps, Nested, Always, Items, StartsLow, Extra)
+KV_RECORD(
+    Sample, Name, Flag, Small, Big, Rate, Maybe, Note, Numbers, Gaps, Nested, Always, Items, StartsLow, Extra)
 
 } // namespace
 
@@ -46,14 +47,14 @@ private Q_SLOTS:
         s.Small = -7;
         s.Big = 9007199254740993LL;
         s.Rate = 12.5;
-        s.Gaps = {100, std::nullopt, 300};
+        s.Gaps = { 100, std::nullopt, 300 };
         s.Always.Look = QStringLiteral("a");
-        s.Items = {Inner {3, {}}};
+        s.Items = { Inner { 3, {} } };
         s.Extra.Value = QJsonValue(QJsonValue::Null);
         QCOMPARE(codec.Write(s),
-                 QByteArray("{\"name\":\"قرية \\\"1\\\"\\n\",\"flag\":true,\"small\":-7,\"big\":9007199254740993,"
-                            R"("rate":12.5,"numbers":[],"gaps":[100,null,300],"always":{"level":0,"look":"a"},)"
-                            R"("items":[{"level":3,"look":""}],"startsLow":-1,"extra":null})"));
+            QByteArray("{\"name\":\"قرية \\\"1\\\"\\n\",\"flag\":true,\"small\":-7,\"big\":9007199254740993,"
+                       R"("rate":12.5,"numbers":[],"gaps":[100,null,300],"always":{"level":0,"look":"a"},)"
+                       R"("items":[{"level":3,"look":""}],"startsLow":-1,"extra":null})"));
     }
 
     void writesSetOptionalsAndDoublesInvariant()
@@ -62,7 +63,7 @@ private Q_SLOTS:
         s.Maybe = 0;
         s.Note = QString();
         s.Rate = 0.1;
-        s.Nested = Inner {1, QStringLiteral("x")};
+        s.Nested = Inner { 1, QStringLiteral("x") };
         const QByteArray out = codec.Write(s);
         QVERIFY(out.contains(R"("rate":0.1,"maybe":0,"note":"")"));
         QVERIFY(out.contains(R"("nested":{"level":1,"look":"x"})"));
@@ -109,8 +110,8 @@ private Q_SLOTS:
         Sample s;
         s.Name = QStringLiteral("x\ty");
         s.Big = -1;
-        s.Gaps = {std::nullopt};
-        s.Nested = Inner {9, QStringLiteral("z")};
+        s.Gaps = { std::nullopt };
+        s.Nested = Inner { 9, QStringLiteral("z") };
         const Sample back = codec.Read<Sample>(codec.Write(s));
         QCOMPARE(back.Name, s.Name);
         QCOMPARE(back.Big, s.Big);

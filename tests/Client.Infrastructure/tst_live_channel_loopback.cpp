@@ -1,10 +1,5 @@
-#include "ApiClient.h"
-#include "FakeGameServer.h"
-#include "JsonTextCodec.h"
+#include "ApiRig.h"
 #include "LiveChannel.h"
-#include "TestAsync.h"
-#include "VirtualClock.h"
-#include "WebRequestTransport.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -18,36 +13,24 @@ constexpr int Patience = 5000; // real ms for loopback traffic
 
 // The channel as the application makes it: over the API's base address, with a ticket source
 // that asks the API for a ticket.
-struct Loopback {
-    VirtualClock time;
-    FakeGameServer server;
-    std::unique_ptr<WebRequestTransport> http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
-    std::unique_ptr<ApiClient> api;
+struct Loopback : LoopbackRig {
     std::unique_ptr<LiveChannel> channel;
     QStringList words;
     QStringList tickets; // as the server saw them
     int ticketCalls = 0;
     bool offMainThread = false;
 
-    explicit Loopback(QString base = {})
+    explicit Loopback(const QString &base = {})
+        : LoopbackRig(base)
     {
-        if (!server.Listen())
-            qFatal("the fake server could not listen");
-        if (base.isEmpty())
-            base = server.BaseUrl();
         server.On(
             QStringLiteral("POST"), QStringLiteral("/api/v1/live/ticket"), 200, R"({"ticket":"tk+/= 1"})");
         QObject::connect(&server, &FakeGameServer::LiveConnected, &server,
             [this](const QString &ticket) { tickets << ticket; });
-        http = std::make_unique<WebRequestTransport>(base);
-        api = std::make_unique<ApiClient>(http.get(), &json, &tokens, &clock);
         channel = std::make_unique<LiveChannel>(
-            base, [this](std::stop_token ct) -> QCoro::Task<std::optional<QString>> {
+            Address, [this](std::stop_token ct) -> QCoro::Task<std::optional<QString>> {
                 ++ticketCalls;
-                const auto result = co_await api->LiveTicketAsync(ct);
+                const auto result = co_await api.LiveTicketAsync(ct);
                 if (result.Ok() && result.Value())
                     co_return result.Value()->Ticket;
                 co_return std::nullopt;

@@ -7,7 +7,10 @@
 
 namespace {
 
-HttpHeaders Bearer() { return {{QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer t")}}; }
+HttpHeaders Bearer()
+{
+    return { { QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer t") } };
+}
 
 } // namespace
 
@@ -80,7 +83,8 @@ private Q_SLOTS:
         FakeGameServer server;
         QVERIFY(server.Listen());
         server.On("GET", "/api/v1/info", [&](const FakeGameServer::Request &) {
-            return FakeGameServer::Reply {302, {}, {{"Location", (server.BaseUrl() + "api/v1/elsewhere").toUtf8()}}};
+            return FakeGameServer::Reply { 302, {},
+                { { "Location", (server.BaseUrl() + "api/v1/elsewhere").toUtf8() } } };
         });
         server.On("GET", "/api/v1/elsewhere", 200, "{}");
         WebRequestTransport http(server.BaseUrl());

@@ -155,7 +155,7 @@ private Q_SLOTS:
         QVERIFY(!source->IsPlaying());
 
         // The generated loops ship as assets and load by path.
-        for (const QString &path : {Music, Drums}) {
+        for (const QString &path : { Music, Drums }) {
             const auto clip = real.LoadClip(path);
             QVERIFY2(clip, qPrintable(path));
             QVERIFY(clip->Source.isLocalFile());

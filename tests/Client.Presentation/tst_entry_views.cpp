@@ -1,4 +1,6 @@
 #include "FakePlatform.h"
+#include "Screenshot.h"
+#include "TestAssets.h"
 #include "VirtualClock.h"
 #include "shell/EntryBackdrop.h"
 #include "shell/EntryStage.h"
@@ -20,42 +22,6 @@
 #include <QtTest>
 
 namespace {
-
-const QString Src = QStringLiteral(KV_ASSETS);
-
-// An assets folder with the layouts and only the pictures a test names.
-class AssetFolder {
-public:
-    explicit AssetFolder(const QStringList &pictures)
-    {
-        for (const QString &file :
-            QDir(Src + QStringLiteral("/Kavrolin")).entryList({ QStringLiteral("*.ui") }))
-            Copy(QStringLiteral("Kavrolin/") + file);
-        Copy(QStringLiteral("Kavrolin/Theme.qss"));
-        for (const QString &p : pictures)
-            Copy(p + QStringLiteral(".svg"));
-        Assets::SetRoot(_dir.path());
-    }
-    ~AssetFolder() { Assets::SetRoot({}); }
-    QString Path() const { return _dir.path(); }
-    void Write(const QString &rel, const QByteArray &text)
-    {
-        const QString to = _dir.filePath(rel);
-        QDir().mkpath(QFileInfo(to).path());
-        QFile f(to);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-
-private:
-    void Copy(const QString &rel)
-    {
-        const QString to = _dir.filePath(rel);
-        QDir().mkpath(QFileInfo(to).path());
-        QVERIFY2(QFile::copy(Src + QLatin1Char('/') + rel, to), qPrintable(rel));
-    }
-    QTemporaryDir _dir;
-};
 
 const QStringList AllPictures = { QStringLiteral("Entry/scene"), QStringLiteral("Entry/riders"),
     QStringLiteral("Entry/crest"), QStringLiteral("Classic/entry-art") };
@@ -101,7 +67,7 @@ class TestEntryViews : public QObject {
 private Q_SLOTS:
     void showReplacesTheRootAndEnters()
     {
-        AssetFolder assets(AllPictures);
+        TestAssets assets(AllPictures);
         Fixture f;
         f.app.Splash();
         f.app.Show(QStringLiteral("LoginView"));
@@ -127,7 +93,7 @@ private Q_SLOTS:
 
     void loginLayoutServesTheSignIn()
     {
-        AssetFolder assets(AllPictures);
+        TestAssets assets(AllPictures);
         Fixture f;
         f.app.Show(QStringLiteral("LoginView"));
         for (const char *name : { "name", "password" })
@@ -151,7 +117,7 @@ private Q_SLOTS:
 
     void registrationLayoutsHoldTheirElements()
     {
-        AssetFolder assets(AllPictures);
+        TestAssets assets(AllPictures);
         Fixture f;
         const QList<QPair<QString, QStringList>> views = {
             { QStringLiteral("RegisterDetailsView"),
@@ -180,12 +146,13 @@ private Q_SLOTS:
 
     void backdropOnlyOnEntryViews()
     {
-        AssetFolder assets(AllPictures);
-        assets.Write(QStringLiteral("Kavrolin/VillageView.ui"), R"(<?xml version="1.0" encoding="UTF-8"?>
+        TestAssets assets(AllPictures);
+        QVERIFY(
+            assets.Write(QStringLiteral("Kavrolin/VillageView.ui"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0"><class>VillageView</class>
  <widget class="Box" name="VillageView"><property name="class" stdset="0"><string>screen</string></property></widget>
  <customwidgets><customwidget><class>Box</class><extends>QWidget</extends><header>ui/Box.h</header><container>1</container></customwidget></customwidgets>
-</ui>)");
+</ui>)"));
         Fixture f;
         f.app.Show(QStringLiteral("VillageView"));
         QVERIFY(!Element::Q(&f.root, QStringLiteral("entry-back")));
@@ -205,7 +172,7 @@ private Q_SLOTS:
 
     void backdropMovesWithTheScreen()
     {
-        AssetFolder assets(AllPictures);
+        TestAssets assets(AllPictures);
         Fixture f;
         f.root.resize(2400, 1080);
         f.app.Show(QStringLiteral("LoginView"));
@@ -247,7 +214,7 @@ private Q_SLOTS:
     {
         QFETCH(QStringList, pictures);
         QFETCH(QString, expect);
-        AssetFolder assets(pictures);
+        TestAssets assets(pictures);
         Fixture f;
         f.app.Show(QStringLiteral("LoginView"));
         QWidget *screen = Element::QClass(&f.root, QStringLiteral("screen"));
@@ -276,7 +243,7 @@ private Q_SLOTS:
 
     void splashCoversThenFades()
     {
-        AssetFolder assets({});
+        TestAssets assets(QStringList {});
         Fixture f;
         f.facts.Product = QStringLiteral("Kavrolin");
         f.facts.Version = QStringLiteral("1.2.3");
@@ -326,7 +293,7 @@ private Q_SLOTS:
 
     void passwordToggle()
     {
-        AssetFolder assets({});
+        TestAssets assets(QStringList {});
         Fixture f;
         f.app.Show(QStringLiteral("LoginView"));
         auto *field = Element::Q<TextField>(&f.root, QStringLiteral("password"));
@@ -406,7 +373,7 @@ private Q_SLOTS:
         QFETCH(bool, wide);
         QFETCH(bool, compact);
         QFETCH(bool, tall);
-        AssetFolder assets({});
+        TestAssets assets(QStringList {});
         Fixture f;
         f.root.resize(size);
         f.app.FitToScreen();
@@ -440,7 +407,7 @@ private Q_SLOTS:
         auto shared = std::make_shared<PanelSettings>();
         shared->ReferenceResolution = QSizeF(1080, 1920);
         shared->Match = 0.25f;
-        AssetFolder assets({});
+        TestAssets assets(QStringList {});
         Fixture f(shared);
         f.app.MatchToScreen(aspect);
         QCOMPARE(f.app.Document().Panel->Match, match);
@@ -455,7 +422,7 @@ private Q_SLOTS:
     void matchNeedsAspectAndPanel()
     {
         auto shared = std::make_shared<PanelSettings>();
-        AssetFolder assets({});
+        TestAssets assets(QStringList {});
         Fixture f(shared);
         f.app.MatchToScreen(0);
         QCOMPARE(f.app.Document().Panel, shared);
@@ -507,7 +474,7 @@ private Q_SLOTS:
 
     void edgeElementsGetTheirMargins()
     {
-        AssetFolder assets({});
+        TestAssets assets(QStringList {});
         Fixture f;
         f.root.resize(540, 1200);
         f.facts.Screen = QSize(1080, 2400);
@@ -558,17 +525,15 @@ private Q_SLOTS:
         f.app.FitToScreen();
         f.clock.Advance(33 * 30);
         QCoreApplication::processEvents();
-        const QImage shot = f.root.grab().toImage();
-        QDir().mkpath(QStringLiteral(KV_OUTPUT));
-        QVERIFY(shot.save(
-            QStringLiteral(KV_OUTPUT "/%1-%2x%3.png").arg(view).arg(size.width()).arg(size.height())));
+        const QImage shot = Screenshot::Save(&f.root, view, size);
+        QVERIFY(!shot.isNull());
         // The backdrop paints: the top left corner is not the flat screen colour.
         QVERIFY(shot.pixelColor(5, 5) != QColor(0x14, 0x0f, 0x17));
     }
 
     void showAppliesMarginsOnTheNextUpdate()
     {
-        AssetFolder assets({});
+        TestAssets assets(QStringList {});
         Fixture f;
         f.root.resize(1080, 2400);
         f.facts.Safe = QRectF(0, 0, 1080, 2300); // 100 on top

@@ -1,6 +1,8 @@
 #include "FakeGameServer.h"
 #include "FakePlatform.h"
 #include "SampleWorld.h"
+#include "Screenshot.h"
+#include "TestAssets.h"
 #include "TestAsync.h"
 #include "shell/Dialogs.h"
 #include "shell/GameApp.h"
@@ -24,36 +26,6 @@
 
 namespace {
 
-// The shipped assets with the settings asset pointing at the given address.
-class TestAssets {
-public:
-    explicit TestAssets(const QString &apiBaseUrl)
-    {
-        const QDir source(QStringLiteral(KV_ASSETS));
-        for (const QString &entry : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (entry != QLatin1String("Kavrolin"))
-                QFile::link(source.filePath(entry), _dir.filePath(entry));
-        }
-        QDir(_dir.path()).mkdir(QStringLiteral("Kavrolin"));
-        const QDir kavrolin(source.filePath(QStringLiteral("Kavrolin")));
-        for (const QString &entry : kavrolin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-            if (!entry.startsWith(QLatin1String("client-settings")))
-                QFile::link(kavrolin.filePath(entry), _dir.filePath(QStringLiteral("Kavrolin/") + entry));
-        }
-        QFile settings(_dir.filePath(QStringLiteral("Kavrolin/client-settings.json")));
-        settings.open(QIODevice::WriteOnly);
-        settings.write(QStringLiteral("{\"apiBaseUrl\": \"%1\"}").arg(apiBaseUrl).toUtf8());
-        settings.close();
-        _old = Assets::Root();
-        Assets::SetRoot(_dir.path());
-    }
-    ~TestAssets() { Assets::SetRoot(_old); }
-
-private:
-    QTemporaryDir _dir;
-    QString _old;
-};
-
 // One application over the sample world on loopback, on virtual time.
 struct Rig {
     VirtualClock time;
@@ -62,7 +34,7 @@ struct Rig {
     FakeAudioOutput audio;
     FakePlatformFacts facts;
     FakeGameServer server;
-    SampleWorld world {server};
+    SampleWorld world { server };
     std::unique_ptr<TestAssets> assets;
     std::unique_ptr<RootWindow> root;
     std::unique_ptr<GameApp> game;
@@ -85,11 +57,12 @@ struct Rig {
 
     void Start(const QString &base = QString())
     {
-        assets = std::make_unique<TestAssets>(base.isEmpty() ? server.BaseUrl() : base);
+        assets = std::make_unique<TestAssets>();
+        QVERIFY(assets->SetApiBaseUrl(base.isEmpty() ? server.BaseUrl() : base));
         root = std::make_unique<RootWindow>();
         root->resize(420, 860);
         root->show();
-        game = std::make_unique<GameApp>(UiDocument {root.get(), nullptr});
+        game = std::make_unique<GameApp>(UiDocument { root.get(), nullptr });
         game->Enable();
     }
     void Restart()
@@ -119,7 +92,10 @@ struct Rig {
         return RunToEnd(time, store.LoadAsync({}));
     }
 
-    TextField *Field(const char *name) { return Element::Q<TextField>(root.get(), QString::fromLatin1(name)); }
+    TextField *Field(const char *name)
+    {
+        return Element::Q<TextField>(root.get(), QString::fromLatin1(name));
+    }
     QAbstractButton *Button(const char *name)
     {
         return Element::Q<QAbstractButton>(root.get(), QString::fromLatin1(name));
@@ -149,7 +125,7 @@ private Q_SLOTS:
         rig.Start();
         QTRY_VERIFY(rig.server.Received.size() >= 2);
         QTest::qWait(50);
-        QCOMPARE(rig.Paths(), (QStringList {"GET /api/v1/world", "GET /api/v1/info"}));
+        QCOMPARE(rig.Paths(), (QStringList { "GET /api/v1/world", "GET /api/v1/info" }));
         QVERIFY(rig.Field("name"));
         QVERIFY(rig.Field("password"));
         QVERIFY(rig.Button("submit")->isEnabled());
@@ -167,7 +143,8 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.InVillage());
         QTRY_VERIFY(rig.server.To("/api/v1/live/ticket").size() == 1);
         const QStringList paths = rig.Paths();
-        QCOMPARE(paths.mid(0, 3), (QStringList {"GET /api/v1/world", "GET /api/v1/info", "POST /api/v1/auth/refresh"}));
+        QCOMPARE(paths.mid(0, 3),
+            (QStringList { "GET /api/v1/world", "GET /api/v1/info", "POST /api/v1/auth/refresh" }));
         QVERIFY(rig.game->InGame());
         // The rotated refresh token is what is kept now.
         QVERIFY(rig.Stored() && *rig.Stored() != QLatin1String("kept"));
@@ -229,7 +206,8 @@ private Q_SLOTS:
         rig.Start();
         QTRY_VERIFY(rig.Veil());
         QVERIFY(rig.DialogText().contains(QStringLiteral("تحديث مطلوب")));
-        QVERIFY(rig.DialogText().contains(QStringLiteral("نسختك 1.3.9 أقدم من أن تدخل هذا العالم (أقلّ نسخة: 1.4.0)")));
+        QVERIFY(rig.DialogText().contains(
+            QStringLiteral("نسختك 1.3.9 أقدم من أن تدخل هذا العالم (أقلّ نسخة: 1.4.0)")));
         // Escape does not close it.
         QTest::keyClick(rig.Veil(), Qt::Key_Escape);
         QVERIFY(rig.Veil());
@@ -261,7 +239,7 @@ private Q_SLOTS:
         Rig rig;
         rig.world.MinClientVersion = QStringLiteral("2.0");
         rig.server.On("GET", "/api/v1/info", [](const FakeGameServer::Request &) {
-            return FakeGameServer::Reply {200, R"({"minClientVersion":"2.0"})", {}, 400, false};
+            return FakeGameServer::Reply { 200, R"({"minClientVersion":"2.0"})", {}, 400, false };
         });
         rig.StoreSession();
         rig.Start();
@@ -277,8 +255,8 @@ private Q_SLOTS:
         rig.world.MinClientVersion = QStringLiteral("2.0");
         rig.StoreSession();
         rig.server.On("POST", "/api/v1/auth/refresh", [&](const FakeGameServer::Request &) {
-            FakeGameServer::Reply r {200, {}, {}, 400, false};
-            r.Body = QJsonDocument(QJsonObject {{"accessToken", "a"}, {"refreshToken", "b"}}).toJson();
+            FakeGameServer::Reply r { 200, {}, {}, 400, false };
+            r.Body = QJsonDocument(QJsonObject { { "accessToken", "a" }, { "refreshToken", "b" } }).toJson();
             return r;
         });
         rig.Start();
@@ -319,7 +297,9 @@ private Q_SLOTS:
         QVERIFY(rig.Stored());
         // The retry runs the whole resume again.
         rig.server.On("POST", "/api/v1/auth/refresh", [&](const FakeGameServer::Request &r) {
-            return FakeGameServer::Reply {200, QJsonDocument(QJsonObject {{"accessToken", "x"}, {"refreshToken", "y"}}).toJson(), {}, 0, false};
+            return FakeGameServer::Reply { 200,
+                QJsonDocument(QJsonObject { { "accessToken", "x" }, { "refreshToken", "y" } }).toJson(), {},
+                0, false };
         });
         rig.world.Access.insert(QStringLiteral("x"), QStringLiteral("demo"));
         QAbstractButton *retry = nullptr;
@@ -357,7 +337,8 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.facts.Debug = true;
-        rig.facts.Args = {"kavrolin", "-login=:nothing", QStringLiteral("-login=%1:%2").arg(SampleWorld::DemoName, SampleWorld::DemoPassword)};
+        rig.facts.Args = { "kavrolin", "-login=:nothing",
+            QStringLiteral("-login=%1:%2").arg(SampleWorld::DemoName, SampleWorld::DemoPassword) };
         rig.Start(QStringLiteral("http://[::ffff:127.0.0.1]:%1/").arg(rig.server.Port()));
         QVERIFY(!rig.game->UnsafeBuild());
         QTRY_VERIFY(rig.InVillage());
@@ -451,7 +432,7 @@ private Q_SLOTS:
         QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
         QTRY_VERIFY(Element::Q<QLabel>(rig.root.get(), QStringLiteral("password-error")));
         QCOMPARE(Element::Q<QLabel>(rig.root.get(), QStringLiteral("password-error"))->text(),
-                 QStringLiteral("اكتب الاسم وكلمة المرور."));
+            QStringLiteral("اكتب الاسم وكلمة المرور."));
         rig.server.On("POST", "/api/v1/auth/social/link-password", 409, R"({"code":"conflict"})");
         rig.Type("password", QStringLiteral("pw"));
         QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
@@ -502,9 +483,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("site");
-        QTest::newRow("with path") << "https://game.example.com/api/" << "https://game.example.com/";
-        QTest::newRow("with port") << "http://127.0.0.1:8765/x" << "http://127.0.0.1:8765/";
-        QTest::newRow("not absolute") << "game/api" << "game/api";
+        QTest::newRow("with path") << "https://game.example.com/api/"
+                                   << "https://game.example.com/";
+        QTest::newRow("with port") << "http://127.0.0.1:8765/x"
+                                   << "http://127.0.0.1:8765/";
+        QTest::newRow("not absolute") << "game/api"
+                                      << "game/api";
     }
     void siteUrl()
     {
@@ -522,9 +506,7 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.server.Received.size() >= 2);
         rig.time.Advance(3000); // past the splash
         QTest::qWait(100);
-        QDir().mkpath(QStringLiteral(KV_OUTPUT));
-        const QString file = QStringLiteral(KV_OUTPUT "/login-view.png");
-        QVERIFY(rig.root->grab().save(file));
+        QVERIFY(Screenshot::SavePhoneSizes(rig.root.get(), QStringLiteral("login-view")));
     }
 };
 

@@ -1,11 +1,8 @@
-#include "ApiClient.h"
-#include "FakeGameServer.h"
+#include "ApiRig.h"
 #include "FakePlatform.h"
-#include "JsonTextCodec.h"
+#include "RunRecorder.h"
 #include "SampleWorld.h"
-#include "TestAsync.h"
-#include "VirtualClock.h"
-#include "WebRequestTransport.h"
+#include "Screenshot.h"
 #include "shell/Dialogs.h"
 #include "shell/GameApp.h"
 #include "shell/RegistrationFlow.h"
@@ -34,43 +31,12 @@ QCoro::Task<void> Done()
     co_return;
 }
 
-// Work started through the run delegate: kept alive until it ends, escapes counted.
-struct Runner {
-    int started = 0;
-    int ended = 0;
-    int escaped = 0;
-    static QCoro::Task<void> Go(std::function<QCoro::Task<void>()> work, Runner *runner)
-    {
-        try {
-            co_await work();
-        } catch (...) {
-            ++runner->escaped;
-        }
-        ++runner->ended;
-    }
-    RegistrationFlow::RunDelegate Delegate()
-    {
-        return [this](std::function<QCoro::Task<void>()> work) {
-            ++started;
-            Go(std::move(work), this);
-        };
-    }
-    bool Idle() const { return started == ended; }
-};
-
 // The wizard over the sample world on loopback, shown in an offscreen root.
-struct Wizard {
-    VirtualClock time;
+struct Wizard : LoopbackRig {
     FakePlatformFacts facts;
-    FakeGameServer server;
     std::unique_ptr<SampleWorld> world;
-    std::unique_ptr<WebRequestTransport> http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
-    std::unique_ptr<ApiClient> api;
     RootWindow root;
-    Runner runner;
+    RunRecorder runner;
     std::unique_ptr<RegistrationFlow> flow;
     int cancels = 0;
     int dones = 0;
@@ -78,12 +44,8 @@ struct Wizard {
 
     explicit Wizard(std::optional<SocialFinishResponse> social = std::nullopt, bool open = true)
     {
-        if (!server.Listen())
-            qFatal("the fake server could not listen");
         world = std::make_unique<SampleWorld>(server);
         world->RegistrationOpen = open;
-        http = std::make_unique<WebRequestTransport>(server.BaseUrl());
-        api = std::make_unique<ApiClient>(http.get(), &json, &tokens, &clock);
         root.resize(1080, 2400);
         root.show();
         auto show = [this](const QString &view) {
@@ -94,7 +56,7 @@ struct Wizard {
             Element::Add(&root, tree);
         };
         flow = std::make_unique<RegistrationFlow>(
-            api.get(), &root, show, runner.Delegate(), [this] { ++cancels; },
+            &api, &root, show, runner.Run(), [this] { ++cancels; },
             [this]() {
                 ++dones;
                 return Done();
@@ -120,12 +82,7 @@ struct Wizard {
     bool Showing(const QString &view) { return Q(view) != nullptr; }
     QWidget *Dialog() { return Element::Q(&root, QStringLiteral("dialog")); }
     QString DialogText(const char *name) { return Text(QString::fromLatin1(name)); }
-    int Requests(const QString &path) const { return server.To(QStringLiteral("/api/v1/") + path).size(); }
-    QJsonObject LastBody(const QString &path) const
-    {
-        const auto list = server.To(QStringLiteral("/api/v1/") + path);
-        return list.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(list.last().Body).object();
-    }
+    int Requests(const QString &path) const { return Received(path); }
 
     // Starts and waits until the options are read.
     void Started()
@@ -355,9 +312,9 @@ private Q_SLOTS:
         QCOMPARE(body["tribeId"].toInt(), 2);
         QCOMPARE(body["quarterId"].toInt(), 1);
         QCOMPARE(body["device"].toString(), QStringLiteral("Test phone"));
-        QVERIFY(w.api->HasAccessToken());
+        QVERIFY(w.api.HasAccessToken());
         QCOMPARE(w.cancels, 0);
-        QCOMPARE(w.runner.escaped, 0);
+        QCOMPARE(w.runner.Escaped(), QStringList());
     }
 
     void theMapIsSquare()
@@ -490,7 +447,7 @@ private Q_SLOTS:
         QCOMPARE(body["quarterId"].toInt(), 0);
         QCOMPARE(body["device"].toString(), QStringLiteral("Test phone"));
         QVERIFY(!body.contains("password"));
-        QVERIFY(w.api->HasAccessToken());
+        QVERIFY(w.api.HasAccessToken());
     }
 
     void aProviderSignUpWithoutEmailAsksForOne()
@@ -536,21 +493,16 @@ private Q_SLOTS:
     void screenshotsOfTheSteps()
     {
         Wizard w;
-        w.root.resize(540, 1200);
         w.Started();
         w.Fill(QStringLiteral("Sahar"), QStringLiteral("s@x.y"), QStringLiteral("secret123"));
-        QDir().mkpath(QStringLiteral(KV_OUTPUT));
-        Settle();
-        QVERIFY(w.root.grab().save(QStringLiteral(KV_OUTPUT "/registration-details.png")));
+        QVERIFY(Screenshot::SavePhoneSizes(&w.root, QStringLiteral("registration-details")));
         w.TapAndWait("next");
         w.Tap("tribe-2");
-        Settle();
-        QVERIFY(w.root.grab().save(QStringLiteral(KV_OUTPUT "/registration-tribe.png")));
+        QVERIFY(Screenshot::SavePhoneSizes(&w.root, QStringLiteral("registration-tribe")));
         w.TapAndWait("next");
         w.Tap("quarter-1");
-        Settle();
-        const QImage map = w.root.grab().toImage();
-        QVERIFY(map.save(QStringLiteral(KV_OUTPUT "/registration-map.png")));
+        QVERIFY(Screenshot::SavePhoneSizes(&w.root, QStringLiteral("registration-map")));
+        const QImage map = Screenshot::Grab(&w.root, QSize(540, 1200));
         // The map picture is drawn behind the quarters: the map's centre is not the card's plain colour.
         QWidget *mapElement = w.Q("map");
         const QPoint centre = mapElement->mapTo(&w.root, mapElement->rect().center());

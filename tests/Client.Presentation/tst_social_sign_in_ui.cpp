@@ -1,10 +1,6 @@
-#include "ApiClient.h"
-#include "FakeGameServer.h"
+#include "ApiRig.h"
 #include "FakePlatform.h"
-#include "JsonTextCodec.h"
-#include "TestAsync.h"
-#include "VirtualClock.h"
-#include "WebRequestTransport.h"
+#include "RunRecorder.h"
 #include "platform/DeepLinks.h"
 #include "shell/GameApp.h"
 #include "shell/SocialSignIn.h"
@@ -31,27 +27,6 @@ QCoro::Task<void> Done()
     co_return;
 }
 
-struct Runner {
-    int started = 0;
-    int ended = 0;
-    static QCoro::Task<void> Go(SocialSignIn::Work work, Runner *runner)
-    {
-        try {
-            co_await work();
-        } catch (...) {
-        }
-        ++runner->ended;
-    }
-    SocialSignIn::RunDelegate Delegate()
-    {
-        return [this](SocialSignIn::Work work) {
-            ++started;
-            Go(std::move(work), this);
-        };
-    }
-    bool Idle() const { return started == ended; }
-};
-
 // Handler outcomes, in arrival order.
 struct Outcomes {
     QList<Outcome> got;
@@ -67,29 +42,18 @@ struct Outcomes {
 const QByteArray StartReply = R"({"url":"https://accounts.example/sign-in?state=s1"})";
 
 // The provider road over loopback: a fake server with the social routes, a fake platform.
-struct Social {
-    VirtualClock time;
+struct Social : LoopbackRig {
     FakePlatformFacts facts;
     FakePreferences prefs;
-    FakeGameServer server;
-    std::unique_ptr<WebRequestTransport> http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
-    std::unique_ptr<ApiClient> api;
-    Runner runner;
+    RunRecorder runner;
     Outcomes signIns;
 
     Social()
     {
         SocialSignIn::Reset();
         DeepLinks::Instance().SetLaunchAddress(QString());
-        if (!server.Listen())
-            qFatal("the fake server could not listen");
         Route("POST", "auth/social/start", 200, StartReply);
         Route("POST", "me/identities/start", 200, StartReply);
-        http = std::make_unique<WebRequestTransport>(server.BaseUrl());
-        api = std::make_unique<ApiClient>(http.get(), &json, &tokens, &clock);
         SocialSignIn::SignInHandler = signIns.Handler();
     }
     ~Social()
@@ -103,7 +67,7 @@ struct Social {
     {
         server.On(method, QStringLiteral("/api/v1/") + path, status, body);
     }
-    void Open() { SocialSignIn::Open(api.get(), runner.Delegate(), {}); }
+    void Open() { SocialSignIn::Open(&api, runner.Run(), {}); }
     QString Begin(const QString &provider, const QString &purpose, SocialSignIn::Handler then)
     {
         return RunReal(SocialSignIn::BeginAsync(provider, purpose, std::move(then)));
@@ -113,12 +77,7 @@ struct Social {
         DeepLinks::Instance().Deliver(url);
         QTRY_VERIFY_WITH_TIMEOUT(runner.Idle(), 5000);
     }
-    int Requests(const QString &path) const { return server.To(QStringLiteral("/api/v1/") + path).size(); }
-    QJsonObject LastBody(const QString &path) const
-    {
-        const auto list = server.To(QStringLiteral("/api/v1/") + path);
-        return list.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(list.last().Body).object();
-    }
+    int Requests(const QString &path) const { return Received(path); }
     QString Pending() const { return prefs.Values.value(SocialSignIn::PendingKey).toString(); }
     bool HasPending() const { return prefs.Values.contains(SocialSignIn::PendingKey); }
 };
@@ -293,7 +252,7 @@ private Q_SLOTS:
         Social s;
         s.Link(QStringLiteral("kavrolin://auth?code=1"));
         QCOMPARE(s.signIns.got.size(), 0);
-        QCOMPARE(s.runner.started, 0);
+        QCOMPARE(s.runner.Started(), 0);
     }
 
     void thePendingPreferenceIsWrittenAndCleared()
@@ -616,7 +575,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(s.runner.Idle(), 5000);
         QCOMPARE(said, QStringList { QStringLiteral("فُكّ قوقل. خرجت الأجهزة الأخرى من حسابك.") });
         QCOMPARE(s.Requests("me/identities"), 2);
-        QVERIFY(s.api->HasAccessToken());
+        QVERIFY(s.api.HasAccessToken());
         QCOMPARE(Text(box, "ways-in-password"), QStringLiteral("كلمة المرور: معيّنة"));
         QCOMPARE(Text(box, "ways-in-google-state"), QStringLiteral("قوقل: غير مربوط"));
         QCOMPARE(Text(box, "ways-in-facebook-state"), QStringLiteral("فيسبوك: غير مربوط"));

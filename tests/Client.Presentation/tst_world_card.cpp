@@ -1,7 +1,4 @@
-#include "ApiClient.h"
-#include "JsonTextCodec.h"
-#include "ScriptedTransport.h"
-#include "VirtualClock.h"
+#include "ApiRig.h"
 #include "shell/WorldCardView.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
@@ -31,13 +28,7 @@ QString WorldJson(QJsonObject fields)
     return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
-struct Card {
-    VirtualClock time;
-    ScriptedTransport http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
-    ApiClient api { &http, &json, &tokens, &clock };
+struct Card : ApiRig {
     Box root;
     QWidget *view = nullptr;
     HttpReply reply { 200, WorldJson({}) };
@@ -85,13 +76,7 @@ struct Card {
                 on.append(QString::fromLatin1(k));
         return on.join(QLatin1Char('+'));
     }
-    int WorldRequests() const
-    {
-        int n = 0;
-        for (const auto &r : http.Requests)
-            n += r.Path == QLatin1String("api/v1/world");
-        return n;
-    }
+    int WorldRequests() const { return Sent(QStringLiteral("world")); }
 };
 
 } // namespace
@@ -335,18 +320,13 @@ private Q_SLOTS:
 
     void noCardNoView()
     {
-        VirtualClock time;
-        ScriptedTransport http;
-        JsonTextCodec json;
-        InMemoryTokenStore tokens;
-        ServerClock clock([&] { return time.MonotonicSeconds(); });
-        ApiClient api(&http, &json, &tokens, &clock);
+        ApiRig rig;
         Box root;
         Element::MarkRoot(&root);
         bool ran = false;
-        QVERIFY(!WorldCardView::Open(&api, &root, [&](auto) { ran = true; }, {}));
+        QVERIFY(!WorldCardView::Open(&rig.api, &root, [&](auto) { ran = true; }, {}));
         QVERIFY(!ran);
-        QVERIFY(http.Requests.isEmpty());
+        QVERIFY(rig.http.Requests.isEmpty());
     }
 
     // An unreadable success escapes to the run delegate, which logs it; the card stays as it was.

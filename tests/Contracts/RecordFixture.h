@@ -72,8 +72,8 @@ inline void CheckFixtureCovers(const char *file, const QList<FixtureRecord> &kin
 }
 
 // A client whose transport answers every request with one scripted reply.
-struct ApiRig : recordkit::Rig {
-    ApiRig(int status, QString body) { http.DefaultReply = HttpReply { status, std::move(body) }; }
+struct OneReply : ApiRig {
+    OneReply(int status, QString body) { http.DefaultReply = HttpReply { status, std::move(body) }; }
 
     template <class T> ApiResult<T> Run(QCoro::Task<ApiResult<T>> task)
     {

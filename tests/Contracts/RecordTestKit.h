@@ -1,38 +1,23 @@
 #pragma once
 
-// Helpers of the record tests: fixtures, an ApiClient over a scripted transport, and a
-// bounded wait for its calls.
+// Helpers of the record tests: fixtures, the shared client rig, and a bounded wait for its calls.
 
-#include "ApiClient.h"
-#include "JsonTextCodec.h"
-#include "ScriptedTransport.h"
-#include "TestAsync.h"
-
-#include <QFile>
-#include <QtGlobal>
-
+#include "ApiRig.h"
+#include "TestAssets.h"
 
 namespace recordkit {
 
 inline QByteArray Fixture(const char *name)
 {
-    QFile file(QStringLiteral(KV_FIXTURES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("missing fixture %s", name);
-    return file.readAll();
+    return TestAssets::Fixture(QString::fromLatin1(name));
 }
 
-// One ApiClient over a scripted transport.
-struct Rig {
-    VirtualClock time;
-    ScriptedTransport http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
-    ApiClient api { &http, &json, &tokens, &clock };
-};
+using Rig = ::ApiRig;
 
 // The scripted transport answers at once, so a call that is not done soon never will be.
-template <class T> T Finish(QCoro::Task<T> task) { return RunReal(std::move(task), 2000); }
+template <class T> T Finish(QCoro::Task<T> task)
+{
+    return RunReal(std::move(task), 2000);
+}
 
 } // namespace recordkit

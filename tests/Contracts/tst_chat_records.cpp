@@ -86,7 +86,7 @@ private Q_SLOTS:
     void bareArrayReplies()
     {
         {
-            ApiRig rig(200, QStringLiteral(R"([{"playerId":3,"name":"مزعج"},{"playerId":-1}])"));
+            OneReply rig(200, QStringLiteral(R"([{"playerId":3,"name":"مزعج"},{"playerId":-1}])"));
             const auto result = rig.Run(rig.api.ChatIgnoredAsync({}));
             QVERIFY(result.Ok());
             QCOMPARE(result.Value()->size(), 2);
@@ -94,7 +94,7 @@ private Q_SLOTS:
             QCOMPARE(result.Value()->at(1).PlayerId, -1LL);
         }
         {
-            ApiRig rig(
+            OneReply rig(
                 200, QStringLiteral(R"([{"type":"attack","title":"هجوم","target":"x","at":1798000000}])"));
             const auto result = rig.Run(rig.api.NotifyAsync({}));
             QVERIFY(result.Ok());
@@ -103,11 +103,11 @@ private Q_SLOTS:
             QCOMPARE(result.Value()->at(0).At, 1798000000LL);
         }
         {
-            ApiRig rig(200, QStringLiteral("{}"));
+            OneReply rig(200, QStringLiteral("{}"));
             QVERIFY_THROWS_EXCEPTION(JsonFormatError, rig.Run(rig.api.NotifyAsync({})));
         }
         {
-            ApiRig rig(200, QStringLiteral(R"(["attack"])"));
+            OneReply rig(200, QStringLiteral(R"(["attack"])"));
             QVERIFY_THROWS_EXCEPTION(JsonFormatError, rig.Run(rig.api.NotifyAsync({})));
         }
     }
@@ -115,7 +115,7 @@ private Q_SLOTS:
     // The chat falls back to "world" on this refusal.
     void forbiddenChannelIsARefusal()
     {
-        ApiRig rig(403, QStringLiteral(R"({"code":"forbidden","message":"ممنوع"})"));
+        OneReply rig(403, QStringLiteral(R"({"code":"forbidden","message":"ممنوع"})"));
         const auto result = rig.Run(rig.api.ChatAsync(0, QString(ChatChannels::Leaders), {}));
         QCOMPARE(result.Failure(), ApiFailure::Refused);
         QCOMPARE(result.Code(), QString(ApiErrorCodes::Forbidden));

@@ -112,7 +112,7 @@ private Q_SLOTS:
         QFETCH(QString, body);
         QFETCH(bool, refused);
         QFETCH(QString, message);
-        ApiRig rig(200, body);
+        OneReply rig(200, body);
         const auto result = rig.Run(rig.api.NpcPreviewAsync(7, 28, {}, {}));
         QVERIFY(result.Ok());
         QCOMPARE(result.Status(), 200);
@@ -124,21 +124,21 @@ private Q_SLOTS:
     void transferAndCouponNotDone()
     {
         {
-            ApiRig rig(200, QStringLiteral(R"({"done":false,"message":"اسم غير معروف"})"));
+            OneReply rig(200, QStringLiteral(R"({"done":false,"message":"اسم غير معروف"})"));
             const auto result = rig.Run(rig.api.TransferGoldAsync({}, {}));
             QVERIFY(result.Ok());
             QVERIFY(!result.Value()->Done);
             QCOMPARE(result.Value()->Message, QStringLiteral("اسم غير معروف"));
         }
         {
-            ApiRig rig(201, QStringLiteral(R"({"done":true,"message":"تم"})"));
+            OneReply rig(201, QStringLiteral(R"({"done":true,"message":"تم"})"));
             const auto result = rig.Run(rig.api.RedeemCouponAsync(QStringLiteral("X"), {}));
             QVERIFY(result.Ok());
             QVERIFY(result.Value()->Done);
         }
         {
             // A coupon the server refuses outright is a failed result, not a reply.
-            ApiRig rig(409, QStringLiteral(R"({"code":"conflict","message":"مستخدم"})"));
+            OneReply rig(409, QStringLiteral(R"({"code":"conflict","message":"مستخدم"})"));
             const auto result = rig.Run(rig.api.RedeemCouponAsync(QStringLiteral("X"), {}));
             QCOMPARE(result.Failure(), ApiFailure::Refused);
             QVERIFY(!result.Value());
@@ -159,7 +159,7 @@ private Q_SLOTS:
     void unreadableRepliesThrow()
     {
         QFETCH(QString, body);
-        ApiRig rig(200, body);
+        OneReply rig(200, body);
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, rig.Run(rig.api.MarketAsync(7, 28, {})));
     }
 };

@@ -104,7 +104,7 @@ private Q_SLOTS:
     void bareArrayReplies()
     {
         {
-            ApiRig rig(200, QStringLiteral(R"([{"playerId":1,"name":"أ"},{"playerId":2},null])"));
+            OneReply rig(200, QStringLiteral(R"([{"playerId":1,"name":"أ"},{"playerId":2},null])"));
             const auto result = rig.Run(rig.api.FriendsAsync({}, {}));
             QVERIFY(result.Ok());
             QCOMPARE(result.Value()->size(), 3);
@@ -113,7 +113,7 @@ private Q_SLOTS:
             QVERIFY(result.Value()->at(1).Name.isEmpty());
         }
         {
-            ApiRig rig(200, QStringLiteral(R"([{"id":12,"attacker":"أ","result":4,"otherAllianceId":8}])"));
+            OneReply rig(200, QStringLiteral(R"([{"id":12,"attacker":"أ","result":4,"otherAllianceId":8}])"));
             const auto result = rig.Run(rig.api.AllianceReportsAsync(0, {}));
             QVERIFY(result.Ok());
             QCOMPARE(result.Value()->size(), 1);
@@ -121,13 +121,13 @@ private Q_SLOTS:
             QCOMPARE(result.Value()->at(0).OtherAllianceId, 8LL);
         }
         {
-            ApiRig rig(200, QStringLiteral("[]"));
+            OneReply rig(200, QStringLiteral("[]"));
             const auto result = rig.Run(rig.api.AllianceReportsAsync(1, {}));
             QVERIFY(result.Ok());
             QVERIFY(result.Value()->isEmpty());
         }
         {
-            ApiRig rig(204, QString());
+            OneReply rig(204, QString());
             const auto result = rig.Run(rig.api.FriendsAsync({}, {}));
             QVERIFY(result.Ok());
             QVERIFY(!result.Value());
@@ -149,7 +149,7 @@ private Q_SLOTS:
     {
         QFETCH(int, operation);
         QFETCH(QString, body);
-        ApiRig rig(200, body);
+        OneReply rig(200, body);
         if (operation == 0)
             QVERIFY_THROWS_EXCEPTION(JsonFormatError, rig.Run(rig.api.FriendsAsync({}, {})));
         else

@@ -90,7 +90,8 @@ private Q_SLOTS:
 
     void helpNeverRefreshes()
     {
-        ApiRig rig(401, QStringLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":5})"));
+        OneReply rig(
+            401, QStringLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":5})"));
         const auto result = rig.Run(rig.api.HelpAsync({}));
         QCOMPARE(result.Failure(), ApiFailure::SignedOut);
         QCOMPARE(result.Code(), QStringLiteral("session_revoked"));
@@ -110,7 +111,7 @@ private Q_SLOTS:
     void unreadableRepliesThrow()
     {
         QFETCH(QString, body);
-        ApiRig rig(200, body);
+        OneReply rig(200, body);
         QVERIFY_THROWS_EXCEPTION(
             JsonFormatError, rig.Run(rig.api.StatisticsAsync(0, -1, 0, std::nullopt, 0, {})));
     }

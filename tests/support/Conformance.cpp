@@ -1,34 +1,24 @@
 #include "Conformance.h"
 
-#include "JsonTextCodec.h"
-#include "ScriptedTransport.h"
-#include "TestAsync.h"
+#include "ApiRig.h"
 
 #include <QJsonDocument>
 #include <QTest>
 
 void CheckOperation(const OperationCase &c)
 {
-    VirtualClock time;
-    ScriptedTransport http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock([&] { return time.MonotonicSeconds(); });
-    ApiClient api(&http, &json, &tokens, &clock);
-
-    TokenResponse first;
-    first.AccessToken = QStringLiteral("a1");
-    first.RefreshToken = QStringLiteral("r1");
-    RunToEnd(time, api.UseSessionAsync(first, {}));
+    ApiRig rig;
+    rig.SignIn();
+    ScriptedTransport &http = rig.http;
 
     http.Queue(401, QStringLiteral(R"({"code":"unauthorized"})"));
     http.SetHandler([](const RecordedRequest &r) {
         if (r.Path == QLatin1String("api/v1/auth/refresh"))
-            return HttpReply {200, QStringLiteral(R"({"accessToken":"a2","refreshToken":"r2"})")};
-        return HttpReply {204, QString()};
+            return HttpReply { 200, QStringLiteral(R"({"accessToken":"a2","refreshToken":"r2"})") };
+        return HttpReply { 204, QString() };
     });
     try {
-        RunToEnd(time, c.Call(api, {}));
+        rig.Finish(c.Call(rig.api, {}));
     } catch (const JsonFormatError &) {
         // Only the request matters here.
     }

@@ -15,14 +15,13 @@ struct OperationCase {
     const char *Name;
     std::function<QCoro::Task<void>(ApiClient &, std::stop_token)> Call;
     QString Method;
-    QString Path;                   // after "api/v1/", with the query
+    QString Path; // after "api/v1/", with the query
     std::optional<QByteArray> Body; // none: no body; "{}": that literal; else compared as parsed JSON
-    bool Refreshes = true;          // a 401 starts the token refresh and one resend
+    bool Refreshes = true; // a 401 starts the token refresh and one resend
 };
 
 // Wraps any ApiClient call into the table's form: Op([](ApiClient &a, auto ct) { return a.XAsync(1, ct); })
-template <class F>
-std::function<QCoro::Task<void>(ApiClient &, std::stop_token)> Op(F f)
+template <class F> std::function<QCoro::Task<void>(ApiClient &, std::stop_token)> Op(F f)
 {
     return [f](ApiClient &api, std::stop_token ct) -> QCoro::Task<void> { co_await f(api, ct); };
 }

@@ -11,18 +11,29 @@ namespace {
 QString MethodName(QHttpServerRequest::Method m)
 {
     switch (m) {
-    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
-    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
-    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
-    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
-    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
-    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
-    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
-    default: return QStringLiteral("OTHER");
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    default:
+        return QStringLiteral("OTHER");
     }
 }
 
-QString Key(const QString &method, const QString &path) { return method + u' ' + path; }
+QString Key(const QString &method, const QString &path)
+{
+    return method + u' ' + path;
+}
 
 } // namespace
 
@@ -42,18 +53,19 @@ bool FakeGameServer::Request::HasHeader(const QByteArray &name) const
     return false;
 }
 
-FakeGameServer::FakeGameServer(QObject *parent) : QObject(parent)
+FakeGameServer::FakeGameServer(QObject *parent)
+    : QObject(parent)
 {
     // The upgrade request needs a matching route of the responder form that writes nothing.
     _server.route(QStringLiteral("/api/v1/live"),
-                  [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-                      ++LiveUpgrades;
-                      const QString ticket = QUrlQuery(request.url()).queryItemValue(
-                          QStringLiteral("ticket"), QUrl::FullyDecoded);
-                      // Answering the upgrade request is what refuses it.
-                      if (RefuseLiveUpgrade && RefuseLiveUpgrade(ticket))
-                          responder.write(QHttpServerResponder::StatusCode::Forbidden);
-                  });
+        [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+            ++LiveUpgrades;
+            const QString ticket
+                = QUrlQuery(request.url()).queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
+            // Answering the upgrade request is what refuses it.
+            if (RefuseLiveUpgrade && RefuseLiveUpgrade(ticket))
+                responder.write(QHttpServerResponder::StatusCode::Forbidden);
+        });
     _server.setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
         Answer(request, std::move(responder));
     });
@@ -73,7 +85,10 @@ bool FakeGameServer::Listen(quint16 port)
     return _port != 0;
 }
 
-QString FakeGameServer::BaseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(_port); }
+QString FakeGameServer::BaseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(_port);
+}
 
 void FakeGameServer::On(const QString &method, const QString &path, Route route)
 {
@@ -82,7 +97,7 @@ void FakeGameServer::On(const QString &method, const QString &path, Route route)
 
 void FakeGameServer::On(const QString &method, const QString &path, int status, QByteArray body)
 {
-    On(method, path, [status, body](const Request &) { return Reply {status, body, {}, 0, false}; });
+    On(method, path, [status, body](const Request &) { return Reply { status, body, {}, 0, false }; });
 }
 
 QList<FakeGameServer::Request> FakeGameServer::To(const QString &path) const
@@ -105,7 +120,7 @@ void FakeGameServer::Answer(const QHttpServerRequest &request, QHttpServerRespon
     Received.append(r);
     Q_EMIT RequestReceived(r.Method, r.Path);
 
-    Reply reply {404, QByteArrayLiteral(R"({"code":"not_found","message":"no route"})"), {}, 0, false};
+    Reply reply { 404, QByteArrayLiteral(R"({"code":"not_found","message":"no route"})"), {}, 0, false };
     if (auto it = _routes.constFind(Key(r.Method, r.Path)); it != _routes.constEnd())
         reply = (*it)(r);
     else if (_fallback)
@@ -140,8 +155,8 @@ void FakeGameServer::TakeSockets()
         std::unique_ptr<QWebSocket> socket = _server.nextPendingWebSocketConnection();
         if (!socket)
             continue;
-        const QString ticket = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("ticket"),
-                                                                             QUrl::FullyDecoded);
+        const QString ticket
+            = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
         if (AcceptLive && !AcceptLive(ticket)) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
             socket.release()->deleteLater();
@@ -162,7 +177,10 @@ void FakeGameServer::TakeSockets()
     }
 }
 
-int FakeGameServer::LiveCount() const { return int(_live.size()); }
+int FakeGameServer::LiveCount() const
+{
+    return int(_live.size());
+}
 
 void FakeGameServer::SendWord(const QString &word)
 {

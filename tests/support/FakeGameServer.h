@@ -23,7 +23,7 @@ class FakeGameServer : public QObject {
 public:
     struct Request {
         QString Method;
-        QString Path;  // the URL path, e.g. "/api/v1/info"
+        QString Path; // the URL path, e.g. "/api/v1/info"
         QString Query; // without "?", as sent
         QByteArray Body;
         QList<QPair<QByteArray, QByteArray>> Headers;
@@ -35,7 +35,7 @@ public:
         int Status = 200;
         QByteArray Body;
         QList<QPair<QByteArray, QByteArray>> Headers;
-        int DelayMs = 0;   // real milliseconds before answering
+        int DelayMs = 0; // real milliseconds before answering
         bool Hold = false; // never answer (until the server goes)
     };
     using Route = std::function<Reply(const Request &)>;

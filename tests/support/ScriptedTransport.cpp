@@ -14,11 +14,10 @@ AsyncValue<HttpReply> ScriptedTransport::HoldNext()
     return _holds.back();
 }
 
-QCoro::Task<HttpReply> ScriptedTransport::SendAsync(QString method, QString path,
-                                                    std::optional<QByteArray> jsonBody,
-                                                    HttpHeaders headers, std::stop_token ct)
+QCoro::Task<HttpReply> ScriptedTransport::SendAsync(
+    QString method, QString path, std::optional<QByteArray> jsonBody, HttpHeaders headers, std::stop_token ct)
 {
-    RecordedRequest request {method, path, jsonBody, headers};
+    RecordedRequest request { method, path, jsonBody, headers };
     Requests.append(request);
     if (!_holds.empty()) {
         AsyncValue<HttpReply> hold = _holds.front();

@@ -31,15 +31,15 @@ public:
     QList<RecordedRequest> Requests;
 
     // Queued replies are used first, in order; then the handler; then DefaultReply.
-    void Queue(int status, QString body = QString()) { _queued.push_back(HttpReply {status, body}); }
+    void Queue(int status, QString body = QString()) { _queued.push_back(HttpReply { status, body }); }
     void SetHandler(Handler handler) { _handler = std::move(handler); }
-    HttpReply DefaultReply {200, QStringLiteral("{}")};
+    HttpReply DefaultReply { 200, QStringLiteral("{}") };
 
     // The next request waits until the returned value is set with its reply.
     AsyncValue<HttpReply> HoldNext();
 
     QCoro::Task<HttpReply> SendAsync(QString method, QString path, std::optional<QByteArray> jsonBody,
-                                     HttpHeaders headers, std::stop_token ct) override;
+        HttpHeaders headers, std::stop_token ct) override;
 
 private:
     std::deque<HttpReply> _queued;

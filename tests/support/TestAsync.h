@@ -15,20 +15,17 @@
 
 namespace testasync {
 
-template <class T>
-struct Outcome {
+template <class T> struct Outcome {
     bool done = false;
     std::optional<T> value;
     std::exception_ptr error;
 };
-template <>
-struct Outcome<void> {
+template <> struct Outcome<void> {
     bool done = false;
     std::exception_ptr error;
 };
 
-template <class T>
-QCoro::Task<void> Capture(QCoro::Task<T> task, Outcome<T> *out)
+template <class T> QCoro::Task<void> Capture(QCoro::Task<T> task, Outcome<T> *out)
 {
     try {
         if constexpr (std::is_void_v<T>)
@@ -46,8 +43,7 @@ QCoro::Task<void> Capture(QCoro::Task<T> task, Outcome<T> *out)
 // Drives a task to its end: runs posted work, and moves virtual time to the next timer
 // whenever nothing else is left to do. Throws what the task threw; fails after wallMs of
 // real time (a hang).
-template <class T>
-T RunToEnd(VirtualClock *time, QCoro::Task<T> &&task, int wallMs)
+template <class T> T RunToEnd(VirtualClock *time, QCoro::Task<T> &&task, int wallMs)
 {
     testasync::Outcome<T> out;
     auto capture = testasync::Capture<T>(std::move(task), &out);
@@ -71,15 +67,13 @@ T RunToEnd(VirtualClock *time, QCoro::Task<T> &&task, int wallMs)
         return std::move(*out.value);
 }
 
-template <class T>
-T RunToEnd(VirtualClock &time, QCoro::Task<T> &&task, int wallMs = 10000)
+template <class T> T RunToEnd(VirtualClock &time, QCoro::Task<T> &&task, int wallMs = 10000)
 {
     return RunToEnd<T>(&time, std::move(task), wallMs);
 }
 
 // Drives a task that waits on real I/O, without moving virtual time.
-template <class T>
-T RunReal(QCoro::Task<T> &&task, int wallMs = 10000)
+template <class T> T RunReal(QCoro::Task<T> &&task, int wallMs = 10000)
 {
     return RunToEnd<T>(static_cast<VirtualClock *>(nullptr), std::move(task), wallMs);
 }

@@ -372,4 +372,4 @@ private slots:
 };
 
 QTEST_MAIN(TestUiLayer)
-#include "tst_UiLayer.moc"
+#include "tst_ui_layer.moc"

@@ -350,4 +350,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDialogs)
-#include "tst_Dialogs.moc"
+#include "tst_dialogs.moc"

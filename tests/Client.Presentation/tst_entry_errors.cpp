@@ -271,4 +271,4 @@ private slots:
 };
 
 QTEST_MAIN(TestEntryErrors)
-#include "tst_EntryErrors.moc"
+#include "tst_entry_errors.moc"

@@ -107,6 +107,7 @@ private slots:
         QCOMPARE(UiKit::Coords(12, -5), QStringLiteral("(12|-5)"));
         QCOMPARE(UiKit::Coords(0, 0), QStringLiteral("(0|0)"));
         QCOMPARE(UiKit::Coords(-400, 1234), QStringLiteral("(-400|1234)"));
+        QCOMPARE(UiKit::CoordsInText(-5, 12), QStringLiteral("\u200E(-5|12)\u200E"));
     }
 
     void numbers_data()
@@ -422,4 +423,4 @@ private slots:
 };
 
 QTEST_MAIN(TestUiKit)
-#include "tst_UiKit.moc"
+#include "tst_ui_kit.moc"

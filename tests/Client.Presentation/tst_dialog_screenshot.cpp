@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "VirtualClock.h"
 #include "shell/Dialogs.h"
 #include "shell/EntryErrors.h"
@@ -52,8 +53,7 @@ private slots:
         root.show();
         QVERIFY(QTest::qWaitForWindowExposed(&root));
 
-        QDir().mkpath(QStringLiteral(KV_OUTPUT));
-        QVERIFY(root.grab().save(QStringLiteral(KV_OUTPUT "/entry-form.png")));
+        QVERIFY(!Screenshot::Save(&root, QStringLiteral("entry-form"), root.size()).isNull());
 
         EntryErrors::Present(&root, ApiFailure::Refused, QStringLiteral("bad_credentials"), 0,
             EntryFields { name, nullptr, password }, nullptr);
@@ -77,11 +77,8 @@ private slots:
             qPrintable(QFontInfo(dialogTitle->font()).family()));
         QCOMPARE(dialogTitle->text(), QStringLiteral("عطل في الخادم"));
 
-        const QImage shot = root.grab().toImage();
-        QDir().mkpath(QStringLiteral(KV_OUTPUT));
-        const QString file = QStringLiteral(KV_OUTPUT "/dialog-over-form.png");
-        QVERIFY(shot.save(file));
-        qInfo() << "screenshot" << file;
+        const QImage shot = Screenshot::Save(&root, QStringLiteral("dialog-over-form"), root.size());
+        QVERIFY(!shot.isNull());
 
         // The dialog's title is drawn: gold pixels inside its box.
         const QRect titleRect(dialogTitle->mapTo(&root, QPoint()), dialogTitle->size());
@@ -97,4 +94,4 @@ private slots:
 };
 
 QTEST_MAIN(TestDialogScreenshot)
-#include "tst_DialogScreenshot.moc"
+#include "tst_dialog_screenshot.moc"

@@ -1,0 +1,132 @@
+#include "scene/Texture.h"
+
+#include "ui/Assets.h"
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr size_t KeptSizes = 4;
+constexpr size_t KeptVariants = 16;
+
+int Quantise(double v)
+{
+    return int(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
+
+} // namespace
+
+std::shared_ptr<Texture> Texture::Load(const QString &path)
+{
+    const QString file = Assets::File(path);
+    if (file.isEmpty())
+        return nullptr;
+    std::shared_ptr<Texture> t(new Texture);
+    t->_path = path;
+    if (QFileInfo(file).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
+        auto svg = std::make_unique<QSvgRenderer>(file);
+        if (!svg->isValid())
+            return nullptr;
+        t->_size = svg->defaultSize();
+        t->_svg = std::move(svg);
+    } else {
+        QImage image(file);
+        if (image.isNull())
+            return nullptr;
+        t->_bitmap = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        t->_size = image.size();
+    }
+    return t;
+}
+
+std::shared_ptr<Texture> Texture::FromImage(const QImage &image, const QString &name)
+{
+    if (image.isNull())
+        return nullptr;
+    std::shared_ptr<Texture> t(new Texture);
+    t->_path = name;
+    t->_bitmap = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    t->_size = image.size();
+    return t;
+}
+
+Texture::~Texture() = default;
+
+const QImage &Texture::At(QSize size)
+{
+    if (size.isEmpty())
+        size = _size;
+    size = size.boundedTo(QSize(8192, 8192)).expandedTo(QSize(1, 1));
+    const auto key = std::make_pair(size.width(), size.height());
+    if (auto it = _sizes.find(key); it != _sizes.end())
+        return it->second;
+    if (_sizes.size() >= KeptSizes) {
+        _sizes.clear();
+        _variants.clear();
+    }
+    QImage image;
+    if (_svg) {
+        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        _svg->render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    } else if (size == _bitmap.size()) {
+        image = _bitmap;
+    } else {
+        image = _bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return _sizes.emplace(key, std::move(image)).first->second;
+}
+
+const QImage &Texture::Tinted(QSize size, const Colour &tint)
+{
+    const QImage &base = At(size);
+    const auto key = std::make_tuple(
+        base.width(), base.height(), Quantise(tint.r), Quantise(tint.g), Quantise(tint.b), false);
+    if (auto it = _variants.find(key); it != _variants.end())
+        return it->second;
+    if (_variants.size() >= KeptVariants)
+        _variants.clear();
+    QImage out = base.copy();
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Multiply);
+    p.fillRect(out.rect(),
+        QColor::fromRgbF(
+            std::clamp(tint.r, 0.0, 1.0), std::clamp(tint.g, 0.0, 1.0), std::clamp(tint.b, 0.0, 1.0)));
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(0, 0, base);
+    p.end();
+    return _variants.emplace(key, std::move(out)).first->second;
+}
+
+const QImage &Texture::Excess(QSize size, const Colour &dir)
+{
+    const QImage &base = At(size);
+    const auto key = std::make_tuple(
+        base.width(), base.height(), Quantise(dir.r), Quantise(dir.g), Quantise(dir.b), true);
+    if (auto it = _variants.find(key); it != _variants.end())
+        return it->second;
+    if (_variants.size() >= KeptVariants)
+        _variants.clear();
+    QImage out = base.copy();
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Multiply);
+    p.fillRect(out.rect(),
+        QColor::fromRgbF(
+            std::clamp(dir.r, 0.0, 1.0), std::clamp(dir.g, 0.0, 1.0), std::clamp(dir.b, 0.0, 1.0)));
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.drawImage(0, 0, base);
+    p.end();
+    // Added with Plus, the colour alone must count: the copy keeps premultiplied colour and
+    // takes no alpha of its own.
+    for (int y = 0; y < out.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x)
+            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 0);
+    }
+    return _variants.emplace(key, std::move(out)).first->second;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+// Pictures of widgets for looking at, kept under build/test-output/.
+namespace Screenshot {
+
+inline constexpr QSize Phone { 1080, 1920 }; // the reference resolution, scale 1
+inline constexpr QSize HalfPhone { 540, 960 };
+
+// The output folder, made when missing.
+QString Folder();
+// Resizes the widget, lets its layouts and posted work settle, and renders it.
+QImage Grab(QWidget *widget, QSize size);
+// The file "NAME-WxH.png" in the folder.
+QString FileFor(const QString &name, QSize size);
+// Grabs at the size and saves it as FileFor(name, size); the picture, null when it could not be saved.
+QImage Save(QWidget *widget, const QString &name, QSize size);
+// Saves at both phone sizes (1080x1920, then 540x960); false when one could not be saved.
+bool SavePhoneSizes(QWidget *widget, const QString &name);
+
+} // namespace Screenshot

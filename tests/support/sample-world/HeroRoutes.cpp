@@ -1,0 +1,4 @@
+// The hero's routes.
+#include "SampleWorld.h"
+
+void SampleWorld::AddHeroRoutes() { }

@@ -1,0 +1,4 @@
+// The world map's routes.
+#include "SampleWorld.h"
+
+void SampleWorld::AddMapRoutes() { }

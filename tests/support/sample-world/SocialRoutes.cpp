@@ -1,0 +1,4 @@
+// Messages, reports, chat and the alliance.
+#include "SampleWorld.h"
+
+void SampleWorld::AddSocialRoutes() { }

@@ -1,0 +1,12 @@
+// The village screen's routes.
+#include "SampleWorld.h"
+
+void SampleWorld::AddVillageRoutes()
+{
+    // Any village of the account reads as the sample village.
+    OnPlayer("GET", "/api/v1/villages/{}", [this](const Request &, const QString &, const QStringList &) {
+        QJsonObject v = Load("village");
+        v["serverTime"] = Now();
+        return Ok(v);
+    });
+}
