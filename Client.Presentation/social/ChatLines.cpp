@@ -125,11 +125,7 @@ Label *Wrapped(const QString &text, double size, const QColor &colour)
     return l;
 }
 
-QString PlaceCaption(qint64 x, qint64 y)
-{
-    // Qt lays "(x|-y)" out left to right here as it stands; marks around it reverse it.
-    return QStringLiteral("الخريطة (") + Id(x) + QStringLiteral("|") + Id(y) + QStringLiteral(")");
-}
+QString PlaceCaption(qint64 x, qint64 y) { return QStringLiteral("الخريطة ") + UiKit::CoordsInText(x, y); }
 
 } // namespace
 
@@ -584,7 +580,7 @@ QCoro::Task<void> ChatScreen::VoteAsync(QPointer<QWidget> row, ChatLineState lin
     if (acts)
         acts->setEnabled(false);
     auto life = Life();
-    auto result = co_await _host->Api().VoteAsync(line.Id, pick, _host->Ct());
+    auto result = co_await _host->Api()->VoteAsync(line.Id, pick, _host->Ct());
     if (life.expired() || !_chatShown)
         co_return;
     if (acts)
@@ -610,7 +606,7 @@ QCoro::Task<void> ChatScreen::UnsayAsync(QPointer<QWidget> row, ChatLineState li
     if (acts)
         acts->setEnabled(false);
     auto life = Life();
-    auto result = co_await _host->Api().UnsayAsync(line.Id, _host->Ct());
+    auto result = co_await _host->Api()->UnsayAsync(line.Id, _host->Ct());
     if (life.expired() || !_chatShown)
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("حُذفت الرسالة.") : WarReason(result));
@@ -628,7 +624,7 @@ QCoro::Task<void> ChatScreen::ComplainAsync(QPointer<QWidget> acts, qint64 id, Q
     if (acts)
         acts->setEnabled(false);
     auto life = Life();
-    auto result = co_await _host->Api().ComplainAsync(id, code, _host->Ct());
+    auto result = co_await _host->Api()->ComplainAsync(id, code, _host->Ct());
     if (life.expired())
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("وصل بلاغك إلى الإدارة.") : WarReason(result));
@@ -641,7 +637,7 @@ QCoro::Task<void> ChatScreen::IgnoreAsync(QPointer<QWidget> acts, ChatLineState 
     if (acts)
         acts->setEnabled(false);
     auto life = Life();
-    auto result = co_await _host->Api().IgnoreAsync(line.PlayerId, _host->Ct());
+    auto result = co_await _host->Api()->IgnoreAsync(line.PlayerId, _host->Ct());
     if (life.expired() || !_chatShown)
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("لن تصلك رسائل ") + line.Name + QStringLiteral(" بعد الآن.")

@@ -120,7 +120,7 @@ QCoro::Task<void> ChatScreen::LoadAsync(QString panel, qint64 slot)
         co_return;
     }
     auto life = Life();
-    auto result = co_await _host->Api().NotifyAsync(_host->Ct());
+    auto result = co_await _host->Api()->NotifyAsync(_host->Ct());
     if (life.expired() || !_host->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
@@ -167,12 +167,12 @@ void ChatScreen::ShowChatScreen()
 QCoro::Task<void> ChatScreen::LoadChatAsync()
 {
     auto life = Life();
-    auto result = co_await _host->Api().ChatAsync(0, _chatChannel, _host->Ct());
+    auto result = co_await _host->Api()->ChatAsync(0, _chatChannel, _host->Ct());
     if (life.expired())
         co_return;
     if (!result.Ok() && result.Code() == QLatin1String("forbidden") && _chatChannel != World) {
         _chatChannel = World;
-        result = co_await _host->Api().ChatAsync(0, World, _host->Ct());
+        result = co_await _host->Api()->ChatAsync(0, World, _host->Ct());
         if (life.expired())
             co_return;
     }
@@ -228,7 +228,7 @@ QCoro::Task<void> ChatScreen::PollAsync()
     const QString channel = _chatChannel;
     std::optional<ApiResult<ChatPageResponse>> got;
     try {
-        got = co_await _host->Api().ChatAsync(since, channel, _host->Ct());
+        got = co_await _host->Api()->ChatAsync(since, channel, _host->Ct());
     } catch (...) {
         if (!life.expired())
             _chatPolling = false;
@@ -542,7 +542,7 @@ QWidget *ChatScreen::Composer()
         .Padding(0, 18, 0, 18)
         .BorderWidth(0);
     QPointer<TextField> text = field;
-    if (const auto &village = _host->Village()) {
+    if (const VillageOverviewResponse *village = _host->Village()) {
         const QString place = QStringLiteral("(") + QString::number(village->X) + QStringLiteral("|")
             + QString::number(village->Y) + QStringLiteral(")");
         auto *here = UiKit::RoundButton(QStringLiteral("chat-here"), QStringLiteral("موقعي"), Rgba(1, 1, 1, 0.1),
@@ -670,7 +670,7 @@ QCoro::Task<void> ChatScreen::SendChatAsync(TextField *text)
     request.ReplyTo = _chatReplyTo;
     request.ReportId = _chatReport;
     request.Channel = _chatChannel;
-    auto result = co_await _host->Api().SayAsync(request, _host->Ct());
+    auto result = co_await _host->Api()->SayAsync(request, _host->Ct());
     if (life.expired() || !_chatShown)
         co_return;
     if (send)
@@ -700,7 +700,7 @@ QCoro::Task<void> ChatScreen::ShowIgnoredAsync()
         }
     }
     auto life = Life();
-    auto result = co_await _host->Api().ChatIgnoredAsync(_host->Ct());
+    auto result = co_await _host->Api()->ChatIgnoredAsync(_host->Ct());
     if (life.expired() || !_chatShown || !notice || !Element::Attached(notice))
         co_return;
     if (!result.Ok()) {
@@ -748,7 +748,7 @@ QCoro::Task<void> ChatScreen::UnignoreAsync(QPointer<QAbstractButton> button, qi
     if (button)
         button->setEnabled(false);
     auto life = Life();
-    auto result = co_await _host->Api().UnignoreAsync(playerId, _host->Ct());
+    auto result = co_await _host->Api()->UnignoreAsync(playerId, _host->Ct());
     if (life.expired() || !_chatShown)
         co_return;
     if (!result.Ok()) {

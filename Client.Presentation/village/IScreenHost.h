@@ -19,11 +19,11 @@ public:
     using Work = std::function<QCoro::Task<void>()>;
     virtual ~IScreenHost() = default;
 
-    virtual ApiClient &Api() = 0;
+    virtual ApiClient *Api() const = 0;
     virtual std::stop_token Ct() const = 0;
     virtual QWidget *Root() const = 0;
     virtual bool Shown() const = 0;
-    virtual const std::optional<VillageOverviewResponse> &Village() const = 0;
+    virtual const VillageOverviewResponse *Village() const = 0;
     virtual void Run(Work work) = 0;
     virtual void Toast(const QString &text) = 0;
     virtual void CloseWork() = 0;

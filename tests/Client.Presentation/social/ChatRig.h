@@ -1,12 +1,8 @@
 #pragma once
 
-#include "ApiClient.h"
+#include "ApiRig.h"
 #include "FakePlatform.h"
-#include "JsonTextCodec.h"
-#include "ScriptedTransport.h"
-#include "ServerClock.h"
-#include "TestAsync.h"
-#include "VirtualClock.h"
+#include "RunRecorder.h"
 #include "social/ChatScreen.h"
 #include "ui/Box.h"
 #include "ui/Element.h"
@@ -26,15 +22,10 @@
 
 // A host for the chat's tests: the village view's named elements, a toast log and
 // records of the hand-overs, over the real ApiClient and a scripted transport.
-class ChatHost final : public IScreenHost {
+class ChatHost final : public IScreenHost, public ApiRig {
 public:
-    VirtualClock time;
     FakePreferences prefs;
-    ScriptedTransport http;
-    JsonTextCodec json;
-    InMemoryTokenStore tokens;
-    ServerClock clock { [this] { return time.MonotonicSeconds(); } };
-    ApiClient api { &http, &json, &tokens, &clock };
+    RunRecorder runs;
     Box root;
     Box *village = nullptr;
     Label *toast = nullptr;
@@ -45,7 +36,6 @@ public:
     int closeWorks = 0;
     QList<qint64> reportsFromChat;
     QList<std::tuple<std::optional<qint64>, std::optional<qint64>, std::optional<qint64>>> maps;
-    QStringList escaped;
     std::stop_source life;
 
     ChatHost()
@@ -67,12 +57,12 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    ApiClient &Api() override { return api; }
+    ApiClient *Api() const override { return const_cast<ApiClient *>(&api); }
     std::stop_token Ct() const override { return life.get_token(); }
     QWidget *Root() const override { return const_cast<Box *>(&root); }
     bool Shown() const override { return shown; }
-    const std::optional<VillageOverviewResponse> &Village() const override { return overview; }
-    void Run(Work work) override { Keep(std::move(work), &escaped); }
+    const VillageOverviewResponse *Village() const override { return overview ? &*overview : nullptr; }
+    void Run(Work work) override { runs.Run()(std::move(work)); }
     void Toast(const QString &text) override
     {
         toasts.append(text);
@@ -103,16 +93,6 @@ public:
         Settle();
         time.Advance(ms);
         Settle();
-    }
-
-private:
-    static QCoro::Task<void> Keep(Work work, QStringList *escaped)
-    {
-        try {
-            co_await work();
-        } catch (const std::exception &e) {
-            escaped->append(QString::fromUtf8(e.what()));
-        }
     }
 };
 

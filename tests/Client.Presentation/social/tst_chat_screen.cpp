@@ -2,6 +2,7 @@
 
 #include "social/ChatScreen.h"
 #include "social/ChatText.h"
+#include "Screenshot.h"
 #include "ui/Classes.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -314,7 +315,7 @@ private slots:
         c.Serve("chat?since=0&channel=guild%2F7", Page({ Line(40, 7, Today, "x") }));
         c.Click("chat-tab-guild/7");
         QCOMPARE(ChatScreen::Seen("guild/7"), 40);
-        QVERIFY(c.host.escaped.isEmpty());
+        QVERIFY(c.host.runs.Escaped().isEmpty());
         c.Click("chat-tab-world");
         QCOMPARE(c.host.Text("chat-tab-guild/7"), QStringLiteral("guild/7"));
     }
@@ -615,9 +616,9 @@ private slots:
         for (QWidget *w : chattext::LaidOut(chips))
             names << w->objectName();
         QCOMPARE(names, QStringList({ "chat-place-5-1", "chat-place-5-2", "chat-place-5-3", "chat-report-5" }));
-        QCOMPARE(c.host.Text("chat-place-5-1"), QStringLiteral("الخريطة (12|-7)"));
-        QCOMPARE(c.host.Text("chat-place-5-2"), QStringLiteral("الخريطة (5|5)"));
-        QCOMPARE(c.host.Text("chat-place-5-3"), QStringLiteral("الخريطة (1|1)"));
+        QCOMPARE(c.host.Text("chat-place-5-1"), QStringLiteral("الخريطة \u200E(12|-7)\u200E"));
+        QCOMPARE(c.host.Text("chat-place-5-2"), QStringLiteral("الخريطة \u200E(5|5)\u200E"));
+        QCOMPARE(c.host.Text("chat-place-5-3"), QStringLiteral("الخريطة \u200E(1|1)\u200E"));
         QCOMPARE(c.host.Text("chat-report-5"), QStringLiteral("افتح التقرير"));
         c.Click("chat-place-5-2");
         QVERIFY(!c.chat.IsShown());
@@ -853,7 +854,7 @@ private slots:
         QVERIFY(c.host.toasts.isEmpty());
         QVERIFY(!c.host.El("chat-screen"));
         QVERIFY(!c.host.El("chat-3"));
-        QVERIFY(c.host.escaped.isEmpty());
+        QVERIFY(c.host.runs.Escaped().isEmpty());
         QCOMPARE(c.host.http.Requests.size(), afterClose);
         QVERIFY(sent > 0);
     }
@@ -899,7 +900,7 @@ private slots:
         hold.Set(HttpReply { 200, Page({ Line(3, 8, Today + 2, "late") }) });
         host.Pass(ChatScreen::ChatPollMs * 2);
         QVERIFY(!host.El("chat-3"));
-        QVERIFY(host.escaped.isEmpty());
+        QVERIFY(host.runs.Escaped().isEmpty());
     }
 
     // ---- picture ----
@@ -927,17 +928,11 @@ private slots:
             { Channel("world", 5), Channel("alliance", 8, 8) });
         c.Field()->SetValue("مرحبا");
         c.Tap("chat-bubble-5");
-        QDir().mkpath(KV_OUTPUT);
-        for (const QSize size : { QSize(1080, 1920), QSize(540, 960) }) {
-            c.host.root.resize(size);
-            c.host.root.show();
-            c.host.Pass(200);
-            QTRY_COMPARE(Element::Translate(c.host.El("chat-panel")).x(), 0);
-            c.host.Pass(200);
-            QVERIFY(c.host.root.grab().save(QStringLiteral(KV_OUTPUT "/chat-overlay-%1x%2.png")
-                                                .arg(size.width())
-                                                .arg(size.height())));
-        }
+        c.host.root.show();
+        c.host.Pass(200);
+        QTRY_COMPARE(Element::Translate(c.host.El("chat-panel")).x(), 0);
+        c.host.Pass(200);
+        QVERIFY(Screenshot::SavePhoneSizes(&c.host.root, "chat-overlay"));
     }
 };
 
