@@ -68,7 +68,7 @@ ApiResult<JsonValue> ApiClient::ReadFailure(const HttpReply &reply) const
     ApiErrorBody body;
     if (!reply.Body.isEmpty()) {
         try {
-            body = _json->ReadNullable<ApiErrorBody>(reply.Body.toUtf8()).value_or(ApiErrorBody {});
+            body = _json->ReadNullable<ApiErrorBody>(reply.Body).value_or(ApiErrorBody {});
         } catch (const JsonFormatError &) {
             body = ApiErrorBody {};
         }

@@ -423,7 +423,7 @@ private:
         if (reply.Status >= 200 && reply.Status <= 299) {
             if (reply.Body.isEmpty())
                 return ApiResult<T>::Success(std::nullopt);
-            return ApiResult<T>::Success(_json->ReadNullable<T>(reply.Body.toUtf8()));
+            return ApiResult<T>::Success(_json->ReadNullable<T>(reply.Body));
         }
         return ApiResult<T>::FailLike(ReadFailure(reply));
     }

@@ -13,7 +13,7 @@
 // One transport reply.
 struct HttpReply {
     int Status = 0; // 0 when no answer came
-    QString Body; // "" when there is none
+    QByteArray Body; // the body as received; empty when there is none
     bool NoResponse() const { return Status == 0; }
 };
 

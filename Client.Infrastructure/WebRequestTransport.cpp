@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <QCoreApplication>
+#include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
@@ -10,7 +11,85 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <cstring>
 #include <functional>
+#include <memory>
+
+namespace {
+
+// A request body that can be read only once. Qt sends a request again on a new connection
+// when the server closes without answering; that needs a reset, which this refuses, so
+// the request ends with ContentReSendError instead of reaching the server twice.
+class OnceBody final : public QIODevice {
+public:
+    explicit OnceBody(QByteArray bytes)
+        : _bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return _bytes.size() - _at + QIODevice::bytesAvailable(); }
+    bool atEnd() const override { return _at >= _bytes.size() && QIODevice::atEnd(); }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        const qint64 n = qMin(max, qint64(_bytes.size()) - _at);
+        if (n <= 0)
+            return _at >= _bytes.size() ? -1 : 0;
+        std::memcpy(data, _bytes.constData() + _at, size_t(n));
+        _at += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray _bytes;
+    qint64 _at = 0;
+};
+
+// The error Qt sets for an HTTP status by itself; any other error means the answer did not
+// arrive whole.
+QNetworkReply::NetworkError ErrorOfStatus(int status)
+{
+    switch (status) {
+    case 400:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 401:
+        return QNetworkReply::AuthenticationRequiredError;
+    case 403:
+        return QNetworkReply::ContentAccessDenied;
+    case 404:
+        return QNetworkReply::ContentNotFoundError;
+    case 405:
+        return QNetworkReply::ContentOperationNotPermittedError;
+    case 407:
+        return QNetworkReply::ProxyAuthenticationRequiredError;
+    case 409:
+        return QNetworkReply::ContentConflictError;
+    case 410:
+        return QNetworkReply::ContentGoneError;
+    case 418:
+        return QNetworkReply::ProtocolInvalidOperationError;
+    case 500:
+        return QNetworkReply::InternalServerError;
+    case 501:
+        return QNetworkReply::OperationNotImplementedError;
+    case 503:
+        return QNetworkReply::ServiceUnavailableError;
+    default:
+        break;
+    }
+    if (status >= 400 && status < 500)
+        return QNetworkReply::UnknownContentError;
+    if (status >= 500 && status < 600)
+        return QNetworkReply::UnknownServerError;
+    return QNetworkReply::NoError;
+}
+
+} // namespace
 
 WebRequestTransport::WebRequestTransport(QString baseUrl)
     : _baseUrl(std::move(baseUrl))
@@ -33,22 +112,46 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
 
-    QNetworkReply *reply = nullptr;
-    const QByteArray verb = method.toLatin1();
-    if (jsonBody)
-        reply = _manager.sendCustomRequest(request, verb, *jsonBody);
-    else if (verb == "GET")
-        reply = _manager.get(request);
-    else if (verb == "DELETE")
-        reply = _manager.deleteResource(request);
-    else
-        reply = _manager.sendCustomRequest(request, verb);
+    // Every request, a read or an order, with a body or without one, goes out once: the
+    // resends are the caller's.
+    auto *body = new OnceBody(jsonBody.value_or(QByteArray()));
+    request.setHeader(QNetworkRequest::ContentLengthHeader, qint64(body->bytesAvailable()));
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    QNetworkReply *reply = _manager.sendCustomRequest(request, method.toLatin1(), body);
+    body->setParent(reply);
 
     QPointer<QNetworkReply> guard(reply);
     auto abort = [guard] {
         if (guard && guard->isRunning())
             guard->abort();
     };
+    // The body is taken as it arrives, so Qt buffers little, and given up once it is
+    // announced or has arrived above the cap.
+    struct Arrival {
+        QByteArray body;
+        bool tooBig = false;
+    };
+    auto arrival = std::make_shared<Arrival>();
+    reply->setReadBufferSize(ReadChunkBytes);
+    auto limit = [guard, arrival](qint64 bytes) {
+        if (bytes <= MaxBodyBytes)
+            return;
+        arrival->tooBig = true;
+        arrival->body.clear();
+        if (guard && guard->isRunning())
+            guard->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, limit] {
+        if (guard)
+            limit(guard->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
+    auto take = [guard, arrival, limit] {
+        if (!guard || !guard->isOpen() || arrival->tooBig)
+            return;
+        arrival->body += guard->readAll();
+        limit(arrival->body.size());
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     // A total deadline: the transfer timeout of Qt only counts silence.
     TimerHandle deadline = Time().RunAfter(TimeoutSeconds * 1000, reply, abort);
     std::stop_callback<std::function<void()>> onStop(ct, [guard, abort] {
@@ -58,14 +161,17 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
     if (reply->isRunning())
         co_await reply;
     deadline.Stop();
+    reply->disconnect(reply);
 
+    // An answer counts only when it arrived whole: a close or reset mid-body, a protocol
+    // error, a refused resend or an abort all read as none, whatever came before them.
     HttpReply result;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool answered
-        = status.isValid() && status.toInt() > 0 && reply->error() != QNetworkReply::OperationCanceledError;
-    if (answered) {
-        result.Status = status.toInt();
-        result.Body = QString::fromUtf8(reply->readAll());
+    const int code = status.isValid() ? status.toInt() : 0;
+    take();
+    if (code > 0 && !arrival->tooBig && reply->error() == ErrorOfStatus(code)) {
+        result.Status = code;
+        result.Body = std::move(arrival->body);
     }
     reply->deleteLater();
     co_return result;

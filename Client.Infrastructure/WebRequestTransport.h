@@ -6,10 +6,15 @@
 #include <QString>
 
 // The HTTP transport over QNetworkAccessManager: a 15 s deadline for the whole request,
-// redirects not followed, every failure to get an answer reported as status 0.
+// redirects not followed, every failure to get a whole answer reported as status 0.
+// Each request goes out once: Qt cannot send it again on a new connection by itself.
 class WebRequestTransport final : public IHttpTransport {
 public:
     static constexpr int TimeoutSeconds = 15;
+    // A reply body above this is aborted as it arrives and read as no answer.
+    static constexpr qint64 MaxBodyBytes = 16 * 1024 * 1024;
+    // What Qt may hold of a body before the transport takes it.
+    static constexpr qint64 ReadChunkBytes = 256 * 1024;
 
     explicit WebRequestTransport(QString baseUrl);
 

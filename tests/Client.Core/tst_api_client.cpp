@@ -5,7 +5,8 @@
 
 namespace {
 
-const QString TokenPair = QStringLiteral(R"({"accessToken":"a2","refreshToken":"r2","serverTime":1000})");
+const QByteArray TokenPair
+    = QByteArrayLiteral(R"({"accessToken":"a2","refreshToken":"r2","serverTime":1000})");
 
 // A client over a scripted transport and an in-memory token store, on virtual time.
 struct Rig : ApiRig {
@@ -45,7 +46,7 @@ private Q_SLOTS:
     void readWithoutAnswerIsSentThreeTimes()
     {
         Rig rig;
-        rig.http.DefaultReply = HttpReply { 0, QString() };
+        rig.http.DefaultReply = HttpReply { 0, QByteArray() };
         QList<qint64> sentAt;
         rig.http.SetHandler([&](const RecordedRequest &) {
             sentAt.append(rig.time.NowMs());
@@ -88,7 +89,7 @@ private Q_SLOTS:
                 rig.api.UseSessionAsync(t, {});
                 return HttpReply {};
             }
-            return HttpReply { 200, QStringLiteral("{}") };
+            return HttpReply { 200, QByteArrayLiteral("{}") };
         });
         QVERIFY(RunToEnd(rig.time, rig.api.SittingAsync({})).Ok());
         QCOMPARE(rig.http.Requests[0].Header("Authorization"), QByteArray());
@@ -136,7 +137,7 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, body);
         Rig rig;
-        rig.http.Queue(status, body);
+        rig.http.Queue(status, body.toUtf8());
         const auto r = RunToEnd(rig.time, rig.api.WorldCardAsync({}));
         QTEST(int(r.Failure()), "failure");
         QTEST(r.Status(), "resultStatus");
@@ -150,9 +151,9 @@ private Q_SLOTS:
     void unreadableSuccessBodyThrows()
     {
         Rig rig;
-        rig.http.Queue(200, QStringLiteral(R"({"name":7})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"name":7})"));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, RunToEnd(rig.time, rig.api.WorldCardAsync({})));
-        rig.http.Queue(200, QStringLiteral(R"({"name":"w","players":)"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"name":"w","players":)"));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, RunToEnd(rig.time, rig.api.WorldCardAsync({})));
     }
 
@@ -165,8 +166,8 @@ private Q_SLOTS:
         AsyncValue<HttpReply> refresh = rig.http.HoldNext();
         auto t1 = rig.api.MeAsync({});
         auto t2 = rig.api.SittingAsync({});
-        a.Set(HttpReply { 401, QString() });
-        b.Set(HttpReply { 401, QString() });
+        a.Set(HttpReply { 401, QByteArray() });
+        b.Set(HttpReply { 401, QByteArray() });
         Settle();
         QCOMPARE(rig.RefreshRequests(), 1);
         QCOMPARE(rig.http.Requests[2].Header("Authorization"), QByteArray()); // the refresh goes bare
@@ -203,7 +204,7 @@ private Q_SLOTS:
         rig.SignIn();
         rig.http.Queue(401);
         rig.http.Queue(
-            refreshStatus, refreshStatus == 200 ? QStringLiteral(R"({"accessToken":""})") : QString());
+            refreshStatus, refreshStatus == 200 ? QByteArrayLiteral(R"({"accessToken":""})") : QByteArray());
         const auto r = RunToEnd(rig.time, rig.api.MeAsync({}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("unauthorized"));
@@ -217,7 +218,7 @@ private Q_SLOTS:
     void noStoredTokenEndsSignedOutQuietly()
     {
         Rig rig;
-        rig.http.Queue(401, QStringLiteral(R"({"code":"session_revoked"})"));
+        rig.http.Queue(401, QByteArrayLiteral(R"({"code":"session_revoked"})"));
         const auto r = RunToEnd(rig.time, rig.api.MeAsync({}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("unauthorized"));
@@ -232,7 +233,7 @@ private Q_SLOTS:
         rig.http.Queue(401);
         rig.http.Queue(200, TokenPair);
         rig.http.Queue(
-            401, QStringLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":3})"));
+            401, QByteArrayLiteral(R"({"code":"session_revoked","message":"m","retryAfterSeconds":3})"));
         const auto r = RunToEnd(rig.time, rig.api.MeAsync({}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("session_revoked"));
@@ -260,7 +261,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.SignIn();
-        rig.http.Queue(401, QStringLiteral(R"({"code":"bad_credentials"})"));
+        rig.http.Queue(401, QByteArrayLiteral(R"({"code":"bad_credentials"})"));
         const auto r = RunToEnd(rig.time, rig.api.LoginAsync("n", "p", std::nullopt, {}));
         QCOMPARE(r.Failure(), ApiFailure::SignedOut);
         QCOMPARE(r.Code(), QStringLiteral("bad_credentials"));
@@ -278,8 +279,8 @@ private Q_SLOTS:
         std::stop_source stopFirst;
         auto t1 = rig.api.MeAsync(stopFirst.get_token());
         auto t2 = rig.api.SittingAsync({});
-        first.Set(HttpReply { 401, QString() });
-        second.Set(HttpReply { 401, QString() });
+        first.Set(HttpReply { 401, QByteArray() });
+        second.Set(HttpReply { 401, QByteArray() });
         Settle();
         stopFirst.request_stop();
         QVERIFY_THROWS_EXCEPTION(OperationCancelled, RunToEnd(rig.time, std::move(t1)));
@@ -322,7 +323,7 @@ private Q_SLOTS:
     void loginAdoptsOnlyARealPair()
     {
         Rig rig;
-        rig.http.Queue(200, QStringLiteral(R"({"accessToken":"","refreshToken":"x"})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"accessToken":"","refreshToken":"x"})"));
         auto r = RunToEnd(rig.time, rig.api.LoginAsync("n", "p", QStringLiteral("dev"), {}));
         QVERIFY(r.Ok());
         QVERIFY(!rig.api.HasAccessToken());
@@ -385,7 +386,7 @@ private Q_SLOTS:
     {
         Rig rig;
         rig.http.Queue(0);
-        rig.http.Queue(200, QStringLiteral(R"({"serverTime":5})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"serverTime":5})"));
         const auto ms = RunToEnd(rig.time, rig.api.PingAsync({}));
         QVERIFY(ms);
         QVERIFY(*ms >= 1000);
@@ -400,16 +401,16 @@ private Q_SLOTS:
         Rig rig;
         rig.time.Advance(12900);
         QCOMPARE(rig.clock.Now(), 12); // before any sync: seconds since start
-        rig.http.Queue(200, QStringLiteral(R"({"serverTime":500})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"serverTime":500})"));
         QVERIFY(RunToEnd(rig.time, rig.api.InfoAsync({})).Ok());
         rig.time.Advance(2700);
         QCOMPARE(rig.clock.Now(), 502);
         QCOMPARE(rig.clock.SecondsUntil(510), 8);
         QCOMPARE(rig.clock.SecondsUntil(10), 0);
-        rig.http.Queue(200, QStringLiteral(R"({"serverTime":900})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"serverTime":900})"));
         QVERIFY(RunToEnd(rig.time, rig.api.MeAsync({})).Ok());
         QCOMPARE(rig.clock.Now(), 900);
-        rig.http.Queue(200, QStringLiteral(R"({"serverTime":50})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"serverTime":50})"));
         QVERIFY(RunToEnd(rig.time, rig.api.WorldCardAsync({})).Ok());
         QCOMPARE(rig.clock.Now(), 50);
     }
@@ -433,13 +434,13 @@ private Q_SLOTS:
         QCOMPARE(rig.http.Requests.last().Path, QStringLiteral("api/v1/registration"));
         QCOMPARE(rig.Stored(), std::optional<QString>(QStringLiteral("r2")));
 
-        rig.http.Queue(200, QStringLiteral(R"({"open":true,"tribes":[{"id":1,"name":"t"}]})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"open":true,"tribes":[{"id":1,"name":"t"}]})"));
         const auto options = RunToEnd(rig.time, rig.api.RegistrationOptionsAsync({}));
         QCOMPARE(options.Value()->Tribes.size(), 1);
 
         RespawnRequest respawn;
         respawn.Confirm = QStringLiteral("نعم");
-        rig.http.Queue(200, QStringLiteral(R"({"accessToken":"a3","refreshToken":"r3"})"));
+        rig.http.Queue(200, QByteArrayLiteral(R"({"accessToken":"a3","refreshToken":"r3"})"));
         QVERIFY(RunToEnd(rig.time, rig.api.RespawnAsync(respawn, {})).Ok());
         QCOMPARE(rig.http.Requests.last().Path, QStringLiteral("api/v1/profile/respawn"));
         QCOMPARE(rig.Stored(), std::optional<QString>(QStringLiteral("r3")));

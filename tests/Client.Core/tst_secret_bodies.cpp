@@ -99,7 +99,7 @@ private Q_SLOTS:
 
         ApiRig rig;
         rig.SignIn();
-        rig.http.DefaultReply = HttpReply { status, body };
+        rig.http.DefaultReply = HttpReply { status, body.toUtf8() };
 
         QStringList messages;
         captured = &messages;

@@ -110,7 +110,7 @@ private Q_SLOTS:
         s.http.Queue(401, R"({"code":"unauthorized"})");
         s.http.SetHandler([](const RecordedRequest &r) {
             if (r.Path.endsWith(QLatin1String("auth/refresh")))
-                return HttpReply { 200, QString::fromUtf8(NewPair) };
+                return HttpReply { 200, QByteArray(NewPair) };
             return HttpReply { 200, "{\"url\":\"https://accounts.example/o?x=1\"}" };
         });
         const auto result = Await(s.api.SocialStartAsync("google", purpose, {}));
@@ -175,8 +175,8 @@ private Q_SLOTS:
         }
         {
             Session s;
-            s.http.Queue(200,
-                QString::fromUtf8(R"({"kind":"signed_in","provider":"google","tokens":)" + NewPair + "}"));
+            s.http.Queue(
+                200, QByteArray(R"({"kind":"signed_in","provider":"google","tokens":)") + NewPair + "}");
             const auto result = Await(s.api.SocialFinishAsync("c", "v", false, std::nullopt, {}));
             QVERIFY(result.Ok());
             QCOMPARE(result.Value()->Tokens->AccessToken, QStringLiteral("a9"));
@@ -186,7 +186,7 @@ private Q_SLOTS:
         {
             // A refused finish carrying a body with tokens is a failure and adopts nothing.
             Session s;
-            s.http.Queue(400, QString::fromUtf8(R"({"code":"social_expired","tokens":)" + NewPair + "}"));
+            s.http.Queue(400, QByteArray(R"({"code":"social_expired","tokens":)") + NewPair + "}");
             const auto result = Await(s.api.SocialFinishAsync("c", "v", false, std::nullopt, {}));
             QCOMPARE(result.Code(), QString(SocialErrorCodes::Expired));
             QCOMPARE(s.Stored(), QStringLiteral("r1"));
@@ -241,7 +241,7 @@ private Q_SLOTS:
         const auto refused = call(s.api);
         QCOMPARE(refused.Code(), QString(SocialErrorCodes::LastMethod));
         QCOMPARE(s.Stored(), QStringLiteral("r1"));
-        s.http.Queue(200, QString::fromUtf8(NewPair));
+        s.http.Queue(200, QByteArray(NewPair));
         QVERIFY(call(s.api).Ok());
         QCOMPARE(s.Stored(), QStringLiteral("r9"));
         QCOMPARE(s.NextBearer(), QByteArray("Bearer a9"));

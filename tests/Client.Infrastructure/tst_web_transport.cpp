@@ -1,4 +1,6 @@
+#include "ApiClient.h"
 #include "FakeGameServer.h"
+#include "JsonTextCodec.h"
 #include "TestAsync.h"
 #include "WebRequestTransport.h"
 
@@ -10,6 +12,25 @@ namespace {
 HttpHeaders Bearer()
 {
     return { { QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer t") } };
+}
+
+using Wire = FakeGameServer::Wire;
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeGameServer::Reply)
+
+namespace {
+
+FakeGameServer::Reply Broken(int status, QByteArray body, Wire mode, qint64 stream = 0, bool announce = true)
+{
+    FakeGameServer::Reply r;
+    r.Status = status;
+    r.Body = std::move(body);
+    r.Mode = mode;
+    r.StreamBytes = stream;
+    r.Announce = announce;
+    return r;
 }
 
 } // namespace
@@ -27,7 +48,7 @@ private Q_SLOTS:
         WebRequestTransport http(server.BaseUrl() + "api"); // no final "/"
         const HttpReply reply = RunReal(http.SendAsync("GET", "api/v1/info", std::nullopt, Bearer(), {}));
         QCOMPARE(reply.Status, 200);
-        QCOMPARE(reply.Body, QStringLiteral(R"({"apiVersion":"v1"})"));
+        QCOMPARE(reply.Body, QByteArray(R"({"apiVersion":"v1"})"));
         QCOMPARE(server.Received.size(), 1);
         QCOMPARE(server.Received[0].Header("Authorization"), QByteArray("Bearer t"));
         QVERIFY(!server.Received[0].HasHeader("Content-Type"));
@@ -51,7 +72,7 @@ private Q_SLOTS:
 
         r = RunReal(http.SendAsync("POST", "api/v1/auth/logout", std::nullopt, {}, {}));
         QCOMPARE(r.Status, 204);
-        QCOMPARE(r.Body, QString());
+        QCOMPARE(r.Body, QByteArray());
         QVERIFY(!server.Received[1].HasHeader("Content-Type"));
 
         const QByteArray arabic = QStringLiteral(R"({"name":"قرية"})").toUtf8();
@@ -70,11 +91,11 @@ private Q_SLOTS:
         WebRequestTransport http(server.BaseUrl());
         const auto r = RunReal(http.SendAsync("GET", "api/v1/nothing", std::nullopt, {}, {}));
         QCOMPARE(r.Status, 404);
-        QCOMPARE(r.Body, QStringLiteral(R"({"code":"not_found","message":"no route"})"));
+        QCOMPARE(r.Body, QByteArray(R"({"code":"not_found","message":"no route"})"));
         server.On("GET", "/api/v1/boom", 503, "<html>down</html>");
         const auto s = RunReal(http.SendAsync("GET", "api/v1/boom", std::nullopt, {}, {}));
         QCOMPARE(s.Status, 503);
-        QCOMPARE(s.Body, QStringLiteral("<html>down</html>"));
+        QCOMPARE(s.Body, QByteArray("<html>down</html>"));
     }
 
     void redirectsAreNotFollowed()
@@ -103,8 +124,162 @@ private Q_SLOTS:
         WebRequestTransport http(QStringLiteral("http://127.0.0.1:%1/").arg(port));
         const auto r = RunReal(http.SendAsync("GET", "api/v1/info", std::nullopt, {}, {}));
         QCOMPARE(r.Status, 0);
-        QCOMPARE(r.Body, QString());
+        QCOMPARE(r.Body, QByteArray());
         QVERIFY(r.NoResponse());
+    }
+
+    // Whatever arrived before a failure, the reply is no answer: never a status with a part body.
+    void brokenAnswersAreNoAnswer_data()
+    {
+        QTest::addColumn<FakeGameServer::Reply>("reply");
+        const QByteArray token = R"({"accessToken":"a1","refreshToken":"r1"})";
+        const qint64 cap = WebRequestTransport::MaxBodyBytes;
+        QTest::newRow("closed without an answer") << Broken(200, token, Wire::NoAnswer);
+        QTest::newRow("closed mid-body") << Broken(200, token, Wire::CutBody);
+        QTest::newRow("closed mid-body of an error") << Broken(404, R"({"code":"not_found"})", Wire::CutBody);
+        QTest::newRow("not HTTP") << Broken(200, "\x01\xff garbage \x00\r\n\r\n", Wire::Garbage);
+        QTest::newRow("bad status line") << Broken(200, "HTTP/1.1 abc\r\n\r\n{}", Wire::Garbage);
+        QTest::newRow("announced above the cap") << Broken(200, {}, Wire::Whole, cap + 1);
+        QTest::newRow("unannounced above the cap") << Broken(200, {}, Wire::Whole, qint64(1) << 30, false);
+    }
+
+    void brokenAnswersAreNoAnswer()
+    {
+        QFETCH(FakeGameServer::Reply, reply);
+        VirtualClock time;
+        FakeGameServer server;
+        QVERIFY(server.Listen());
+        server.On("GET", "/api/v1/me", [&](const FakeGameServer::Request &) { return reply; });
+        server.On("POST", "/api/v1/auth/login", [&](const FakeGameServer::Request &) { return reply; });
+        WebRequestTransport http(server.BaseUrl());
+        for (const char *method : { "GET", "POST" }) {
+            const QString path = method == QByteArray("GET") ? "api/v1/me" : "api/v1/auth/login";
+            const auto r = RunReal(http.SendAsync(method, path, std::nullopt, {}, {}));
+            QCOMPARE(r.Status, 0);
+            QCOMPARE(r.Body, QByteArray());
+        }
+    }
+
+    void bodyAtTheCapArrivesWhole()
+    {
+        VirtualClock time;
+        FakeGameServer server;
+        QVERIFY(server.Listen());
+        server.On("GET", "/api/v1/map", [](const FakeGameServer::Request &) {
+            return Broken(200, {}, Wire::Whole, WebRequestTransport::MaxBodyBytes);
+        });
+        WebRequestTransport http(server.BaseUrl());
+        const auto r = RunReal(http.SendAsync("GET", "api/v1/map", std::nullopt, {}, {}));
+        QCOMPARE(r.Status, 200);
+        QCOMPARE(r.Body.size(), WebRequestTransport::MaxBodyBytes);
+    }
+
+    void slowBodyMeetsTheDeadline()
+    {
+        VirtualClock time;
+        FakeGameServer server;
+        QVERIFY(server.Listen());
+        FakeGameServer::Reply slow = Broken(200, R"({"name":"w"})", Wire::Trickle);
+        slow.TrickleMs = 5;
+        server.On("GET", "/api/v1/world", [&](const FakeGameServer::Request &) { return slow; });
+        WebRequestTransport http(server.BaseUrl());
+        // Within the deadline a slow body is read whole...
+        auto r = RunReal(http.SendAsync("GET", "api/v1/world", std::nullopt, {}, {}));
+        QCOMPARE(r.Status, 200);
+        QCOMPARE(r.Body, slow.Body);
+        // ...beyond it the request is aborted, whatever has come.
+        slow.TrickleMs = 1000;
+        auto late = http.SendAsync("GET", "api/v1/world", std::nullopt, {}, {});
+        QTRY_COMPARE(server.Received.size(), 2);
+        QTest::qWait(1100);
+        time.Advance(WebRequestTransport::TimeoutSeconds * 1000);
+        r = RunReal(std::move(late));
+        QCOMPARE(r.Status, 0);
+        QCOMPARE(r.Body, QByteArray());
+    }
+
+    // Qt would send a request again on a new connection when the server closes without
+    // answering: an order must not reach the server twice, and a read is re-sent by its caller.
+    void requestsGoOutOnce_data()
+    {
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<bool>("withBody");
+        QTest::addColumn<bool>("reused");
+        for (const char *method : { "GET", "POST", "PUT", "DELETE" })
+            for (const bool withBody : { true, false })
+                for (const bool reused : { false, true })
+                    if (method != QByteArray("GET") || !withBody)
+                        QTest::addRow("%s %s, %s connection", method,
+                            withBody ? "with a body" : "without one", reused ? "reused" : "fresh")
+                            << QString::fromLatin1(method) << withBody << reused;
+    }
+
+    void requestsGoOutOnce()
+    {
+        QFETCH(QString, method);
+        QFETCH(bool, withBody);
+        QFETCH(bool, reused);
+        VirtualClock time;
+        FakeGameServer server;
+        QVERIFY(server.Listen());
+        server.On("GET", "/api/v1/ping", 200, "{}");
+        server.On(method, "/api/v1/order",
+            [](const FakeGameServer::Request &) { return Broken(200, "{}", Wire::NoAnswer); });
+        WebRequestTransport http(server.BaseUrl());
+        if (reused)
+            QCOMPARE(RunReal(http.SendAsync("GET", "api/v1/ping", std::nullopt, {}, {})).Status, 200);
+        const std::optional<QByteArray> body
+            = withBody ? std::optional(QByteArray(R"({"n":1})")) : std::nullopt;
+        const auto r = RunReal(http.SendAsync(method, "api/v1/order", body, {}, {}));
+        QCOMPARE(r.Status, 0);
+        QTest::qWait(100); // a resend follows within milliseconds
+        const auto orders = server.To("/api/v1/order");
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders[0].Body, body.value_or(QByteArray()));
+        QCOMPARE(orders[0].HasHeader("Content-Type"), withBody);
+        if (reused)
+            QCOMPARE(server.Received.size(), 2);
+    }
+
+    // Over the real transport, a reply cut short is no answer to the client: a read is sent
+    // again and ends offline, a sign-in is sent once and adopts nothing.
+    void cutRepliesAreRetriedAsNoAnswer()
+    {
+        VirtualClock time;
+        FakeGameServer server;
+        QVERIFY(server.Listen());
+        const auto cut = [](const FakeGameServer::Request &) {
+            return Broken(200, R"({"accessToken":"a1","refreshToken":"r1","serverTime":5})", Wire::CutBody);
+        };
+        server.On("GET", "/api/v1/me", cut);
+        server.On("POST", "/api/v1/auth/login", cut);
+        WebRequestTransport http(server.BaseUrl());
+        JsonTextCodec json;
+        InMemoryTokenStore tokens;
+        ServerClock clock([&] { return time.MonotonicSeconds(); });
+        ApiClient api(&http, &json, &tokens, &clock);
+        int lost = 0;
+        connect(&api, &ApiClient::ConnectionLost, this, [&] { ++lost; });
+        // Real time for the loopback, virtual time for the waits between sends.
+        const auto drive = [&](auto task) {
+            for (int i = 0; i < 100 && !task.isReady(); ++i) {
+                QTest::qWait(20);
+                time.Advance(500);
+            }
+            return RunReal(std::move(task));
+        };
+
+        const auto me = drive(api.MeAsync({}));
+        QCOMPARE(me.Failure(), ApiFailure::Offline);
+        QCOMPARE(server.To("/api/v1/me").size(), 3);
+        QCOMPARE(lost, 1);
+
+        const auto login = drive(api.LoginAsync("n", "p", std::nullopt, {}));
+        QCOMPARE(login.Failure(), ApiFailure::Offline);
+        QCOMPARE(server.To("/api/v1/auth/login").size(), 1);
+        QVERIFY(!api.HasAccessToken());
+        QCOMPARE(RunToEnd(time, tokens.LoadAsync({})), std::optional<QString>());
+        QCOMPARE(lost, 1);
     }
 
     void deadlineAndCancellationAbort()

@@ -18,14 +18,14 @@ namespace {
 const char *const Kinds[]
     = { "status-open", "status-closed", "status-soon", "status-over", "status-offline" };
 
-QString WorldJson(QJsonObject fields)
+QByteArray WorldJson(QJsonObject fields)
 {
     QJsonObject o { { "name", "Aurora" }, { "speed", 3 }, { "startedAt", 1000 }, { "day", 12 },
         { "players", 12345 }, { "online", 321 }, { "registrationOpen", false }, { "registrationClosesAt", 0 },
         { "gameOver", false }, { "serverTime", 5000 } };
     for (auto it = fields.begin(); it != fields.end(); ++it)
         o.insert(it.key(), it.value());
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
 struct Card : ApiRig {
@@ -42,9 +42,9 @@ struct Card : ApiRig {
         // The server's clock moves with the virtual one.
         http.SetHandler([this](const RecordedRequest &) {
             HttpReply r = reply;
-            if (r.Status == 200 && r.Body.contains(QLatin1String("\"serverTime\":5000")))
-                r.Body.replace(QLatin1String("\"serverTime\":5000"),
-                    QStringLiteral("\"serverTime\":%1").arg(5000 + time.NowMs() / 1000));
+            if (r.Status == 200 && r.Body.contains("\"serverTime\":5000"))
+                r.Body.replace("\"serverTime\":5000",
+                    "\"serverTime\":" + QByteArray::number(5000 + time.NowMs() / 1000));
             return r;
         });
     }
@@ -220,7 +220,7 @@ private Q_SLOTS:
     void offlineThenRecovery()
     {
         Card c;
-        c.reply = HttpReply { 0, QString() };
+        c.reply = HttpReply { 0, QByteArray() };
         QSignalSpy lost(&c.api, &ApiClient::ConnectionLost);
         c.Open();
         c.time.Advance(3000); // the read's two retries
@@ -235,7 +235,7 @@ private Q_SLOTS:
         c.time.Advance(5000);
         QCOMPARE(c.Kind(), QStringLiteral("status-offline"));
 
-        c.reply = HttpReply { 500, QStringLiteral(R"({"code":"server_error"})") };
+        c.reply = HttpReply { 500, QByteArrayLiteral(R"({"code":"server_error"})") };
         c.time.Advance(52000); // 60 s since the start: reload, refused
         QCOMPARE(c.Kind(), QStringLiteral("status-offline"));
 
@@ -251,7 +251,7 @@ private Q_SLOTS:
     {
         Card c;
         c.Open();
-        c.reply = HttpReply { 503, QString() };
+        c.reply = HttpReply { 503, QByteArray() };
         c.time.Advance(60000);
         QVERIFY(Classes::Has(c.El("world"), QStringLiteral("offline")));
         QCOMPARE(c.Text("world-name"), QStringLiteral("Aurora"));
@@ -333,7 +333,7 @@ private Q_SLOTS:
     void garbledReplyEscapesToTheRunDelegate()
     {
         Card c;
-        c.reply = HttpReply { 200, QStringLiteral("{\"name\": 12, truncated") };
+        c.reply = HttpReply { 200, QByteArrayLiteral("{\"name\": 12, truncated") };
         int escaped = 0;
         const auto guarded = [&escaped](std::function<QCoro::Task<void>()> work) -> QCoro::Task<void> {
             try {

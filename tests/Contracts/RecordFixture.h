@@ -73,7 +73,7 @@ inline void CheckFixtureCovers(const char *file, const QList<FixtureRecord> &kin
 
 // A client whose transport answers every request with one scripted reply.
 struct OneReply : ApiRig {
-    OneReply(int status, QString body) { http.DefaultReply = HttpReply { status, std::move(body) }; }
+    OneReply(int status, QString body) { http.DefaultReply = HttpReply { status, body.toUtf8() }; }
 
     template <class T> ApiResult<T> Run(QCoro::Task<ApiResult<T>> task)
     {

@@ -27,7 +27,7 @@ private Q_SLOTS:
     void heroSheetThroughTheClient()
     {
         Rig rig;
-        rig.http.Queue(200, QStringLiteral(R"({"hero":{"name":"فارس","level":14,"health":87,
+        rig.http.Queue(200, QByteArrayLiteral(R"({"hero":{"name":"فارس","level":14,"health":87,
             "attackBonusPercent":12.5,"production":[0,0,0,5000000000],"resourceKind":4,"maxPoints":100},
             "revive":{"troopId":5,"cost":[{"id":1,"amount":900,"enough":false}],"block":"not_enough_resources"},
             "homeVillageId":-2,"look":"f13","away":true})"));

@@ -12,7 +12,7 @@ private Q_SLOTS:
     void mapWindowCellPositions()
     {
         Rig rig;
-        rig.http.Queue(200, QString::fromUtf8(Fixture("map-window.json")));
+        rig.http.Queue(200, Fixture("map-window.json"));
         const auto result = Finish(rig.api.MapAsync(5, -3, 7, std::nullopt, false, {}, 1));
         QVERIFY(result.Ok());
         const MapWindowResponse &w = *result.Value();

@@ -40,7 +40,7 @@ private Q_SLOTS:
     void overviewThroughTheClient()
     {
         Rig rig;
-        rig.http.Queue(200, QString::fromUtf8(Fixture("village-overview.json")));
+        rig.http.Queue(200, Fixture("village-overview.json"));
         const auto result = Finish(rig.api.VillageAsync(9007199254740993LL, {}));
         QVERIFY(result.Ok());
         QVERIFY(result.Value());
@@ -103,7 +103,7 @@ private Q_SLOTS:
     void refusedPanelRead()
     {
         Rig rig;
-        rig.http.Queue(403, QStringLiteral(R"({"code":"needs_building_level","message":"لا"})"));
+        rig.http.Queue(403, QByteArrayLiteral(R"({"code":"needs_building_level","message":"لا"})"));
         const auto result = Finish(rig.api.HospitalAsync(7, 33, {}));
         QVERIFY(!result.Ok());
         QCOMPARE(result.Failure(), ApiFailure::Refused);
@@ -126,7 +126,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, body);
         Rig rig;
-        rig.http.Queue(200, QString::fromUtf8(body));
+        rig.http.Queue(200, QByteArray(body));
         QVERIFY_THROWS_EXCEPTION(JsonFormatError, Finish(rig.api.VillageAsync(1, {})));
     }
 

@@ -11,11 +11,11 @@ void CheckOperation(const OperationCase &c)
     rig.SignIn();
     ScriptedTransport &http = rig.http;
 
-    http.Queue(401, QStringLiteral(R"({"code":"unauthorized"})"));
+    http.Queue(401, QByteArrayLiteral(R"({"code":"unauthorized"})"));
     http.SetHandler([](const RecordedRequest &r) {
         if (r.Path == QLatin1String("api/v1/auth/refresh"))
-            return HttpReply { 200, QStringLiteral(R"({"accessToken":"a2","refreshToken":"r2"})") };
-        return HttpReply { 204, QString() };
+            return HttpReply { 200, QByteArrayLiteral(R"({"accessToken":"a2","refreshToken":"r2"})") };
+        return HttpReply { 204, QByteArray() };
     });
     try {
         rig.Finish(c.Call(rig.api, {}));

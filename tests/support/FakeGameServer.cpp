@@ -131,6 +131,18 @@ void FakeGameServer::Answer(const QHttpServerRequest &request, QHttpServerRespon
         _held.push_back(held);
         return;
     }
+    if (reply.Mode != Wire::Whole || reply.StreamBytes > 0) {
+        const QPointer<QTcpSocket> socket(held->socket());
+        auto raw = [this, socket, reply] {
+            if (socket)
+                Misbehave(socket, reply);
+        };
+        if (reply.DelayMs > 0)
+            QTimer::singleShot(reply.DelayMs, this, raw);
+        else
+            raw();
+        return;
+    }
     auto send = [held, reply] {
         bool hasType = false;
         held->writeStatusLine(QHttpServerResponder::StatusCode(reply.Status));
@@ -147,6 +159,74 @@ void FakeGameServer::Answer(const QHttpServerRequest &request, QHttpServerRespon
         QTimer::singleShot(reply.DelayMs, this, send);
     else
         send();
+}
+
+void FakeGameServer::Misbehave(QTcpSocket *socket, const Reply &reply)
+{
+    if (reply.Mode == Wire::NoAnswer) {
+        socket->disconnectFromHost();
+        return;
+    }
+    if (reply.Mode == Wire::Garbage) {
+        socket->write(reply.Body);
+        socket->disconnectFromHost();
+        return;
+    }
+    const qint64 length = reply.StreamBytes > 0 ? reply.StreamBytes : reply.Body.size();
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.Status) + " X\r\n";
+    for (const auto &[k, v] : reply.Headers)
+        head += k + ": " + v + "\r\n";
+    if (reply.StreamBytes == 0 || reply.Announce)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    else
+        head += "Connection: close\r\n";
+    socket->write(head + "\r\n");
+    if (reply.StreamBytes > 0) {
+        Stream(socket, reply.StreamBytes, !reply.Announce);
+    } else if (reply.Mode == Wire::CutBody) {
+        socket->write(reply.Body.left(reply.Body.size() / 2));
+        socket->disconnectFromHost();
+    } else if (reply.Mode == Wire::Trickle) {
+        Trickle(socket, reply.Body, reply.TrickleMs);
+    }
+}
+
+void FakeGameServer::Stream(QTcpSocket *socket, qint64 bytes, bool close)
+{
+    // Made as the socket takes them, so the server itself holds little.
+    static constexpr qint64 Chunk = 256 * 1024;
+    auto left = std::make_shared<qint64>(bytes);
+    const QPointer<QTcpSocket> guard(socket);
+    auto more = [guard, left, close] {
+        if (!guard)
+            return;
+        while (*left > 0 && guard->bytesToWrite() < Chunk) {
+            const qint64 n = qMin(Chunk, *left);
+            guard->write(QByteArray(n, 'x'));
+            *left -= n;
+        }
+        if (*left == 0 && close) {
+            *left = -1;
+            guard->disconnectFromHost();
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
+}
+
+void FakeGameServer::Trickle(QTcpSocket *socket, QByteArray bytes, int everyMs)
+{
+    auto *timer = new QTimer(socket);
+    auto at = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, socket, [socket, timer, bytes, at] {
+        if (*at >= bytes.size()) {
+            timer->stop();
+            return;
+        }
+        socket->write(bytes.mid(*at, 1));
+        ++*at;
+    });
+    timer->start(everyMs);
 }
 
 void FakeGameServer::TakeSockets()

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTcpSocket>
 #include <QWebSocket>
 
 #include <functional>
@@ -31,12 +32,26 @@ public:
         QByteArray Header(const QByteArray &name) const;
         bool HasHeader(const QByteArray &name) const;
     };
+    // How a reply goes on the wire; every mode but Whole is a broken or hostile server.
+    enum class Wire {
+        Whole, // status line, headers and body
+        NoAnswer, // reads the request and closes the connection
+        CutBody, // announces the whole body, sends its first half and closes
+        Garbage, // answers with the body's bytes in place of HTTP, then closes
+        Trickle, // sends the body one byte every TrickleMs real milliseconds
+    };
     struct Reply {
         int Status = 200;
         QByteArray Body;
         QList<QPair<QByteArray, QByteArray>> Headers;
         int DelayMs = 0; // real milliseconds before answering
         bool Hold = false; // never answer (until the server goes)
+        Wire Mode = Wire::Whole;
+        // Above 0: the body is this many bytes, made as the socket takes them.
+        qint64 StreamBytes = 0;
+        // With StreamBytes: whether Content-Length announces them (else the close ends the body).
+        bool Announce = true;
+        int TrickleMs = 50;
     };
     using Route = std::function<Reply(const Request &)>;
 
@@ -80,6 +95,9 @@ Q_SIGNALS:
 
 private:
     void Answer(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    void Misbehave(QTcpSocket *socket, const Reply &reply);
+    void Stream(QTcpSocket *socket, qint64 bytes, bool close);
+    void Trickle(QTcpSocket *socket, QByteArray bytes, int everyMs);
     void TakeSockets();
 
     QHttpServer _server;

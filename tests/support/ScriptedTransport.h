@@ -31,9 +31,9 @@ public:
     QList<RecordedRequest> Requests;
 
     // Queued replies are used first, in order; then the handler; then DefaultReply.
-    void Queue(int status, QString body = QString()) { _queued.push_back(HttpReply { status, body }); }
+    void Queue(int status, QByteArray body = {}) { _queued.push_back(HttpReply { status, std::move(body) }); }
     void SetHandler(Handler handler) { _handler = std::move(handler); }
-    HttpReply DefaultReply { 200, QStringLiteral("{}") };
+    HttpReply DefaultReply { 200, QByteArrayLiteral("{}") };
 
     // The next request waits until the returned value is set with its reply.
     AsyncValue<HttpReply> HoldNext();
