@@ -38,7 +38,14 @@ public:
     QList<std::tuple<std::optional<qint64>, std::optional<qint64>, std::optional<qint64>>> maps;
     std::stop_source life;
 
-    ChatHost()
+    ChatHost() { Build(); }
+    // Over HTTP to a server at baseUrl.
+    explicit ChatHost(const QString &baseUrl)
+        : ApiRig(baseUrl)
+    {
+        Build();
+    }
+    void Build()
     {
         root.setLayoutDirection(Qt::RightToLeft);
         root.resize(1080, 1920);
@@ -113,17 +120,16 @@ inline QJsonObject Channel(const QString &id, qint64 latest, qint64 mention = 0)
     return { { "id", id }, { "name", id }, { "latest", latest }, { "mention", mention } };
 }
 
-inline QString Page(QJsonArray lines, QJsonArray channels = {}, qint64 mutedUntil = 0)
+inline QByteArray Page(QJsonArray lines, QJsonArray channels = {}, qint64 mutedUntil = 0)
 {
     QJsonObject o { { "now", 0 }, { "channel", "world" }, { "messages", lines }, { "channels", channels },
         { "mutedUntil", mutedUntil } };
-    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+    return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
-inline QString Refusal(const QString &code, const QString &message = QString())
+inline QByteArray Refusal(const QString &code, const QString &message = QString())
 {
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject { { "code", code }, { "message", message } }).toJson(QJsonDocument::Compact));
+    return QJsonDocument(QJsonObject { { "code", code }, { "message", message } }).toJson(QJsonDocument::Compact);
 }
 
 } // namespace chatjson

@@ -2,6 +2,7 @@
 
 #include "social/ChatScreen.h"
 #include "social/ChatText.h"
+#include "SampleWorld.h"
 #include "Screenshot.h"
 #include "ui/Classes.h"
 #include "ui/ScrollView.h"
@@ -33,10 +34,13 @@ struct Chat {
                 return replies.value(path);
             if (path.startsWith(QLatin1String("chat?")))
                 return HttpReply { 200, Page({}) };
-            return HttpReply { 200, QStringLiteral("{}") };
+            return HttpReply { 200, QByteArray("{}") };
         });
     }
-    void Serve(const QString &path, const QString &body, int status = 200) { replies.insert(path, { status, body }); }
+    void Serve(const QString &path, const QByteArray &body, int status = 200)
+    {
+        replies.insert(path, HttpReply { status, body });
+    }
     QStringList Paths() const
     {
         QStringList out;
@@ -901,6 +905,44 @@ private slots:
         host.Pass(ChatScreen::ChatPollMs * 2);
         QVERIFY(!host.El("chat-3"));
         QVERIFY(host.runs.Escaped().isEmpty());
+    }
+
+
+    // ---- against the sample world ----
+
+    void sampleWorldEndToEnd()
+    {
+        ListeningServer listening;
+        ChatHost host(listening.server.BaseUrl());
+        SampleWorld world(listening.server, {}, &host.time);
+        const auto login = RunReal(host.api.LoginAsync("demo", "demo1234", std::nullopt, {}));
+        QVERIFY(login.Ok());
+        ChatScreen chat(&host);
+        chat.Open(0);
+        QTRY_VERIFY(host.El("chat-1"));
+        QVERIFY(host.El("chat-tab-alliance"));
+        // The ignored player's line is not there; the own line offers delete.
+        QVERIFY(!host.El("chat-8"));
+        QCOMPARE(host.El("chat-6")->property("class").toString(), QStringLiteral("chat-line mine"));
+        QCOMPARE(host.Text("chat-tab-alliance"), QStringLiteral("التحالف  @"));
+        host.El<TextField>("chat-text")->SetValue("مرحبًا بالجميع");
+        host.El<QAbstractButton>("chat-send")->click();
+        QTRY_VERIFY(host.El("chat-12"));
+        QCOMPARE(host.Text("chat-text-12"), QStringLiteral("مرحبًا بالجميع"));
+        QCOMPARE(host.El("chat-12")->property("class").toString(), QStringLiteral("chat-line mine"));
+        // An order changes the next read: a like is counted, then the ignore list lets a player back.
+        QTest::mouseClick(host.El("chat-bubble-9"), Qt::LeftButton, {}, QPoint(2, 2));
+        host.El<QAbstractButton>("chat-like-9")->click();
+        QTRY_COMPARE(host.Text("chat-votes-9"), QStringLiteral("+1  -0"));
+        host.El<QAbstractButton>("chat-ignored")->click();
+        QTRY_VERIFY(host.El("chat-unignore-57"));
+        host.El<QAbstractButton>("chat-unignore-57")->click();
+        QTRY_VERIFY(host.El("chat-8"));
+        host.El<QAbstractButton>("chat-tab-alliance")->click();
+        QTRY_VERIFY(host.El("chat-11"));
+        QVERIFY(Classes::Has(host.El("chat-bubble-11"), "chat-mention"));
+        QTRY_VERIFY(host.runs.Idle());
+        QCOMPARE(host.runs.Escaped(), QStringList());
     }
 
     // ---- picture ----

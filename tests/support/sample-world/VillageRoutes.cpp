@@ -7,6 +7,13 @@ void SampleWorld::AddVillageRoutes()
     OnPlayer("GET", "/api/v1/villages/{}", [this](const Request &, const QString &, const QStringList &) {
         QJsonObject v = Load("village");
         v["serverTime"] = Now();
+        if (UnreadPost) {
+            QJsonObject frame = v["frame"].toObject();
+            const auto [messages, reports] = UnreadPost();
+            frame["newMessages"] = messages;
+            frame["newReports"] = reports;
+            v["frame"] = frame;
+        }
         return Ok(v);
     });
 }
