@@ -2,6 +2,7 @@
 #include "ui/RootWindow.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 
 int main(int argc, char **argv)
@@ -13,7 +14,15 @@ int main(int argc, char **argv)
 
     RootWindow root;
     root.setWindowTitle(QStringLiteral("كافرولين"));
-    root.resize(420, 860); // phone-shaped; the window can be resized
+    // Phone-shaped (9:16) at up to 88 % of the available height; any shape after a resize.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        const int height = qMax(320, int(room.height() * 0.88));
+        const int width = qMin(room.width(), height * 9 / 16);
+        root.resize(width, width * 16 / 9);
+    } else {
+        root.resize(540, 960);
+    }
     root.show();
 
     GameApp game(UiDocument { &root, UiDocument::PanelFromAsset() });

@@ -4,6 +4,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Placement.h"
+#include "ui/Scale.h"
 
 #include <QApplication>
 #include <QLinearGradient>
@@ -72,7 +73,8 @@ void EntryStage::Tick()
 {
     if (!_screen)
         return;
-    _model.Tick(QSizeF(_screen->size()));
+    // Sparks and shifts move in reference pixels; the art box covers the window as it is.
+    _model.Tick(Scale::ReferenceSize(_screen));
     update();
 }
 
@@ -105,7 +107,8 @@ void EntryStage::paintEvent(QPaintEvent *)
     // Far layer: breathing scale about the art's centre, drift and lean.
     p.save();
     const QPointF centre = art.center();
-    p.translate(_model.FarShift());
+    const double k = Scale::Current();
+    p.translate(_model.FarShift() * k);
     p.translate(centre);
     p.scale(_model.FarScale(), _model.FarScale());
     p.translate(-centre);
@@ -118,7 +121,7 @@ void EntryStage::paintEvent(QPaintEvent *)
             const double h = art.height() * *pct / 100.0;
             QRectF near(art.left() - 0.02 * art.width(), art.bottom() + 0.01 * art.height() - h,
                 art.width() * 1.04, h);
-            near.translate(_model.NearShift());
+            near.translate(_model.NearShift() * k);
             const QPixmap pix = _near->At(near.size().toSize());
             p.drawPixmap(near, pix, QRectF(QPointF(0, 0), QSizeF(pix.size())));
         }
@@ -147,8 +150,8 @@ void EntryStage::paintEvent(QPaintEvent *)
     for (const auto &ember : _model.Embers()) {
         if (ember.Opacity() <= 0 || ember.Size() <= 0)
             continue;
-        const QRectF box(ember.At(), QSizeF(ember.Size(), ember.Size()));
-        QRadialGradient glow(box.center(), ember.Size() / 2);
+        const QRectF box(ember.At() * k, QSizeF(ember.Size(), ember.Size()) * k);
+        QRadialGradient glow(box.center(), box.width() / 2);
         glow.setColorAt(0, QColor(255, 226, 150));
         glow.setColorAt(0.4, QColor(255, 160, 60, 200));
         glow.setColorAt(1, QColor(255, 120, 30, 0));

@@ -13,6 +13,8 @@
 #include "ui/Label.h"
 #include "ui/Loader.h"
 #include "ui/Placement.h"
+#include "ui/Scale.h"
+#include "ui/Style.h"
 #include "ui/TextField.h"
 
 #include <QGraphicsOpacityEffect>
@@ -119,27 +121,26 @@ void GameApp::Splash()
     title->setObjectName(QStringLiteral("splash-title"));
     title->setLayoutDirection(Qt::LeftToRight);
     QFont font = title->font();
-    font.setPixelSize(46);
     font.setBold(true);
-    font.setLetterSpacing(QFont::AbsoluteSpacing, 2);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, Scale::Exact(2));
     title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: %1; font-size: 46px; font-weight: bold;").arg(gold));
+    Scale::OwnSheet(title, QStringLiteral("color: %1; font-size: 46px; font-weight: bold;").arg(gold));
     title->setAlignment(Qt::AlignCenter);
 
     auto *rule = new QWidget;
     rule->setObjectName(QStringLiteral("splash-rule"));
     rule->setAttribute(Qt::WA_StyledBackground);
-    rule->setFixedSize(180, 2);
+    Style::Of(rule).Size(180, 2);
     rule->setStyleSheet(QStringLiteral("background-color: %1;").arg(Rgba(0.98, 0.82, 0.45, 0.6)));
     auto *ruleRow = Box::Column();
-    ruleRow->setContentsMargins(0, 10, 0, 10);
+    Style::Of(ruleRow).Inset(10, 0, 10, 0);
     ruleRow->SetCrossAlignment(Qt::AlignHCenter);
     Element::Add(ruleRow, rule);
 
     auto *edition = new Label(Edition());
     edition->setObjectName(QStringLiteral("splash-edition"));
     edition->setLayoutDirection(Qt::RightToLeft);
-    edition->setStyleSheet(QStringLiteral("color: %1; font-size: 18px;").arg(Rgba(0.85, 0.82, 0.78, 1)));
+    Scale::OwnSheet(edition, QStringLiteral("color: %1; font-size: 18px;").arg(Rgba(0.85, 0.82, 0.78, 1)));
     edition->setAlignment(Qt::AlignCenter);
 
     Element::Add(splash, title);
@@ -197,7 +198,7 @@ void GameApp::PasswordToggle(QWidget *root)
         edges.right = Length::Px(4);
     Placement::Set(button, edges);
     button->show();
-    const int room = button->sizeHint().width() + 8;
+    const int room = button->sizeHint().width() + Scale::Px(8);
     if (input->layoutDirection() == Qt::RightToLeft)
         input->setTextMargins(room, 0, 0, 0);
     else
@@ -260,6 +261,8 @@ void GameApp::MatchToScreen(double aspect)
     const auto match = ScreenFit::MatchFor(aspect, _ownPanel->ReferenceResolution);
     if (match && std::abs(*match - _ownPanel->Match) > 1e-6f)
         _ownPanel->Match = *match;
+    // The UI layer scales by the panel once the root's size has settled.
+    Scale::SetPanel(_ownPanel->ReferenceResolution, _ownPanel->Match);
 }
 
 void GameApp::KeepClearOfNotch()

@@ -11,6 +11,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Style.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -308,8 +309,7 @@ void RegistrationFlow::ShowTribes()
             card->setObjectName(QStringLiteral("tribe-") + QString::number(tribe.Id));
             Classes::Add(card, QStringLiteral("tribe-card"));
             auto *content = new QVBoxLayout(card);
-            content->setContentsMargins(8, 8, 8, 8);
-            content->setSpacing(6);
+            Style::Of(card).Inset(8, 8, 8, 8).Spacing(6);
             auto *portrait = new Image;
             Classes::Add(portrait, QStringLiteral("tribe-portrait"));
             if (auto art = TribeArt(tribe.Id))
@@ -397,8 +397,7 @@ void RegistrationFlow::ShowMap()
             if (!button->layout()) {
                 // The name above the crowd, inside the button.
                 auto *content = new QVBoxLayout(button);
-                content->setContentsMargins(8, 6, 8, 6);
-                content->setSpacing(2);
+                Style::Of(button).Inset(6, 8, 6, 8).Spacing(2);
                 for (QLabel *label : button->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
                     label->setAlignment(Qt::AlignCenter);
                     content->addWidget(label);

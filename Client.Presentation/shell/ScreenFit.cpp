@@ -1,5 +1,7 @@
 #include "ScreenFit.h"
 
+#include "ui/Scale.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -7,12 +9,7 @@
 
 double PanelSettings::ScaleFor(QSizeF screen) const
 {
-    if (screen.width() <= 0 || screen.height() <= 0 || ReferenceResolution.width() <= 0
-        || ReferenceResolution.height() <= 0)
-        return 1.0;
-    const double byWidth = std::log2(screen.width() / ReferenceResolution.width());
-    const double byHeight = std::log2(screen.height() / ReferenceResolution.height());
-    return std::pow(2.0, byWidth + (byHeight - byWidth) * Match);
+    return Scale::For(screen, ReferenceResolution, Match);
 }
 
 std::optional<PanelSettings> PanelSettings::Parse(const QByteArray &json)

@@ -350,8 +350,7 @@ Image *UiKit::Icon(const QString &icon, double size, const QColor &tint)
     auto *image = new Image;
     Element::IgnorePointer(image);
     Classes::Set(image, icon);
-    const int px = int(std::lround(size));
-    image->setFixedSize(px, px);
+    Style::Of(image).Size(size, size);
     image->SetTint(tint);
     return image;
 }
@@ -370,7 +369,7 @@ QWidget *UiKit::ResourceRow(const QList<qint64> &amounts, double size)
         auto *entry = Box::Row();
         Element::IgnorePointer(entry);
         entry->SetCrossAlignment(Qt::AlignVCenter);
-        entry->setContentsMargins(18, 0, 0, 0);
+        Style::Of(entry).Inset(0, 0, 0, 18);
         Element::Add(entry, Icon(ResourceIcons[i], size, Qt::white));
         auto *amount = new Label(N(amounts[i]));
         Element::IgnorePointer(amount);
@@ -397,7 +396,7 @@ ScrollView *UiKit::Rail(
         if (selected)
             Classes::Set(b, QStringLiteral("selected"));
         auto *l = new QHBoxLayout(b);
-        l->setContentsMargins(14, 0, 14, 0);
+        Style::Of(b).Inset(0, 14, 0, 14);
         l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
         Style::Of(b)
             .Height(76)
@@ -441,7 +440,7 @@ QWidget *UiKit::Fold(const QString &name, const QString &title, const QString &t
     auto *header = new Button;
     header->setObjectName(name + QStringLiteral("-head"));
     auto *hl = new QHBoxLayout(header);
-    hl->setContentsMargins(18, 14, 18, 14);
+    Style::Of(header).Inset(14, 18, 14, 18);
     Style::Of(header).Background(Rgba(0, 0, 0, 0)).BorderWidth(0).Padding(14, 18, 14, 18);
     auto *titleLabel = new Label(title);
     Element::IgnorePointer(titleLabel);
@@ -477,7 +476,7 @@ ScrollView *UiKit::ScreenPages(QWidget *&list)
 {
     auto *view = new ScrollView;
     Grow::Set(view, 1);
-    view->Content()->layout()->setContentsMargins(20, 16, 20, 16);
+    Style::Of(view->Content()).Inset(16, 20, 16, 20);
     list = view->Content();
     return view;
 }

@@ -1,6 +1,7 @@
 #include "Box.h"
 
 #include "FlowLayout.h"
+#include "Scale.h"
 
 #include <QBoxLayout>
 
@@ -42,6 +43,7 @@ void Box::SetKind(Kind kind)
     }
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(qMax(0, spacing));
+    Scale::Rescale(this); // the recorded inset and spacing
     for (auto *w : children) {
         if (auto *box = qobject_cast<QBoxLayout *>(l))
             box->addWidget(w, Grow::Of(w), _cross);
@@ -82,9 +84,9 @@ QString Box::Inset() const
 
 void Box::SetInset(const QString &inset)
 {
-    QList<int> v;
+    QList<double> v;
     for (const auto &part : inset.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        v.append(qMax(0, part.toInt()));
+        v.append(qMax(0.0, part.toDouble()));
     if (v.isEmpty() || v.size() > 4 || !layout())
         return;
     // CSS order: top, right, bottom, left; missing values repeat their opposite side.
@@ -94,7 +96,7 @@ void Box::SetInset(const QString &inset)
         v = { v[0], v[1], v[0], v[1] };
     else if (v.size() == 3)
         v = { v[0], v[1], v[2], v[1] };
-    layout()->setContentsMargins(v[3], v[0], v[1], v[2]);
+    Scale::Margins(this, QMarginsF(v[3], v[0], v[1], v[2]));
 }
 
 int Box::Spacing() const
@@ -104,8 +106,7 @@ int Box::Spacing() const
 
 void Box::SetSpacing(int px)
 {
-    if (layout())
-        layout()->setSpacing(qMax(0, px));
+    Scale::Spacing(this, qMax(0, px));
 }
 
 void Box::SetCrossAlignment(Qt::Alignment a)

@@ -29,10 +29,11 @@ public:
     void SetKind(Kind kind);
     QString FlowName() const;
     void SetFlow(const QString &flow);
-    // Room between the edges and the children, "top right bottom left" in pixels (one
-    // to four values as in CSS); style sheets do not pad plain containers.
+    // Room between the edges and the children, "top right bottom left" in reference pixels
+    // (one to four values as in CSS); style sheets do not pad plain containers.
     QString Inset() const;
     void SetInset(const QString &inset);
+    // The gap in window pixels; set in reference pixels.
     int Spacing() const;
     void SetSpacing(int px);
     // Vertical alignment of a row's children (centred by default) or horizontal of a column's.

@@ -1,6 +1,7 @@
 #include "Image.h"
 
 #include "Assets.h"
+#include "Scale.h"
 
 #include <QPainter>
 #include <QStyleOption>
@@ -48,9 +49,12 @@ void Image::SetTint(const QColor &tint)
 
 QSize Image::sizeHint() const
 {
-    if (!_pixmap.isNull())
-        return _pixmap.deviceIndependentSize().toSize();
-    return QSize(32, 32);
+    // A picture's own size is in reference pixels.
+    if (!_pixmap.isNull()) {
+        const QSizeF size = _pixmap.deviceIndependentSize();
+        return QSize(Scale::Px(size.width()), Scale::Px(size.height()));
+    }
+    return QSize(Scale::Px(32), Scale::Px(32));
 }
 
 void Image::paintEvent(QPaintEvent *)

@@ -8,6 +8,7 @@
 #include "Image.h"
 #include "Label.h"
 #include "Placement.h"
+#include "Scale.h"
 #include "ScrollView.h"
 #include "Slider.h"
 #include "TextField.h"
@@ -75,7 +76,7 @@ void Arrange(QWidget *w)
     if (button && !kids.isEmpty() && !w->layout()) {
         auto *column = new QVBoxLayout(w);
         column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(2);
+        Scale::Spacing(w, 2);
     }
     for (QWidget *c : kids) {
         // A "grow" property of the layout file is the child's grow factor.
@@ -106,8 +107,10 @@ QWidget *Loader::Load(const QString &path, QWidget *parent)
         KvUiLoader loader;
         QCoreApplication::setLibraryPaths(libraryPaths);
         w = loader.load(&file, parent);
-        if (w)
+        if (w) {
+            Scale::AdoptTree(w);
             Arrange(w);
+        }
         if (!w)
             qCWarning(lcLoader) << "unreadable layout" << path << loader.errorString();
     } else {

@@ -1,5 +1,7 @@
 #include "Placement.h"
 
+#include "Scale.h"
+
 #include <QEvent>
 #include <QWidget>
 
@@ -8,7 +10,9 @@
 namespace {
 double Resolve(const Length &l, int whole)
 {
-    return l.percent ? l.value * whole / 100.0 : l.value;
+    if (l.percent)
+        return l.value * whole / 100.0;
+    return l.window ? l.value : Scale::Exact(l.value);
 }
 
 // One axis: start edge, end edge, size, centring, the parent's extent and the hint.

@@ -7,12 +7,15 @@
 
 class QWidget;
 
-// A length in pixels or in percent of the parent's size.
+// A length in reference pixels (scaled with the panel), in percent of the parent's size, or in
+// window pixels (a position computed from the root's window size, such as W × v.x on a stage).
 struct Length {
     double value = 0;
     bool percent = false;
-    static Length Px(double v) { return { v, false }; }
-    static Length Pct(double v) { return { v, true }; }
+    bool window = false;
+    static Length Px(double v) { return { v, false, false }; }
+    static Length Pct(double v) { return { v, true, false }; }
+    static Length Win(double v) { return { v, false, true }; }
 };
 
 // An absolutely placed child: edges and sizes against its parent, kept on every resize

@@ -3,15 +3,36 @@
 #include "Assets.h"
 #include "Classes.h"
 #include "Element.h"
+#include "Scale.h"
+
+namespace {
+int &RootCount()
+{
+    static int count = 0;
+    return count;
+}
+} // namespace
 
 RootWindow::RootWindow(QWidget *parent)
     : Box(Kind::Column, parent)
 {
+    ++RootCount();
     setObjectName(QStringLiteral("root"));
     setLayoutDirection(Qt::RightToLeft);
     Element::MarkRoot(this);
     Classes::Set(this, QStringLiteral("app"));
+    connect(Scale::Notifier(), &Scale::PanelChanged, this, &RootWindow::Settle);
+    _themeText = ThemeText();
     ApplyTheme();
+}
+
+RootWindow::~RootWindow()
+{
+    // The scale belongs to the living root: without one, lengths are drawn as written.
+    if (--RootCount() == 0) {
+        Scale::SetPanel(QSizeF(1080, 1920), 0.5);
+        Scale::SetCurrent(1.0);
+    }
 }
 
 QString RootWindow::ThemeText()
@@ -21,5 +42,46 @@ QString RootWindow::ThemeText()
 
 void RootWindow::ApplyTheme()
 {
-    setStyleSheet(ThemeText());
+    _themeText = ThemeText();
+    _themeScale = Scale::Current();
+    setStyleSheet(Scale::Sheet(_themeText));
+}
+
+void RootWindow::resizeEvent(QResizeEvent *event)
+{
+    Box::resizeEvent(event);
+    Settle();
+}
+
+void RootWindow::Settle()
+{
+    if (_settling)
+        return; // every resize of this turn is covered
+    _settling = true;
+    QMetaObject::invokeMethod(this, &RootWindow::Rescale, Qt::QueuedConnection);
+}
+
+void RootWindow::Rescale()
+{
+    _settling = false;
+    if (width() <= 0 || height() <= 0)
+        return; // nothing to match: the scale stays
+    const double scale = Scale::For(QSizeF(size()), Scale::Reference(), Scale::Match());
+    if (std::abs(scale - Scale::Current()) < 1e-9 && std::abs(_themeScale - scale) < 1e-9)
+        return;
+    // One repaint at the new scale, none in between.
+    const bool updates = updatesEnabled();
+    setUpdatesEnabled(false);
+    Scale::SetCurrent(scale);
+    if (std::abs(_themeScale - scale) > 1e-9) {
+        _themeScale = scale;
+        setStyleSheet(Scale::Sheet(_themeText));
+    }
+    setUpdatesEnabled(updates);
+    emit Rescaled(scale);
+}
+
+QSizeF RootWindow::ReferenceSize() const
+{
+    return Scale::ReferenceSize(this);
 }

@@ -4,12 +4,31 @@
 
 // The UI root: a window laid out right to left, carrying the class "app" and the theme
 // style sheet "Kavrolin/Theme" (which also picks the font). Views fill it as a column;
-// overlays are placed over it.
+// overlays are placed over it. The root sets the panel scale from its size once the size
+// has settled (at most once per event-loop turn) and applies the theme at that scale.
 class RootWindow : public Box {
     Q_OBJECT
 public:
     explicit RootWindow(QWidget *parent = nullptr);
+    ~RootWindow() override;
     // Reads the theme again (a missing theme leaves the widgets' own look).
     void ApplyTheme();
     static QString ThemeText();
+    // Sets the panel scale for the current size now (normally done after a resize settles).
+    void Rescale();
+    // The root's size in reference pixels.
+    QSizeF ReferenceSize() const;
+
+signals:
+    void Rescaled(double scale);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Asks for one rescale at the next turn of the event loop.
+    void Settle();
+    bool _settling = false;
+    QString _themeText;
+    double _themeScale = 0;
 };

@@ -1,6 +1,7 @@
 #include "Style.h"
 
 #include "Box.h"
+#include "Scale.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -71,7 +72,7 @@ void Style::Apply()
     // style sheets alone only inset what they paint.
     if (auto *box = qobject_cast<Box *>(_w.data()); box && box->layout()) {
         static const char *const Sides[] = { "top", "right", "bottom", "left" };
-        int inset[4] = { 0, 0, 0, 0 };
+        double inset[4] = { 0, 0, 0, 0 };
         bool any = false;
         for (int i = 0; i < 4; ++i) {
             for (const QString &key : { QStringLiteral("margin-%1").arg(QLatin1String(Sides[i])),
@@ -82,14 +83,24 @@ void Style::Apply()
                 any = true;
                 QString v = map.value(key).toString();
                 v.chop(2); // "px"
-                inset[i] += int(std::lround(v.toDouble()));
+                inset[i] += v.toDouble();
             }
         }
         if (any)
-            box->layout()->setContentsMargins(inset[3], inset[0], inset[1], inset[2]);
+            Scale::Margins(box, QMarginsF(inset[3], inset[0], inset[1], inset[2]));
     }
     // The selector keeps the declarations on this element, off its children.
-    _w->setStyleSheet(body.isEmpty() ? QString() : QStringLiteral("*[kvStyleId=\"%1\"] { %2}").arg(id, body));
+    const QString sheet = body.isEmpty()
+        ? QString()
+        : QStringLiteral("*[kvStyleId=\"%1\"] { %2}").arg(id, Scale::Sheet(body));
+    if (sheet != _w->styleSheet())
+        _w->setStyleSheet(sheet);
+}
+
+void Style::Refresh(QWidget *w)
+{
+    if (w && !w->property(MapProp).toMap().isEmpty())
+        Style(w).Apply();
 }
 
 Style &Style::FontSize(double px)
@@ -152,17 +163,45 @@ Style &Style::MinHeight(double px)
     return Set(QStringLiteral("min-height"), Px(px));
 }
 
-Style &Style::Width(int px)
+Style &Style::Width(double px)
 {
-    if (_w)
-        _w->setFixedWidth(px);
+    Scale::FixedSize(_w, px, -1);
     return *this;
 }
 
-Style &Style::Height(int px)
+Style &Style::Height(double px)
 {
-    if (_w)
-        _w->setFixedHeight(px);
+    Scale::FixedSize(_w, -1, px);
+    return *this;
+}
+
+Style &Style::Size(double width, double height)
+{
+    Scale::FixedSize(_w, width, height);
+    return *this;
+}
+
+Style &Style::MinSize(double width, double height)
+{
+    Scale::MinimumSize(_w, width, height);
+    return *this;
+}
+
+Style &Style::MaxSize(double width, double height)
+{
+    Scale::MaximumSize(_w, width, height);
+    return *this;
+}
+
+Style &Style::Inset(double top, double right, double bottom, double left)
+{
+    Scale::Margins(_w, QMarginsF(left, top, right, bottom));
+    return *this;
+}
+
+Style &Style::Spacing(double px)
+{
+    Scale::Spacing(_w, px);
     return *this;
 }
 

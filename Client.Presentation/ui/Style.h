@@ -9,7 +9,8 @@
 
 // The inline style of one element: style-sheet properties that apply to this element
 // only (not its children), plus the layout settings that Qt keeps outside style sheets
-// (fixed sizes, grow, absolute placement). Lengths are in pixels.
+// (fixed sizes, grow, absolute placement). Lengths are in reference pixels: the panel scale
+// turns them into window pixels now and whenever it changes (see Scale.h).
 class Style {
 public:
     static Style Of(QWidget *w) { return Style(w); }
@@ -32,8 +33,14 @@ public:
     Style &Margin(double top, double right, double bottom, double left);
     Style &MinHeight(double px);
 
-    Style &Width(int px);
-    Style &Height(int px);
+    // Fixed, least and largest sizes; Inset and Spacing set the element's own layout.
+    Style &Width(double px);
+    Style &Height(double px);
+    Style &Size(double width, double height);
+    Style &MinSize(double width, double height);
+    Style &MaxSize(double width, double height);
+    Style &Inset(double top, double right, double bottom, double left);
+    Style &Spacing(double px);
     Style &Grow(int factor);
     Style &NoShrink();
     // Absolute position against the parent; Fill covers it.
@@ -43,7 +50,10 @@ public:
     Style &Wrap(bool on = true);
 
     static QString Css(const QColor &c);
+    // "Npx" for a reference length (scaled when the style applies).
     static QString Px(double v);
+    // Applies the element's inline style again (at a new scale).
+    static void Refresh(QWidget *w);
 
 private:
     explicit Style(QWidget *w)

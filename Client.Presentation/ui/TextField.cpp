@@ -1,6 +1,7 @@
 #include "TextField.h"
 
 #include "Label.h"
+#include "Scale.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -13,7 +14,7 @@ TextField::TextField(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(4);
+    Scale::Spacing(this, 4);
     _label->setObjectName(QStringLiteral("field-label"));
     _label->setProperty("class", QStringLiteral("field-label"));
     _label->setAttribute(Qt::WA_TransparentForMouseEvents);
