@@ -8,6 +8,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
+#include "ui/Scale.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
 #include "ui/TextField.h"
@@ -38,19 +39,19 @@ public:
     QSize minimumSizeHint() const override
     {
         QSize s = Box::minimumSizeHint();
-        s.setWidth(std::max(s.width(), 140));
+        s.setWidth(std::max(s.width(), Scale::Px(140)));
         return s;
     }
     int MaxWidth() const
     {
         const QWidget *row = parentWidget();
-        return row ? std::max(140, int(row->width() * 0.78)) : QWIDGETSIZE_MAX;
+        return row ? std::max(Scale::Px(140), int(row->width() * 0.78)) : QWIDGETSIZE_MAX;
     }
 
 private:
     QSize Clamp(QSize s) const
     {
-        s.setWidth(std::clamp(s.width(), 140, MaxWidth()));
+        s.setWidth(std::clamp(s.width(), Scale::Px(140), MaxWidth()));
         return s;
     }
 };
@@ -103,7 +104,10 @@ public:
     }
 };
 
-QString Id(qint64 id) { return QString::number(id); }
+QString Id(qint64 id)
+{
+    return QString::number(id);
+}
 
 void TopMargin(QWidget *w, int top)
 {
@@ -125,7 +129,10 @@ Label *Wrapped(const QString &text, double size, const QColor &colour)
     return l;
 }
 
-QString PlaceCaption(qint64 x, qint64 y) { return QStringLiteral("الخريطة ") + UiKit::CoordsInText(x, y); }
+QString PlaceCaption(qint64 x, qint64 y)
+{
+    return QStringLiteral("الخريطة ") + UiKit::CoordsInText(x, y);
+}
 
 } // namespace
 
@@ -267,7 +274,8 @@ QWidget *ChatScreen::SystemLine(const ChatLineState &line)
     Classes::Set(wrap, QStringLiteral("chat-system"));
     Style::Of(wrap).Margin(10, 0, 4, 0);
     wrap->setProperty(TopProperty, 10);
-    auto *label = Wrapped(line.Text + QStringLiteral("  ·  ") + LocalTime(line.At), 19, Rgba(0.75, 0.85, 0.95, 1));
+    auto *label
+        = Wrapped(line.Text + QStringLiteral("  ·  ") + LocalTime(line.At), 19, Rgba(0.75, 0.85, 0.95, 1));
     label->setAlignment(Qt::AlignCenter);
     Style::Of(label).Background(Rgba(0.2, 0.27, 0.34, 0.6)).Padding(6, 16, 6, 16).Radius(16);
     Element::Add(wrap, label);
@@ -299,7 +307,7 @@ QWidget *ChatScreen::Mark(const ChatLineState &line)
     auto *mark = new Box;
     mark->setObjectName(QStringLiteral("chat-mark-") + Id(line.Id));
     // 56 across, and its left margin of 8 inside the fixed width.
-    mark->setFixedSize(64, 56);
+    Style::Of(mark).Size(64, 56);
     Style::Of(mark)
         .Background(TribeColour(line.Tribe))
         .Radius(28)
@@ -323,7 +331,7 @@ QWidget *ChatScreen::Mark(const ChatLineState &line)
 QWidget *ChatScreen::Spacer(int width)
 {
     auto *w = new QWidget;
-    w->setFixedWidth(width);
+    Style::Of(w).Width(width);
     Element::IgnorePointer(w);
     return w;
 }
@@ -338,8 +346,8 @@ QWidget *ChatScreen::Stamp(const ChatLineState &line)
     time->setObjectName(QStringLiteral("chat-time-") + Id(line.Id));
     Element::Add(row, time);
     if (!line.Deleted && (line.Likes > 0 || line.Dislikes > 0)) {
-        auto *votes = Text(QStringLiteral("+") + Id(line.Likes) + QStringLiteral("  -") + Id(line.Dislikes), 16,
-            line.MyVote != 0 ? ChatGold : ChatDim);
+        auto *votes = Text(QStringLiteral("+") + Id(line.Likes) + QStringLiteral("  -") + Id(line.Dislikes),
+            16, line.MyVote != 0 ? ChatGold : ChatDim);
         votes->setObjectName(QStringLiteral("chat-votes-") + Id(line.Id));
         votes->setLayoutDirection(Qt::LeftToRight);
         Style::Of(votes).Margin(0, 10, 0, 10);
@@ -496,8 +504,8 @@ void ChatScreen::ToggleActs(QWidget *row, const ChatLineState &line)
             if (!life.expired())
                 _host->Run([this, lineRow, line] { return VoteAsync(lineRow, line, 1); });
         });
-    auto *dislike = ChatAct(QStringLiteral("chat-dislike-") + id, QStringLiteral("لم يعجبني ") + Id(line.Dislikes),
-        [this, life, lineRow, line] {
+    auto *dislike = ChatAct(QStringLiteral("chat-dislike-") + id,
+        QStringLiteral("لم يعجبني ") + Id(line.Dislikes), [this, life, lineRow, line] {
             if (!life.expired())
                 _host->Run([this, lineRow, line] { return VoteAsync(lineRow, line, -1); });
         });
@@ -509,27 +517,32 @@ void ChatScreen::ToggleActs(QWidget *row, const ChatLineState &line)
         Element::Add(acts, chip);
     }
     if (line.Mine) {
-        Element::Add(acts, ChatAct(QStringLiteral("chat-delete-") + id, QStringLiteral("حذف"), [this, life, lineRow, line] {
-            if (!life.expired())
-                _host->Run([this, lineRow, line] { return UnsayAsync(lineRow, line); });
-        }));
-    } else {
-        Element::Add(acts, ChatAct(QStringLiteral("chat-at-") + id, QStringLiteral("@ ذِكر"), [this, life, self, line] {
-            if (life.expired())
-                return;
-            Mention(line.Name);
-            if (self)
-                Element::Remove(self);
-        }));
-        Element::Add(acts, ChatAct(QStringLiteral("chat-complain-") + id, QStringLiteral("إبلاغ"), [this, life, self, line] {
-            if (!life.expired() && self)
-                ShowReasons(self, line);
-        }));
-        if (line.PlayerId > 0)
-            Element::Add(acts, ChatAct(QStringLiteral("chat-ignore-") + id, QStringLiteral("تجاهل"), [this, life, self, line] {
+        Element::Add(acts,
+            ChatAct(QStringLiteral("chat-delete-") + id, QStringLiteral("حذف"), [this, life, lineRow, line] {
                 if (!life.expired())
-                    _host->Run([this, self, line] { return IgnoreAsync(self, line); });
+                    _host->Run([this, lineRow, line] { return UnsayAsync(lineRow, line); });
             }));
+    } else {
+        Element::Add(
+            acts, ChatAct(QStringLiteral("chat-at-") + id, QStringLiteral("@ ذِكر"), [this, life, self, line] {
+                if (life.expired())
+                    return;
+                Mention(line.Name);
+                if (self)
+                    Element::Remove(self);
+            }));
+        Element::Add(acts,
+            ChatAct(QStringLiteral("chat-complain-") + id, QStringLiteral("إبلاغ"), [this, life, self, line] {
+                if (!life.expired() && self)
+                    ShowReasons(self, line);
+            }));
+        if (line.PlayerId > 0)
+            Element::Add(acts,
+                ChatAct(
+                    QStringLiteral("chat-ignore-") + id, QStringLiteral("تجاهل"), [this, life, self, line] {
+                        if (!life.expired())
+                            _host->Run([this, self, line] { return IgnoreAsync(self, line); });
+                    }));
     }
     Element::Insert(list, Element::IndexOf(row) + 1, acts);
 }

@@ -47,7 +47,10 @@ namespace {
 
 const QString World = QStringLiteral("world");
 
-QString ChannelName(const QString &id) { return ChatScreen::ChannelNames.value(id, id); }
+QString ChannelName(const QString &id)
+{
+    return ChatScreen::ChannelNames.value(id, id);
+}
 
 Edges PanelEdges()
 {
@@ -190,8 +193,9 @@ QCoro::Task<void> ChatScreen::LoadChatAsync()
         if (auto *muted = Element::Q(notice, QStringLiteral("chat-muted")))
             Element::Remove(muted);
         if (page.MutedUntil > 0) {
-            const QString until = QLocale::c().toString(
-                QDateTime::fromSecsSinceEpoch(page.MutedUntil).toLocalTime(), QStringLiteral("yyyy-MM-dd HH:mm"));
+            const QString until
+                = QLocale::c().toString(QDateTime::fromSecsSinceEpoch(page.MutedUntil).toLocalTime(),
+                    QStringLiteral("yyyy-MM-dd HH:mm"));
             Element::Insert(notice, 0,
                 Banner(QStringLiteral("chat-muted"),
                     QStringLiteral("أوقفك المشرف عن الكتابة في الدردشة حتّى ") + until + QStringLiteral(".")));
@@ -343,9 +347,15 @@ QString ChatScreen::MarkKey(const QString &prefix, const QString &channel)
     return prefix + escaped;
 }
 
-QString ChatScreen::SeenKey(const QString &channel) { return MarkKey(QStringLiteral("chat-seen-"), channel); }
+QString ChatScreen::SeenKey(const QString &channel)
+{
+    return MarkKey(QStringLiteral("chat-seen-"), channel);
+}
 
-QString ChatScreen::ToldKey(const QString &channel) { return MarkKey(QStringLiteral("chat-told-"), channel); }
+QString ChatScreen::ToldKey(const QString &channel)
+{
+    return MarkKey(QStringLiteral("chat-told-"), channel);
+}
 
 qint64 ChatScreen::ReadMark(const QString &key)
 {
@@ -358,7 +368,10 @@ qint64 ChatScreen::ReadMark(const QString &key)
     return ParseMark(text);
 }
 
-qint64 ChatScreen::Seen(const QString &channel) { return ReadMark(SeenKey(channel)); }
+qint64 ChatScreen::Seen(const QString &channel)
+{
+    return ReadMark(SeenKey(channel));
+}
 
 void ChatScreen::MarkSeen(const QString &channel, qint64 id)
 {
@@ -390,7 +403,10 @@ void ChatScreen::MakeBar()
     _barPrimed = false;
 }
 
-QCoro::Task<void> ChatScreen::PollBarAsync() { co_return; }
+QCoro::Task<void> ChatScreen::PollBarAsync()
+{
+    co_return;
+}
 
 void ChatScreen::PickBarChannel(const QString &channel)
 {
@@ -424,7 +440,7 @@ QWidget *ChatScreen::BuildChatScreen()
     auto *panel = new Box(Box::Kind::Column);
     panel->setObjectName(QStringLiteral("chat-panel"));
     panel->setAttribute(Qt::WA_NoMousePropagation);
-    panel->setMaximumWidth(940);
+    Style::Of(panel).MaxSize(940, -1);
     Style::Of(panel)
         .Background(Rgba(0.09, 0.07, 0.05, 0.97))
         .BorderWidth(0, 3, 0, 0)
@@ -462,10 +478,11 @@ QWidget *ChatScreen::BuildChatScreen()
     tabs->setObjectName(QStringLiteral("chat-tabs"));
     Style::Of(tabs).Grow(1);
     Element::Add(head, tabs);
-    auto *ignored = HeadButton(QStringLiteral("chat-ignored"), QStringLiteral("المتجاهَلون"), [this, life = Life()] {
-        if (!life.expired())
-            _host->Run([this] { return ShowIgnoredAsync(); });
-    });
+    auto *ignored
+        = HeadButton(QStringLiteral("chat-ignored"), QStringLiteral("المتجاهَلون"), [this, life = Life()] {
+              if (!life.expired())
+                  _host->Run([this] { return ShowIgnoredAsync(); });
+          });
     AutoWidth(ignored);
     Style::Of(ignored).FontSize(19).Padding(0, 16, 0, 16);
     Element::Add(head, ignored);
@@ -493,13 +510,8 @@ QWidget *ChatScreen::BuildChatScreen()
 
     auto *jump = new Button(QStringLiteral("رسائل جديدة"));
     jump->setObjectName(QStringLiteral("chat-jump"));
-    Style::Of(jump)
-        .FontSize(20)
-        .Colour(DarkInk())
-        .Background(ChatGold)
-        .Radius(18)
-        .BorderWidth(0)
-        .Place(JumpEdges());
+    Style::Of(jump).FontSize(20).Colour(DarkInk()).Background(ChatGold).Radius(18).BorderWidth(0).Place(
+        JumpEdges());
     QObject::connect(jump, &QPushButton::clicked, jump, [this, life = Life()] {
         if (!life.expired())
             ChatDown(true);
@@ -545,8 +557,8 @@ QWidget *ChatScreen::Composer()
     if (const VillageOverviewResponse *village = _host->Village()) {
         const QString place = QStringLiteral("(") + QString::number(village->X) + QStringLiteral("|")
             + QString::number(village->Y) + QStringLiteral(")");
-        auto *here = UiKit::RoundButton(QStringLiteral("chat-here"), QStringLiteral("موقعي"), Rgba(1, 1, 1, 0.1),
-            ChatGold, [text, place] {
+        auto *here = UiKit::RoundButton(QStringLiteral("chat-here"), QStringLiteral("موقعي"),
+            Rgba(1, 1, 1, 0.1), ChatGold, [text, place] {
                 if (text)
                     text->SetValue(PlaceText(text->Value(), place));
             });
@@ -576,7 +588,7 @@ QPushButton *ChatScreen::HeadButton(const QString &name, const QString &text, st
 {
     auto *b = UiKit::RoundButton(name, text, Rgba(1, 1, 1, 0.08), ChatInk, std::move(click));
     // The margin lies inside the fixed width: the round face stays 64 across.
-    b->setFixedWidth(72);
+    Style::Of(b).Width(72);
     Style::Of(b).Margin(0, 8, 0, 0);
     return b;
 }
@@ -586,7 +598,11 @@ QWidget *ChatScreen::Banner(const QString &name, const QString &text)
     auto *l = new Label(text);
     l->setObjectName(name);
     l->setWordWrap(true);
-    Style::Of(l).FontSize(21).Colour(Rgba(1, 0.85, 0.8, 1)).Background(Rgba(0.45, 0.12, 0.1, 0.85)).Padding(8, 16, 8, 16);
+    Style::Of(l)
+        .FontSize(21)
+        .Colour(Rgba(1, 0.85, 0.8, 1))
+        .Background(Rgba(0.45, 0.12, 0.1, 0.85))
+        .Padding(8, 16, 8, 16);
     return l;
 }
 
@@ -638,7 +654,10 @@ void ChatScreen::RedrawTabs()
         tab->setObjectName(QStringLiteral("chat-tab-") + id);
         if (open)
             Classes::Add(tab, QStringLiteral("selected"));
-        UiKit::Chip(tab, open ? ChatGold : Rgba(1, 1, 1, 0.08), open ? DarkInk() : called ? ChatGold : ChatInk);
+        UiKit::Chip(tab, open ? ChatGold : Rgba(1, 1, 1, 0.08),
+            open         ? DarkInk()
+                : called ? ChatGold
+                         : ChatInk);
         Style::Of(tab).FontSize(22).Padding(8, 20, 8, 20).Margin(0, 0, 0, 8);
         QObject::connect(tab, &QPushButton::clicked, tab, [this, life = Life(), id] {
             if (life.expired() || id == _chatChannel)
@@ -710,7 +729,10 @@ QCoro::Task<void> ChatScreen::ShowIgnoredAsync()
     auto *list = new Box;
     list->setObjectName(QStringLiteral("chat-ignored-list"));
     list->SetInset(QStringLiteral("10 16"));
-    Style::Of(list).Background(Rgba(0.13, 0.1, 0.07, 1)).BorderWidth(0, 0, 1, 0).BorderColour(Alpha(ChatGold, 0.3));
+    Style::Of(list)
+        .Background(Rgba(0.13, 0.1, 0.07, 1))
+        .BorderWidth(0, 0, 1, 0)
+        .BorderColour(Alpha(ChatGold, 0.3));
     auto *heading = new Label(QStringLiteral("المتجاهَلون"));
     Element::IgnorePointer(heading);
     Style::Of(heading).FontSize(22).Bold().Colour(ChatGold);

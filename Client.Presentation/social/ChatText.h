@@ -2,6 +2,7 @@
 
 #include "ApiResult.h"
 #include "shell/GameApp.h"
+#include "ui/Style.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -16,7 +17,10 @@
 // Small helpers of the chat's drawing code.
 namespace chattext {
 
-inline QColor Rgba(double r, double g, double b, double a) { return QColor::fromRgbF(float(r), float(g), float(b), float(a)); }
+inline QColor Rgba(double r, double g, double b, double a)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
 
 inline QColor Alpha(QColor c, double a)
 {
@@ -25,13 +29,15 @@ inline QColor Alpha(QColor c, double a)
 }
 
 // The dark ink on gold.
-inline QColor DarkInk() { return Rgba(0.14, 0.11, 0.08, 1); }
+inline QColor DarkInk()
+{
+    return Rgba(0.14, 0.11, 0.08, 1);
+}
 
 // Undoes a round button's fixed width: it takes the width of its caption.
 inline void AutoWidth(QWidget *w)
 {
-    w->setMinimumWidth(0);
-    w->setMaximumWidth(QWIDGETSIZE_MAX);
+    Style::Of(w).MinSize(0, -1).MaxSize(100000, -1);
 }
 
 // The composer's text with the place appended: trailing blanks dropped, one blank between.
@@ -53,11 +59,20 @@ inline qint64 ParseMark(const QString &text)
     return ok ? n : 0;
 }
 
-inline QDateTime Local(qint64 at) { return QDateTime::fromSecsSinceEpoch(at).toLocalTime(); }
+inline QDateTime Local(qint64 at)
+{
+    return QDateTime::fromSecsSinceEpoch(at).toLocalTime();
+}
 
-inline QString LocalDay(qint64 at) { return QLocale::c().toString(Local(at).date(), QStringLiteral("yyyy-MM-dd")); }
+inline QString LocalDay(qint64 at)
+{
+    return QLocale::c().toString(Local(at).date(), QStringLiteral("yyyy-MM-dd"));
+}
 
-inline QString LocalTime(qint64 at) { return QLocale::c().toString(Local(at).time(), QStringLiteral("HH:mm")); }
+inline QString LocalTime(qint64 at)
+{
+    return QLocale::c().toString(Local(at).time(), QStringLiteral("HH:mm"));
+}
 
 // The widgets laid out in w, in order.
 inline QList<QWidget *> LaidOut(const QWidget *w)
@@ -80,15 +95,13 @@ inline QWidget *ChildNamed(const QWidget *w, const QString &name)
     return nullptr;
 }
 
-template <class T>
-QString Describe(const ApiResult<T> &r)
+template <class T> QString Describe(const ApiResult<T> &r)
 {
     return GameApp::Describe(r.Failure(), r.Code());
 }
 
 // The failure text of an order: the server's own words when it gives them.
-template <class T>
-QString WarReason(const ApiResult<T> &r)
+template <class T> QString WarReason(const ApiResult<T> &r)
 {
     if (r.Failure() == ApiFailure::Offline || r.Failure() == ApiFailure::SignedOut)
         return Describe(r);

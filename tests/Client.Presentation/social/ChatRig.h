@@ -129,7 +129,8 @@ inline QByteArray Page(QJsonArray lines, QJsonArray channels = {}, qint64 mutedU
 
 inline QByteArray Refusal(const QString &code, const QString &message = QString())
 {
-    return QJsonDocument(QJsonObject { { "code", code }, { "message", message } }).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonObject { { "code", code }, { "message", message } })
+        .toJson(QJsonDocument::Compact);
 }
 
 } // namespace chatjson

@@ -5,6 +5,7 @@
 #include "SampleWorld.h"
 #include "Screenshot.h"
 #include "ui/Classes.h"
+#include "ui/Scale.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -99,7 +100,8 @@ private slots:
     void loadDrawsThePageAndRaisesTheMark()
     {
         Chat c;
-        c.OpenOn({ Line(5, 7, Today - 86400, QStringLiteral("أمس")), Line(9, 8, Today, QStringLiteral("اليوم")) },
+        c.OpenOn(
+            { Line(5, 7, Today - 86400, QStringLiteral("أمس")), Line(9, 8, Today, QStringLiteral("اليوم")) },
             { Channel("world", 9), Channel("alliance", 4) });
         QVERIFY(c.chat.IsShown());
         QCOMPARE(c.host.closeWorks, 1);
@@ -150,7 +152,8 @@ private slots:
         QCOMPARE(c.chat.Channel(), QStringLiteral("world"));
         QVERIFY(c.host.El("chat-4"));
         QVERIFY(c.host.toasts.isEmpty());
-        QVERIFY(c.host.El<QAbstractButton>("chat-tab-world")->property("class").toString().contains("selected"));
+        QVERIFY(
+            c.host.El<QAbstractButton>("chat-tab-world")->property("class").toString().contains("selected"));
     }
 
     void forbiddenFallbackRunsAfterAClose()
@@ -201,7 +204,8 @@ private slots:
         if (change == "tab")
             c.Click("chat-tab-alliance");
         if (change == "reload") {
-            c.Serve("chat?since=0&channel=world", Page({ Line(5, 7, Today, "a"), Line(7, 7, Today + 9, "c") }));
+            c.Serve(
+                "chat?since=0&channel=world", Page({ Line(5, 7, Today, "a"), Line(7, 7, Today + 9, "c") }));
             c.host.Run([&c] { return c.chat.LoadChatAsync(); });
         }
         c.host.Pass();
@@ -235,8 +239,10 @@ private slots:
         QTest::addColumn<QJsonArray>("lines");
         QTest::addColumn<bool>("together");
         QTest::newRow("180 s") << QJsonArray { Line(1, 7, Today, "a"), Line(2, 7, Today + 180, "b") } << true;
-        QTest::newRow("181 s") << QJsonArray { Line(1, 7, Today, "a"), Line(2, 7, Today + 181, "b") } << false;
-        QTest::newRow("another writer") << QJsonArray { Line(1, 7, Today, "a"), Line(2, 8, Today + 1, "b") } << false;
+        QTest::newRow("181 s") << QJsonArray { Line(1, 7, Today, "a"), Line(2, 7, Today + 181, "b") }
+                               << false;
+        QTest::newRow("another writer")
+            << QJsonArray { Line(1, 7, Today, "a"), Line(2, 8, Today + 1, "b") } << false;
         QTest::newRow("negative difference")
             << QJsonArray { Line(1, 7, Today, "a"), Line(2, 7, Today - 500, "b") } << true;
         QTest::newRow("system between") << QJsonArray { Line(1, 7, Today, "a"),
@@ -246,7 +252,8 @@ private slots:
             Line(3, 7, Today + 1, "s", { { "broadcast", true } }), Line(2, 7, Today + 2, "b") }
                                            << false;
         QTest::newRow("new day") << QJsonArray { Line(1, 7, Today + 86400 - 3700, "a"),
-            Line(2, 7, Today + 86400 - 3500, "b") } << false;
+            Line(2, 7, Today + 86400 - 3500, "b") }
+                                 << false;
     }
     void grouping()
     {
@@ -299,10 +306,14 @@ private slots:
     {
         QTest::addColumn<QString>("channel");
         QTest::addColumn<QString>("key");
-        QTest::newRow("world") << "world" << "chat-seen-world";
-        QTest::newRow("slash") << "a/b" << "chat-seen-a%2Fb";
-        QTest::newRow("backslash") << "a\\b" << "chat-seen-a%5Cb";
-        QTest::newRow("percent") << "100%" << "chat-seen-100%25";
+        QTest::newRow("world") << "world"
+                               << "chat-seen-world";
+        QTest::newRow("slash") << "a/b"
+                               << "chat-seen-a%2Fb";
+        QTest::newRow("backslash") << "a\\b"
+                                   << "chat-seen-a%5Cb";
+        QTest::newRow("percent") << "100%"
+                                 << "chat-seen-100%25";
     }
     void markKeysEscapeTheChannel()
     {
@@ -361,7 +372,8 @@ private slots:
         c.Serve("chat?since=0&channel=world", Page({}, {}, Today + 7200));
         c.chat.Open(0);
         c.host.Pass();
-        QCOMPARE(c.host.Text("chat-muted"), QStringLiteral("أوقفك المشرف عن الكتابة في الدردشة حتّى 2026-01-01 03:00."));
+        QCOMPARE(c.host.Text("chat-muted"),
+            QStringLiteral("أوقفك المشرف عن الكتابة في الدردشة حتّى 2026-01-01 03:00."));
         QVERIFY(!c.host.El("chat-compose")->isEnabled());
         c.Serve("chat?since=0&channel=world", Page({}, {}, 0));
         RunToEnd(c.host.time, c.chat.LoadChatAsync());
@@ -398,7 +410,8 @@ private slots:
         c.Click("chat-reply-5");
         c.Field()->SetValue("  نعم  ");
         c.host.http.Requests.clear();
-        c.Serve("chat?since=5&channel=world", Page({ Line(6, 1, Today + 9, "  نعم  ", { { "mine", true } }) }));
+        c.Serve(
+            "chat?since=5&channel=world", Page({ Line(6, 1, Today + 9, "  نعم  ", { { "mine", true } }) }));
         if (key)
             QTest::keyClick(c.Field()->Editor(), Qt::Key(key));
         else
@@ -406,7 +419,8 @@ private slots:
         c.host.Pass(200);
         QCOMPARE(c.Paths().mid(0, 2), QStringList({ "POST chat", "GET chat?since=5&channel=world" }));
         QCOMPARE(c.host.http.Requests[0].Json().object(),
-            QJsonObject({ { "text", "  نعم  " }, { "replyTo", 5 }, { "reportId", 0 }, { "channel", "world" } }));
+            QJsonObject(
+                { { "text", "  نعم  " }, { "replyTo", 5 }, { "reportId", 0 }, { "channel", "world" } }));
         QCOMPARE(c.Field()->Value(), QString());
         QCOMPARE(c.chat.ReplyTo(), 0);
         QVERIFY(!Element::Displayed(c.host.El("chat-about")));
@@ -465,8 +479,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("after");
-        QTest::newRow("empty") << "" << "(12|-7)";
-        QTest::newRow("trailing blanks") << "abc   " << "abc (12|-7)";
+        QTest::newRow("empty") << ""
+                               << "(12|-7)";
+        QTest::newRow("trailing blanks") << "abc   "
+                                         << "abc (12|-7)";
     }
     void hereAddsThePlace()
     {
@@ -522,7 +538,8 @@ private slots:
         c.host.prefs.Values.insert("chat-seen-alliance", "10");
         c.host.prefs.Values.insert("chat-seen-leaders", "10");
         c.OpenOn({ Line(3, 7, Today, "x") },
-            { Channel("world", 50, 50), Channel("alliance", 20, 15), Channel("leaders", 20, 5), Channel("x1", 0) });
+            { Channel("world", 50, 50), Channel("alliance", 20, 15), Channel("leaders", 20, 5),
+                Channel("x1", 0) });
         QCOMPARE(c.host.Text("chat-tab-world"), QStringLiteral("العالم"));
         QCOMPARE(c.host.Text("chat-tab-alliance"), QStringLiteral("التحالف  @"));
         QCOMPARE(c.host.Text("chat-tab-leaders"), QStringLiteral("القادة  •"));
@@ -563,7 +580,8 @@ private slots:
         QCOMPARE(c.host.toasts.last(), QStringLiteral("عادت رسائله تصلك."));
         QVERIFY(!c.host.El("chat-unignore-42"));
         QVERIFY(c.host.El("chat-ignored-list"));
-        QCOMPARE(c.Paths().mid(0, 2), QStringList({ "DELETE chat/ignored/42", "GET chat?since=0&channel=world" }));
+        QCOMPARE(
+            c.Paths().mid(0, 2), QStringList({ "DELETE chat/ignored/42", "GET chat?since=0&channel=world" }));
     }
 
     // ---- lines ----
@@ -576,8 +594,8 @@ private slots:
             Line(2, 0, Today + 1, "حرب", { { "broadcast", true }, { "name", "الإدارة" } }),
             Line(3, 7, Today + 2, "محذوف", { { "deleted", true } }),
             Line(4, 1, Today + 3, "لي", { { "mine", true } }),
-            Line(5, 7, Today + 4, "ذكرتك", { { "mentionsMe", true }, { "replyTo", 4 }, { "replyName", "أنا" },
-                                             { "replyText", "لي" } }),
+            Line(5, 7, Today + 4, "ذكرتك",
+                { { "mentionsMe", true }, { "replyTo", 4 }, { "replyName", "أنا" }, { "replyText", "لي" } }),
         });
         QCOMPARE(c.host.El("chat-1")->property("class").toString(), QStringLiteral("chat-system"));
         QCOMPARE(c.host.El("chat-1")->findChild<QLabel *>()->text(), QStringLiteral("صيانة  ·  01:00"));
@@ -619,7 +637,8 @@ private slots:
         QStringList names;
         for (QWidget *w : chattext::LaidOut(chips))
             names << w->objectName();
-        QCOMPARE(names, QStringList({ "chat-place-5-1", "chat-place-5-2", "chat-place-5-3", "chat-report-5" }));
+        QCOMPARE(
+            names, QStringList({ "chat-place-5-1", "chat-place-5-2", "chat-place-5-3", "chat-report-5" }));
         QCOMPARE(c.host.Text("chat-place-5-1"), QStringLiteral("الخريطة \u200E(12|-7)\u200E"));
         QCOMPARE(c.host.Text("chat-place-5-2"), QStringLiteral("الخريطة \u200E(5|5)\u200E"));
         QCOMPARE(c.host.Text("chat-place-5-3"), QStringLiteral("الخريطة \u200E(1|1)\u200E"));
@@ -714,7 +733,8 @@ private slots:
     void deleteAndIgnore()
     {
         Chat c;
-        c.OpenOn({ Line(1, 1, Today, "لي", { { "mine", true }, { "likes", 3 } }), Line(2, 7, Today + 1, "مزعج") });
+        c.OpenOn(
+            { Line(1, 1, Today, "لي", { { "mine", true }, { "likes", 3 } }), Line(2, 7, Today + 1, "مزعج") });
         c.Tap("chat-bubble-1");
         c.Click("chat-delete-1");
         QCOMPARE(c.host.toasts.last(), QStringLiteral("حُذفت الرسالة."));
@@ -732,7 +752,8 @@ private slots:
     void mentions()
     {
         Chat c;
-        c.OpenOn({ Line(1, 7, Today, "a", { { "name", "علي" } }), Line(2, 8, Today + 1, "b", { { "name", "علي2" } }) });
+        c.OpenOn({ Line(1, 7, Today, "a", { { "name", "علي" } }),
+            Line(2, 8, Today + 1, "b", { { "name", "علي2" } }) });
         c.Field()->SetValue("مرحبا  ");
         c.Tap("chat-name-2");
         QCOMPARE(c.Field()->Value(), QStringLiteral("@علي2 مرحبا "));
@@ -752,11 +773,15 @@ private slots:
         QTest::addColumn<QJsonObject>("more");
         QTest::addColumn<QString>("writer");
         QTest::addColumn<QString>("mark");
-        QTest::newRow("alliance") << QJsonObject { { "name", "سامي" }, { "alliance", "ذئاب" } } << "[ذئاب] سامي"
+        QTest::newRow("alliance") << QJsonObject { { "name", "سامي" }, { "alliance", "ذئاب" } }
+                                  << "[ذئاب] سامي"
                                   << "س";
-        QTest::newRow("no alliance") << QJsonObject { { "name", "سامي" } } << "سامي" << "س";
-        QTest::newRow("no name") << QJsonObject { { "name", "" } } << "" << "?";
-        QTest::newRow("emoji") << QJsonObject { { "name", "😀ok" } } << "😀ok" << "😀";
+        QTest::newRow("no alliance") << QJsonObject { { "name", "سامي" } } << "سامي"
+                                     << "س";
+        QTest::newRow("no name") << QJsonObject { { "name", "" } } << ""
+                                 << "?";
+        QTest::newRow("emoji") << QJsonObject { { "name", "😀ok" } } << "😀ok"
+                               << "😀";
     }
     void writerNamesAndMarks()
     {
@@ -777,7 +802,8 @@ private slots:
             l.Broadcast = broadcast;
             return ChatScreen::RelationColour(l);
         };
-        auto rgba = [](double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b), 1); };
+        auto rgba
+            = [](double r, double g, double b) { return QColor::fromRgbF(float(r), float(g), float(b), 1); };
         QCOMPARE(rel("war", true), rgba(0.98, 0.8, 0.35));
         QCOMPARE(rel("own"), rgba(0.98, 0.82, 0.45));
         QCOMPARE(rel("ally"), rgba(0.5, 0.83, 1));
@@ -798,7 +824,8 @@ private slots:
         QTest::addColumn<QString>("votes");
         QTest::newRow("no votes") << QJsonObject {} << "<missing>";
         QTest::newRow("likes only") << QJsonObject { { "likes", 2 } } << "+2  -0";
-        QTest::newRow("voted") << QJsonObject { { "likes", 2 }, { "dislikes", 1 }, { "myVote", -1 } } << "+2  -1";
+        QTest::newRow("voted") << QJsonObject { { "likes", 2 }, { "dislikes", 1 }, { "myVote", -1 } }
+                               << "+2  -1";
     }
     void stamps()
     {
@@ -809,7 +836,8 @@ private slots:
         QCOMPARE(c.host.Text("chat-time-1"), QStringLiteral("01:15"));
         QCOMPARE(c.host.Text("chat-votes-1"), votes);
         if (more.contains("myVote"))
-            QCOMPARE(c.host.El("chat-votes-1")->styleSheet().contains(Style::Css(ChatScreen::ChatGold)), true);
+            QCOMPARE(
+                c.host.El("chat-votes-1")->styleSheet().contains(Style::Css(ChatScreen::ChatGold)), true);
     }
 
     // ---- races ----
@@ -853,7 +881,9 @@ private slots:
         c.chat.Close();
         c.host.Pass();
         const qsizetype afterClose = c.host.http.Requests.size();
-        hold.Set(HttpReply { 200, what == "ignored" ? R"([{"playerId":5,"name":"late"}])" : Page({ Line(3, 8, Today + 2, "late") }) });
+        hold.Set(HttpReply { 200,
+            what == "ignored" ? R"([{"playerId":5,"name":"late"}])"
+                              : Page({ Line(3, 8, Today + 2, "late") }) });
         c.host.Pass(100);
         QVERIFY(c.host.toasts.isEmpty());
         QVERIFY(!c.host.El("chat-screen"));
@@ -907,7 +937,6 @@ private slots:
         QVERIFY(host.runs.Escaped().isEmpty());
     }
 
-
     // ---- against the sample world ----
 
     void sampleWorldEndToEnd()
@@ -957,15 +986,16 @@ private slots:
         c.host.prefs.Values.insert("chat-seen-alliance", "1");
         c.OpenOn(
             {
-                Line(1, 7, Today - 86400, "صباح الخير يا جماعة", { { "name", "سامي" }, { "alliance", "ذئاب" },
-                                                                  { "relation", "ally" }, { "tribe", 2 } }),
+                Line(1, 7, Today - 86400, "صباح الخير يا جماعة",
+                    { { "name", "سامي" }, { "alliance", "ذئاب" }, { "relation", "ally" }, { "tribe", 2 } }),
                 Line(2, 7, Today - 86400 + 60, "من يساعدني في الهجوم على (45|-12)؟",
                     { { "name", "سامي" }, { "alliance", "ذئاب" }, { "relation", "ally" }, { "tribe", 2 } }),
                 Line(3, 0, Today - 1000, "بدأت صيانة الخادم الليلة", { { "isSystem", true } }),
-                Line(4, 1, Today, "أنا قادم، انظر التقرير", { { "mine", true }, { "reportId", 9 }, { "likes", 2 } }),
-                Line(5, 9, Today + 30, "شكرًا لكم جميعًا", { { "name", "ليلى" }, { "relation", "war" }, { "tribe", 3 },
-                                                             { "mentionsMe", true }, { "replyTo", 4 },
-                                                             { "replyName", "demo" }, { "replyText", "أنا قادم" } }),
+                Line(4, 1, Today, "أنا قادم، انظر التقرير",
+                    { { "mine", true }, { "reportId", 9 }, { "likes", 2 } }),
+                Line(5, 9, Today + 30, "شكرًا لكم جميعًا",
+                    { { "name", "ليلى" }, { "relation", "war" }, { "tribe", 3 }, { "mentionsMe", true },
+                        { "replyTo", 4 }, { "replyName", "demo" }, { "replyText", "أنا قادم" } }),
             },
             { Channel("world", 5), Channel("alliance", 8, 8) });
         c.Field()->SetValue("مرحبا");
@@ -973,8 +1003,13 @@ private slots:
         c.host.root.show();
         c.host.Pass(200);
         QTRY_COMPARE(Element::Translate(c.host.El("chat-panel")).x(), 0);
-        c.host.Pass(200);
-        QVERIFY(Screenshot::SavePhoneSizes(&c.host.root, "chat-overlay"));
+        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
+            Scale::SetCurrent(size.width() / 1080.0);
+            c.host.root.resize(size);
+            c.host.Pass(200);
+            QVERIFY(!Screenshot::Save(&c.host.root, "chat-overlay", size).isNull());
+        }
+        Scale::SetCurrent(1);
     }
 };
 

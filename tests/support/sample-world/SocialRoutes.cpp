@@ -84,7 +84,6 @@ QJsonObject Said(qint64 player, const QString &name, const QString &text, qint64
     return o;
 }
 
-
 // The post of the sample world: two boxes, an address book and the battle reports.
 struct PostWorld {
     struct Letter {
@@ -128,8 +127,8 @@ QJsonObject Army(std::initializer_list<std::tuple<int, const char *, qint64, qin
 {
     QJsonArray list;
     for (const auto &[id, name, number, dead] : troops)
-        list.append(QJsonObject { { "troopId", id }, { "name", QString::fromUtf8(name) }, { "number", number },
-            { "dead", dead } });
+        list.append(QJsonObject {
+            { "troopId", id }, { "name", QString::fromUtf8(name) }, { "number", number }, { "dead", dead } });
     return { { "troops", list }, { "hero", hero }, { "heroDead", heroDead } };
 }
 
@@ -143,16 +142,21 @@ void SampleWorld::AddSocialRoutes()
     const QJsonObject wolves { { "alliance", "ذئاب" }, { "relation", "ally" } };
     chat->Add("world", Said(21, "سامي", "صباح الخير يا جماعة!", yesterday, wolves));
     chat->Add("world", Said(21, "سامي", "من يعرف أين الواحات القريبة من (15|-9)؟", yesterday + 60, wolves));
-    chat->Add("world", Said(34, "ليلى", "عند 14|-5 واحة قمح، و(18|-2) واحة خشب.", yesterday + 400,
-                           { { "relation", "war" }, { "alliance", "نسور" }, { "likes", 3 } }));
+    chat->Add("world",
+        Said(34, "ليلى", "عند 14|-5 واحة قمح، و(18|-2) واحة خشب.", yesterday + 400,
+            { { "relation", "war" }, { "alliance", "نسور" }, { "likes", 3 } }));
     chat->Add("world", Said(0, "", "بدأ اليوم الثاني عشر من العالم.", now - 7200, { { "isSystem", true } }));
-    chat->Add("world", Said(0, "الإدارة", "صيانة قصيرة الليلة عند الثانية.", now - 3600, { { "broadcast", true } }));
-    chat->Add("world", Said(1, DemoName, "هاجمني أحدهم الليلة، هذا التقرير.", now - 1800, { { "reportId", 1 } }));
-    chat->Add("world", Said(34, "ليلى", "لا بأس، سيعود جيشك أقوى.", now - 1700,
-                           { { "relation", "war" }, { "alliance", "نسور" }, { "replyTo", 6 }, { "replyName", DemoName },
-                               { "replyText", "هاجمني أحدهم الليلة، هذا التقرير." } }));
+    chat->Add("world",
+        Said(0, "الإدارة", "صيانة قصيرة الليلة عند الثانية.", now - 3600, { { "broadcast", true } }));
+    chat->Add(
+        "world", Said(1, DemoName, "هاجمني أحدهم الليلة، هذا التقرير.", now - 1800, { { "reportId", 1 } }));
+    chat->Add("world",
+        Said(34, "ليلى", "لا بأس، سيعود جيشك أقوى.", now - 1700,
+            { { "relation", "war" }, { "alliance", "نسور" }, { "replyTo", 6 }, { "replyName", DemoName },
+                { "replyText", "هاجمني أحدهم الليلة، هذا التقرير." } }));
     chat->Add("world", Said(57, "مزعج", "اشتروا ذهبًا رخيصًا!!!", now - 1600));
-    chat->Add("world", Said(42, "نادر", "من يريد تبادل الطين بالحديد؟", now - 600, { { "relation", "pact" } }));
+    chat->Add(
+        "world", Said(42, "نادر", "من يريد تبادل الطين بالحديد؟", now - 600, { { "relation", "pact" } }));
     chat->Add("alliance", Said(21, "سامي", "اجتماع التحالف بعد ساعة.", now - 5400, wolves));
     chat->Add("alliance", Said(63, "هدى", "@demo هل ترسل تعزيزات إلى (12|-7)؟", now - 900, wolves));
     chat->Ignored.append({ 57, QStringLiteral("مزعج") });
@@ -175,43 +179,47 @@ void SampleWorld::AddSocialRoutes()
         return Ok({ { "now", 0 }, { "channel", channel }, { "messages", lines }, { "channels", channels },
             { "mutedUntil", 0 } });
     });
-    OnPlayer("POST", "/api/v1/chat", [this, chat](const Request &r, const QString &player, const QStringList &) {
-        const QJsonObject b = Body(r);
-        const QString text = b["text"].toString();
-        if (text.trimmed().isEmpty())
-            return Error(422, "empty", QStringLiteral("الرسالة فارغة."));
-        const QString channel = b["channel"].toString(QStringLiteral("world"));
-        QJsonObject line = Said(1, player, text, Now(), { { "reportId", b["reportId"].toInteger() } });
-        if (ChatWorld::Line *answered = chat->Find(b["replyTo"].toInteger())) {
-            line["replyTo"] = answered->Json["id"];
-            line["replyName"] = answered->Json["name"];
-            line["replyText"] = answered->Json["text"];
-        }
-        chat->Add(channel, line);
-        return Ok({ { "id", chat->NextId - 1 } });
-    });
-    OnPlayer("POST", "/api/v1/chat/{}/vote", [chat](const Request &r, const QString &player, const QStringList &args) {
-        ChatWorld::Line *l = chat->Find(args.value(0).toLongLong());
-        if (!l)
-            return Error(404, "not_found");
-        const int vote = Body(r)["vote"].toInt();
-        if (l->Votes.value(player) == vote)
-            l->Votes.remove(player);
-        else
-            l->Votes.insert(player, vote);
-        const QJsonObject seen = chat->View(*l, player);
-        return Ok({ { "likes", seen["likes"] }, { "dislikes", seen["dislikes"] } });
-    });
-    OnPlayer("DELETE", "/api/v1/chat/{}", [chat](const Request &, const QString &player, const QStringList &args) {
-        ChatWorld::Line *l = chat->Find(args.value(0).toLongLong());
-        if (!l || l->Json["playerName"].toString() != player)
-            return Error(404, "not_found");
-        l->Json["deleted"] = true;
-        return NoContent();
-    });
-    OnPlayer("POST", "/api/v1/chat/{}/complaint", [chat](const Request &, const QString &, const QStringList &args) {
-        return chat->Find(args.value(0).toLongLong()) ? NoContent() : Error(404, "not_found");
-    });
+    OnPlayer(
+        "POST", "/api/v1/chat", [this, chat](const Request &r, const QString &player, const QStringList &) {
+            const QJsonObject b = Body(r);
+            const QString text = b["text"].toString();
+            if (text.trimmed().isEmpty())
+                return Error(422, "empty", QStringLiteral("الرسالة فارغة."));
+            const QString channel = b["channel"].toString(QStringLiteral("world"));
+            QJsonObject line = Said(1, player, text, Now(), { { "reportId", b["reportId"].toInteger() } });
+            if (ChatWorld::Line *answered = chat->Find(b["replyTo"].toInteger())) {
+                line["replyTo"] = answered->Json["id"];
+                line["replyName"] = answered->Json["name"];
+                line["replyText"] = answered->Json["text"];
+            }
+            chat->Add(channel, line);
+            return Ok({ { "id", chat->NextId - 1 } });
+        });
+    OnPlayer("POST", "/api/v1/chat/{}/vote",
+        [chat](const Request &r, const QString &player, const QStringList &args) {
+            ChatWorld::Line *l = chat->Find(args.value(0).toLongLong());
+            if (!l)
+                return Error(404, "not_found");
+            const int vote = Body(r)["vote"].toInt();
+            if (l->Votes.value(player) == vote)
+                l->Votes.remove(player);
+            else
+                l->Votes.insert(player, vote);
+            const QJsonObject seen = chat->View(*l, player);
+            return Ok({ { "likes", seen["likes"] }, { "dislikes", seen["dislikes"] } });
+        });
+    OnPlayer(
+        "DELETE", "/api/v1/chat/{}", [chat](const Request &, const QString &player, const QStringList &args) {
+            ChatWorld::Line *l = chat->Find(args.value(0).toLongLong());
+            if (!l || l->Json["playerName"].toString() != player)
+                return Error(404, "not_found");
+            l->Json["deleted"] = true;
+            return NoContent();
+        });
+    OnPlayer("POST", "/api/v1/chat/{}/complaint",
+        [chat](const Request &, const QString &, const QStringList &args) {
+            return chat->Find(args.value(0).toLongLong()) ? NoContent() : Error(404, "not_found");
+        });
     OnPlayer("GET", "/api/v1/chat/ignored", [chat](const Request &, const QString &, const QStringList &) {
         QJsonArray list;
         for (const auto &[id, name] : chat->Ignored)
@@ -230,15 +238,16 @@ void SampleWorld::AddSocialRoutes()
             chat->Ignored.append({ id, name });
         return NoContent();
     });
-    OnPlayer("DELETE", "/api/v1/chat/ignored/{}", [chat](const Request &, const QString &, const QStringList &args) {
-        const qint64 id = args.value(0).toLongLong();
-        for (qsizetype i = 0; i < chat->Ignored.size(); ++i)
-            if (chat->Ignored[i].first == id) {
-                chat->Ignored.removeAt(i);
-                return NoContent();
-            }
-        return Error(404, "not_found");
-    });
+    OnPlayer("DELETE", "/api/v1/chat/ignored/{}",
+        [chat](const Request &, const QString &, const QStringList &args) {
+            const qint64 id = args.value(0).toLongLong();
+            for (qsizetype i = 0; i < chat->Ignored.size(); ++i)
+                if (chat->Ignored[i].first == id) {
+                    chat->Ignored.removeAt(i);
+                    return NoContent();
+                }
+            return Error(404, "not_found");
+        });
 
     AddPostRoutes();
 }
@@ -251,10 +260,10 @@ void SampleWorld::AddPostRoutes()
     for (int i = 0; i < 12; ++i)
         post->Letters.append({ post->NextLetter++, true, QString::fromUtf8(senders[i % 6]),
             i == 4 ? QString() : QStringLiteral("رسالة رقم %1").arg(i + 1),
-            QStringLiteral("مرحبًا،\nهذه الرسالة رقم %1 من جارك.\nتحياتي.").arg(i + 1), i >= 3, now - i * 5400 });
-    post->Letters.append(
-        { post->NextLetter++, false, QStringLiteral("سامي"), QStringLiteral("عن التعزيزات"),
-            QStringLiteral("أرسلت إليك ٢٠٠ رمح، انتبه لها."), true, now - 3 * 3600 });
+            QStringLiteral("مرحبًا،\nهذه الرسالة رقم %1 من جارك.\nتحياتي.").arg(i + 1), i >= 3,
+            now - i * 5400 });
+    post->Letters.append({ post->NextLetter++, false, QStringLiteral("سامي"), QStringLiteral("عن التعزيزات"),
+        QStringLiteral("أرسلت إليك ٢٠٠ رمح، انتبه لها."), true, now - 3 * 3600 });
     post->Friends = { { 21, QStringLiteral("سامي") }, { 63, QStringLiteral("هدى") } };
     UnreadPost = [post] { return std::pair { post->UnreadLetters(), post->UnreadReports() }; };
 
@@ -276,15 +285,18 @@ void SampleWorld::AddPostRoutes()
         { { "id", 3 }, { "category", 3 }, { "title", "ليلى تهاجم قرية النخيل" }, { "result", 4 },
             { "resultText", "صُدّ الهجوم" }, { "at", now - 30000 }, { "fromPlayerName", "ليلى" },
             { "fromVillageId", 3310 }, { "fromVillageName", "عش النسور" }, { "toPlayerName", "demo" },
-            { "toVillageId", 1001 }, { "toVillageName", "قرية النخيل" }, { "resources", QJsonArray { 0, 0, 0, 0 } },
+            { "toVillageId", 1001 }, { "toVillageName", "قرية النخيل" },
+            { "resources", QJsonArray { 0, 0, 0, 0 } },
             { "attacker", Army({ { 21, "محاربون", 90, 90 } }, 1, 1) },
-            { "defenders", QJsonArray { Army({ { 1, "رماح", 150, 12 }, { 2, "سيوف", 0, 0 } }),
-                               Army({ { 1, "رماح", 200, 9 } }) } },
+            { "defenders",
+                QJsonArray { Army({ { 1, "رماح", 150, 12 }, { 2, "سيوف", 0, 0 } }),
+                    Army({ { 1, "رماح", 200, 9 } }) } },
             { "read", true } },
         { { "id", 4 }, { "category", 1 }, { "title", "وصل التجار إلى قرية النخيل" }, { "result", 12 },
-            { "resultText", "تجارة" }, { "at", now - 50000 }, { "fromPlayerName", "نادر" }, { "fromVillageId", 1502 },
-            { "fromVillageName", "سوق الواحة" }, { "toPlayerName", "demo" }, { "toVillageId", 1001 },
-            { "toVillageName", "قرية النخيل" }, { "resources", QJsonArray { 0, 500, 500, 0 } }, { "read", true } },
+            { "resultText", "تجارة" }, { "at", now - 50000 }, { "fromPlayerName", "نادر" },
+            { "fromVillageId", 1502 }, { "fromVillageName", "سوق الواحة" }, { "toPlayerName", "demo" },
+            { "toVillageId", 1001 }, { "toVillageName", "قرية النخيل" },
+            { "resources", QJsonArray { 0, 500, 500, 0 } }, { "read", true } },
         { { "id", 5 }, { "category", 4 }, { "title", "استطلاع قرية الصخرة" }, { "result", 9 },
             { "resultText", "اكتُشف الكشافة" }, { "at", now - 90000 }, { "fromPlayerName", "demo" },
             { "fromVillageId", 1001 }, { "fromVillageName", "قرية النخيل" }, { "toPlayerName", "مروان" },
@@ -300,7 +312,8 @@ void SampleWorld::AddPostRoutes()
             if (l.Inbox == inbox)
                 letters.append(l);
         std::sort(letters.begin(), letters.end(), [](const auto &a, const auto &b) { return a.At > b.At; });
-        const int pages = std::max<int>(1, int((letters.size() + PostWorld::PageSize - 1) / PostWorld::PageSize));
+        const int pages
+            = std::max<int>(1, int((letters.size() + PostWorld::PageSize - 1) / PostWorld::PageSize));
         page = std::clamp(page, 0, pages - 1);
         QJsonArray rows;
         for (qsizetype i = qsizetype(page) * PostWorld::PageSize;
@@ -312,8 +325,9 @@ void SampleWorld::AddPostRoutes()
         QJsonArray friends;
         for (const auto &[id, name] : post->Friends)
             friends.append(QJsonObject { { "playerId", id }, { "name", name } });
-        return Ok({ { "inbox", inbox }, { "page", page }, { "pages", pages }, { "unread", post->UnreadLetters() },
-            { "canWriteAlliance", true }, { "messages", rows }, { "friends", friends } });
+        return Ok(
+            { { "inbox", inbox }, { "page", page }, { "pages", pages }, { "unread", post->UnreadLetters() },
+                { "canWriteAlliance", true }, { "messages", rows }, { "friends", friends } });
     };
     OnPlayer("GET", "/api/v1/messages", [box](const Request &r, const QString &, const QStringList &) {
         const QUrlQuery q(r.Query);
@@ -333,35 +347,40 @@ void SampleWorld::AddPostRoutes()
             }
         return Error(404, "not_found");
     });
-    OnPlayer("POST", "/api/v1/messages", [this, post](const Request &r, const QString &, const QStringList &) {
-        const QJsonObject b = Body(r);
-        const QString to = b["to"].toString().trimmed();
-        if (to.isEmpty())
-            return Error(422, "no_recipient", QStringLiteral("اكتب اسم المستلم."));
-        post->Letters.append(
-            { post->NextLetter++, false, to, b["subject"].toString(), b["body"].toString(), true, Now() });
-        return NoContent();
-    });
-    OnPlayer("POST", "/api/v1/messages/delete", [post](const Request &r, const QString &, const QStringList &) {
-        const QJsonArray ids = Body(r)["ids"].toArray();
-        post->Letters.removeIf([&ids](const PostWorld::Letter &l) { return ids.contains(QJsonValue(l.Id)); });
-        return NoContent();
-    });
-    OnPlayer("PUT", "/api/v1/messages/friends", [post](const Request &r, const QString &, const QStringList &) {
-        const QJsonObject b = Body(r);
-        if (b.contains("remove"))
-            post->Friends.removeIf([id = b["remove"].toInteger()](const auto &f) { return f.first == id; });
-        for (const QJsonValue &name : b["add"].toArray()) {
-            const QString n = name.toString().trimmed();
-            if (n.isEmpty())
-                return Error(422, "no_player", QStringLiteral("لا يوجد لاعب بهذا الاسم."));
-            post->Friends.append({ 100 + post->Friends.size(), n });
-        }
-        QJsonArray friends;
-        for (const auto &[id, name] : post->Friends)
-            friends.append(QJsonObject { { "playerId", id }, { "name", name } });
-        return OkList(friends);
-    });
+    OnPlayer(
+        "POST", "/api/v1/messages", [this, post](const Request &r, const QString &, const QStringList &) {
+            const QJsonObject b = Body(r);
+            const QString to = b["to"].toString().trimmed();
+            if (to.isEmpty())
+                return Error(422, "no_recipient", QStringLiteral("اكتب اسم المستلم."));
+            post->Letters.append({ post->NextLetter++, false, to, b["subject"].toString(),
+                b["body"].toString(), true, Now() });
+            return NoContent();
+        });
+    OnPlayer(
+        "POST", "/api/v1/messages/delete", [post](const Request &r, const QString &, const QStringList &) {
+            const QJsonArray ids = Body(r)["ids"].toArray();
+            post->Letters.removeIf(
+                [&ids](const PostWorld::Letter &l) { return ids.contains(QJsonValue(l.Id)); });
+            return NoContent();
+        });
+    OnPlayer(
+        "PUT", "/api/v1/messages/friends", [post](const Request &r, const QString &, const QStringList &) {
+            const QJsonObject b = Body(r);
+            if (b.contains("remove"))
+                post->Friends.removeIf(
+                    [id = b["remove"].toInteger()](const auto &f) { return f.first == id; });
+            for (const QJsonValue &name : b["add"].toArray()) {
+                const QString n = name.toString().trimmed();
+                if (n.isEmpty())
+                    return Error(422, "no_player", QStringLiteral("لا يوجد لاعب بهذا الاسم."));
+                post->Friends.append({ 100 + post->Friends.size(), n });
+            }
+            QJsonArray friends;
+            for (const auto &[id, name] : post->Friends)
+                friends.append(QJsonObject { { "playerId", id }, { "name", name } });
+            return OkList(friends);
+        });
     OnPlayer("GET", "/api/v1/reports", [post](const Request &r, const QString &, const QStringList &) {
         const QUrlQuery q(r.Query);
         const int category = q.queryItemValue("category").toInt();
@@ -372,8 +391,8 @@ void SampleWorld::AddPostRoutes()
                     { "title", report["title"] }, { "result", report["result"] },
                     { "resultText", report["resultText"] }, { "read", report["read"] },
                     { "date", Stamp(report["at"].toInteger(), "yyyy/MM/dd HH:mm") } });
-        return Ok({ { "category", category }, { "page", 0 }, { "pages", 1 }, { "unread", post->UnreadReports() },
-            { "reports", rows } });
+        return Ok({ { "category", category }, { "page", 0 }, { "pages", 1 },
+            { "unread", post->UnreadReports() }, { "reports", rows } });
     });
     OnPlayer("GET", "/api/v1/reports/{}", [post](const Request &, const QString &, const QStringList &args) {
         for (QJsonObject &report : post->Reports)
@@ -386,15 +405,16 @@ void SampleWorld::AddPostRoutes()
             }
         return Error(404, "not_found");
     });
-    OnPlayer("POST", "/api/v1/reports/delete", [post](const Request &r, const QString &, const QStringList &) {
-        const QJsonObject b = Body(r);
-        const QJsonArray ids = b["ids"].toArray();
-        const int category = b["category"].toInt();
-        post->Reports.removeIf([&](const QJsonObject &report) {
-            if (b["all"].toBool())
-                return category == 0 || report["category"].toInt() == category;
-            return ids.contains(report["id"]);
+    OnPlayer(
+        "POST", "/api/v1/reports/delete", [post](const Request &r, const QString &, const QStringList &) {
+            const QJsonObject b = Body(r);
+            const QJsonArray ids = b["ids"].toArray();
+            const int category = b["category"].toInt();
+            post->Reports.removeIf([&](const QJsonObject &report) {
+                if (b["all"].toBool())
+                    return category == 0 || report["category"].toInt() == category;
+                return ids.contains(report["id"]);
+            });
+            return NoContent();
         });
-        return NoContent();
-    });
 }
