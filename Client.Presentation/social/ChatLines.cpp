@@ -2,6 +2,8 @@
 
 #include "ChatText.h"
 
+#include "ApiClient.h"
+
 #include "shell/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"

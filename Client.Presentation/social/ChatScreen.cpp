@@ -2,6 +2,8 @@
 
 #include "ChatText.h"
 
+#include "ApiClient.h"
+
 #include "platform/Platform.h"
 #include "shell/UiKit.h"
 #include "ui/Box.h"
@@ -124,21 +126,9 @@ QCoro::Task<void> ChatScreen::LoadAsync(QString panel, qint64 slot)
     }
     auto life = Life();
     auto result = co_await _host->Api()->NotifyAsync(_host->Ct());
-    if (life.expired() || !_host->StillOpen(panel, slot))
+    if (life.expired())
         co_return;
-    if (!result.Ok()) {
-        if (auto *loading = Find(QStringLiteral("work-loading"))) {
-            if (auto *l = qobject_cast<QLabel *>(loading))
-                l->setText(Describe(result));
-        }
-        co_return;
-    }
-    if (auto *loading = Find(QStringLiteral("work-loading")))
-        Element::SetDisplayed(loading, false);
-    for (const char *name : { "work-running", "work-list", "work-soon" })
-        if (auto *w = Find(QString::fromLatin1(name)))
-            Element::Clear(w);
-    DrawNotify(result.Value().value_or(QList<NotifyItemState> {}));
+    co_await _host->Draw(panel, slot, result, [this](const QList<NotifyItemState> &items) { DrawNotify(items); });
 }
 
 void ChatScreen::ShowChatScreen()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApiResult.h"
-#include "shell/GameApp.h"
+#include "village/VillageTables.h"
 #include "ui/Style.h"
 
 #include <QColor>
@@ -95,21 +95,7 @@ inline QWidget *ChildNamed(const QWidget *w, const QString &name)
     return nullptr;
 }
 
-template <class T> QString Describe(const ApiResult<T> &r)
-{
-    return GameApp::Describe(r.Failure(), r.Code());
-}
-
-// The failure text of an order: the server's own words when it gives them.
-template <class T> QString WarReason(const ApiResult<T> &r)
-{
-    if (r.Failure() == ApiFailure::Offline || r.Failure() == ApiFailure::SignedOut)
-        return Describe(r);
-    if (!r.Message().isEmpty() && r.Code() != QLatin1String("not_found"))
-        return r.Message();
-    if (r.Code().isEmpty())
-        return Describe(r);
-    return QStringLiteral("تعذّر الأمر الآن.");
-}
+// The failure text of a server call (the village screen's one wording).
+inline QString WarReason(const ApiOutcome &r) { return VillageTables::WarReason(r); }
 
 } // namespace chattext

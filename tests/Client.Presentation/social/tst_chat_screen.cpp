@@ -24,7 +24,7 @@ constexpr qint64 Today = 1767225600 + 3600; // 01:00 on the virtual clock's day
 
 struct Chat {
     ChatHost host;
-    ChatScreen chat { &host };
+    ChatScreen chat { &host.fake };
     QHash<QString, HttpReply> replies;
 
     Chat()
@@ -100,11 +100,12 @@ private slots:
     void loadDrawsThePageAndRaisesTheMark()
     {
         Chat c;
+        c.host.fake.OpenWork("reports", 0, QStringLiteral("التقارير"));
         c.OpenOn(
             { Line(5, 7, Today - 86400, QStringLiteral("أمس")), Line(9, 8, Today, QStringLiteral("اليوم")) },
             { Channel("world", 9), Channel("alliance", 4) });
         QVERIFY(c.chat.IsShown());
-        QCOMPARE(c.host.closeWorks, 1);
+        QCOMPARE(c.host.fake.WorkPanel(), QString());
         QCOMPARE(c.Paths().first(), QStringLiteral("GET chat?since=0&channel=world"));
         QCOMPARE(c.Entries(), QStringList({ "day", "chat-5", "day", "chat-9" }));
         const QList<QWidget *> days = chattext::LaidOut(c.List());
@@ -151,7 +152,7 @@ private slots:
             QStringList({ "GET chat?since=0&channel=alliance", "GET chat?since=0&channel=world" }));
         QCOMPARE(c.chat.Channel(), QStringLiteral("world"));
         QVERIFY(c.host.El("chat-4"));
-        QVERIFY(c.host.toasts.isEmpty());
+        QVERIFY(c.host.fake.Toasts.isEmpty());
         QVERIFY(
             c.host.El<QAbstractButton>("chat-tab-world")->property("class").toString().contains("selected"));
     }
@@ -170,7 +171,7 @@ private slots:
         QCOMPARE(c.Paths().value(0), QStringLiteral("GET chat?since=0&channel=world"));
         QCOMPARE(c.chat.Channel(), QStringLiteral("world"));
         QVERIFY(!c.host.El("chat-screen"));
-        QVERIFY(c.host.toasts.isEmpty());
+        QVERIFY(c.host.fake.Toasts.isEmpty());
     }
 
     void forbiddenOnWorldIsToasted()
@@ -181,7 +182,7 @@ private slots:
         c.host.Pass();
         c.host.Pass(ChatScreen::ChatPollMs);
         // The polls fail silently.
-        QCOMPARE(c.host.toasts, QStringList({ QStringLiteral("الدردشة مغلقة.") }));
+        QCOMPARE(c.host.fake.Toasts, QStringList({ QStringLiteral("الدردشة مغلقة.") }));
         QVERIFY(c.Paths().count("GET chat?since=0&channel=world") > 1);
     }
 
@@ -206,7 +207,7 @@ private slots:
         if (change == "reload") {
             c.Serve(
                 "chat?since=0&channel=world", Page({ Line(5, 7, Today, "a"), Line(7, 7, Today + 9, "c") }));
-            c.host.Run([&c] { return c.chat.LoadChatAsync(); });
+            c.host.fake.Run([&c] { return c.chat.LoadChatAsync(); });
         }
         c.host.Pass();
         hold.Set(HttpReply { 200, Page({ Line(6, 8, Today + 5, "b") }) });
@@ -330,7 +331,7 @@ private slots:
         c.Serve("chat?since=0&channel=guild%2F7", Page({ Line(40, 7, Today, "x") }));
         c.Click("chat-tab-guild/7");
         QCOMPARE(ChatScreen::Seen("guild/7"), 40);
-        QVERIFY(c.host.runs.Escaped().isEmpty());
+        QVERIFY(c.host.fake.runs.Escaped().isEmpty());
         c.Click("chat-tab-world");
         QCOMPARE(c.host.Text("chat-tab-guild/7"), QStringLiteral("guild/7"));
     }
@@ -452,7 +453,7 @@ private slots:
         c.Field()->SetValue("نعم");
         c.Serve("chat", Refusal("too_fast", QStringLiteral("تمهّل قليلًا.")), 429);
         c.Click("chat-send");
-        QCOMPARE(c.host.toasts, QStringList({ QStringLiteral("تمهّل قليلًا.") }));
+        QCOMPARE(c.host.fake.Toasts, QStringList({ QStringLiteral("تمهّل قليلًا.") }));
         QCOMPARE(c.Field()->Value(), QStringLiteral("نعم"));
         QCOMPARE(c.chat.ReplyTo(), 5);
         QVERIFY(Element::Displayed(c.host.El("chat-about")));
@@ -492,7 +493,7 @@ private slots:
         VillageOverviewResponse v;
         v.X = 12;
         v.Y = -7;
-        c.host.overview = v;
+        c.host.fake.SetVillage(v);
         c.OpenOn({});
         c.Field()->SetValue(typed);
         c.Click("chat-here");
@@ -572,12 +573,12 @@ private slots:
         QVERIFY(c.host.El("chat-unignore-42"));
         c.Serve("chat/ignored/42", Refusal("not_found"), 404);
         c.Click("chat-unignore-42");
-        QCOMPARE(c.host.toasts.last(), QStringLiteral("تعذّر الأمر الآن."));
+        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("تعذّر الأمر الآن."));
         QVERIFY(c.host.El("chat-unignore-42")->isEnabled());
         c.Serve("chat/ignored/42", "{}");
         c.host.http.Requests.clear();
         c.Click("chat-unignore-42");
-        QCOMPARE(c.host.toasts.last(), QStringLiteral("عادت رسائله تصلك."));
+        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("عادت رسائله تصلك."));
         QVERIFY(!c.host.El("chat-unignore-42"));
         QVERIFY(c.host.El("chat-ignored-list"));
         QCOMPARE(
@@ -645,9 +646,7 @@ private slots:
         QCOMPARE(c.host.Text("chat-report-5"), QStringLiteral("افتح التقرير"));
         c.Click("chat-place-5-2");
         QVERIFY(!c.chat.IsShown());
-        QCOMPARE(c.host.maps.size(), 1);
-        QCOMPARE(std::get<0>(c.host.maps[0]), 5);
-        QCOMPARE(std::get<2>(c.host.maps[0]), std::nullopt);
+        QCOMPARE(c.host.fake.Calls, QStringList({ "OpenMap 5 5 -" }));
     }
 
     void reportChipOpensTheReport()
@@ -657,7 +656,7 @@ private slots:
         QVERIFY(!c.host.El("chat-report-6"));
         c.Click("chat-report-5");
         QVERIFY(!c.host.El("chat-screen"));
-        QCOMPARE(c.host.reportsFromChat, QList<qint64>({ 31 }));
+        QCOMPARE(c.host.fake.Calls, QStringList({ "OpenReportFromChat 31" }));
     }
 
     void voteOnAContinuingLineKeepsItsGroup()
@@ -691,7 +690,7 @@ private slots:
         c.Tap("chat-bubble-1");
         c.Serve("chat/1/vote", Refusal("own_line", QStringLiteral("لا تصوّت لنفسك.")), 409);
         c.Click("chat-dislike-1");
-        QCOMPARE(c.host.toasts, QStringList({ QStringLiteral("لا تصوّت لنفسك.") }));
+        QCOMPARE(c.host.fake.Toasts, QStringList({ QStringLiteral("لا تصوّت لنفسك.") }));
         QVERIFY(c.host.El("chat-acts"));
         QVERIFY(c.host.El("chat-acts")->isEnabled());
     }
@@ -726,7 +725,7 @@ private slots:
         QCOMPARE(c.host.Text("chat-complain-abuse-3"), QStringLiteral("إساءة"));
         c.Click("chat-complain-ads-3");
         QCOMPARE(c.host.http.Requests.last().Json().object(), QJsonObject({ { "reason", "ads" } }));
-        QCOMPARE(c.host.toasts.last(), QStringLiteral("وصل بلاغك إلى الإدارة."));
+        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("وصل بلاغك إلى الإدارة."));
         QVERIFY(!c.host.El("chat-acts"));
     }
 
@@ -737,14 +736,14 @@ private slots:
             { Line(1, 1, Today, "لي", { { "mine", true }, { "likes", 3 } }), Line(2, 7, Today + 1, "مزعج") });
         c.Tap("chat-bubble-1");
         c.Click("chat-delete-1");
-        QCOMPARE(c.host.toasts.last(), QStringLiteral("حُذفت الرسالة."));
+        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("حُذفت الرسالة."));
         QVERIFY(!c.host.El("chat-acts"));
         QVERIFY(!c.host.El("chat-text-1"));
         QVERIFY(!c.host.El("chat-votes-1"));
         c.Tap("chat-bubble-2");
         c.host.http.Requests.clear();
         c.Click("chat-ignore-2");
-        QCOMPARE(c.host.toasts.last(), QStringLiteral("لن تصلك رسائل لاعب7 بعد الآن."));
+        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("لن تصلك رسائل لاعب7 بعد الآن."));
         QCOMPARE(c.Paths().mid(0, 2), QStringList({ "POST chat/ignored", "GET chat?since=0&channel=world" }));
         QCOMPARE(c.host.http.Requests[0].Json().object(), QJsonObject({ { "playerId", 7 } }));
     }
@@ -858,9 +857,9 @@ private slots:
             c.Click("chat-ignored");
         auto hold = c.host.http.HoldNext();
         if (what == "load")
-            c.host.Run([&c] { return c.chat.LoadChatAsync(); });
+            c.host.fake.Run([&c] { return c.chat.LoadChatAsync(); });
         if (what == "poll")
-            c.host.Run([&c] { return c.chat.PollAsync(); });
+            c.host.fake.Run([&c] { return c.chat.PollAsync(); });
         if (what == "send") {
             c.Field()->SetValue("x");
             c.Click("chat-send");
@@ -885,10 +884,10 @@ private slots:
             what == "ignored" ? R"([{"playerId":5,"name":"late"}])"
                               : Page({ Line(3, 8, Today + 2, "late") }) });
         c.host.Pass(100);
-        QVERIFY(c.host.toasts.isEmpty());
+        QVERIFY(c.host.fake.Toasts.isEmpty());
         QVERIFY(!c.host.El("chat-screen"));
         QVERIFY(!c.host.El("chat-3"));
-        QVERIFY(c.host.runs.Escaped().isEmpty());
+        QVERIFY(c.host.fake.runs.Escaped().isEmpty());
         QCOMPARE(c.host.http.Requests.size(), afterClose);
         QVERIFY(sent > 0);
     }
@@ -904,7 +903,7 @@ private slots:
         c.chat.Close();
         hold.Set(HttpReply { 200, "{}" });
         c.host.Pass();
-        QCOMPARE(c.host.toasts, QStringList({ QStringLiteral("وصل بلاغك إلى الإدارة.") }));
+        QCOMPARE(c.host.fake.Toasts, QStringList({ QStringLiteral("وصل بلاغك إلى الإدارة.") }));
     }
 
     void aRowReplacedWhileItsVoteIsInFlight()
@@ -926,7 +925,7 @@ private slots:
     void theScreenGoneWhileInFlight()
     {
         ChatHost host;
-        auto chat = std::make_unique<ChatScreen>(&host);
+        auto chat = std::make_unique<ChatScreen>(&host.fake);
         host.http.SetHandler([](const RecordedRequest &) { return HttpReply { 200, Page({}) }; });
         auto hold = host.http.HoldNext();
         chat->Open(0);
@@ -934,7 +933,7 @@ private slots:
         hold.Set(HttpReply { 200, Page({ Line(3, 8, Today + 2, "late") }) });
         host.Pass(ChatScreen::ChatPollMs * 2);
         QVERIFY(!host.El("chat-3"));
-        QVERIFY(host.runs.Escaped().isEmpty());
+        QVERIFY(host.fake.runs.Escaped().isEmpty());
     }
 
     // ---- against the sample world ----
@@ -946,7 +945,7 @@ private slots:
         SampleWorld world(listening.server, {}, &host.time);
         const auto login = RunReal(host.api.LoginAsync("demo", "demo1234", std::nullopt, {}));
         QVERIFY(login.Ok());
-        ChatScreen chat(&host);
+        ChatScreen chat(&host.fake);
         chat.Open(0);
         QTRY_VERIFY(host.El("chat-1"));
         QVERIFY(host.El("chat-tab-alliance"));
@@ -970,8 +969,8 @@ private slots:
         host.El<QAbstractButton>("chat-tab-alliance")->click();
         QTRY_VERIFY(host.El("chat-11"));
         QVERIFY(Classes::Has(host.El("chat-bubble-11"), "chat-mention"));
-        QTRY_VERIFY(host.runs.Idle());
-        QCOMPARE(host.runs.Escaped(), QStringList());
+        QTRY_VERIFY(host.fake.runs.Idle());
+        QCOMPARE(host.fake.runs.Escaped(), QStringList());
     }
 
     // ---- picture ----
@@ -982,7 +981,7 @@ private slots:
         VillageOverviewResponse v;
         v.X = 12;
         v.Y = -7;
-        c.host.overview = v;
+        c.host.fake.SetVillage(v);
         c.host.prefs.Values.insert("chat-seen-alliance", "1");
         c.OpenOn(
             {
