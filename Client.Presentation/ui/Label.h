@@ -3,15 +3,54 @@
 #include <QLabel>
 
 // A label that always shows plain text: markup in server or player text stays text.
+//
+// Outside text never sizes the window: a one-line label elides what does not fit its box
+// ("…" at the end), a wrapping label wraps inside its box (at word boundaries, or anywhere in a
+// word longer than the box), and a text longer than DisplayLimit is cut before it is laid out,
+// whichever setter was used. The text aligns by the layout direction (digits and Latin names sit
+// at the right of a right-to-left row); an isolated label shows its text in its own order
+// inside the row (a Latin name with brackets or digits keeps its order under Arabic).
 class Label : public QLabel {
     Q_OBJECT
+    Q_PROPERTY(bool isolated READ Isolated WRITE SetIsolated)
 public:
+    // The most characters a label shows; the rest is cut and "…" shown in its place.
+    static constexpr qsizetype DisplayLimit = 4000;
+    // The text as a label shows it: cut at DisplayLimit without splitting a character.
+    static QString Cut(const QString &text);
+    // First-strong isolate around the text (U+2068 … U+2069).
+    static QString Isolate(const QString &text);
+
     explicit Label(QWidget *parent = nullptr);
     explicit Label(const QString &text, QWidget *parent = nullptr);
+    // Sets the text, cut at the display limit.
+    void setText(const QString &text);
     // Breaks the text onto further lines.
     Label *Wrap(bool on = true)
     {
         setWordWrap(on);
         return this;
     }
+    bool Isolated() const { return _isolated; }
+    // Server and player text that may mix directions.
+    Label *SetIsolated(bool on = true);
+    // The text as drawn on one line at the label's width (elided), for tests and tooltips.
+    QString ShownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool Ours() const;
+    void Enforce() const;
+    QString Drawn() const;
+    QRect TextRect(QRect contents) const;
+    QMargins Room() const;
+    int TextHeight(int textWidth) const;
+    bool _isolated = false;
 };

@@ -1,0 +1,175 @@
+#include "ui/Box.h"
+#include "ui/Element.h"
+#include "ui/Label.h"
+#include "ui/RootWindow.h"
+
+#include <QImage>
+#include <QTextLayout>
+#include <QtTest>
+
+namespace {
+const QChar Ellipsis(0x2026);
+
+QString Repeat(const QString &unit, qsizetype size)
+{
+    QString s;
+    s.reserve(size + unit.size());
+    while (s.size() < size)
+        s += unit;
+    return s.left(size);
+}
+
+// The leftmost and rightmost columns with ink brighter than the background.
+std::pair<int, int> InkColumns(const QImage &shot)
+{
+    int first = shot.width(), last = -1;
+    for (int x = 0; x < shot.width(); ++x)
+        for (int y = 0; y < shot.height(); ++y)
+            if (qGray(shot.pixel(x, y)) > 128) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+                break;
+            }
+    return { first, last };
+}
+} // namespace
+
+class TestLabelText : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Long outside text never sizes the window: one-line labels elide at their box, wrapping
+    // labels wrap inside it, and past the display limit the text is cut before layout.
+    void longTextKeepsTheWindowSize_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("wrap");
+        const QString words = QStringLiteral("Desert & Steel صحراء ");
+        for (bool wrap : { false, true }) {
+            const char *how = wrap ? "wrapping" : "one line";
+            QTest::addRow("300 characters, %s", how) << Repeat(words, 300) << wrap;
+            QTest::addRow("300 characters in one word, %s", how) << Repeat(QStringLiteral("W"), 300) << wrap;
+            QTest::addRow("5 KB, %s", how) << Repeat(words, 5 * 1024) << wrap;
+            QTest::addRow("5 MB in one word, %s", how)
+                << Repeat(QStringLiteral("x"), 5 * 1024 * 1024) << wrap;
+        }
+    }
+    void longTextKeepsTheWindowSize()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, wrap);
+        RootWindow root;
+        auto *row = Box::Row();
+        auto *caption = new Label(QStringLiteral("الاسم"));
+        auto *name = new Label;
+        name->setObjectName(QStringLiteral("world-name"));
+        name->Wrap(wrap);
+        Element::Add(row, caption);
+        Element::Add(row, name);
+        Element::Add(&root, row);
+        root.resize(540, 960);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        name->setText(text);
+        QCoreApplication::processEvents();
+        QCOMPARE(root.size(), QSize(540, 960));
+        QVERIFY(name->geometry().right() < root.width());
+        QVERIFY(caption->width() > 0); // the caption keeps its room
+        QVERIFY(name->text().size() <= Label::DisplayLimit);
+        if (text.size() > Label::DisplayLimit)
+            QVERIFY(name->text().endsWith(Ellipsis));
+        else
+            QCOMPARE(name->text(), text);
+        if (wrap) {
+            QVERIFY(name->heightForWidth(name->width()) > name->fontMetrics().height());
+        } else {
+            const QString shown = name->ShownText();
+            QVERIFY(shown.size() < name->text().size()); // elided
+            QVERIFY(shown.endsWith(Ellipsis) || shown.endsWith(QStringLiteral("...")));
+            QVERIFY(name->fontMetrics().horizontalAdvance(shown) <= name->width());
+        }
+        QVERIFY(!root.grab().isNull());
+    }
+
+    // A text set through the base class is cut too, before anything lays it out.
+    void textSetPastTheLabelIsCut()
+    {
+        Label label;
+        static_cast<QLabel &>(label).setText(Repeat(QStringLiteral("y"), 100000));
+        QVERIFY(label.sizeHint().width() > 0);
+        QCOMPARE(label.text().size(), Label::DisplayLimit);
+    }
+
+    void cutKeepsCharactersWhole()
+    {
+        const QString emoji = QString::fromUtf8("\xF0\x9F\x8F\xB0"); // one character, two code units
+        const QString cut = Label::Cut(QStringLiteral("a") + Repeat(emoji, Label::DisplayLimit));
+        QVERIFY(cut.size() <= Label::DisplayLimit);
+        QVERIFY(!cut.at(cut.size() - 2).isHighSurrogate());
+        QCOMPARE(Label::Cut(QStringLiteral("قصير")), QStringLiteral("قصير"));
+        QCOMPARE(Label::Cut(QString()), QString());
+    }
+
+    // Under right-to-left, digits and Latin names sit at the right like Arabic ones; a label
+    // laid out left to right keeps them at the left.
+    void textAlignsByLayoutDirection_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("digits") << QStringLiteral("1,840") << Qt::RightToLeft << true;
+        QTest::newRow("times") << QStringLiteral("×1") << Qt::RightToLeft << true;
+        QTest::newRow("latin") << QStringLiteral("Desert") << Qt::RightToLeft << true;
+        QTest::newRow("arabic") << QStringLiteral("السرعة") << Qt::RightToLeft << true;
+        QTest::newRow("left to right") << QStringLiteral("1,840") << Qt::LeftToRight << false;
+    }
+    void textAlignsByLayoutDirection()
+    {
+        QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(bool, right);
+        Label label(text);
+        label.setLayoutDirection(direction);
+        label.setStyleSheet(QStringLiteral("background: black; color: white; font-size: 20px;"));
+        label.resize(300, 40);
+        const QImage shot = label.grab().toImage();
+        const auto [first, last] = InkColumns(shot);
+        QVERIFY(last >= 0);
+        if (right)
+            QVERIFY2(first > 150, qPrintable(QString::number(first)));
+        else
+            QVERIFY2(last < 150, qPrintable(QString::number(last)));
+    }
+
+    // A mixed-direction name keeps its own order under a right-to-left base direction when it
+    // is isolated: in "(12|-5) Desert" the bracketed coordinates stay left of the word.
+    void isolatedTextKeepsItsOrder()
+    {
+        const QString name = QStringLiteral("(12|-5) Desert");
+        // The middle of character i on a right-to-left line.
+        const auto centre = [](const QString &line, qsizetype i) {
+            QTextLayout layout(line);
+            QTextOption o;
+            o.setTextDirection(Qt::RightToLeft);
+            layout.setTextOption(o);
+            layout.beginLayout();
+            QTextLine l = layout.createLine();
+            l.setLineWidth(2000);
+            layout.endLayout();
+            return (l.cursorToX(i) + l.cursorToX(i + 1)) / 2;
+        };
+        const qsizetype two = name.indexOf(QLatin1Char('2'));
+        const qsizetype e = name.indexOf(QLatin1Char('e'));
+        const QString isolated = Label::Isolate(name);
+        QVERIFY(centre(isolated, two + 1) < centre(isolated, e + 1));
+        QVERIFY(centre(name, two) > centre(name, e)); // what the isolate prevents
+
+        Label label(name);
+        label.SetIsolated();
+        QCOMPARE(label.text(), name);
+        QCOMPARE(label.ShownText(), isolated);
+    }
+};
+
+QTEST_MAIN(TestLabelText)
+#include "tst_LabelText.moc"
