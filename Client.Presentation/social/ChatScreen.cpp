@@ -128,7 +128,8 @@ QCoro::Task<void> ChatScreen::LoadAsync(QString panel, qint64 slot)
     auto result = co_await _host->Api()->NotifyAsync(_host->Ct());
     if (life.expired())
         co_return;
-    co_await _host->Draw(panel, slot, result, [this](const QList<NotifyItemState> &items) { DrawNotify(items); });
+    co_await _host->Draw(
+        panel, slot, result, [this](const QList<NotifyItemState> &items) { DrawNotify(items); });
 }
 
 void ChatScreen::ShowChatScreen()

@@ -96,6 +96,9 @@ inline QWidget *ChildNamed(const QWidget *w, const QString &name)
 }
 
 // The failure text of a server call (the village screen's one wording).
-inline QString WarReason(const ApiOutcome &r) { return VillageTables::WarReason(r); }
+inline QString WarReason(const ApiOutcome &r)
+{
+    return VillageTables::WarReason(r);
+}
 
 } // namespace chattext
