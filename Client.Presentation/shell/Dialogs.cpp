@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <QPushButton>
+
 #include <cmath>
 
 namespace {
@@ -160,8 +162,14 @@ void Dialogs::Show(QWidget *root, const DialogSpec &spec)
         if (!guard)
             return;
         Classes::Add(guard, QStringLiteral("shown"));
-        if (focus)
+        // Return presses the main button; Escape reaches the veil through it.
+        if (auto *main = Element::Q<QPushButton>(guard, QStringLiteral("dialog-primary"))) {
+            main->setAutoDefault(true);
+            main->setDefault(true);
+            main->setFocus(Qt::OtherFocusReason);
+        } else if (focus) {
             guard->setFocus(Qt::OtherFocusReason);
+        }
     });
 }
 

@@ -1,13 +1,13 @@
 #include "EntryErrors.h"
 
 #include "Dialogs.h"
-#include "GameApp.h"
+#include "AppKit.h"
 #include "ui/Classes.h"
 
 void EntryErrors::Present(QWidget *root, ApiFailure failure, const QString &code, int retryAfterSeconds,
     const EntryFields &fields, std::function<void()> retry)
 {
-    const QString words = GameApp::Describe(failure, code);
+    const QString words = AppKit::Describe(failure, code);
     if (failure != ApiFailure::Offline) {
         if (TextField *field = OnField(code, fields)) {
             Dialogs::FieldError(field, words);

@@ -1,5 +1,11 @@
 #include "shell/GameApp.h"
 
+#include "ApiClient.h"
+#include "JsonTextCodec.h"
+#include "LiveChannel.h"
+#include "ServerClock.h"
+#include "WebRequestTransport.h"
+#include "shell/PrefsTokenStore.h"
 #include "ui/Assets.h"
 
 GameApp::GameApp(UiDocument document, QObject *parent)
@@ -10,6 +16,16 @@ GameApp::GameApp(UiDocument document, QObject *parent)
 }
 
 GameApp::~GameApp() = default;
+
+ApiClient *GameApp::Api() const
+{
+    return _api.get();
+}
+
+LiveChannel *GameApp::Live() const
+{
+    return _live.get();
+}
 
 std::shared_ptr<PanelSettings> UiDocument::PanelFromAsset()
 {

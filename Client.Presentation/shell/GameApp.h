@@ -1,15 +1,9 @@
 #pragma once
 
 #include "ApiResult.h"
-#include "shell/ScreenFit.h"
-
-#include "ApiClient.h"
-#include "JsonTextCodec.h"
-#include "LiveChannel.h"
-#include "ServerClock.h"
 #include "SocialRecords.h"
-#include "WebRequestTransport.h"
-#include "shell/PrefsTokenStore.h"
+#include "shell/AppKit.h"
+#include "shell/ScreenFit.h"
 
 #include <QObject>
 #include <QPointer>
@@ -23,14 +17,20 @@
 #include <optional>
 #include <stop_token>
 
+class ApiClient;
 class CentreStage;
+class JsonTextCodec;
+class LiveChannel;
 class MapStage;
+class PrefsTokenStore;
 class QAbstractButton;
 class QKeyEvent;
 class QLabel;
 class RegistrationFlow;
+class ServerClock;
 class TextField;
 class VillageStage;
+class WebRequestTransport;
 struct DialogSpec;
 
 // The one settings record of the application, from the asset "Kavrolin/client-settings".
@@ -50,16 +50,13 @@ struct UiDocument {
     static std::shared_ptr<PanelSettings> PanelFromAsset();
 };
 
-// The application object.
-class GameApp : public QObject {
+// The application object. Its static helpers for screens come from AppKit.
+class GameApp : public QObject, public AppKit {
     Q_OBJECT
 
 public:
     explicit GameApp(UiDocument document, QObject *parent = nullptr);
     ~GameApp() override;
-
-    // The Arabic text of a failed server call, by its failure and the server's code.
-    static QString Describe(ApiFailure failure, const QString &code);
 
     // ---- start-up, sign-in, resume and sign-out (GameApp.cpp) ----
     using Work = std::function<QCoro::Task<void>()>;
@@ -94,8 +91,8 @@ public:
     CentreStage *centre = nullptr;
     MapStage *map = nullptr;
 
-    ApiClient *Api() const { return _api.get(); }
-    LiveChannel *Live() const { return _live.get(); }
+    ApiClient *Api() const;
+    LiveChannel *Live() const;
     bool InGame() const { return _inGame; }
     bool UnsafeBuild() const { return _unsafeBuild; }
     bool UpdateRequired() const { return _updateRequired; }
@@ -133,7 +130,6 @@ private:
     bool _inGame = false;
     static bool _autoLoginUsed;
     bool _loginSignalled = false;
-    std::shared_ptr<int> _alive = std::make_shared<int>(0);
     QPointer<RegistrationFlow> _registration;
     // The current village screen, released when the login view shows or a re-entry replaces it.
     QPointer<QObject> _screen;
@@ -150,12 +146,6 @@ public:
     void Splash();
     // Gives an entry view the animated backdrop, else the still picture.
     void EntryBackdrop(QWidget *tree);
-    // Sets the label's text and hides it while the text is empty.
-    static void Say(QLabel *label, const QString &text);
-    // Wires the show-password button "password-show" of the field "password" under root.
-    static void PasswordToggle(QWidget *root);
-    // Replays the sweep of every "primary-shine" element of the tree every 4200 ms.
-    static void Shine(QWidget *tree);
     // The handler of every geometry change of the root.
     void FitToScreen();
     // Chooses the panel's match value for the aspect.

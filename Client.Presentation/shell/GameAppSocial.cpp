@@ -7,7 +7,9 @@
 #include "shell/RegistrationFlow.h"
 #include "shell/SocialSignIn.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
+#include "ui/Readable.h"
 #include "ui/TextField.h"
 
 #include <QAbstractButton>
@@ -108,10 +110,11 @@ void GameApp::SocialButtons()
         });
     }
     Run([self, box, buttons]() -> QCoro::Task<void> {
-        if (!self)
+        if (!self || !self->_api)
             co_return;
-        const auto result = co_await self->_api->SocialProvidersAsync(self->LifetimeToken());
-        if (!result.Ok() || !result.Value() || !box || !Element::Attached(box))
+        const Guard alive { self, self->_api.get(), box };
+        const auto result = co_await Readable(self->_api->SocialProvidersAsync(self->LifetimeToken()));
+        if (!alive || !result.Ok() || !result.Value())
             co_return;
         const bool google = result.Value()->Google;
         const bool facebook = result.Value()->Facebook;
@@ -127,6 +130,11 @@ QCoro::Task<void> GameApp::SocialFinishedAsync(ApiResult<SocialFinishResponse> r
 {
     if (_inGame)
         co_return;
+    // A sign-in without an access token is no sign-in.
+    const bool holdsToken
+        = result.Value() && result.Value()->Tokens && !result.Value()->Tokens->AccessToken.isEmpty();
+    if (result.Ok() && result.Value() && result.Value()->Kind == SocialFinishKinds::SignedIn)
+        result = RequireToken(std::move(result), holdsToken);
     if (!result.Ok()) {
         ShowLogin();
         ErrorDialog(
@@ -172,7 +180,8 @@ void GameApp::ShowSocialLink(const SocialFinishResponse &done)
     const QString ticket = done.Ticket.value_or(QString());
     connect(submit, &QAbstractButton::clicked, this, [self, name, password, submit, ticket] {
         Run([self, name, password, submit, ticket]() -> QCoro::Task<void> {
-            if (!self || !name || !password || !submit || !submit->isEnabled() || self->_unsafeBuild)
+            if (!self || !self->_api || !name || !password || !submit || !submit->isEnabled()
+                || self->_unsafeBuild)
                 co_return;
             Dialogs::ClearFieldErrors(self->_root);
             const bool blankName = name->Value().trimmed().isEmpty();
@@ -188,11 +197,14 @@ void GameApp::ShowSocialLink(const SocialFinishResponse &done)
             request.Name = name->Value().trimmed();
             request.Password = password->Value();
             request.Device = Platform::Facts().DeviceModel();
-            const auto result
-                = co_await self->_api->SocialLinkWithPasswordAsync(request, self->LifetimeToken());
-            if (!self)
+            const Guard alive { self, self->_api.get() };
+            auto result
+                = co_await Readable(self->_api->SocialLinkWithPasswordAsync(request, self->LifetimeToken()));
+            if (!alive)
                 co_return;
-            if (password)
+            const bool holdsToken = result.Value() && !result.Value()->AccessToken.isEmpty();
+            result = RequireToken(std::move(result), holdsToken);
+            if (password && !Unusable(result))
                 password->SetValue(QString());
             if (!result.Ok()) {
                 if (submit)

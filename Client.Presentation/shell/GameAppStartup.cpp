@@ -16,8 +16,10 @@
 #include "ui/Assets.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
+#include "ui/Readable.h"
 #include "ui/Style.h"
 #include "ui/TextField.h"
 #include "village/VillageScreen.h"
@@ -94,7 +96,6 @@ void GameApp::Enable()
 {
     if (_api)
         return;
-    _alive = std::make_shared<int>(0);
     _life.emplace();
     const std::stop_token life = _life->get_token();
     GameAudio::Open();
@@ -169,7 +170,6 @@ void GameApp::Disable()
     if (_root)
         _root->removeEventFilter(this);
     _life->request_stop();
-    _alive.reset();
     _inGame = false;
     _loginSignalled = false;
     // The client and its collaborators go once the aborted requests have come back.
@@ -230,11 +230,16 @@ private:
     std::function<void()> _action;
 };
 
+} // namespace
+
+// Return and Enter in the field run the action (also used by GameApp::Show).
 void OnEnter(TextField *field, std::function<void()> action)
 {
     if (field && field->Editor())
         new EnterKeys(field->Editor(), std::move(action));
 }
+
+namespace {
 
 // Paints once, then tells.
 class FirstPaint : public QObject {
@@ -307,11 +312,10 @@ void GameApp::ShowLogin()
                 self->StartRegistration(std::nullopt);
         });
     }
-    // An unsafe build talks to the server not at all: the card keeps its layout's look.
-    if (!_unsafeBuild) {
-        WorldCardView::Open(_api.get(), _root, &GameApp::Run, LifetimeToken());
+    // The world card is a public read that carries no secret: an unsafe build loads it too.
+    WorldCardView::Open(_api.get(), _root, &GameApp::Run, LifetimeToken());
+    if (!_unsafeBuild)
         SocialButtons();
-    }
     AutoLogin(name, password);
 
     auto *edition = new Label(Edition());
@@ -383,7 +387,7 @@ QCoro::Task<void> GameApp::SignInAsync(
     QPointer<TextField> name(nameField);
     QPointer<TextField> password(passwordField);
     QPointer<QAbstractButton> submit(submitButton);
-    if (!name || !password || !submit || !submit->isEnabled() || _unsafeBuild)
+    if (!_api || !name || !password || !submit || !submit->isEnabled() || _unsafeBuild)
         co_return;
     Dialogs::ClearFieldErrors(_root);
     bool blank = false;
@@ -406,11 +410,14 @@ QCoro::Task<void> GameApp::SignInAsync(
     }
     Dialogs::Busy(submit, true, Working);
     const QString typed = password->Value();
-    const auto result = co_await _api->LoginAsync(
-        name->Value().trimmed(), typed, Platform::Facts().DeviceModel(), LifetimeToken());
-    if (!self)
+    const Guard alive { this, _api.get() };
+    auto result = co_await Readable(
+        _api->LoginAsync(name->Value().trimmed(), typed, Platform::Facts().DeviceModel(), LifetimeToken()));
+    if (!alive)
         co_return;
-    if (password)
+    const bool holdsToken = result.Value() && !result.Value()->AccessToken.isEmpty();
+    result = RequireToken(std::move(result), holdsToken);
+    if (password && !Unusable(result))
         password->SetValue(QString());
     if (!result.Ok()) {
         if (submit)
@@ -425,9 +432,11 @@ QCoro::Task<void> GameApp::SignInAsync(
 
 QCoro::Task<void> GameApp::CheckVersionAsync()
 {
-    QPointer<GameApp> self(this);
-    const auto info = co_await _api->InfoAsync(LifetimeToken());
-    if (!self || !info.Ok() || !info.Value())
+    if (!_api)
+        co_return;
+    const Guard alive { this, _api.get() };
+    const auto info = co_await Readable(_api->InfoAsync(LifetimeToken()));
+    if (!alive || !info.Ok() || !info.Value())
         co_return;
     const QString least = info.Value()->MinClientVersion;
     if (ServerAddress::IsOlderThan(Platform::Facts().AppVersion(), least)) {
@@ -474,17 +483,23 @@ QString GameApp::SiteUrl() const
 
 QCoro::Task<void> GameApp::ResumeAsync()
 {
-    QPointer<GameApp> self(this);
-    if (!co_await _api->HasSessionAsync(LifetimeToken()))
+    if (!_api)
         co_return;
-    if (!self)
+    const Guard alive { this, _api.get() };
+    if (!co_await _api->HasSessionAsync(LifetimeToken()) || !alive)
         co_return;
     QPointer<QAbstractButton> submit(
         _root ? Element::Q<QAbstractButton>(_root, QStringLiteral("submit")) : nullptr);
     if (submit)
         Dialogs::Busy(submit, true, Working);
-    const bool resumed = co_await _api->ResumeAsync(LifetimeToken());
-    if (!self || _inGame)
+    bool resumed = false;
+    bool unreadable = false;
+    try {
+        resumed = co_await _api->ResumeAsync(LifetimeToken());
+    } catch (const JsonFormatError &) {
+        unreadable = true; // the refresh answer could not be read
+    }
+    if (!alive || _inGame)
         co_return;
     if (resumed && !_updateRequired) {
         co_await ShowHomeAsync();
@@ -496,9 +511,11 @@ QCoro::Task<void> GameApp::ResumeAsync()
     if (resumed)
         co_return;
     const bool stillStored = co_await _api->HasSessionAsync(LifetimeToken());
-    if (!self || !stillStored || !submit || !Element::Attached(submit))
+    if (!alive || !stillStored || !submit || !Element::Attached(submit))
         co_return;
-    EntryErrors::Present(_root, ApiFailure::Offline, QString(), 0, EntryFields {}, [self] {
+    QPointer<GameApp> self(this);
+    const ApiFailure failure = unreadable ? ApiFailure::Server : ApiFailure::Offline;
+    EntryErrors::Present(_root, failure, QString(), 0, EntryFields {}, [self] {
         if (self)
             Run([self]() -> QCoro::Task<void> {
                 if (self)
@@ -547,9 +564,11 @@ QCoro::Task<void> GameApp::ReenterAsync()
 
 QCoro::Task<void> GameApp::SignOutAsync()
 {
-    QPointer<GameApp> self(this);
+    if (!_api)
+        co_return;
+    const Guard alive { this, _api.get() };
     co_await _api->LogoutAsync(LifetimeToken());
-    if (self)
+    if (alive)
         ShowLogin();
 }
 

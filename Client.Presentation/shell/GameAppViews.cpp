@@ -24,10 +24,10 @@
 
 #include <cmath>
 
-namespace {
+// Defined beside the login view's own keys.
+void OnEnter(TextField *field, std::function<void()> action);
 
-const QString ShowCaption = QStringLiteral("إظهار");
-const QString HideCaption = QStringLiteral("إخفاء");
+namespace {
 
 bool IsEntryView(const QString &view)
 {
@@ -60,6 +60,37 @@ void SetMargins(QWidget *w, const QMarginsF &insets, bool left, bool top, bool r
         w->setContentsMargins(m);
 }
 
+// The fields of an entry view: the first takes the focus, Enter moves to the next and submits
+// from the last; the main button comes before "back" in the Tab order.
+void EntryKeys(QWidget *tree)
+{
+    const QList<TextField *> fields = tree->findChildren<TextField *>();
+    QPointer<QAbstractButton> submit = Element::Q<QAbstractButton>(tree, QStringLiteral("submit"));
+    if (!submit)
+        submit = Element::Q<QAbstractButton>(tree, QStringLiteral("next"));
+    if (auto *back = Element::Q<QAbstractButton>(tree, QStringLiteral("back")); back && submit)
+        QWidget::setTabOrder(submit, back);
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        QPointer<TextField> following = i + 1 < fields.size() ? fields[i + 1] : nullptr;
+        const bool last = i + 1 == fields.size();
+        OnEnter(fields[i], [following, submit, last] {
+            if (!last) {
+                if (following && following->Editor())
+                    following->Editor()->setFocus(Qt::TabFocusReason);
+            } else if (submit && submit->isEnabled() && submit->isVisible()) {
+                submit->click();
+            }
+        });
+    }
+    if (fields.isEmpty())
+        return;
+    QPointer<TextField> first(fields.first());
+    ElementTimer::After(first, 0, [first] {
+        if (first && first->Editor())
+            first->Editor()->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 } // namespace
 
 void GameApp::Show(const QString &view)
@@ -80,6 +111,8 @@ void GameApp::Show(const QString &view)
         });
     }
     Shine(tree);
+    if (IsEntryView(view))
+        EntryKeys(tree);
     QPointer<GameApp> self(this);
     ElementTimer::After(tree, 0, [self] {
         if (self)
@@ -165,75 +198,6 @@ void GameApp::Splash()
     });
     QPointer<QWidget> guard(splash);
     ElementTimer::After(splash, 2500, [guard] { Element::Remove(guard); });
-}
-
-void GameApp::Say(QLabel *label, const QString &text)
-{
-    if (!label)
-        return;
-    label->setText(text);
-    Element::SetDisplayed(label, !text.isEmpty());
-}
-
-void GameApp::PasswordToggle(QWidget *root)
-{
-    auto *button = qobject_cast<QAbstractButton *>(Element::Q(root, QStringLiteral("password-show")));
-    auto *field = Element::Q<TextField>(root, QStringLiteral("password"));
-    if (!button || !field)
-        return;
-    auto *input = qobject_cast<QLineEdit *>(field->Editor());
-    if (!input)
-        return;
-    // Inside the field's box, at the end where the text does not start.
-    if (auto *from = button->parentWidget(); from && from->layout())
-        from->layout()->removeWidget(button);
-    button->setParent(input);
-    button->setFocusPolicy(Qt::NoFocus);
-    Edges edges;
-    edges.top = Length::Px(0);
-    edges.bottom = Length::Px(0);
-    if (input->layoutDirection() == Qt::RightToLeft)
-        edges.left = Length::Px(4);
-    else
-        edges.right = Length::Px(4);
-    Placement::Set(button, edges);
-    button->show();
-    const int room = button->sizeHint().width() + Scale::Px(8);
-    if (input->layoutDirection() == Qt::RightToLeft)
-        input->setTextMargins(room, 0, 0, 0);
-    else
-        input->setTextMargins(0, 0, room, 0);
-
-    QPointer<TextField> target(field);
-    QPointer<QAbstractButton> self(button);
-    QObject::connect(button, &QAbstractButton::clicked, button, [target, self] {
-        if (!target || !self)
-            return;
-        const bool masked = !target->Password();
-        target->SetPassword(masked);
-        Button::SetCaptionOf(self, masked ? ShowCaption : HideCaption);
-        Classes::Enable(self, QStringLiteral("shown"), !masked);
-    });
-}
-
-void GameApp::Shine(QWidget *tree)
-{
-    for (QWidget *el : Element::QAllClass(tree, QStringLiteral("primary-shine"))) {
-        QPointer<QWidget> guard(el);
-        ElementTimer::Every(
-            el, 4200,
-            [guard] {
-                if (!guard)
-                    return false;
-                Classes::Remove(guard, QStringLiteral("sweep"));
-                ElementTimer::After(guard, 60, [guard] {
-                    if (guard)
-                        Classes::Add(guard, QStringLiteral("sweep"));
-                });
-                return true;
-            },
-            900);
-    }
 }
 
 void GameApp::FitToScreen()

@@ -3,7 +3,7 @@
 #include "platform/Platform.h"
 #include "shell/Dialogs.h"
 #include "shell/EntryErrors.h"
-#include "shell/GameApp.h"
+#include "shell/AppKit.h"
 #include "shell/SocialSignIn.h"
 #include "shell/UiKit.h"
 #include "ui/Assets.h"
@@ -11,9 +11,11 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Style.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Readable.h"
 #include "ui/TextField.h"
 
 #include <QAbstractButton>
@@ -143,8 +145,9 @@ QCoro::Task<void> RegistrationFlow::LoadAsync()
     QPointer<ApiClient> api = _api;
     if (!api)
         co_return;
-    const auto result = co_await api->RegistrationOptionsAsync(_ct);
-    if (!self)
+    const Guard alive { this, api };
+    const auto result = co_await Readable(api->RegistrationOptionsAsync(_ct));
+    if (!alive)
         co_return;
     if (!result.Ok()) {
         if (!Showing(DetailsView))
@@ -168,7 +171,7 @@ QCoro::Task<void> RegistrationFlow::LoadAsync()
     DialogSpec closed;
     closed.Kind = DialogKind::Warning;
     closed.Title = QStringLiteral("التسجيل مغلق");
-    closed.Body = GameApp::Describe(ApiFailure::Refused, QStringLiteral("registration_closed"))
+    closed.Body = AppKit::Describe(ApiFailure::Refused, QStringLiteral("registration_closed"))
         + QStringLiteral(" يمكنك الدخول بحسابك إن كان لك حساب.");
     closed.Primary = QStringLiteral("عُد إلى الدخول");
     closed.OnPrimary = _cancel;
@@ -200,7 +203,7 @@ void RegistrationFlow::ShowDetails()
         email->SetValue(_email);
     if (password)
         password->SetValue(_password);
-    GameApp::Say(qobject_cast<QLabel *>(Find(QStringLiteral("message"))), QString());
+    AppKit::Say(qobject_cast<QLabel *>(Find(QStringLiteral("message"))), QString());
     NamePasswordRule();
     if (_social) {
         if (password)
@@ -221,7 +224,7 @@ void RegistrationFlow::ShowDetails()
         });
     }
     if (!_social)
-        GameApp::PasswordToggle(_view);
+        AppKit::PasswordToggle(_view);
     if (auto *next = qobject_cast<QAbstractButton *>(Find(QStringLiteral("next")))) {
         QPointer<TextField> n(name), e(email), p(password);
         QPointer<QAbstractButton> button(next);
@@ -235,7 +238,6 @@ void RegistrationFlow::ShowDetails()
 QCoro::Task<void> RegistrationFlow::CheckDetailsAsync(QPointer<TextField> name, QPointer<TextField> email,
     QPointer<TextField> password, QPointer<QAbstractButton> next)
 {
-    QPointer<RegistrationFlow> self(this);
     if (!next || !next->isEnabled() || !name || !email)
         co_return;
     const bool social = _social.has_value();
@@ -270,8 +272,9 @@ QCoro::Task<void> RegistrationFlow::CheckDetailsAsync(QPointer<TextField> name, 
     request.Name = nameValue;
     request.Email = emailValue;
     request.Password = checked;
-    const auto result = co_await api->CheckRegistrationAsync(request, _ct);
-    if (!self)
+    const Guard alive { this, api };
+    const auto result = co_await Readable(api->CheckRegistrationAsync(request, _ct));
+    if (!alive)
         co_return;
     if (result.Ok()) {
         _name = nameValue;
@@ -308,7 +311,7 @@ void RegistrationFlow::ShowTribes()
             auto *card = new Button;
             card->setObjectName(QStringLiteral("tribe-") + QString::number(tribe.Id));
             Classes::Add(card, QStringLiteral("tribe-card"));
-            auto *content = new QVBoxLayout(card);
+            new QVBoxLayout(card); // owned by the card
             Style::Of(card).Inset(8, 8, 8, 8).Spacing(6);
             auto *portrait = new Image;
             Classes::Add(portrait, QStringLiteral("tribe-portrait"));
@@ -436,7 +439,7 @@ void RegistrationFlow::ShowMap()
         });
     }
 
-    GameApp::Say(qobject_cast<QLabel *>(Find(QStringLiteral("message"))), QString());
+    AppKit::Say(qobject_cast<QLabel *>(Find(QStringLiteral("message"))), QString());
     if (auto *back = qobject_cast<QAbstractButton *>(Find(QStringLiteral("back"))))
         connect(back, &QAbstractButton::clicked, this, [this] { ShowTribes(); });
     if (auto *start = qobject_cast<QAbstractButton *>(Find(QStringLiteral("next")))) {
@@ -455,14 +458,14 @@ void RegistrationFlow::ShowWorld()
 
 QCoro::Task<void> RegistrationFlow::WorldTitleAsync()
 {
-    QPointer<RegistrationFlow> self(this);
-    QPointer<QLabel> title
+    auto *title
         = qobject_cast<QLabel *>(_view ? Element::QClass(_view, QStringLiteral("card-title")) : nullptr);
     QPointer<ApiClient> api = _api;
     if (!title || !api)
         co_return;
-    const auto result = co_await api->WorldCardAsync(_ct);
-    if (!self || !title || !Element::Attached(title) || !result.Ok() || !result.Value())
+    const Guard alive { this, api, title };
+    const auto result = co_await Readable(api->WorldCardAsync(_ct));
+    if (!alive || !result.Ok() || !result.Value())
         co_return;
     title->setTextFormat(Qt::PlainText);
     title->setText(QStringLiteral("أين تبني قريتك في ") + result.Value()->Name + QStringLiteral("؟"));
@@ -470,10 +473,10 @@ QCoro::Task<void> RegistrationFlow::WorldTitleAsync()
 
 QCoro::Task<void> RegistrationFlow::FinishAsync(QPointer<QAbstractButton> start)
 {
-    QPointer<RegistrationFlow> self(this);
     QPointer<ApiClient> api = _api;
     if (!start || !start->isEnabled() || !api)
         co_return;
+    const Guard alive { this, api };
     Dialogs::Busy(start, true, QStringLiteral("جارٍ بناء قريتك…"));
     const QString device = Platform::Facts().DeviceModel();
     ApiResult<TokenResponse> result;
@@ -485,7 +488,7 @@ QCoro::Task<void> RegistrationFlow::FinishAsync(QPointer<QAbstractButton> start)
         request.TribeId = _tribe;
         request.QuarterId = _quarter;
         request.Device = device;
-        result = co_await api->SocialRegisterAsync(request, _ct);
+        result = co_await Readable(api->SocialRegisterAsync(request, _ct));
     } else {
         RegisterRequest request;
         request.Name = _name;
@@ -494,10 +497,12 @@ QCoro::Task<void> RegistrationFlow::FinishAsync(QPointer<QAbstractButton> start)
         request.TribeId = _tribe;
         request.QuarterId = _quarter;
         request.Device = device;
-        result = co_await api->RegisterAsync(request, _ct);
+        result = co_await Readable(api->RegisterAsync(request, _ct));
     }
-    if (!self)
+    if (!alive)
         co_return;
+    const bool holdsToken = result.Value() && !result.Value()->AccessToken.isEmpty();
+    result = RequireToken(std::move(result), holdsToken);
     if (_social && result.Code() == SocialErrorCodes::TicketGone) {
         const auto cancel = _cancel; // the flow may go with the view it leaves
         if (cancel)

@@ -2,11 +2,12 @@
 
 #include "platform/DeepLinks.h"
 #include "platform/Platform.h"
-#include "shell/GameApp.h"
+#include "shell/AppKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Readable.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 
@@ -130,7 +131,7 @@ QString SocialSignIn::Describe(ApiFailure failure, const QString &code)
         return QStringLiteral("انتهت مهلة الدخول. حاول مرّة أخرى.");
     if (code == SocialErrorCodes::LastMethod)
         return QStringLiteral("لا تفكّ آخر طريقة دخول: عيّن كلمة مرور أوّلًا.");
-    return GameApp::Describe(failure, code);
+    return AppKit::Describe(failure, code);
 }
 
 void SocialSignIn::Start(Work work)
@@ -146,7 +147,7 @@ QCoro::Task<QString> SocialSignIn::BeginAsync(QString provider, QString purpose,
     QPointer<ApiClient> api = S().api;
     if (!api)
         co_return Describe(ApiFailure::Offline, QString());
-    const auto result = co_await api->SocialStartAsync(provider, purpose, S().ct);
+    const auto result = co_await Readable(api->SocialStartAsync(provider, purpose, S().ct));
     if (!result.Ok())
         co_return Describe(result.Failure(), result.Code());
     const SocialAttempt attempt = result.Value().value_or(SocialAttempt {});
@@ -224,8 +225,8 @@ QCoro::Task<void> SocialSignIn::FinishAsync(
         QPointer<ApiClient> api = S().api;
         if (!api)
             co_return;
-        outcome = co_await api->SocialFinishAsync(
-            code, verifier, signedIn, Platform::Facts().DeviceModel(), S().ct);
+        outcome = co_await Readable(
+            api->SocialFinishAsync(code, verifier, signedIn, Platform::Facts().DeviceModel(), S().ct));
     }
     if (outcome.Ok() && outcome.Value()
         && (outcome.Value()->Kind == SocialFinishKinds::Linked || outcome.Value()->Tokens))
@@ -244,7 +245,7 @@ QCoro::Task<std::optional<IdentitiesResponse>> SocialSignIn::IdentitiesAsync(boo
         S().identities.reset();
         co_return std::nullopt;
     }
-    const auto result = co_await api->IdentitiesAsync(S().ct);
+    const auto result = co_await Readable(api->IdentitiesAsync(S().ct));
     if (!result.Ok() || !result.Value()) {
         S().identities.reset();
         co_return std::nullopt;
@@ -421,7 +422,7 @@ QCoro::Task<void> SocialSignIn::UnlinkTapAsync(
     if (!button || !api)
         co_return;
     button->setEnabled(false);
-    const auto result = co_await api->UnlinkAsync(provider, S().ct);
+    const auto result = co_await Readable(api->UnlinkAsync(provider, S().ct));
     if (!box)
         co_return;
     if (say)

@@ -2,12 +2,15 @@
 
 #include "ApiClient.h"
 #include "Clock.h"
+#include "shell/AppKit.h"
 #include "shell/Picture.h"
 #include "ui/Assets.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
+#include "ui/Guard.h"
 #include "ui/Image.h"
+#include "ui/Readable.h"
 
 #include <QLabel>
 #include <QLocale>
@@ -93,11 +96,14 @@ bool WorldCardView::CardAttached() const
 
 QCoro::Task<void> WorldCardView::LoadAsync()
 {
-    QPointer<WorldCardView> self(this);
-    ApiClient *api = _api;
+    // After a restart the card can outlive the client that made it: nothing is asked then.
+    const QPointer<ApiClient> api = _api;
+    if (!api || !CardAttached())
+        co_return;
+    const Guard alive { this, api, _card };
     const std::stop_token ct = _ct;
-    const auto result = co_await api->WorldCardAsync(ct);
-    if (!self || !self->CardAttached())
+    const auto result = co_await Readable(api->WorldCardAsync(ct));
+    if (!alive)
         co_return;
     Classes::Remove(_card, QStringLiteral("loading"));
     Classes::Enable(_card, QStringLiteral("offline"), !result.Ok());
@@ -113,7 +119,9 @@ QCoro::Task<void> WorldCardView::LoadAsync()
         Countdown();
     } else if (!_shown) {
         Status(QStringLiteral("لا اتّصال"), QStringLiteral("status-offline"));
-        Note(QStringLiteral("تعذّر الوصول إلى الخادم. سنحاول ثانيةً تلقائيًّا."));
+        // An answer that could not be read is told as the server's error.
+        Note(Unusable(result) ? AppKit::Describe(ApiFailure::Server, QString())
+                              : QStringLiteral("تعذّر الوصول إلى الخادم. سنحاول ثانيةً تلقائيًّا."));
     }
 }
 

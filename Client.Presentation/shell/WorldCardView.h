@@ -45,7 +45,7 @@ private:
     void Set(const char *name, const QString &text);
     bool CardAttached() const;
 
-    ApiClient *_api;
+    QPointer<ApiClient> _api;
     QPointer<QWidget> _card;
     RunDelegate _run;
     std::stop_token _ct;

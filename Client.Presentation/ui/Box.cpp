@@ -6,7 +6,7 @@
 #include <QBoxLayout>
 
 Box::Box(Kind kind, QWidget *parent)
-    : QWidget(parent)
+    : QFrame(parent)
     , _kind(kind)
 {
     setAttribute(Qt::WA_StyledBackground);

@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
 
 class QLayout;
 
 // A plain element whose children are laid out in a column, a row or a wrapping flow.
 // Rows start at the reading start: under right-to-left the first child sits rightmost.
 // The gap between children is a property, so the theme can set it (qproperty-spacing).
-class Box : public QWidget {
+// The style's margin, border and padding keep the children clear of the edges, as in CSS.
+class Box : public QFrame {
     Q_OBJECT
     Q_PROPERTY(int spacing READ Spacing WRITE SetSpacing)
     Q_PROPERTY(QString flow READ FlowName WRITE SetFlow)
@@ -39,6 +40,10 @@ public:
     // Vertical alignment of a row's children (centred by default) or horizontal of a column's.
     void SetCrossAlignment(Qt::Alignment a);
     Qt::Alignment CrossAlignment() const { return _cross; }
+
+protected:
+    // The style sheet paints the box; no frame of its own on top.
+    void paintEvent(QPaintEvent *) override { }
 
 private:
     Kind _kind;

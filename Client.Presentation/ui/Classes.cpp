@@ -1,5 +1,9 @@
 #include "Classes.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+
 #include <QStyle>
 #include <QWidget>
 
@@ -69,14 +73,18 @@ void Classes::Repolish(QWidget *w)
     // An unpolished widget picks the style sheet up when it is first shown.
     if (!w->testAttribute(Qt::WA_WState_Polished) && !w->isVisible())
         return;
-    QStyle *style = w->style();
-    style->unpolish(w);
-    style->polish(w);
-    for (auto *child : w->findChildren<QWidget *>()) {
-        if (!child->testAttribute(Qt::WA_WState_Polished))
-            continue;
-        child->style()->unpolish(child);
-        child->style()->polish(child);
-    }
+    const auto again = [](QWidget *x) {
+        x->style()->unpolish(x);
+        x->style()->polish(x);
+        // Frames (boxes, labels) take the new margin, border and padding as contents margins.
+        if (qobject_cast<QFrame *>(x)) {
+            QEvent changed(QEvent::StyleChange);
+            QCoreApplication::sendEvent(x, &changed);
+        }
+    };
+    again(w);
+    for (auto *child : w->findChildren<QWidget *>())
+        if (child->testAttribute(Qt::WA_WState_Polished))
+            again(child);
     w->update();
 }

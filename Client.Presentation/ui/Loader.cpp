@@ -67,9 +67,15 @@ public:
 // in file order; the form builder itself only parents them.
 void Arrange(QWidget *w)
 {
+    if (auto *view = qobject_cast<ScrollView *>(w)) {
+        view->Adopt();
+        Arrange(view->Content());
+        return;
+    }
     QList<QWidget *> kids;
     for (auto *obj : w->children())
-        if (auto *c = qobject_cast<QWidget *>(obj); c && !c->isWindow())
+        if (auto *c = qobject_cast<QWidget *>(obj); c && !c->isWindow()
+            && !c->objectName().startsWith(QLatin1String("qt_"))) // a scroll view's own parts
             kids.append(c);
     const bool box = qobject_cast<Box *>(w) != nullptr;
     const bool button = qobject_cast<QAbstractButton *>(w) != nullptr;

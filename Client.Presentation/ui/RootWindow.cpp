@@ -5,6 +5,8 @@
 #include "Element.h"
 #include "Scale.h"
 
+#include <QLayout>
+
 namespace {
 int &RootCount()
 {
@@ -21,6 +23,8 @@ RootWindow::RootWindow(QWidget *parent)
     setLayoutDirection(Qt::RightToLeft);
     Element::MarkRoot(this);
     Classes::Set(this, QStringLiteral("app"));
+    // The window keeps the size it was given: content that does not fit scrolls in its view.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     connect(Scale::Notifier(), &Scale::PanelChanged, this, &RootWindow::Settle);
     _themeText = ThemeText();
     ApplyTheme();

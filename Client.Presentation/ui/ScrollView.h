@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QScrollArea>
 
 class Box;
@@ -11,10 +12,13 @@ class ScrollView : public QScrollArea {
 public:
     explicit ScrollView(QWidget *parent = nullptr);
     ::Box *Content() const { return _content; }
+    // Moves a widget that was set in place of the content (a layout file's child) into it.
+    void Adopt();
     void ScrollToTop();
     // Scrolls until the child (anywhere inside the content) is in view.
     void ScrollTo(QWidget *child);
 
 private:
-    ::Box *_content;
+    void MakeContent();
+    QPointer<::Box> _content;
 };

@@ -68,27 +68,6 @@ void Style::Apply()
     QString body;
     for (auto it = map.cbegin(); it != map.cend(); ++it)
         body += QStringLiteral("%1: %2; ").arg(it.key(), it.value().toString());
-    // A container's children keep clear of its margin, border and padding, as in CSS:
-    // style sheets alone only inset what they paint.
-    if (auto *box = qobject_cast<Box *>(_w.data()); box && box->layout()) {
-        static const char *const Sides[] = { "top", "right", "bottom", "left" };
-        double inset[4] = { 0, 0, 0, 0 };
-        bool any = false;
-        for (int i = 0; i < 4; ++i) {
-            for (const QString &key : { QStringLiteral("margin-%1").arg(QLatin1String(Sides[i])),
-                     QStringLiteral("padding-%1").arg(QLatin1String(Sides[i])),
-                     QStringLiteral("border-%1-width").arg(QLatin1String(Sides[i])) }) {
-                if (!map.contains(key))
-                    continue;
-                any = true;
-                QString v = map.value(key).toString();
-                v.chop(2); // "px"
-                inset[i] += v.toDouble();
-            }
-        }
-        if (any)
-            Scale::Margins(box, QMarginsF(inset[3], inset[0], inset[1], inset[2]));
-    }
     // The selector keeps the declarations on this element, off its children.
     const QString sheet = body.isEmpty()
         ? QString()

@@ -1,7 +1,8 @@
 #include "village/ScreenHostBase.h"
 
+#include "ApiClient.h"
 #include "Clock.h"
-#include "shell/GameApp.h"
+#include "shell/AppKit.h"
 #include "shell/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -38,7 +39,7 @@ bool IScreenHost::Gate(const QString &panel, qint64 slot, const ApiOutcome &resu
     auto *loading = root ? Element::Q<QLabel>(root, QStringLiteral("work-loading")) : nullptr;
     if (!result.Ok()) {
         if (loading)
-            loading->setText(GameApp::Describe(result.Failure(), result.Code()));
+            loading->setText(AppKit::Describe(result.Failure(), result.Code()));
         return false;
     }
     if (loading)
@@ -62,6 +63,11 @@ ScreenHostBase::ScreenHostBase(
     , _run(std::move(run))
     , _ct(std::move(ct))
 {
+}
+
+ApiClient *ScreenHostBase::Api() const
+{
+    return _api;
 }
 
 double ScreenHostBase::Now()

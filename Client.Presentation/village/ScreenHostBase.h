@@ -22,7 +22,7 @@ public:
     ScreenHostBase(ApiClient *api, QWidget *root, std::function<void(Work)> run, std::stop_token ct,
         QObject *parent = nullptr);
 
-    ApiClient *Api() const override { return _api; }
+    ApiClient *Api() const override;
     std::stop_token Ct() const override { return _ct; }
     QWidget *Root() const override { return _root; }
     std::optional<QString> SheetScreenName() const override { return _sheetName; }
@@ -81,7 +81,7 @@ protected:
     // overlays: the stage layer under everything, the sheets over the HUD, the toast on top.
     void FindView();
 
-    ApiClient *_api;
+    QPointer<ApiClient> _api; // gone after a restart
     QPointer<QWidget> _root;
     std::function<void(Work)> _run;
     std::stop_token _ct;

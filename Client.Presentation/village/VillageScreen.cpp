@@ -132,9 +132,9 @@ void VillageScreen::OnLive(const QString &)
 
 QCoro::Task<void> VillageScreen::ReadVillageAsync()
 {
-    if (_villageId == 0)
+    if (_villageId == 0 || !_api)
         co_return;
-    const Guard alive { this };
+    const Guard alive { this, _api };
     const auto result = co_await _api->VillageAsync(_villageId, _ct);
     if (!alive || !Shown() || !result.Ok() || !result.Value())
         co_return;
@@ -166,7 +166,9 @@ QCoro::Task<void> VillageScreen::SelectVillageAsync(qint64 id)
     CloseSheet();
     CloseBuildSheet();
     CloseWork();
-    const Guard alive { this };
+    if (!_api)
+        co_return;
+    const Guard alive { this, _api };
     co_await _api->SelectVillageAsync(id, _ct);
     if (!alive)
         co_return;
@@ -290,6 +292,8 @@ QCoro::Task<void> VillageScreen::LoadWorkAsync(QString panel, qint64 slot)
 {
     const qint64 village = _villageId;
     const qint32 s = Slot32(slot);
+    if (!_api)
+        co_return; // the application is shutting down
     if (panel == Panels::Troops)
         co_return co_await BuildingPanel(
             this, panel, slot, _api->TroopBuildingAsync(village, s, _ct), &VillageScreen::DrawTroopBuilding);

@@ -1,6 +1,6 @@
 #include "village/VillageTables.h"
 
-#include "shell/GameApp.h"
+#include "shell/AppKit.h"
 #include "shell/UiKit.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
@@ -249,7 +249,7 @@ bool Connection(const ApiOutcome &r)
 // A failure never toasts a blank: with nothing else to say it gets the general text.
 QString OrGeneral(const QString &text, const ApiOutcome &r)
 {
-    return text.isEmpty() ? GameApp::Describe(r.Failure(), r.Code()) : text;
+    return text.isEmpty() ? AppKit::Describe(r.Failure(), r.Code()) : text;
 }
 
 } // namespace
@@ -257,7 +257,7 @@ QString OrGeneral(const QString &text, const ApiOutcome &r)
 QString VillageTables::WarReason(const ApiOutcome &result)
 {
     if (Connection(result))
-        return GameApp::Describe(result.Failure(), result.Code());
+        return AppKit::Describe(result.Failure(), result.Code());
     if (!result.Message().isEmpty() && result.Code() != QLatin1String("not_found"))
         return result.Message();
     return OrGeneral(Reason(result.Code(), 0), result);
@@ -266,7 +266,7 @@ QString VillageTables::WarReason(const ApiOutcome &result)
 QString VillageTables::WorkReason(const ApiOutcome &result)
 {
     if (Connection(result))
-        return GameApp::Describe(result.Failure(), result.Code());
+        return AppKit::Describe(result.Failure(), result.Code());
     return OrGeneral(Reason(result.Code(), 0), result);
 }
 

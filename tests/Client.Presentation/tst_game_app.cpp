@@ -1,3 +1,4 @@
+#include "ApiClient.h"
 #include "FakeGameServer.h"
 #include "FakePlatform.h"
 #include "SampleWorld.h"
@@ -325,8 +326,11 @@ private Q_SLOTS:
         rig.Type("name", QString::fromLatin1(SampleWorld::DemoName));
         rig.Type("password", QString::fromLatin1(SampleWorld::DemoPassword));
         QTest::keyClick(rig.Field("password")->Editor(), Qt::Key_Return);
+        // Only the world card's public read goes out, and the card fills.
+        QTRY_VERIFY(Element::Q<QLabel>(rig.root.get(), QStringLiteral("world-status"))->text()
+            != QStringLiteral("جارٍ التحميل…"));
         QTest::qWait(200);
-        QVERIFY(rig.server.Received.isEmpty());
+        QCOMPARE(rig.Paths(), QStringList { QStringLiteral("GET /api/v1/world") });
         // Its button closes it.
         for (auto *b : rig.Veil()->findChildren<QAbstractButton *>())
             QTest::mouseClick(b, Qt::LeftButton);
@@ -408,6 +412,8 @@ private Q_SLOTS:
             r.Provider = QStringLiteral("google");
             r.Email = QStringLiteral("<b>p@example.com</b>");
             r.Ticket = QStringLiteral("t-1");
+            if (r.Kind == QLatin1String("signed_in"))
+                r.Tokens = TokenResponse { QStringLiteral("a-1"), QStringLiteral("r-1"), 3600, 0 };
             return Outcome::Success(r);
         };
 
@@ -452,6 +458,167 @@ private Q_SLOTS:
         QTRY_VERIFY(rig.InVillage());
         RunReal(rig.game->SocialFinishedAsync(outcome("strange")));
         QVERIFY(rig.InVillage());
+    }
+
+    // An answer that cannot be used ends each entry step as the server's error: the busy button
+    // comes back, what was typed stays, the login view stays.
+    void unusableAnswersOnTheEntryPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        const QList<QPair<const char *, QByteArray>> bodies { { "not json", "not json" },
+            { "truncated", "{\"accessToken\":\"a9\",\"refreshToken\":\"r" }, { "wrong kind", "[1,2,3]" } };
+        for (const char *path : { "sign-in", "registration", "link", "resume", "world card" })
+            for (const auto &[name, body] : bodies)
+                QTest::addRow("%s, %s", path, name) << QString::fromLatin1(path) << body;
+        // A success without an access token is no sign-in.
+        for (const char *path : { "sign-in", "registration", "link" })
+            QTest::addRow("%s, no access token", path)
+                << QString::fromLatin1(path) << QByteArray("{\"refreshToken\":\"r9\",\"serverTime\":5}");
+    }
+    void unusableAnswersOnTheEntryPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        const QString serverError = GameApp::Describe(ApiFailure::Server, QString());
+        Rig rig;
+        if (path == QLatin1String("resume")) {
+            rig.StoreSession();
+            rig.server.On("POST", "/api/v1/auth/refresh", 200, body);
+        }
+        if (path == QLatin1String("world card"))
+            rig.server.On("GET", "/api/v1/world", 200, body);
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+
+        if (path == QLatin1String("world card")) {
+            auto *note = Element::Q<QLabel>(rig.root.get(), QStringLiteral("world-note"));
+            QTRY_COMPARE(note->text(), serverError);
+            QVERIFY(rig.Field("name"));
+            return;
+        }
+        if (path == QLatin1String("resume")) {
+            QTRY_VERIFY(rig.Veil());
+            QVERIFY(rig.DialogText().contains(serverError));
+            QVERIFY(rig.Button("submit")->isEnabled());
+            QVERIFY(!rig.InVillage());
+            return;
+        }
+
+        QString button = QStringLiteral("submit");
+        QStringList kept { QStringLiteral("name"), QStringLiteral("password") };
+        if (path == QLatin1String("sign-in")) {
+            rig.server.On("POST", "/api/v1/auth/login", 200, body);
+        } else if (path == QLatin1String("link")) {
+            rig.server.On("POST", "/api/v1/auth/social/link-password", 200, body);
+            SocialFinishResponse link;
+            link.Kind = QStringLiteral("link_password");
+            link.Provider = QStringLiteral("google");
+            link.Ticket = QStringLiteral("t-1");
+            RunReal(rig.game->SocialFinishedAsync(ApiResult<SocialFinishResponse>::Success(link)));
+        } else {
+            rig.server.On("POST", "/api/v1/registration", 200, body);
+            QTest::mouseClick(rig.Button("register"), Qt::LeftButton);
+            QTRY_VERIFY(rig.Field("email"));
+            QTRY_VERIFY(rig.Button("next")->isEnabled());
+            rig.Type("email", QStringLiteral("new@example.com"));
+            kept = QStringList {};
+            button = QStringLiteral("next");
+        }
+        rig.Type("name", QStringLiteral("newcomer"));
+        rig.Type("password", QStringLiteral("secret123"));
+        QTest::mouseClick(rig.Button(qPrintable(button)), Qt::LeftButton);
+        if (path == QLatin1String("registration")) {
+            QTRY_VERIFY(rig.Button("tribe-1"));
+            QTest::mouseClick(rig.Button("tribe-1"), Qt::LeftButton);
+            QTest::mouseClick(rig.Button("next"), Qt::LeftButton);
+            QTRY_VERIFY(rig.Button("quarter-1"));
+            QTest::mouseClick(rig.Button("quarter-1"), Qt::LeftButton);
+            QTest::mouseClick(rig.Button("next"), Qt::LeftButton);
+        }
+        QTRY_VERIFY(rig.Veil());
+        QVERIFY2(rig.DialogText().contains(serverError), qPrintable(rig.DialogText()));
+        QAbstractButton *busy = rig.Button(qPrintable(button));
+        QVERIFY(busy);
+        QTRY_VERIFY(busy->isEnabled());
+        QVERIFY(!busy->text().contains(QStringLiteral("جارٍ")));
+        if (kept.contains(QStringLiteral("name"))) {
+            QCOMPARE(rig.Field("name")->Value(), QStringLiteral("newcomer"));
+            QCOMPARE(rig.Field("password")->Value(), QStringLiteral("secret123"));
+        }
+        QVERIFY(!rig.InVillage());
+        QVERIFY(!rig.game->Api()->HasAccessToken());
+    }
+
+    // A provider's sign-in whose answer holds no access token leaves the login view in place.
+    void providerSignInWithoutAToken()
+    {
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        SocialFinishResponse done;
+        done.Kind = QStringLiteral("signed_in");
+        done.Provider = QStringLiteral("google");
+        RunReal(rig.game->SocialFinishedAsync(ApiResult<SocialFinishResponse>::Success(done)));
+        QVERIFY(rig.Veil());
+        QVERIFY(rig.DialogText().contains(GameApp::Describe(ApiFailure::Server, QString())));
+        QVERIFY(rig.Field("name"));
+        QVERIFY(!rig.InVillage());
+        QVERIFY(!rig.game->InGame());
+    }
+
+    // After a restart the old login view's timers and the requests in flight find no client:
+    // nothing of the freed one is touched, whatever time passes.
+    void disableThenTimePasses_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("enableAgain");
+        QTest::newRow("login view") << false << false;
+        QTest::newRow("login view, enabled again") << false << true;
+        QTest::newRow("in the village") << true << false;
+        QTest::newRow("in the village, enabled again") << true << true;
+    }
+    void disableThenTimePasses()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, enableAgain);
+        Rig rig;
+        rig.Start();
+        QTRY_VERIFY(rig.server.Received.size() >= 2);
+        if (signedIn) {
+            rig.Type("name", QString::fromLatin1(SampleWorld::DemoName));
+            rig.Type("password", QString::fromLatin1(SampleWorld::DemoPassword));
+            QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+            QTRY_VERIFY(rig.InVillage());
+        }
+        // A sign-in in flight while the client goes.
+        rig.server.On("POST", "/api/v1/auth/login", [](const FakeGameServer::Request &) {
+            FakeGameServer::Reply r;
+            r.DelayMs = 200;
+            r.Body = "{\"accessToken\":\"late\",\"refreshToken\":\"late\"}";
+            return r;
+        });
+        if (auto *submit = rig.Button("submit")) {
+            rig.Type("name", QStringLiteral("demo"));
+            rig.Type("password", QStringLiteral("demo1234"));
+            QTest::mouseClick(submit, Qt::LeftButton);
+        }
+        rig.game->Disable();
+        Settle();
+        const int before = rig.server.To("/api/v1/world").size();
+        rig.root->hide(); // the backdrop's frames keep running, but unpainted
+        for (int i = 0; i < 3; ++i) {
+            rig.time.Advance(61000);
+            QTest::qWait(20);
+        }
+        QVERIFY(!rig.game->Enabled());
+        QCOMPARE(rig.server.To("/api/v1/world").size(), before); // the old card asks nothing
+        if (enableAgain) {
+            rig.game->Enable();
+            rig.root->show();
+            QTRY_VERIFY(rig.Field("name"));
+            QTRY_VERIFY(rig.server.To("/api/v1/world").size() > before); // the new card's first read
+        }
     }
 
     void providerButtonsFollowTheServersList()

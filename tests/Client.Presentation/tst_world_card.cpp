@@ -1,4 +1,6 @@
 #include "ApiRig.h"
+#include "RunRecorder.h"
+#include "shell/AppKit.h"
 #include "shell/WorldCardView.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
@@ -329,29 +331,44 @@ private Q_SLOTS:
         QVERIFY(rig.http.Requests.isEmpty());
     }
 
-    // An unreadable success escapes to the run delegate, which logs it; the card stays as it was.
-    void garbledReplyEscapesToTheRunDelegate()
+    // An unreadable success is the server's error: nothing escapes, the card tells it and tries again.
+    void unreadableReplyIsTheServersError()
     {
         Card c;
         c.reply = HttpReply { 200, QByteArrayLiteral("{\"name\": 12, truncated") };
-        int escaped = 0;
-        const auto guarded = [&escaped](std::function<QCoro::Task<void>()> work) -> QCoro::Task<void> {
-            try {
-                co_await work();
-            } catch (const std::exception &) {
-                ++escaped;
-            }
-        };
-        c.card = WorldCardView::Open(
-            &c.api, &c.root, [&](std::function<QCoro::Task<void>()> work) { guarded(std::move(work)); }, {});
+        RunRecorder runs;
+        c.card = WorldCardView::Open(&c.api, &c.root, runs.Run(), {});
         QVERIFY(c.card);
-        QTRY_COMPARE(escaped, 1);
-        QVERIFY(Classes::Has(c.El("world"), QStringLiteral("loading")));
-        QCOMPARE(c.Text("world-name"), QStringLiteral("…"));
+        QTRY_VERIFY(runs.Idle());
+        QCOMPARE(runs.Escaped(), QStringList());
+        QVERIFY(Classes::Has(c.El("world"), QStringLiteral("offline")));
+        QCOMPARE(c.Kind(), QStringLiteral("status-offline"));
+        QCOMPARE(c.Text("world-note"), AppKit::Describe(ApiFailure::Server, QString()));
 
         c.reply = HttpReply { 200, WorldJson({}) };
         c.time.Advance(60000);
         QCOMPARE(c.Text("world-name"), QStringLiteral("Aurora"));
+    }
+
+    // The card outlives its client after a restart: its timers then ask nothing.
+    void theClientGoesBeforeTheCard()
+    {
+        auto rig = std::make_unique<ApiRig>();
+        Box root;
+        Element::MarkRoot(&root);
+        QWidget *view = Loader::Load(QStringLiteral("Kavrolin/LoginView"));
+        Element::Add(&root, view);
+        RunRecorder runs;
+        auto *api = new ApiClient(&rig->http, &rig->json, &rig->tokens, &rig->clock);
+        QVERIFY(WorldCardView::Open(api, &root, runs.Run(), {}));
+        QTRY_VERIFY(runs.Idle());
+        const int asked = rig->http.Requests.size();
+        delete api;
+        rig->time.Advance(3 * 60000);
+        QCOMPARE(rig->http.Requests.size(), asked);
+        QCOMPARE(runs.Escaped(), QStringList());
+        Element::Clear(&root);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

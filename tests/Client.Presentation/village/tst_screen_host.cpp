@@ -147,7 +147,7 @@ void ScreenHostTest::gateDropsRepliesForAPanelThatMovedOn()
     const QString loadingBefore = f.Text(QStringLiteral("work-loading"));
     const bool shownBefore = f.Displayed(QStringLiteral("work-loading"));
 
-    first.Set(HttpReply { status, QStringLiteral("{}") });
+    first.Set(HttpReply { status, QByteArrayLiteral("{}") });
     f.Settle();
 
     QVERIFY(!f.W(QStringLiteral("drawn")));
@@ -160,7 +160,7 @@ void ScreenHostTest::offlineFirstLoadShowsTheConnectionText()
 {
     Fix f;
     f.AcademyLoader();
-    f.http.DefaultReply = HttpReply { 0, QString() };
+    f.http.DefaultReply = HttpReply { 0, QByteArray() };
     f.host.OpenWork(QStringLiteral("academy"), 22, QStringLiteral("الأكاديميّة"));
     QCOMPARE(f.Text(QStringLiteral("work-loading")), Wait);
     for (int i = 0; i < 50 && !f.host.runs.Idle(); ++i)
@@ -180,7 +180,7 @@ void ScreenHostTest::failedReloadKeepsWhatWasDrawn()
     QVERIFY(f.W(QStringLiteral("drawn")));
     QVERIFY(!f.Displayed(QStringLiteral("work-loading")));
 
-    f.http.Queue(503, QStringLiteral(R"({"code":"","message":""})"));
+    f.http.Queue(503, QByteArrayLiteral(R"({"code":"","message":""})"));
     f.host.Run(
         [&f]() -> QCoro::Task<void> { co_await f.host.ReloadWorkAsync(QStringLiteral("academy"), 22); });
     f.Settle();
@@ -213,7 +213,7 @@ void ScreenHostTest::reopeningTheOpenPanelEmptiesIt()
     QCOMPARE(f.Text(QStringLiteral("work-loading")), Wait);
     QVERIFY(f.Displayed(QStringLiteral("work-loading")));
     QCOMPARE(f.host.Loads.count(QStringLiteral("academy 22")), 2);
-    held.Set(HttpReply { 200, QStringLiteral("{}") });
+    held.Set(HttpReply { 200, QByteArrayLiteral("{}") });
     f.Settle();
 }
 

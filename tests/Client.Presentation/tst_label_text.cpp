@@ -172,4 +172,4 @@ private slots:
 };
 
 QTEST_MAIN(TestLabelText)
-#include "tst_LabelText.moc"
+#include "tst_label_text.moc"

@@ -150,8 +150,7 @@ private slots:
         };
         const auto check = [&](const Expect &e) {
             QCOMPARE(label->font().pixelSize(), e.font);
-            QCOMPARE(
-                padded->layout()->contentsMargins(), QMargins(e.padding, e.padding, e.padding, e.padding));
+            QCOMPARE(padded->contentsMargins(), QMargins(e.padding, e.padding, e.padding, e.padding));
             QCOMPARE(sized->width(), e.width);
             QCOMPARE(sized->height(), e.height);
             QCOMPARE(card->layout()->contentsMargins().top(), e.cardTop);
@@ -223,4 +222,4 @@ private slots:
 };
 
 QTEST_MAIN(TestPanelScale)
-#include "tst_PanelScale.moc"
+#include "tst_panel_scale.moc"
