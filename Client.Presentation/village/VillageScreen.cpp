@@ -15,6 +15,7 @@
 #include "social/BroadcastLayer.h"
 #include "social/ChatScreen.h"
 #include "social/SocialScreen.h"
+#include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
