@@ -20,6 +20,16 @@
 #include <functional>
 #include <optional>
 
+// The text of the label or the caption of the button named name, "<missing>" when neither.
+inline QString ShownText(QWidget *root, const QString &name)
+{
+    if (auto *l = Element::Q<QLabel>(root, name))
+        return l->text();
+    if (auto *b = Element::Q<QAbstractButton>(root, name))
+        return Button::CaptionOf(b);
+    return QStringLiteral("<missing>");
+}
+
 // The chat's test bench: the test host (the real work sheet, toast and hand-over records) over
 // the real ApiClient on virtual time, with the preferences in memory.
 class ChatHost : public ApiRig {
@@ -39,14 +49,7 @@ public:
 
     QWidget *El(const QString &name) const { return Element::Q(&root, name); }
     template <class T> T *El(const QString &name) const { return qobject_cast<T *>(El(name)); }
-    QString Text(const QString &name) const
-    {
-        if (auto *l = El<QLabel>(name))
-            return l->text();
-        if (auto *b = El<QAbstractButton>(name))
-            return Button::CaptionOf(b);
-        return QStringLiteral("<missing>");
-    }
+    QString Text(const QString &name) const { return ShownText(&root, name); }
     // Lets posted work and due timers run, without moving time further than ms.
     void Pass(qint64 ms = 0)
     {

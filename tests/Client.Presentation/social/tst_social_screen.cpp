@@ -1,4 +1,4 @@
-#include "ApiRig.h"
+#include "ChatRig.h"
 #include "FakePlatform.h"
 #include "FakeScreenHost.h"
 #include "SampleWorld.h"
@@ -74,14 +74,7 @@ struct Social : ApiRig {
     }
     QWidget *El(const QString &name) const { return Element::Q(host.RootBox(), name); }
     template <class T> T *El(const QString &name) const { return qobject_cast<T *>(El(name)); }
-    QString Text(const QString &name) const
-    {
-        if (auto *l = El<QLabel>(name))
-            return l->text();
-        if (auto *b = El<QAbstractButton>(name))
-            return Button::CaptionOf(b);
-        return QStringLiteral("<missing>");
-    }
+    QString Text(const QString &name) const { return ShownText(host.RootBox(), name); }
     QString ClassText(const QString &cls) const
     {
         auto *l = qobject_cast<QLabel *>(Element::QClass(host.RootBox(), cls));
