@@ -28,7 +28,10 @@ class QKeyEvent;
 class QLabel;
 class RegistrationFlow;
 class ServerClock;
+class StageCanvas;
+struct StageSet;
 class TextField;
+class VillageScreen;
 class VillageStage;
 class WebRequestTransport;
 struct DialogSpec;
@@ -86,10 +89,12 @@ public:
     QCoro::Task<void> SignOutAsync();
     void ConnectionLost();
 
-    // The scene's stages; absent until the stages exist.
+    // The scene's stages, made at start-up and kept for the whole run (GameAppStages.cpp);
+    // a stage that is absent stays null.
     VillageStage *village = nullptr;
     CentreStage *centre = nullptr;
     MapStage *map = nullptr;
+    StageCanvas *Canvas() const;
 
     ApiClient *Api() const;
     LiveChannel *Live() const;
@@ -116,6 +121,10 @@ private:
     void CloseSocial();
     void ForgetSocial();
     void StartRegistration(std::optional<SocialFinishResponse> outcome);
+    // The stages and their canvas beneath the views; all of them off while the login view shows.
+    void MakeStages();
+    void StagesOff();
+    std::shared_ptr<StageSet> _stages;
 
     std::unique_ptr<WebRequestTransport> _http;
     std::unique_ptr<JsonTextCodec> _json;
@@ -131,8 +140,9 @@ private:
     static bool _autoLoginUsed;
     bool _loginSignalled = false;
     QPointer<RegistrationFlow> _registration;
-    // The current village screen, released when the login view shows or a re-entry replaces it.
-    QPointer<QObject> _screen;
+    // The current village screen, released when the login view shows or a re-entry replaces it;
+    // work it started keeps it alive until that work ends.
+    std::shared_ptr<VillageScreen> _screen;
     // ---- end of start-up ----
 
     // ---- Entry views, splash, entry backdrop and screen fitting (GameAppViews.cpp) ----

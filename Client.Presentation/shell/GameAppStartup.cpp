@@ -131,6 +131,7 @@ void GameApp::Enable()
     const IPlatformFacts &facts = Platform::Facts();
     _unsafeBuild = !(facts.IsEditor() || facts.IsDebugBuild() || ServerAddress::IsAllowed(_apiBaseUrl));
 
+    MakeStages();
     ShowLogin();
     Splash();
     // A provider's return link is handed over a turn later, so its dialog is not wiped
@@ -272,11 +273,12 @@ void GameApp::ShowLogin()
     _inGame = false;
     if (_live)
         _live->Stop();
-    // The stages are switched off here once the application has them.
+    StagesOff();
     ForgetSocial();
     GameAudio::Alarm(false);
-    if (_screen)
-        _screen->deleteLater();
+    if (_live)
+        _live->Handler = nullptr;
+    _screen.reset();
 
     Show(QStringLiteral("LoginView"));
     if (!_root)
@@ -529,8 +531,7 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
 {
     _inGame = true;
     QPointer<GameApp> self(this);
-    if (_screen)
-        _screen->deleteLater();
+    _screen.reset();
     auto *screen = new VillageScreen(
         _api.get(), _root, village, centre, map, ShowFn(), &GameApp::Run,
         [self] {
@@ -548,7 +549,8 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
                         co_await self->ReenterAsync();
                 });
         });
-    _screen = screen;
+    // Deleted from the event loop once the last holder lets go.
+    _screen = std::shared_ptr<VillageScreen>(screen, [](VillageScreen *s) { s->deleteLater(); });
     screen->Start();
     if (_live)
         _live->Start();

@@ -25,12 +25,15 @@ SceneNode *PaintedStage::Slot(int index) const
 
 void PaintedStage::Frame(double aspect, const ViewRect &free)
 {
+    const OrthoCamera before = _camera;
     StageMath::FramePainted(_camera, aspect, free,
         { paintedPitch, paintedView, Object().WorldPosition(), paintedMiddle, _look, _near });
-    SceneNode::Changed();
+    // Framing runs on every layout pass: an unchanged camera repaints nothing.
+    if (!(_camera == before))
+        SceneNode::Changed();
 }
 
-void PaintedStage::Step(double now)
+void PaintedStage::FrameStep(double now)
 {
     if (_lit < 0)
         return;
