@@ -14,30 +14,77 @@ enum class ApiFailure : std::int32_t {
     Server = 4, // 500 and above
 };
 
-// The outcome of one server call; made only by Success and Fail.
-template <class T> class ApiResult {
+// What every server call ends with, whatever its reply: the failure and the server's words.
+class ApiOutcome {
+public:
+    // A success without a reply body.
+    static ApiOutcome Done()
+    {
+        ApiOutcome r;
+        r._failure = ApiFailure::None;
+        r._status = 200;
+        return r;
+    }
+    static ApiOutcome Failed(
+        ApiFailure failure, QString code, int status, QString message, int retryAfterSeconds)
+    {
+        ApiOutcome r;
+        r.SetFailure(failure, std::move(code), status, std::move(message), retryAfterSeconds);
+        return r;
+    }
+
+    // Only for containers and waits that need a default: reads as a call without an answer.
+    ApiOutcome() = default;
+
+    ApiFailure Failure() const { return _failure; }
+    const QString &Code() const { return _code; }
+    int Status() const { return _status; }
+    const QString &Message() const { return _message; }
+    int RetryAfterSeconds() const { return _retryAfterSeconds; }
+    bool Ok() const { return _failure == ApiFailure::None; }
+
+protected:
+    void SetFailure(ApiFailure failure, QString code, int status, QString message, int retryAfterSeconds)
+    {
+        _failure = failure;
+        _code = std::move(code);
+        _status = status;
+        _message = std::move(message);
+        _retryAfterSeconds = retryAfterSeconds;
+    }
+    void SetSuccess()
+    {
+        _failure = ApiFailure::None;
+        _status = 200;
+    }
+
+private:
+    ApiFailure _failure = ApiFailure::Offline;
+    QString _code;
+    int _status = 0;
+    QString _message;
+    int _retryAfterSeconds = 0;
+};
+
+// The outcome of one server call with its reply; made only by Success and Fail.
+template <class T> class ApiResult : public ApiOutcome {
 public:
     static ApiResult Success(std::optional<T> value)
     {
         ApiResult r;
         r._value = std::move(value);
-        r._failure = ApiFailure::None;
-        r._status = 200;
+        r.SetSuccess();
         return r;
     }
     static ApiResult Fail(
         ApiFailure failure, QString code, int status, QString message, int retryAfterSeconds)
     {
         ApiResult r;
-        r._failure = failure;
-        r._code = std::move(code);
-        r._status = status;
-        r._message = std::move(message);
-        r._retryAfterSeconds = retryAfterSeconds;
+        r.SetFailure(failure, std::move(code), status, std::move(message), retryAfterSeconds);
         return r;
     }
     // The same failure over another reply type.
-    template <class U> static ApiResult FailLike(const ApiResult<U> &other)
+    static ApiResult FailLike(const ApiOutcome &other)
     {
         return Fail(
             other.Failure(), other.Code(), other.Status(), other.Message(), other.RetryAfterSeconds());
@@ -47,18 +94,7 @@ public:
     ApiResult() = default;
 
     const std::optional<T> &Value() const { return _value; }
-    ApiFailure Failure() const { return _failure; }
-    const QString &Code() const { return _code; }
-    int Status() const { return _status; }
-    const QString &Message() const { return _message; }
-    int RetryAfterSeconds() const { return _retryAfterSeconds; }
-    bool Ok() const { return _failure == ApiFailure::None; }
 
 private:
     std::optional<T> _value;
-    ApiFailure _failure = ApiFailure::Offline;
-    QString _code;
-    int _status = 0;
-    QString _message;
-    int _retryAfterSeconds = 0;
 };

@@ -1,5 +1,6 @@
 #include "LiveChannel.h"
 
+#include "Logging.h"
 #include "Cancellation.h"
 #include "Clock.h"
 #include "WebSocketConnection.h"
@@ -10,8 +11,6 @@
 #include <QThread>
 
 #include <algorithm>
-
-Q_LOGGING_CATEGORY(lcLive, "kv.live")
 
 namespace {
 

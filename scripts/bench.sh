@@ -9,7 +9,8 @@ build=${KV_BENCH_DIR:-bench-build}
 runs=${1:-15}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=ON || exit 1
 cmake --build "$build" --parallel "${KV_JOBS:-$(nproc)}" \
-  --target kavrolin kv_bare_label kv_bench_startup kv_bench_codec kv_bench_api kv_bench_stage kv_bench_rescale || exit 1
+  --target kavrolin kv_bare_label kv_bench_startup kv_bench_codec kv_bench_api kv_bench_stage kv_bench_rescale \
+  kv_bench_panel || exit 1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export QT_LOGGING_RULES="qt.qpa.*=false"
 status=0
@@ -24,6 +25,9 @@ echo "== one frame of the entry backdrop at the window's 420x860 (under 2 ms), a
 echo
 echo "== rescaling the login view after a resize; the animated login view's CPU share at 1080x1920"
 "$build/bench/kv_bench_rescale" --benchmark_color=false || status=1
+echo
+echo "== a work panel of 100 cards from the reply to the painted frame at 1080x1920 (under 16 ms)"
+"$build/bench/kv_bench_panel" --benchmark_color=false || status=1
 echo
 echo "== start-up to the login view shown, and peak memory, against a bare window with one label"
 "$build/bench/kv_bench_startup" --app "$build/app/kavrolin" --floor "$build/bench/kv_bare_label" \

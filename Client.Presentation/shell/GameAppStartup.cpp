@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "JsonTextCodec.h"
 #include "LiveChannel.h"
+#include "Logging.h"
 #include "ServerAddress.h"
 #include "WebRequestTransport.h"
 #include "platform/Platform.h"
@@ -46,9 +47,9 @@ const QString Working = QStringLiteral("جارٍ الدخول…");
 void LogEscaped(const std::exception &e)
 {
     if (dynamic_cast<const JsonFormatError *>(&e))
-        qWarning().noquote() << "work ended with JsonFormatError:" << e.what();
+        qCWarning(lcApp).noquote() << "work ended with JsonFormatError:" << e.what();
     else
-        qWarning().noquote() << "work ended with" << typeid(e).name();
+        qCWarning(lcApp).noquote() << "work ended with" << typeid(e).name();
 }
 
 QCoro::Task<void> RunWork(GameApp::Work work)
@@ -59,7 +60,7 @@ QCoro::Task<void> RunWork(GameApp::Work work)
     } catch (const std::exception &e) {
         LogEscaped(e);
     } catch (...) {
-        qWarning() << "work ended with an unknown exception";
+        qCWarning(lcApp) << "work ended with an unknown exception";
     }
 }
 

@@ -1,5 +1,6 @@
 #include "shell/SocialSignIn.h"
 
+#include "Logging.h"
 #include "platform/DeepLinks.h"
 #include "platform/Platform.h"
 #include "shell/AppKit.h"
@@ -158,7 +159,7 @@ QCoro::Task<QString> SocialSignIn::BeginAsync(QString provider, QString purpose,
             attempt.Verifier + QLatin1Char('|') + (withPurpose ? QLatin1Char('1') : QLatin1Char('0')));
         prefs.Save();
     } catch (const PreferencesError &e) {
-        qWarning() << "the pending sign-in was not stored:" << e.what();
+        qCWarning(lcSocial) << "the pending sign-in was not stored:" << e.what();
     }
     State &s = S();
     s.pendingVerifier = attempt.Verifier;
@@ -176,7 +177,7 @@ void SocialSignIn::Forget()
         prefs.Remove(PendingKey);
         prefs.Save();
     } catch (const PreferencesError &e) {
-        qWarning() << "the pending sign-in was not deleted:" << e.what();
+        qCWarning(lcSocial) << "the pending sign-in was not deleted:" << e.what();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "Loader.h"
 
 #include "Assets.h"
+#include "Logging.h"
 #include "Box.h"
 #include "Button.h"
 #include "Dropdown.h"
@@ -23,8 +24,6 @@
 
 #include <functional>
 #include <map>
-
-Q_LOGGING_CATEGORY(lcLoader, "kv.ui.loader")
 
 namespace {
 using Factory = std::function<QWidget *(QWidget *)>;

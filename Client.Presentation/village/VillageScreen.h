@@ -1,5 +1,9 @@
 #pragma once
 
+#include "VillageRecords.h"
+#include "village/ScreenHostBase.h"
+#include "village/VillageTables.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -8,43 +12,195 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stop_token>
 
+class AllianceScreen;
 class ApiClient;
+class BroadcastLayer;
 class CentreStage;
+class ChatScreen;
+class CodexScreen;
+class ExpansionScreen;
+class HeroScreen;
 class LiveChannel;
 class MapStage;
+class MapViewsScreen;
+class MarketScreen;
+class ProfileScreen;
+class QAbstractButton;
+class QuestsScreen;
+class SocialScreen;
+class StatisticsScreen;
+class StoreScreen;
 class VillageStage;
+class WarScreen;
+class WorldScreen;
 
-// The in-game screen. For now it opens the village view and takes the live words.
-class VillageScreen : public QObject {
+// The in-game shell: the village view, its work sheet and sheet screens, and the one host
+// of every feature screen, which it makes on first use and keeps while it lives.
+class VillageScreen : public ScreenHostBase, public VillageTables {
     Q_OBJECT
 
 public:
-    using Work = std::function<QCoro::Task<void>()>;
+    using Work = IScreenHost::Work;
 
     VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage, CentreStage *centre, MapStage *map,
         std::function<void(const QString &)> show, std::function<void(Work)> run,
         std::function<void()> signOut, std::stop_token ct, LiveChannel *live, std::function<void()> reenter);
+    ~VillageScreen() override;
 
     // Opens the village view; called once.
     void Start();
     QCoro::Task<void> OpenAsync();
     // The live channel's word handler.
     void OnLive(const QString &word);
-    // The village view is in the UI.
-    bool Shown() const;
+
+    // ---- the host contract ----
+    using IScreenHost::Draw;
+    QCoro::Task<void> ReadVillageAsync() override;
+    void OpenProfile(qint64 uid) override;
+    void OpenAlliance(std::optional<qint64> allianceId) override;
+    void OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell) override;
+    qint64 VillageId() const override { return _villageId; }
+    QCoro::Task<void> SelectVillageAsync(qint64 id) override;
+    void OpenReport(qint64 reportId) override;
+    void Follow(const QString &target) override;
+    void ShowDrawer(const QString &tab) override;
+    void Write(const SendMessageRequest &draft) override;
+    void OpenCredits() override;
+    void SignOut() override;
+    void OpenHero(const QString &tab) override;
+    void Reenter() override;
+    const VillageOverviewResponse *Village() const override { return _village ? &*_village : nullptr; }
+    void OpenReportFromChat(qint64 reportId) override;
+    void ForgetStore() override;
+    void OpenChat(qint64 shareReport) override;
+    void ReturnAfterSend() override;
+    void Act(const CellCardResponse &cell, const QString &kind) override;
+
+    // ---- work-panel router and work sheet ----
+    QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) override;
+    // Wires the work sheet's buttons and the field sheet's panel button.
+    void WireWork();
+    void ShowPanelButton(const QString &panel);
+    void CloseSheet();
+    void CloseBuildSheet();
+    // The slot of the built market of the last overview, 0 when none.
+    qint32 MarketSlot() const;
+    void OpenCell(qint64 cellId);
+    void OpenCrops();
+    // Opens the market's send form for (x, y), or says there is no market.
+    void SendMerchants(qint64 x, qint64 y);
+
+    // ---- the village view's own members, built out by their owners ----
+    // Redraw of the village view after each successful read.
+    void Draw();
+    void DrawBanned();
+    void DrawTroopBuilding(const TroopBuildingResponse &building);
+    void DrawHospital(const TroopBuildingResponse &hospital);
+    void DrawAcademy(const AcademyResponse &academy);
+    void DrawSmithy(const SmithyResponse &smithy);
+    void DrawTownHall(const TownHallResponse &hall);
+    void DrawBrewery(const TownHallResponse &brewery);
+    void DrawMainBuilding(const MainBuildingResponse &main);
+    void OpenCard(const FieldState &state);
+    void OpenBuildSheet(qint32 slot);
+    void ShowField(QWidget *badge, const FieldState &state);
+    void ShowSlot(QWidget *badge, const FieldState &state);
+    void ShowCentre(bool centre);
+    void TapMenu(QWidget *badge, const FieldState &state);
+    void PlaceStage();
+    void ShowMapLayer(bool on);
+    void PlaceMap(int width, int height);
+    QAbstractButton *MapButton(const QString &name, const QString &text, std::function<void()> clicked);
+    void MakeMap();
+
+    // ---- forwarders to the feature screens ----
+    bool AllianceBack();
+    QCoro::Task<void> LoadAllianceAsync(QString panel, qint64 slot);
+    void MakeBroadcasts();
+    QCoro::Task<void> RefreshBroadcastsAsync();
+    QCoro::Task<void> PollNoticesAsync();
+    QCoro::Task<void> LoadBroadcastsAsync(QString panel, qint64 slot);
+    void CloseChat();
+    QCoro::Task<void> LoadChatViewAsync(QString panel, qint64 slot);
+    QCoro::Task<void> PollChatAsync();
+    void MakeChatBar();
+    QCoro::Task<void> PollBarAsync();
+    void OpenReports(qint32 tab);
+    void OpenMessages(bool outbox);
+    bool SocialBack();
+    QCoro::Task<void> LoadSocialAsync(QString panel, qint64 slot);
+    bool ProfileBack();
+    QCoro::Task<void> LoadProfileAsync(QString panel, qint64 slot);
+    void OpenGuide(std::optional<QString> answer);
+    void OpenHelp(qint32 tab, qint32 sub);
+    void OpenStatistics(qint32 tab, qint64 page);
+    QCoro::Task<void> LoadStatisticsAsync(QString panel, qint64 slot);
+    void OpenOverview(qint32 tab);
+    QCoro::Task<void> LoadWorldAsync(QString panel, qint64 slot);
+    void OpenPlus(const QString &tab);
+    void CloseStore();
+    QCoro::Task<void> LoadMarketAsync(QString panel, qint64 slot);
+    QCoro::Task<void> LoadMapViewAsync(QString panel, qint64 slot);
+    QCoro::Task<void> LoadWarAsync(QString panel, qint64 slot);
+    QCoro::Task<void> LoadExpansionAsync(QString panel, qint64 slot);
+    void OpenBanned();
+    void OpenSettings();
+
+    // ---- the feature screens, each made on first use and kept ----
+    AllianceScreen &Alliance();
+    BroadcastLayer &Broadcasts();
+    ChatScreen &Chat();
+    SocialScreen &Social();
+    ExpansionScreen &Expansion();
+    QuestsScreen &Quests();
+    CodexScreen &Codex();
+    ProfileScreen &Profile();
+    StatisticsScreen &Statistics();
+    WorldScreen &World();
+    HeroScreen &HeroView();
+    MarketScreen &Market();
+    StoreScreen &Store();
+    MapViewsScreen &MapViews();
+    WarScreen &War();
+
+protected:
+    void CloseOverlays() override;
 
 private:
-    QPointer<ApiClient> _api; // gone after a restart
-    QPointer<QWidget> _root;
+    void BackStep();
+
     VillageStage *_stage;
     CentreStage *_centre;
     MapStage *_map;
     std::function<void(const QString &)> _show;
-    std::function<void(Work)> _run;
     std::function<void()> _signOut;
-    std::stop_token _ct;
     std::function<void()> _reenter;
-    QPointer<QWidget> _view;
+
+    std::optional<VillageOverviewResponse> _village;
+    qint64 _villageId = 0;
+    qint32 _sheetSlot = 0;
+    qint32 _buildSlot = 0;
+    QString _tab;
+    bool _inCentre = false;
+    bool _inMap = false;
+
+    std::unique_ptr<AllianceScreen> _alliance;
+    std::unique_ptr<BroadcastLayer> _broadcastLayer;
+    std::unique_ptr<ChatScreen> _chatView;
+    std::unique_ptr<ExpansionScreen> _expansion;
+    std::unique_ptr<QuestsScreen> _quests;
+    std::unique_ptr<CodexScreen> _codex;
+    std::unique_ptr<HeroScreen> _heroScreen;
+    std::unique_ptr<SocialScreen> _social;
+    std::unique_ptr<StoreScreen> _storeView;
+    std::unique_ptr<StatisticsScreen> _statistics;
+    std::unique_ptr<MapViewsScreen> _mapViews;
+    std::unique_ptr<MarketScreen> _market;
+    std::unique_ptr<ProfileScreen> _profile;
+    std::unique_ptr<WarScreen> _war;
+    std::unique_ptr<WorldScreen> _world;
 };

@@ -1,0 +1,6 @@
+#include "Logging.h"
+
+Q_LOGGING_CATEGORY(lcApp, "kv.app")
+Q_LOGGING_CATEGORY(lcLive, "kv.live")
+Q_LOGGING_CATEGORY(lcLoader, "kv.ui.loader")
+Q_LOGGING_CATEGORY(lcSocial, "kv.social")

@@ -1,0 +1,455 @@
+#include "village/ScreenHostBase.h"
+
+#include "ApiClient.h"
+#include "Clock.h"
+#include "shell/AppKit.h"
+#include "shell/UiKit.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+#include "ui/ElementTimer.h"
+#include "ui/Guard.h"
+#include "ui/Label.h"
+#include "ui/Placement.h"
+#include "ui/ScrollView.h"
+#include "ui/Style.h"
+#include "ui/Tap.h"
+#include "village/VillageTables.h"
+
+#include <QAbstractButton>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLayout>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+const QString Loading = QStringLiteral("لحظة…");
+
+} // namespace
+
+bool IScreenHost::Gate(const QString &panel, qint64 slot, const ApiOutcome &result)
+{
+    if (!StillOpen(panel, slot))
+        return false;
+    QWidget *root = Root();
+    auto *loading = root ? Element::Q<QLabel>(root, QStringLiteral("work-loading")) : nullptr;
+    if (!result.Ok()) {
+        if (loading)
+            loading->setText(AppKit::Describe(result.Failure(), result.Code()));
+        return false;
+    }
+    if (loading)
+        Element::SetDisplayed(loading, false);
+    for (const char *name : { "work-running", "work-list", "work-soon" })
+        if (QWidget *section = Element::Q(root, QString::fromLatin1(name)))
+            Element::Clear(section);
+    return true;
+}
+
+QCoro::Task<void> IScreenHost::Completed()
+{
+    co_return;
+}
+
+ScreenHostBase::ScreenHostBase(
+    ApiClient *api, QWidget *root, std::function<void(Work)> run, std::stop_token ct, QObject *parent)
+    : QObject(parent)
+    , _api(api)
+    , _root(root)
+    , _run(std::move(run))
+    , _ct(std::move(ct))
+{
+}
+
+ApiClient *ScreenHostBase::Api() const
+{
+    return _api;
+}
+
+double ScreenHostBase::Now()
+{
+    return Time().MonotonicSeconds();
+}
+
+QWidget *ScreenHostBase::Find(const QString &name) const
+{
+    return _root ? Element::Q(_root, name) : nullptr;
+}
+
+namespace {
+
+void Lift(QWidget *w, const Edges &edges)
+{
+    if (!w)
+        return;
+    if (QWidget *parent = w->parentWidget(); parent && parent->layout())
+        parent->layout()->removeWidget(w);
+    Placement::Set(w, edges);
+    w->raise();
+}
+
+Edges Span(std::optional<Length> top, std::optional<Length> bottom)
+{
+    Edges e;
+    e.left = e.right = Length::Px(0);
+    e.top = top;
+    e.bottom = bottom;
+    return e;
+}
+
+} // namespace
+
+void ScreenHostBase::FindView()
+{
+    _view = Find(QStringLiteral("village"));
+    if (!_view)
+        return;
+    const auto px0 = Length::Px(0);
+    Lift(Element::Q(_view, QStringLiteral("stage-layer")), Span(px0, px0));
+    if (QWidget *stage = Element::Q(_view, QStringLiteral("stage-layer")))
+        stage->lower();
+    Lift(Element::Q(_view, QStringLiteral("work-sheet")), Span(px0, px0));
+    Lift(Element::Q(_view, QStringLiteral("work-panel")), Span(Length::Pct(12), px0));
+    Lift(Element::Q(_view, QStringLiteral("field-sheet")), Span(std::nullopt, px0));
+    Lift(Element::Q(_view, QStringLiteral("build-sheet")), Span(Length::Pct(30), px0));
+    // The sheets' lists start at the top.
+    for (const char *name : { "work-body", "build-list", "work-running", "work-list", "work-soon" })
+        if (QWidget *list = Element::Q(_view, QString::fromLatin1(name)); list && list->layout())
+            list->layout()->setAlignment(Qt::AlignTop);
+    for (const char *name : { "work-sheet", "field-sheet", "build-sheet" })
+        if (QWidget *sheet = Element::Q(_view, QString::fromLatin1(name)))
+            Element::SetDisplayed(sheet, false);
+    if (QWidget *toast = Element::Q(_view, QStringLiteral("toast"))) {
+        Edges e;
+        e.centerX = true;
+        e.width = Length::Pct(84);
+        e.bottom = Length::Pct(20);
+        Lift(toast, e);
+        Element::IgnorePointer(toast);
+    }
+}
+
+void ScreenHostBase::Run(Work work)
+{
+    if (_run && work)
+        _run(std::move(work));
+}
+
+bool ScreenHostBase::Shown() const
+{
+    return _view && Element::Attached(_view);
+}
+
+bool ScreenHostBase::StillOpen(const QString &panel, qint64 slot) const
+{
+    return Shown() && _workPanel == panel && _workSlot == slot;
+}
+
+void ScreenHostBase::SetText(const QString &name, const QString &text)
+{
+    if (auto *label = qobject_cast<QLabel *>(Find(name)))
+        label->setText(text);
+}
+
+void ScreenHostBase::ClearWork()
+{
+    for (const char *name : { "work-running", "work-list", "work-soon" })
+        if (QWidget *section = Find(QString::fromLatin1(name)))
+            Element::Clear(section);
+    for (const char *name : { "work-soon", "work-soon-toggle" })
+        if (QWidget *w = Find(QString::fromLatin1(name)))
+            Element::SetDisplayed(w, false);
+    if (auto *loading = qobject_cast<QLabel *>(Find(QStringLiteral("work-loading")))) {
+        loading->setText(Loading);
+        Element::SetDisplayed(loading, true);
+    }
+}
+
+void ScreenHostBase::SwitchWork(
+    const QString &panel, qint64 slot, const QString &title, const QString &subtitle)
+{
+    _workPanel = panel;
+    _workSlot = slot;
+    if (QWidget *sheet = Find(QStringLiteral("work-sheet")))
+        Element::SetDisplayed(sheet, true);
+    SetText(QStringLiteral("work-title"), title);
+    if (auto *sub = qobject_cast<QLabel *>(Find(QStringLiteral("work-subtitle")))) {
+        sub->unsetLayoutDirection();
+        sub->setText(subtitle);
+    }
+    ClearWork();
+    if (auto *scroll = qobject_cast<ScrollView *>(Find(QStringLiteral("work-scroll"))))
+        scroll->ScrollToTop();
+    QPointer<ScreenHostBase> self(this);
+    Run([self, panel, slot]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->LoadWorkAsync(panel, slot);
+    });
+}
+
+void ScreenHostBase::OpenWork(const QString &panel, qint64 slot, const QString &name)
+{
+    _cellBack = 0;
+    _workName = name;
+    SwitchWork(panel, slot, name, VillageTables::PanelButtons.value(panel));
+}
+
+void ScreenHostBase::CloseWork()
+{
+    _cellBack = 0;
+    _workPanel.clear();
+    _workSlot = 0;
+    if (QWidget *sheet = Find(QStringLiteral("work-sheet")))
+        Element::SetDisplayed(sheet, false);
+}
+
+void ScreenHostBase::OpenMarket(const QString &panel, qint64 slot)
+{
+    const QString market = QStringLiteral("السوق");
+    const QString subtitle = VillageTables::MarketTitles.value(panel);
+    if (_workPanel.isEmpty() || slot != _workSlot) {
+        _cellBack = 0;
+        _workName = market;
+    }
+    SwitchWork(panel, slot, market, subtitle);
+}
+
+void ScreenHostBase::OpenWar(const QString &panel)
+{
+    const QString subtitle = VillageTables::WarTitles.contains(panel)
+        ? VillageTables::WarTitles.value(panel)
+        : VillageTables::PanelButtons.value(panel);
+    SwitchWork(panel, _workSlot, _workName, subtitle);
+}
+
+QCoro::Task<void> ScreenHostBase::ReloadWorkAsync(QString panel, qint64 slot)
+{
+    return LoadWorkAsync(std::move(panel), slot);
+}
+
+std::optional<std::pair<qint64, qint64>> ScreenHostBase::TakeSendTo()
+{
+    return std::exchange(_sendTo, std::nullopt);
+}
+
+std::optional<qint32> ScreenHostBase::TakeSendKind()
+{
+    return std::exchange(_sendKind, std::nullopt);
+}
+
+void ScreenHostBase::Toast(const QString &text)
+{
+    auto *toast = qobject_cast<QLabel *>(Find(QStringLiteral("toast")));
+    if (!toast)
+        return;
+    toast->setText(text);
+    Classes::Add(toast, QStringLiteral("shown"));
+    toast->raise();
+    ElementTimer::After(toast, 2600, [toast] { Classes::Remove(toast, QStringLiteral("shown")); });
+}
+
+qint64 ScreenHostBase::CountdownClock::Left(double now) const
+{
+    return std::max<qint64>(0, seconds - qint64(now - registered));
+}
+
+void ScreenHostBase::Clock(QLabel *label, qint64 seconds, const QString &before, const QString &after)
+{
+    _clocks.push_back(CountdownClock { label, seconds, before, after, Now() });
+    if (label)
+        label->setText(before + UiKit::Duration(seconds) + after);
+}
+
+bool ScreenHostBase::MoveClocks()
+{
+    const double now = Now();
+    bool atZero = false;
+    for (const CountdownClock &c : _clocks) {
+        const qint64 left = c.Left(now);
+        // A clock whose label is gone still counts as one at zero.
+        if (!c.label || !Element::Attached(c.label)) {
+            atZero = true;
+            continue;
+        }
+        c.label->setText(c.before + UiKit::Duration(left) + c.after);
+        atZero = atZero || left == 0;
+    }
+    return atZero;
+}
+
+QWidget *ScreenHostBase::Running(const QString &text, qint64 seconds, QAbstractButton *action)
+{
+    QWidget *row = UiKit::Line(text, UiKit::Duration(seconds), QStringLiteral("work-line"));
+    if (action)
+        Element::Add(row, action);
+    auto *value = qobject_cast<QLabel *>(Element::QClass(row, QStringLiteral("line-value")));
+    if (!value)
+        return row;
+    const double made = Now();
+    const QString panel = _workPanel;
+    const qint64 slot = _workSlot;
+    auto reloaded = std::make_shared<bool>(false);
+    QPointer<ScreenHostBase> self(this);
+    ElementTimer::Every(value, 1000, [self, value, seconds, made, panel, slot, reloaded] {
+        if (!self)
+            return false;
+        const qint64 left = seconds - qint64(Now() - made);
+        value->setText(UiKit::Duration(std::max<qint64>(0, left)));
+        if (left <= 0 && !*reloaded && self->StillOpen(panel, slot)) {
+            *reloaded = true;
+            self->Run([self, panel, slot]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->LoadWorkAsync(panel, slot);
+            });
+        }
+        return true;
+    });
+    return row;
+}
+
+QCoro::Task<void> ScreenHostBase::WarOrderAsync(
+    QAbstractButton *button, Order send, QString done, std::optional<QString> then)
+{
+    const QString panel = _workPanel;
+    const qint64 slot = _workSlot;
+    if (button)
+        button->setEnabled(false);
+    const Guard alive { this };
+    const ApiOutcome result = co_await send();
+    if (!alive || !StillOpen(panel, slot))
+        co_return; // the sheet moved on: the outcome is dropped, the button stays disabled
+    Toast(result.Ok() ? done : VillageTables::WarReason(result));
+    if (result.Ok() && then) {
+        OpenWar(*then);
+    } else {
+        co_await LoadWorkAsync(panel, slot);
+        if (!alive)
+            co_return;
+    }
+    if (result.Ok())
+        co_await ReadVillageAsync();
+}
+
+QCoro::Task<void> ScreenHostBase::WorkOrderAsync(QAbstractButton *button, Order send, QString done)
+{
+    const QString panel = _workPanel;
+    const qint64 slot = _workSlot;
+    if (button)
+        button->setEnabled(false);
+    const Guard alive { this };
+    const ApiOutcome result = co_await send();
+    if (!alive || !StillOpen(panel, slot))
+        co_return;
+    Toast(result.Ok() ? done : VillageTables::WorkReason(result));
+    co_await LoadWorkAsync(panel, slot);
+    if (!alive)
+        co_return;
+    if (result.Ok())
+        co_await ReadVillageAsync();
+}
+
+IScreenHost::Sheet ScreenHostBase::OpenSheetScreen(
+    const QString &name, const QString &title, const QString &tagline)
+{
+    CloseWork();
+    CloseOverlays();
+    if (_sheetScreen)
+        Element::Remove(_sheetScreen);
+    _sheetScreen = nullptr;
+    _sheetName.reset();
+
+    auto *sheet = new Box;
+    sheet->setObjectName(name);
+    Style::Of(sheet).Fill();
+
+    auto *veil = new QWidget;
+    veil->setObjectName(name + QStringLiteral("-veil"));
+    veil->setAttribute(Qt::WA_StyledBackground);
+    Style::Of(veil).Background(QColor::fromRgbF(0, 0, 0, 0.6)).Fill();
+    QPointer<ScreenHostBase> self(this);
+    Tap::On(veil, [self] {
+        if (self)
+            self->CloseSheetScreen();
+    });
+    Element::Add(sheet, veil);
+
+    auto *panel = Box::Column();
+    panel->setObjectName(name + QStringLiteral("-panel"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setAttribute(Qt::WA_NoMousePropagation);
+    QColor gold = UiKit::StoreGold;
+    gold.setAlphaF(0.75);
+    Style::Of(panel)
+        .Background(QColor::fromRgbF(0.1, 0.075, 0.05, 0.985))
+        .Radius(24)
+        .BorderWidth(3)
+        .Set(QStringLiteral("border-style"), QStringLiteral("solid"))
+        .BorderColour(gold)
+        .Place(Edges { Length::Pct(3), Length::Pct(3), Length::Pct(4), Length::Pct(4) });
+    // Pops in: starts small and clear, reaches its full size and opacity 16 ms later.
+    panel->setProperty("scale", 0.94);
+    auto *fade = new QGraphicsOpacityEffect(panel);
+    fade->setOpacity(0);
+    panel->setGraphicsEffect(fade);
+    ElementTimer::After(panel, 16, [panel] {
+        panel->setProperty("scale", 1.0);
+        panel->setGraphicsEffect(nullptr);
+    });
+
+    auto *header = Box::Row();
+    header->setObjectName(name + QStringLiteral("-head"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    QColor line = UiKit::StoreGold;
+    line.setAlphaF(0.5);
+    Style::Of(header)
+        .Padding(14, 22, 14, 22)
+        .Background(QColor::fromRgbF(0.2, 0.14, 0.08, 1))
+        .BorderWidth(0, 0, 2, 0)
+        .Set(QStringLiteral("border-style"), QStringLiteral("solid"))
+        .BorderColour(line)
+        .NoShrink();
+    auto *texts = Box::Column();
+    Element::IgnorePointer(texts);
+    auto *titleLabel = new Label(title);
+    Style::Of(titleLabel).FontSize(36).Bold().Colour(UiKit::StoreGold);
+    auto *subtitle = new Label(tagline);
+    subtitle->setObjectName(name + QStringLiteral("-subtitle"));
+    Style::Of(subtitle).FontSize(19).Colour(UiKit::StoreDim);
+    Element::Add(texts, titleLabel);
+    Element::Add(texts, subtitle);
+    Grow::Set(texts, 1);
+    Element::Add(header, texts);
+    Element::Add(header,
+        UiKit::RoundButton(name + QStringLiteral("-close"), QStringLiteral("×"),
+            QColor::fromRgbF(1, 1, 1, 0.08), UiKit::StoreInk, [self] {
+                if (self)
+                    self->CloseSheetScreen();
+            }));
+    Element::Add(panel, header);
+
+    auto *body = Box::Row();
+    body->setObjectName(name + QStringLiteral("-body"));
+    Grow::Set(body, 1);
+    Element::Add(panel, body);
+    Element::Add(sheet, panel);
+
+    if (QWidget *view = _view ? _view.data() : Find(QStringLiteral("village")))
+        Element::Add(view, sheet);
+    if (QWidget *toast = Find(QStringLiteral("toast")))
+        toast->raise();
+    _sheetScreen = sheet;
+    _sheetName = name;
+    return Sheet { sheet, body, subtitle };
+}
+
+void ScreenHostBase::CloseSheetScreen()
+{
+    if (_sheetScreen)
+        Element::Remove(_sheetScreen);
+    _sheetScreen = nullptr;
+    _sheetName.reset();
+}

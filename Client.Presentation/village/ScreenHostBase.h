@@ -1,0 +1,104 @@
+#pragma once
+
+#include "village/IScreenHost.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QLabel;
+class QWidget;
+
+// The host's work sheet, sheet screens, toast, clocks, countdown rows and order routines,
+// written once over a few primitives: the village screen and the test host both run this.
+// A host finds its elements by name under the root; the village view is the element "village".
+class ScreenHostBase : public QObject, public IScreenHost {
+    Q_OBJECT
+
+public:
+    ScreenHostBase(ApiClient *api, QWidget *root, std::function<void(Work)> run, std::stop_token ct,
+        QObject *parent = nullptr);
+
+    ApiClient *Api() const override;
+    std::stop_token Ct() const override { return _ct; }
+    QWidget *Root() const override { return _root; }
+    std::optional<QString> SheetScreenName() const override { return _sheetName; }
+    void Run(Work work) override;
+    void Toast(const QString &text) override;
+    void Clock(QLabel *label, qint64 seconds, const QString &before, const QString &after) override;
+    Sheet OpenSheetScreen(const QString &name, const QString &title, const QString &tagline) override;
+    void CloseSheetScreen() override;
+    void OpenWork(const QString &panel, qint64 slot, const QString &name) override;
+    qint64 WorkSlot() const override { return _workSlot; }
+    QWidget *Running(const QString &text, qint64 seconds, QAbstractButton *action) override;
+    QCoro::Task<void> WarOrderAsync(
+        QAbstractButton *button, Order send, QString done, std::optional<QString> then) override;
+    void CloseWork() override;
+    QString WorkPanel() const override { return _workPanel; }
+    bool StillOpen(const QString &panel, qint64 slot) const override;
+    bool Shown() const override;
+    QString WorkName() const override { return _workName; }
+    void OpenMarket(const QString &panel, qint64 slot) override;
+    void OpenWar(const QString &panel) override;
+    QCoro::Task<void> ReloadWorkAsync(QString panel, qint64 slot) override;
+    std::optional<std::pair<qint64, qint64>> TakeSendTo() override;
+    std::optional<qint32> TakeSendKind() override;
+
+    // Loads a panel and draws it on the work sheet (the village screen's router).
+    virtual QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) = 0;
+    // Empties the work sheet's sections and shows "لحظة…" in its loading line.
+    void ClearWork();
+    // The order routine of the village's own work panels: failures worded by WorkReason.
+    QCoro::Task<void> WorkOrderAsync(QAbstractButton *button, Order send, QString done);
+
+    // Seconds on the clock service's monotonic clock; every countdown counts on it.
+    static double Now();
+    // The element of that name under the root, or null.
+    QWidget *Find(const QString &name) const;
+    // The village view element ("village"), null until it is found.
+    QWidget *View() const { return _view; }
+
+    // One registered countdown clock; it counts from its registration.
+    struct CountdownClock {
+        QPointer<QLabel> label;
+        qint64 seconds = 0;
+        QString before, after;
+        double registered = 0;
+        // The seconds left now, never below 0.
+        qint64 Left(double now) const;
+    };
+    const std::vector<CountdownClock> &Clocks() const { return _clocks; }
+    // Rewrites every clock whose label is still there; true when some clock is at zero.
+    bool MoveClocks();
+
+protected:
+    // Closes the chat and store overlays before a sheet screen opens.
+    virtual void CloseOverlays() { }
+    // Finds the village view under the root (after the view was loaded) and places its
+    // overlays: the stage layer under everything, the sheets over the HUD, the toast on top.
+    void FindView();
+
+    QPointer<ApiClient> _api; // gone after a restart
+    QPointer<QWidget> _root;
+    std::function<void(Work)> _run;
+    std::stop_token _ct;
+    QPointer<QWidget> _view;
+
+    QString _workPanel;
+    qint64 _workSlot = 0;
+    QString _workName;
+    qint64 _cellBack = 0;
+    std::optional<std::pair<qint64, qint64>> _sendTo;
+    std::optional<qint32> _sendKind;
+    QPointer<QWidget> _sheetScreen;
+    std::optional<QString> _sheetName;
+    std::vector<CountdownClock> _clocks;
+
+private:
+    // The sheet is shown as the panel at the slot, titled title, with subtitle and freshly emptied.
+    void SwitchWork(const QString &panel, qint64 slot, const QString &title, const QString &subtitle);
+    void SetText(const QString &name, const QString &text);
+};

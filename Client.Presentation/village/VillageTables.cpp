@@ -1,0 +1,306 @@
+#include "village/VillageTables.h"
+
+#include "shell/AppKit.h"
+#include "shell/UiKit.h"
+#include "ui/Assets.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+#include "ui/Label.h"
+#include "ui/Slider.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+QString S(QLatin1StringView key)
+{
+    return QString(key);
+}
+
+bool In(const QString &panel, std::initializer_list<QLatin1StringView> keys)
+{
+    return std::any_of(keys.begin(), keys.end(), [&](QLatin1StringView k) { return panel == k; });
+}
+
+} // namespace
+
+const QStringList VillageTables::ResourceNames = {
+    QStringLiteral("الخشب"),
+    QStringLiteral("الطين"),
+    QStringLiteral("الحديد"),
+    QStringLiteral("القمح"),
+};
+
+const QMap<QString, QString> VillageTables::PanelButtons = {
+    { S(Panels::Troops), QStringLiteral("تدريب الجنود") },
+    { S(Panels::Academy), QStringLiteral("الأبحاث") },
+    { S(Panels::Smithy), QStringLiteral("تطوير القوّات") },
+    { S(Panels::Celebrations), QStringLiteral("الاحتفالات") },
+    { S(Panels::Brewery), QStringLiteral("المعصرة") },
+    { S(Panels::Demolish), QStringLiteral("هدم المباني") },
+    { S(Panels::Rally), QStringLiteral("نقطة التجمّع") },
+    { S(Panels::Market), QStringLiteral("السوق") },
+    { S(Panels::Treasury), QStringLiteral("التحف") },
+    { S(Panels::Residence), QStringLiteral("التوسّع") },
+    { S(Panels::Hospital), QStringLiteral("المستشفى") },
+    { S(Panels::Embassy), QStringLiteral("التحالف") },
+    { S(Panels::Mansion), QStringLiteral("البطل") },
+    { S(Panels::Warriors), QStringLiteral("سوق المحاربين") },
+};
+
+const QMap<QString, QString> VillageTables::MarketTitles = {
+    { S(Panels::Market), QStringLiteral("إرسال الموارد") },
+    { QStringLiteral("market-offers"), QStringLiteral("شراء") },
+    { QStringLiteral("market-own"), QStringLiteral("بيع") },
+    { QStringLiteral("market-npc"), QStringLiteral("مبادلة NPC") },
+    { QStringLiteral("market-routes"), QStringLiteral("طرق التجارة") },
+};
+
+const QMap<QString, QString> VillageTables::WarTitles = {
+    { QStringLiteral("send"), QStringLiteral("إرسال قوات") },
+    { QStringLiteral("farms"), QStringLiteral("قائمة المزارع") },
+    { QStringLiteral("simulator"), QStringLiteral("محاكي المعركة") },
+    { QStringLiteral("back"), QStringLiteral("إرجاع القوات") },
+};
+
+const QStringList VillageTables::Tabs = {
+    QStringLiteral("troops"),
+    QStringLiteral("movements"),
+    QStringLiteral("builds"),
+    QStringLiteral("production"),
+    QStringLiteral("villages"),
+};
+
+const QMap<QString, QString> VillageTables::Titles = {
+    { QStringLiteral("troops"), QStringLiteral("الوحدات") },
+    { QStringLiteral("movements"), QStringLiteral("تحرّكات القوات") },
+    { QStringLiteral("builds"), QStringLiteral("البناء") },
+    { QStringLiteral("production"), QStringLiteral("الإنتاج") },
+    { QStringLiteral("villages"), QStringLiteral("القرى") },
+};
+
+const QList<VillageTables::MovementRow> VillageTables::MovementOrder = {
+    { QStringLiteral("in"), QStringLiteral("attack"), QStringLiteral("القوات المهاجمة القادمة"),
+        QStringLiteral("att1") },
+    { QStringLiteral("in"), QStringLiteral("reinforce"), QStringLiteral("القوات المتعاونة القادمة"),
+        QStringLiteral("def1") },
+    { QStringLiteral("out"), QStringLiteral("attack"), QStringLiteral("قواتي المهاجمة"),
+        QStringLiteral("att2") },
+    { QStringLiteral("out"), QStringLiteral("reinforce"), QStringLiteral("قواتي المتعاونة"),
+        QStringLiteral("def2") },
+    { QStringLiteral("oasis"), QStringLiteral("attack"), QStringLiteral("القوات المهاجمة للواحات"),
+        QStringLiteral("att3") },
+    { QStringLiteral("oasis"), QStringLiteral("reinforce"), QStringLiteral("القوات المتعاونة للواحات"),
+        QStringLiteral("def3") },
+};
+
+const QHash<qint32, QString> VillageTables::KindIcons = [] {
+    const QList<QPair<QString, QList<qint32>>> groups = {
+        { QStringLiteral("wood"), { 1, 5 } },
+        { QStringLiteral("clay"), { 2, 6 } },
+        { QStringLiteral("iron"), { 3, 7 } },
+        { QStringLiteral("crop"), { 4, 8, 9, 35, 41 } },
+        { QStringLiteral("warehouse"), { 10, 11, 38, 39 } },
+        { QStringLiteral("swords"), { 12, 19, 21, 29, 42 } },
+        { QStringLiteral("shield"), { 13, 23, 31, 32, 33, 36 } },
+        { QStringLiteral("troops"), { 14, 20, 30 } },
+        { QStringLiteral("builds"), { 15 } },
+        { QStringLiteral("movements"), { 16 } },
+        { QStringLiteral("gold"), { 17, 27, 28 } },
+        { QStringLiteral("messages"), { 18 } },
+        { QStringLiteral("notes"), { 22 } },
+        { QStringLiteral("castle"), { 24, 25, 26, 40 } },
+        { QStringLiteral("production"), { 34 } },
+        { QStringLiteral("profile"), { 37 } },
+    };
+    QHash<qint32, QString> icons;
+    for (const auto &[icon, ids] : groups)
+        for (qint32 id : ids)
+            icons.insert(id, icon);
+    return icons;
+}();
+
+const std::array<float, 4> VillageTables::RingAngles = { 150, 110, 70, 30 };
+const std::array<float, 4> VillageTables::PortraitRingAngles = { 168, 202, 236, 270 };
+const QColor VillageTables::BubbleBuild = QColor::fromRgbF(0.86f, 0.55f, 0.12f, 0.96f);
+const QColor VillageTables::BubbleAttack = QColor::fromRgbF(0.78f, 0.10f, 0.08f, 0.97f);
+
+const QList<QPair<QString, QString>> VillageTables::Credits = {
+    { QStringLiteral("أيقونات الأزرار"),
+        QStringLiteral("رُسمت أيقونات الأزرار لهذه اللعبة رسومًا متّجهة بسيطة بخطّ واحد، وتُلوَّن داخل اللعبة بلون "
+                       "الزرّ الذي تظهر عليه. هي من عمل فريق اللعبة وتُوزَّع معها.") },
+    { QStringLiteral("الخطوط"),
+        QStringLiteral("النصوص العربيّة بخطّ Noto Naskh Arabic والأرقام والحروف اللاتينيّة بخطّ Noto Sans، "
+                       "وكلاهما مرخَّص برخصة SIL Open Font License 1.1.") },
+    { QStringLiteral("الأصوات والموسيقى"),
+        QStringLiteral(
+            "الأصوات والموسيقى نغمات مولَّدة بالحساب داخل فريق اللعبة: موجات بسيطة مع غلاف صوتيّ قصير، "
+            "بلا تسجيلات من مصادر أخرى.") },
+    { QStringLiteral("هويّة اللعبة"),
+        QStringLiteral("الشعار وخلفيّة الدخول والفرسان وصور القبائل وخريطة التسجيل رُسمت لهذه اللعبة خصّيصًا.") },
+    { QStringLiteral("رسوم الحقول والقرية والخريطة"),
+        QStringLiteral(
+            "الحقول ومباني مركز القرية وخلايا الخريطة رسوم متّجهة بسيطة من عمل فريق اللعبة، تُرسم على "
+            "المسرح بألوان الأرض والمباني.") },
+};
+
+bool VillageTables::IsMapView(const QString &panel)
+{
+    return In(panel, { CellPanel, CropPanel });
+}
+
+bool VillageTables::IsMarketView(const QString &panel)
+{
+    return MarketTitles.contains(panel) || In(panel, { Panels::Treasury, ArtefactPanel });
+}
+
+bool VillageTables::IsExpansionView(const QString &panel)
+{
+    return In(panel, { Panels::Residence, Panels::Embassy, Panels::Mansion, Panels::Warriors });
+}
+
+bool VillageTables::IsSocialView(const QString &panel)
+{
+    return In(panel, { MessagesPanel, MessagePanel, WritePanel, ReportsPanel, ReportPanel });
+}
+
+bool VillageTables::IsAllianceView(const QString &panel)
+{
+    return In(panel,
+        { AlliancePanel, AllianceEventsPanel, AllianceReportsPanel, AllianceOptionsPanel, AllianceRolePanel,
+            AllianceBonusesPanel, AllianceChartsPanel });
+}
+
+bool VillageTables::IsChatView(const QString &panel)
+{
+    return In(panel, { ChatPanel, NotifyPanel });
+}
+
+bool VillageTables::IsBroadcastView(const QString &panel)
+{
+    return panel == BroadcastsPanel;
+}
+
+bool VillageTables::IsWorldView(const QString &panel)
+{
+    return In(panel, { NewsPanel, OverPanel, OverviewPanel });
+}
+
+bool VillageTables::IsProfileView(const QString &panel)
+{
+    return In(panel, { ProfilePanel, ProfileEditPanel, ProfileSettingsPanel });
+}
+
+bool VillageTables::IsWarView(const QString &panel)
+{
+    return WarTitles.contains(panel);
+}
+
+QString VillageTables::Reason(const std::optional<QString> &code, qint64 readyIn)
+{
+    if (!code)
+        return QStringLiteral("تعذّر الأمر الآن.");
+    if (code->isEmpty())
+        return QString();
+    if (*code == QLatin1String("not_enough_resources")) {
+        if (readyIn > 0)
+            return QStringLiteral("تكفي الموارد بعد ") + UiKit::Duration(readyIn);
+        if (readyIn < 0)
+            return QStringLiteral("لن تكفي الموارد بالإنتاج الحاليّ.");
+        return QStringLiteral("الموارد لا تكفي.");
+    }
+    static const QHash<QString, QString> texts = {
+        { QStringLiteral("workers_busy"), QStringLiteral("العمّال مشغولون ببناء آخر.") },
+        { QStringLiteral("max_level"), QStringLiteral("بلغ أعلى مستوى.") },
+        { QStringLiteral("store_too_small"),
+            QStringLiteral("المخزن أصغر من التكلفة: رقِّ المخزن أو مخزن الحبوب.") },
+        { QStringLiteral("no_free_crop"),
+            QStringLiteral("القمح الحرّ لا يكفي: رقِّ حقل قمح أو المطحنة أو المخبز أوّلًا.") },
+        { QStringLiteral("needs_building_level"), QStringLiteral("ارفع مستوى المبنى أوّلًا.") },
+        { QStringLiteral("cannot_build"), QStringLiteral("لا يمكن بناء هذا هنا الآن.") },
+        { QStringLiteral("busy"), QStringLiteral("أمر من هذا النوع جارٍ، انتظر حتى ينتهي.") },
+        { QStringLiteral("conflict"), QStringLiteral("تغيّرت القرية للتوّ، حاول ثانيةً.") },
+        { QStringLiteral("not_enough_gold"), QStringLiteral("الذهب لا يكفي.") },
+        { QStringLiteral("nothing_to_finish"), QStringLiteral("لا شيء يُستكمل الآن.") },
+        { QStringLiteral("special_village"), QStringLiteral("لا ترقية بالذهب في قرية المعجزة.") },
+        { QStringLiteral("needs_gold_club"), QStringLiteral("البنّاء الماهر لأعضاء نادي الذهب.") },
+        { QStringLiteral("needs_plans"), QStringLiteral("تلزم مخطّطات البناء لرفع المعجزة.") },
+        { QStringLiteral("over_limit"), QStringLiteral("لا مكان لأكثر من ذلك.") },
+        { QStringLiteral("banned"), QStringLiteral("حسابك موقوف حتى يُرفع الحظر.") },
+        { QStringLiteral("game_stopped"), QStringLiteral("اللعبة متوقّفة مؤقّتًا.") },
+        { QStringLiteral("not_started"), QStringLiteral("لم يبدأ الخادم بعد.") },
+        { QStringLiteral("game_over"), QStringLiteral("انتهت الجولة.") },
+    };
+    return texts.value(*code, QStringLiteral("تعذّر الأمر الآن."));
+}
+
+namespace {
+
+bool Connection(const ApiOutcome &r)
+{
+    return r.Failure() == ApiFailure::Offline || r.Failure() == ApiFailure::SignedOut;
+}
+
+// A failure never toasts a blank: with nothing else to say it gets the general text.
+QString OrGeneral(const QString &text, const ApiOutcome &r)
+{
+    return text.isEmpty() ? AppKit::Describe(r.Failure(), r.Code()) : text;
+}
+
+} // namespace
+
+QString VillageTables::WarReason(const ApiOutcome &result)
+{
+    if (Connection(result))
+        return AppKit::Describe(result.Failure(), result.Code());
+    if (!result.Message().isEmpty() && result.Code() != QLatin1String("not_found"))
+        return result.Message();
+    return OrGeneral(Reason(result.Code(), 0), result);
+}
+
+QString VillageTables::WorkReason(const ApiOutcome &result)
+{
+    if (Connection(result))
+        return AppKit::Describe(result.Failure(), result.Code());
+    return OrGeneral(Reason(result.Code(), 0), result);
+}
+
+std::optional<QPixmap> VillageTables::ClassicIcon(const QString &name)
+{
+    return Assets::Texture(QStringLiteral("Classic/") + name);
+}
+
+QSlider *VillageTables::CountRow(
+    QWidget *parent, const QString &name, const QString &title, qint64 max, qint64 start)
+{
+    constexpr qint64 top = std::numeric_limits<qint32>::max();
+    auto *head = new Label(title + QStringLiteral("  (") + UiKit::N(max) + QStringLiteral(")"));
+    Classes::Set(head, QStringLiteral("option-desc"));
+    Element::Add(parent, head);
+
+    const int high = int(std::clamp<qint64>(max, 0, top));
+    auto *slider = new Slider(0, high, int(std::clamp<qint64>(start, 0, high)));
+    slider->setObjectName(name);
+    Classes::Set(slider, QStringLiteral("train-slider"));
+    auto *count = new Label(UiKit::N(slider->value()));
+    Classes::Set(count, QStringLiteral("train-count"));
+    QObject::connect(slider, &QSlider::valueChanged, count, [count](int v) { count->setText(UiKit::N(v)); });
+    auto *all = new Button(QStringLiteral("الكل"));
+    Classes::Set(all, QStringLiteral("link"));
+    QObject::connect(
+        all, &QAbstractButton::clicked, slider, [slider] { slider->setValue(slider->maximum()); });
+
+    auto *row = Box::Row();
+    Classes::Set(row, QStringLiteral("train-row"));
+    Element::Add(row, count);
+    Element::Add(row, slider);
+    Grow::Set(slider, 1);
+    Element::Add(row, all);
+    Element::Add(parent, row);
+    return slider;
+}

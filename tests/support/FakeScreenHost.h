@@ -1,0 +1,89 @@
+#pragma once
+
+#include "RunRecorder.h"
+#include "VillageRecords.h"
+#include "MilitaryRecords.h"
+#include "village/ScreenHostBase.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+class Box;
+
+namespace fakehost {
+// Made before the host itself: the run recorder and the root holding the village view.
+struct Frame {
+    Frame();
+    ~Frame();
+    RunRecorder runs;
+    std::unique_ptr<Box> root;
+};
+} // namespace fakehost
+
+// The screen host for testing a feature screen: the real work sheet, gate, openers, order
+// routines, toast, clocks and countdown rows (the code the village screen runs), on a root that
+// holds the real village view layout, with the theme and right-to-left like the game's root.
+// What it hands to the rest of the shell is recorded instead: each call adds one line to Calls,
+// e.g. "OpenHero attributes", "OpenMap 3 -4 -", "Follow village", "ReadVillageAsync".
+// Panel loads go to the loader a test registers for the key (none: "لحظة…" stays).
+class FakeScreenHost : public fakehost::Frame, public ScreenHostBase {
+public:
+    using PanelLoader = std::function<QCoro::Task<void>(QString panel, qint64 slot)>;
+
+    explicit FakeScreenHost(ApiClient *api, std::stop_token ct = {});
+    ~FakeScreenHost() override;
+
+    Box *RootBox() const { return root.get(); }
+    // Registers the loader of one panel key (a feature screen's LoadAsync, usually).
+    void OnLoad(const QString &panel, PanelLoader loader) { _loaders.insert(panel, std::move(loader)); }
+    void SetVillage(std::optional<VillageOverviewResponse> village) { _village = std::move(village); }
+    void SetVillageId(qint64 id) { _villageId = id; }
+    void SetSendTo(qint64 x, qint64 y) { _sendTo = std::make_pair(x, y); }
+    void SetSendKind(qint32 kind) { _sendKind = kind; }
+    void SetCellBack(qint64 cell) { _cellBack = cell; }
+    qint64 CellBack() const { return _cellBack; }
+    // Takes the village view out of the UI, as the login view replacing it would.
+    void LeaveView();
+
+    // Every toast, in order.
+    QStringList Toasts;
+    // Every router call: "panel slot".
+    QStringList Loads;
+    // Every hand-over to the rest of the shell, in order.
+    QStringList Calls;
+    std::optional<SendMessageRequest> LastDraft;
+    std::optional<CellCardResponse> LastCell;
+
+    // ---- the contract's hand-overs ----
+    void Toast(const QString &text) override;
+    QCoro::Task<void> ReadVillageAsync() override;
+    void OpenProfile(qint64 uid) override;
+    void OpenAlliance(std::optional<qint64> allianceId) override;
+    void OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell) override;
+    qint64 VillageId() const override { return _villageId; }
+    QCoro::Task<void> SelectVillageAsync(qint64 id) override;
+    void OpenReport(qint64 reportId) override;
+    void Follow(const QString &target) override;
+    void ShowDrawer(const QString &tab) override;
+    void Write(const SendMessageRequest &draft) override;
+    void OpenCredits() override;
+    void SignOut() override;
+    void OpenHero(const QString &tab) override;
+    void Reenter() override;
+    const VillageOverviewResponse *Village() const override { return _village ? &*_village : nullptr; }
+    void OpenReportFromChat(qint64 reportId) override;
+    void ForgetStore() override;
+    void OpenChat(qint64 shareReport) override;
+    void ReturnAfterSend() override;
+    void Act(const CellCardResponse &cell, const QString &kind) override;
+    QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) override;
+
+private:
+    QHash<QString, PanelLoader> _loaders;
+    std::optional<VillageOverviewResponse> _village;
+    qint64 _villageId = 1001;
+};
