@@ -1,3 +1,4 @@
+#include "ClientRig.h"
 #include "FakeGameServer.h"
 #include "FakePlatform.h"
 #include "SampleWorld.h"
@@ -24,42 +25,11 @@ namespace {
 const QList<QSize> Sizes = { QSize(420, 860), QSize(540, 960), QSize(1080, 1920), QSize(1280, 800) };
 
 // The whole client over the sample world on loopback, in a window of a given size.
-struct Rig {
-    VirtualClock time;
-    FakePreferences prefs;
-    FakeTokenVault vault;
-    FakeAudioOutput audio;
-    FakePlatformFacts facts;
-    FakeGameServer server;
-    SampleWorld world { server };
-    std::unique_ptr<TestAssets> assets;
-    std::unique_ptr<RootWindow> root;
-    std::unique_ptr<GameApp> game;
-
-    Rig()
+struct Rig : ClientRig {
+    void Start(QSize window, const QString &base = QString())
     {
-        facts.Version = QStringLiteral("1.3.9");
-        server.Listen();
-        GameAudio::Reset();
-        GameApp::ResetAutoLogin();
-    }
-    ~Rig()
-    {
-        if (game)
-            game->Disable();
-        game.reset();
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void Start(QSize size, const QString &base = QString())
-    {
-        assets = std::make_unique<TestAssets>();
-        QVERIFY(assets->SetApiBaseUrl(base.isEmpty() ? server.BaseUrl() : base));
-        root = std::make_unique<RootWindow>();
-        root->resize(size);
-        root->show();
-        game = std::make_unique<GameApp>(UiDocument { root.get(), UiDocument::PanelFromAsset() });
-        game->Enable();
+        size = window;
+        ClientRig::Start(base);
         Settle();
     }
     void Settle()
@@ -71,14 +41,6 @@ struct Rig {
         }
     }
     QWidget *Q(const char *name) { return Element::Q(root.get(), QString::fromLatin1(name)); }
-    TextField *Field(const char *name)
-    {
-        return Element::Q<TextField>(root.get(), QString::fromLatin1(name));
-    }
-    QAbstractButton *Button(const char *name)
-    {
-        return Element::Q<QAbstractButton>(root.get(), QString::fromLatin1(name));
-    }
     QLabel *Text(const char *name) { return Element::Q<QLabel>(root.get(), QString::fromLatin1(name)); }
     bool Showing(const char *view) { return Q(view) != nullptr; }
     void WorldLoaded()
@@ -88,12 +50,12 @@ struct Rig {
         Settle();
     }
     // From the login view to the registration's map step, checking the window on the way.
-    void ToMap(QSize size)
+    void ToMap(QSize window)
     {
         Button("register")->click();
         QTRY_VERIFY_WITH_TIMEOUT(Showing("RegisterDetailsView"), 20000);
         Settle();
-        QCOMPARE(root->size(), size);
+        QCOMPARE(root->size(), window);
         Field("name")->SetValue(QStringLiteral("newcomer"));
         Field("email")->SetValue(QStringLiteral("new@example.com"));
         Field("password")->SetValue(QStringLiteral("long enough 1"));
@@ -101,13 +63,13 @@ struct Rig {
         Button("next")->click();
         QTRY_VERIFY_WITH_TIMEOUT(Showing("RegisterTribeView"), 20000);
         Settle();
-        QCOMPARE(root->size(), size);
+        QCOMPARE(root->size(), window);
         QTRY_VERIFY(Button("tribe-1"));
         Button("tribe-1")->click();
         Button("next")->click();
         QTRY_VERIFY_WITH_TIMEOUT(Showing("RegisterMapView"), 20000);
         Settle();
-        QCOMPARE(root->size(), size);
+        QCOMPARE(root->size(), window);
     }
     void Shot(const char *what, QSize size)
     {
@@ -236,6 +198,18 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(rig.Button("next")->isEnabled(), 20000); // once the options are read
         QTest::keyClick(rig.Field("password")->Editor(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(rig.Showing("RegisterTribeView"), 20000);
+    }
+
+    // A typed Latin name sits at the start of a right-to-left field, as an Arabic one does.
+    void latinNameStartsAtTheRight()
+    {
+        Rig rig;
+        rig.Start(QSize(540, 960));
+        auto *editor = qobject_cast<QLineEdit *>(rig.Field("name")->Editor());
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("newcomer"));
+        QCOMPARE(editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignAbsolute | Qt::AlignRight);
+        QVERIFY(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() > editor->width() / 2);
     }
 
     // A dialog focuses its main button, so Return presses it.
