@@ -8,14 +8,20 @@
 #include <coroutine>
 #include <optional>
 
+void TimerHandle::Drop(State &state)
+{
+    state.stopped = true;
+    QObject::disconnect(state.contextGone);
+    if (auto release = std::move(state.release))
+        release();
+    state.fn = nullptr;
+}
+
 void TimerHandle::Stop()
 {
     if (!_state || _state->stopped)
         return;
-    _state->stopped = true;
-    if (auto release = std::move(_state->release))
-        release();
-    _state->fn = nullptr;
+    Drop(*_state);
 }
 
 bool TimerHandle::Active() const
@@ -42,6 +48,15 @@ TimerHandle Clock::Start(int ms, bool repeat, QObject *context, std::function<vo
     state->hadContext = context != nullptr;
     state->fn = std::move(fn);
     state->release = Schedule(state->intervalMs, state);
+    if (context) {
+        // The callback may hold what holds this timer: it goes with the context, not when
+        // the timer would have been due.
+        const std::weak_ptr<TimerHandle::State> weak = state;
+        state->contextGone = QObject::connect(context, &QObject::destroyed, [weak] {
+            if (const auto s = weak.lock())
+                TimerHandle::Drop(*s);
+        });
+    }
     return TimerHandle(state);
 }
 
@@ -50,8 +65,8 @@ void Clock::Fire(const StatePtr &state)
     if (state->stopped)
         return;
     if (state->hadContext && !state->context) {
-        state->stopped = true;
-        state->fn = nullptr;
+        state->release = nullptr;
+        TimerHandle::Drop(*state);
         return;
     }
     if (state->repeat) {
@@ -59,6 +74,7 @@ void Clock::Fire(const StatePtr &state)
     } else {
         state->stopped = true;
         state->release = nullptr;
+        QObject::disconnect(state->contextGone);
     }
     // Copy: the callback may stop its own timer.
     auto fn = state->fn;

@@ -31,7 +31,10 @@ private:
         bool hadContext = false;
         std::function<void()> fn;
         std::function<void()> release; // undoes the backend's bookkeeping
+        QMetaObject::Connection contextGone;
     };
+    // Ends the timer for good and lets go of its callback and everything it holds.
+    static void Drop(State &state);
     explicit TimerHandle(std::shared_ptr<State> s)
         : _state(std::move(s))
     {

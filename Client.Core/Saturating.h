@@ -15,6 +15,14 @@ inline std::int64_t Add(std::int64_t a, std::int64_t b)
     return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
+inline std::int64_t Sub(std::int64_t a, std::int64_t b)
+{
+    std::int64_t r;
+    if (!__builtin_sub_overflow(a, b, &r))
+        return r;
+    return b < 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+}
+
 inline std::int64_t Mul(std::int64_t a, std::int64_t b)
 {
     std::int64_t r;

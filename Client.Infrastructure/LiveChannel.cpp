@@ -138,13 +138,21 @@ void LiveChannel::Deliver(const QString &word)
 {
     const QPointer<LiveChannel> self(this);
     auto call = [self, word] {
-        if (!self || !self->Handler)
+        if (!self)
+            return;
+        self->_pending.removeOne(word);
+        if (!self->Handler)
             return;
         const auto handler = self->Handler; // the handler may replace itself
         handler(word);
     };
-    if (_main)
-        QMetaObject::invokeMethod(_main.data(), call, Qt::QueuedConnection);
-    else
+    if (!_main) {
         call();
+        return;
+    }
+    // A word that waits to be handled says nothing new when it comes again.
+    if (_pending.contains(word) || _pending.size() >= MaxPendingWords)
+        return;
+    _pending.append(word);
+    QMetaObject::invokeMethod(_main.data(), call, Qt::QueuedConnection);
 }

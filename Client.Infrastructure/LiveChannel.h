@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
@@ -23,6 +24,9 @@ public:
     static constexpr int MaxBackoffSeconds = 30;
     // One receive buffer per connection; a longer message yields only its last piece.
     static constexpr qsizetype BufferSize = 64;
+    // Words posted and not yet handled: a word already among them is not posted again, and
+    // beyond this many different ones a flood's words are dropped.
+    static constexpr qsizetype MaxPendingWords = 32;
 
     // Gives a ticket, or none when it could not get one.
     using TicketSource = std::function<QCoro::Task<std::optional<QString>>(std::stop_token)>;
@@ -54,5 +58,6 @@ private:
     QPointer<QObject> _main; // the starting thread's event dispatcher, or none
     std::optional<std::stop_source> _life;
     bool _connected = false;
+    QStringList _pending;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
 };

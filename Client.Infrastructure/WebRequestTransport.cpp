@@ -3,6 +3,7 @@
 #include "Clock.h"
 
 #include <QCoreApplication>
+#include <QByteArrayList>
 #include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -126,9 +127,10 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
             guard->abort();
     };
     // The body is taken as it arrives, so Qt buffers little, and given up once it is
-    // announced or has arrived above the cap.
+    // announced or has arrived above the cap. Pieces are joined once, at the end.
     struct Arrival {
-        QByteArray body;
+        QByteArrayList pieces;
+        qint64 size = 0;
         bool tooBig = false;
     };
     auto arrival = std::make_shared<Arrival>();
@@ -137,7 +139,7 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
         if (bytes <= MaxBodyBytes)
             return;
         arrival->tooBig = true;
-        arrival->body.clear();
+        arrival->pieces.clear();
         if (guard && guard->isRunning())
             guard->abort();
     };
@@ -148,8 +150,10 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
     auto take = [guard, arrival, limit] {
         if (!guard || !guard->isOpen() || arrival->tooBig)
             return;
-        arrival->body += guard->readAll();
-        limit(arrival->body.size());
+        QByteArray piece = guard->readAll();
+        arrival->size += piece.size();
+        arrival->pieces.append(std::move(piece));
+        limit(arrival->size);
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     // A total deadline: the transfer timeout of Qt only counts silence.
@@ -171,7 +175,7 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
     take();
     if (code > 0 && !arrival->tooBig && reply->error() == ErrorOfStatus(code)) {
         result.Status = code;
-        result.Body = std::move(arrival->body);
+        result.Body = arrival->pieces.size() == 1 ? arrival->pieces.first() : arrival->pieces.join();
     }
     reply->deleteLater();
     co_return result;

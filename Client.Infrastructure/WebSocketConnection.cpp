@@ -7,6 +7,9 @@ WebSocketConnection::WebSocketConnection(QObject *parent)
     : QObject(parent)
     , _socket(new QWebSocket())
 {
+    _socket->setMaxAllowedIncomingFrameSize(quint64(MaxFrameBytes));
+    _socket->setMaxAllowedIncomingMessageSize(quint64(MaxMessageBytes));
+    _socket->setReadBufferSize(ReadSliceBytes);
     connect(_socket, &QWebSocket::connected, this, &WebSocketConnection::OnConnected);
     connect(_socket, &QWebSocket::disconnected, this, &WebSocketConnection::OnDisconnected);
     connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,

@@ -19,6 +19,13 @@ class WebSocketConnection final : public QObject, public ILiveSocket {
     Q_OBJECT
 
 public:
+    // The server's words are a few bytes: a larger frame or message closes the connection.
+    static constexpr qint64 MaxFrameBytes = 4096;
+    static constexpr qint64 MaxMessageBytes = 4096;
+    // What the socket takes off the network in one turn of the event loop, so a flood of
+    // frames is handled a slice at a time.
+    static constexpr qint64 ReadSliceBytes = 16 * 1024;
+
     explicit WebSocketConnection(QObject *parent = nullptr);
     ~WebSocketConnection() override;
 

@@ -29,6 +29,7 @@ class QLabel;
 class RegistrationFlow;
 class ServerClock;
 class TextField;
+class VillageScreen;
 class VillageStage;
 class WebRequestTransport;
 struct DialogSpec;
@@ -131,8 +132,9 @@ private:
     static bool _autoLoginUsed;
     bool _loginSignalled = false;
     QPointer<RegistrationFlow> _registration;
-    // The current village screen, released when the login view shows or a re-entry replaces it.
-    QPointer<QObject> _screen;
+    // The current village screen, released when the login view shows or a re-entry replaces it;
+    // work it started keeps it alive until that work ends.
+    std::shared_ptr<VillageScreen> _screen;
     // ---- end of start-up ----
 
     // ---- Entry views, splash, entry backdrop and screen fitting (GameAppViews.cpp) ----

@@ -275,8 +275,9 @@ void GameApp::ShowLogin()
     // The stages are switched off here once the application has them.
     ForgetSocial();
     GameAudio::Alarm(false);
-    if (_screen)
-        _screen->deleteLater();
+    if (_live)
+        _live->Handler = nullptr;
+    _screen.reset();
 
     Show(QStringLiteral("LoginView"));
     if (!_root)
@@ -529,8 +530,7 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
 {
     _inGame = true;
     QPointer<GameApp> self(this);
-    if (_screen)
-        _screen->deleteLater();
+    _screen.reset();
     auto *screen = new VillageScreen(
         _api.get(), _root, village, centre, map, ShowFn(), &GameApp::Run,
         [self] {
@@ -548,7 +548,8 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
                         co_await self->ReenterAsync();
                 });
         });
-    _screen = screen;
+    // Deleted from the event loop once the last holder lets go.
+    _screen = std::shared_ptr<VillageScreen>(screen, [](VillageScreen *s) { s->deleteLater(); });
     screen->Start();
     if (_live)
         _live->Start();

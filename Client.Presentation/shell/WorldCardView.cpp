@@ -2,6 +2,7 @@
 
 #include "ApiClient.h"
 #include "Clock.h"
+#include "Saturating.h"
 #include "shell/AppKit.h"
 #include "shell/Picture.h"
 #include "ui/Assets.h"
@@ -130,18 +131,20 @@ void WorldCardView::Countdown()
     if (!_shown || !CardAttached())
         return;
     const WorldCardResponse &w = *_shown;
-    const qint64 now = w.ServerTime + qint64(std::trunc(Time().MonotonicSeconds() - _shownAt));
+    // Times come from the server: every sum and difference stops at the limits.
+    const qint64 now
+        = Saturating::Add(w.ServerTime, qint64(std::trunc(Time().MonotonicSeconds() - _shownAt)));
     if (w.GameOver) {
         Status(QStringLiteral("انتهت الجولة"), QStringLiteral("status-over"));
         Note(QStringLiteral("انتهت هذه الجولة. انتظر العالم القادم."));
     } else if (now < w.StartedAt) {
         Status(QStringLiteral("يبدأ قريبًا"), QStringLiteral("status-soon"));
-        Note(QStringLiteral("تبدأ الحرب بعد ") + Span(w.StartedAt - now)
+        Note(QStringLiteral("تبدأ الحرب بعد ") + Span(Saturating::Sub(w.StartedAt, now))
             + QStringLiteral(". سجّل الآن واستعدّ."));
     } else if (w.RegistrationOpen) {
         Status(QStringLiteral("مفتوح للتسجيل"), QStringLiteral("status-open"));
         if (now < w.RegistrationClosesAt)
-            Note(QStringLiteral("يُغلق التسجيل بعد ") + Span(w.RegistrationClosesAt - now)
+            Note(QStringLiteral("يُغلق التسجيل بعد ") + Span(Saturating::Sub(w.RegistrationClosesAt, now))
                 + QStringLiteral("."));
         else
             Note(QStringLiteral("التسجيل مفتوح."));

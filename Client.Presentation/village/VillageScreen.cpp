@@ -10,6 +10,8 @@
 #include "player/QuestsScreen.h"
 #include "player/StatisticsScreen.h"
 #include "player/WorldScreen.h"
+#include "shell/AppKit.h"
+#include "shell/GameAudio.h"
 #include "shell/UiKit.h"
 #include "social/AllianceScreen.h"
 #include "social/BroadcastLayer.h"
@@ -19,6 +21,9 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/ElementTimer.h"
+#include "ui/Image.h"
+#include "ui/Placement.h"
 #include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
@@ -27,11 +32,14 @@
 #include "world/WarScreen.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -69,6 +77,28 @@ private:
     std::function<void()> _act;
 };
 
+// The live channel's handler: the newest screen's OnLive; a retiring screen knows it by its owner.
+struct LiveHandler {
+    const VillageScreen *owner;
+    QPointer<VillageScreen> screen;
+    void operator()(const QString &word) const
+    {
+        if (screen)
+            screen->OnLive(word);
+    }
+};
+
+// Clears a flag when the scope ends, whatever ends it, while its owner lives.
+struct ClearOnExit {
+    QPointer<QObject> owner;
+    bool *flag;
+    ~ClearOnExit()
+    {
+        if (owner)
+            *flag = false;
+    }
+};
+
 template <class T>
 QCoro::Task<void> BuildingPanel(VillageScreen *screen, QString panel, qint64 slot,
     QCoro::Task<ApiResult<T>> call, void (VillageScreen::*draw)(const T &))
@@ -85,7 +115,7 @@ QCoro::Task<void> BuildingPanel(VillageScreen *screen, QString panel, qint64 slo
 VillageScreen::VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage, CentreStage *centre,
     MapStage *map, std::function<void(const QString &)> show, std::function<void(Work)> run,
     std::function<void()> signOut, std::stop_token ct, LiveChannel *live, std::function<void()> reenter)
-    : ScreenHostBase(api, root, std::move(run), std::move(ct), root)
+    : ScreenHostBase(api, root, std::move(run), std::move(ct))
     , _stage(stage)
     , _centre(centre)
     , _map(map)
@@ -94,15 +124,28 @@ VillageScreen::VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage,
     , _reenter(std::move(reenter))
 {
     if (live) {
-        QPointer<VillageScreen> self(this);
-        live->Handler = [self](const QString &word) {
-            if (self)
-                self->OnLive(word);
-        };
+        _live = live;
+        live->Handler = LiveHandler { this, this };
     }
 }
 
-VillageScreen::~VillageScreen() = default;
+bool VillageScreen::_heroArgUsed = false;
+
+VillageScreen::~VillageScreen()
+{
+    if (_live)
+        if (const auto *h = _live->Handler.target<LiveHandler>(); h && h->owner == this)
+            _live->Handler = nullptr;
+}
+
+void VillageScreen::Run(Work work)
+{
+    if (!work)
+        return;
+    // Held by the work until it ends: a replaced screen lives until its last coroutine is done.
+    std::shared_ptr<VillageScreen> keep = weak_from_this().lock();
+    ScreenHostBase::Run([keep, work = std::move(work)]() -> QCoro::Task<void> { co_await work(); });
+}
 
 void VillageScreen::Start()
 {
@@ -118,29 +161,359 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     if (_show)
         _show(QStringLiteral("VillageView"));
     FindView();
+    QPointer<VillageScreen> self(this);
+    for (const QString &tab : Tabs)
+        if (auto *button = qobject_cast<QAbstractButton *>(Find(QStringLiteral("tab-") + tab)))
+            connect(button, &QAbstractButton::clicked, this, [self, tab] {
+                if (self)
+                    self->ToggleTab(tab);
+            });
+    MakeSignal();
     WireWork();
-    co_return;
+    MakeChatBar();
+    MakeMap();
+    GameAudio::Village(true);
+    ShowDrawer(_tab);
+    if (_inMap)
+        OpenMap(std::nullopt, std::nullopt, std::nullopt);
+    else
+        ShowCentre(_inCentre);
+    if (QWidget *view = _view) {
+        ElementTimer::After(view, 30, [view] { Classes::Add(view, QStringLiteral("shown")); });
+        ElementTimer::Every(view, 100, [self] {
+            if (self)
+                self->Tick();
+            return bool(self);
+        });
+        ElementTimer::Every(view, 1100, [self] {
+            if (!self)
+                return false;
+            if (QWidget *alert = self->Find(QStringLiteral("attack-alert")))
+                Classes::Toggle(alert, QStringLiteral("pulse"));
+            return true;
+        });
+        ElementTimer::Every(view, 5000, [self] {
+            if (!self)
+                return false;
+            self->Run([self]() -> QCoro::Task<void> {
+                if (self)
+                    co_await self->PingAsync();
+            });
+            return true;
+        });
+    }
+    MakeBroadcasts();
+    Say(QStringLiteral("جارٍ التحميل…"));
+    co_await ReadAsync();
+    if (self && _villageId != 0)
+        OpenHeroFromCommandLine();
 }
 
-void VillageScreen::OnLive(const QString &)
+void VillageScreen::Say(const QString &text)
+{
+    AppKit::Say(qobject_cast<QLabel *>(Find(QStringLiteral("message"))), text);
+}
+
+QCoro::Task<bool> VillageScreen::ChooseVillageAsync()
+{
+    if (!_api)
+        co_return false;
+    const Guard alive { this, _api };
+    const auto me = co_await _api->MeAsync(_ct);
+    if (!alive || !Shown())
+        co_return false;
+    if (!me.Ok() || !me.Value()) {
+        Say(AppKit::Describe(me.Failure(), me.Code()));
+        co_return false;
+    }
+    const MeResponse &account = *me.Value();
+    if (account.SitterId > 0)
+        SitterBadge(account.Name);
+    if (account.Villages.isEmpty()) {
+        Say(QStringLiteral("لا قرية لهذا الحساب."));
+        co_return false;
+    }
+    qint64 chosen = account.Villages.first().Id;
+    if (account.SelectedVillageId)
+        for (const auto &v : account.Villages)
+            if (v.Id == *account.SelectedVillageId)
+                chosen = v.Id;
+    _villageId = chosen;
+    co_return true;
+}
+
+QCoro::Task<void> VillageScreen::ReadAsync()
+{
+    if (_reading || !_api)
+        co_return;
+    _reading = true;
+    const ClearOnExit clear { this, &_reading };
+    const Guard alive { this, _api };
+    // Until a village is chosen (the account read failed), a read chooses it first.
+    if (_villageId == 0 && !co_await ChooseVillageAsync())
+        co_return;
+    if (!alive)
+        co_return;
+    for (;;) {
+        const qint64 asked = _villageId;
+        const auto result = co_await _api->VillageAsync(asked, _ct);
+        if (!alive || !Shown())
+            co_return;
+        // The player switched village meanwhile: this reply is not the one shown; read the current one.
+        if (_villageId != asked)
+            continue;
+        if (!result.Ok() || !result.Value()) {
+            Say(result.Ok() ? QString() : AppKit::Describe(result.Failure(), result.Code()));
+            co_return;
+        }
+        Say(QString());
+        _village = *result.Value();
+        _readAt = Now();
+        _nextRead = _readAt + RereadSeconds;
+        Draw();
+        co_return;
+    }
+}
+
+void VillageScreen::ToggleTab(const QString &tab)
+{
+    ShowDrawer(_tab == tab ? QString() : tab);
+    if (!_tab.isEmpty() && _village && Now() - _readAt > 2.0) {
+        QPointer<VillageScreen> self(this);
+        Run([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->ReadAsync();
+        });
+    }
+}
+
+bool VillageScreen::StepVillage(qint32 step)
+{
+    if (!_village || _village->Frame.Villages.size() <= 1)
+        return false;
+    const auto &list = _village->Frame.Villages;
+    const qint64 n = list.size();
+    qint64 index = 0;
+    for (qint64 i = 0; i < n; ++i)
+        if (list[i].Id == _villageId)
+            index = i;
+    const qint64 target = list[((qint64(step) % n) + n + index) % n].Id;
+    QPointer<VillageScreen> self(this);
+    Run([self, target]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->SelectVillageAsync(target);
+    });
+    return true;
+}
+
+void VillageScreen::Tick()
+{
+    if (!_village)
+        return;
+    MoveCounters();
+    const bool atZero = MoveClocks();
+    const double now = Now();
+    if ((atZero && now >= _nextRead - RereadSeconds + 5) || now >= _nextRead) {
+        _nextRead = now + RereadSeconds;
+        QPointer<VillageScreen> self(this);
+        Run([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->ReadAsync();
+        });
+    }
+    PlaceStage();
+}
+
+void VillageScreen::MoveCounters()
+{
+    const double hours = (Now() - _readAt) / 3600.0;
+    for (const Counter &c : _resources) {
+        const ResourceState &r = c.resource;
+        const double grown = std::floor(hours * r.PerHour + double(r.Amount));
+        // Never below 0 on screen, whatever the rate.
+        const double amount = std::max(0.0, std::min(double(r.Capacity), grown));
+        const double fill = r.Capacity > 0 ? std::clamp(amount / double(r.Capacity), 0.0, 1.0) : 0.0;
+        if (c.amount) {
+            c.amount->setText(UiKit::Short(amount));
+            c.amount->setToolTip(UiKit::N(qint64(amount)) + QStringLiteral(" / ") + UiKit::N(r.Capacity));
+            Classes::Enable(c.amount, QStringLiteral("res-full"), fill >= 0.999);
+        }
+        if (c.fill) {
+            Edges e;
+            e.left = e.top = e.bottom = Length::Px(0);
+            e.width = Length::Pct(fill * 100.0);
+            Placement::Set(c.fill, e);
+        }
+    }
+}
+
+void VillageScreen::DrawResources(const VillageOverviewResponse &village)
+{
+    _resources.clear();
+    QWidget *row = Find(QStringLiteral("resources"));
+    if (!row)
+        return;
+    Element::Clear(row);
+    for (const ResourceState &r : village.Resources) {
+        auto *block = Box::Column();
+        Classes::Set(block, QStringLiteral("res"));
+        auto *head = Box::Row();
+        if (r.Id >= 1 && r.Id <= UiKit::ResourceIcons.size()) {
+            auto *icon = new Image;
+            Classes::Set(icon, QStringLiteral("res-icon ") + UiKit::ResourceIcons[r.Id - 1]);
+            if (const auto art = UiKit::ResourceArt(r.Id))
+                icon->SetPixmap(*art);
+            Element::Add(head, icon);
+        }
+        auto *amount = new Label;
+        Classes::Set(amount, QStringLiteral("res-amount"));
+        Element::Add(head, amount);
+        Element::Add(block, head);
+        auto *rate = new Label(UiKit::N(qint64(std::nearbyint(r.PerHour))) + QStringLiteral("/س"));
+        Classes::Set(rate, QStringLiteral("res-rate"));
+        Element::Add(block, rate);
+        auto *bar = new Box;
+        Classes::Set(bar, QStringLiteral("res-bar"));
+        bar->setAttribute(Qt::WA_StyledBackground);
+        auto *fill = new QWidget;
+        Classes::Set(fill, QStringLiteral("res-fill"));
+        fill->setAttribute(Qt::WA_StyledBackground);
+        Placement::Fill(fill);
+        Element::Add(bar, fill);
+        Element::Add(block, bar);
+        Element::Add(row, block);
+        _resources.push_back(Counter { amount, fill, r });
+    }
+    MoveCounters();
+}
+
+void VillageScreen::OnLive(const QString &word)
 {
     // Words that arrive while the village view is not in the UI are dropped.
     if (!Shown())
         return;
+    QPointer<VillageScreen> self(this);
+    if (word == QLatin1String("broadcast")) {
+        Run([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->RefreshBroadcastsAsync();
+        });
+        return;
+    }
+    if (_root)
+        ElementTimer::After(_root, 1500, [self] {
+            if (self && self->Shown())
+                self->Run([self]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->PollNoticesAsync();
+                });
+        });
+    if (word == QLatin1String("chat")) {
+        const bool openChat = _chatView && _chatView->IsShown() && !_chatView->IsPolling();
+        Run([self, openChat]() -> QCoro::Task<void> {
+            if (!self)
+                co_return;
+            if (openChat)
+                co_await self->PollChatAsync();
+            else
+                co_await self->PollBarAsync();
+        });
+        return;
+    }
+    if (_liveRead || !_root)
+        return;
+    _liveRead = true;
+    ElementTimer::After(_root, 300, [self] {
+        if (!self)
+            return;
+        self->_liveRead = false;
+        if (!self->Shown())
+            return;
+        self->_nextRead = Now() + RereadSeconds;
+        self->Run([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->ReadAsync();
+        });
+    });
+}
+
+void VillageScreen::MakeSignal()
+{
+    QWidget *gold = Find(QStringLiteral("gold"));
+    if (!gold || Element::Q(gold, QStringLiteral("signal")))
+        return;
+    auto *signal = Box::Row();
+    signal->setObjectName(QStringLiteral("signal"));
+    Classes::Set(signal, QStringLiteral("signal"));
+    Element::IgnorePointer(signal);
+    for (int i = 1; i <= 3; ++i) {
+        auto *bar = new QWidget;
+        bar->setObjectName(QStringLiteral("signal-bar-%1").arg(i));
+        bar->setAttribute(Qt::WA_StyledBackground);
+        Classes::Set(bar, QStringLiteral("signal-bar signal-bar-%1").arg(i));
+        Element::Add(signal, bar);
+    }
+    if (!gold->layout()) {
+        auto *lay = new QHBoxLayout(gold);
+        lay->setContentsMargins(0, 0, 0, 0);
+    }
+    Element::Add(gold, signal);
+    _signal = signal;
+}
+
+void VillageScreen::ShowSignal(std::optional<qint64> ms)
+{
+    if (!_signal)
+        return;
+    const int bars = !ms ? 0 : *ms <= 150 ? 3 : *ms <= 400 ? 2 : 1;
+    Classes::Enable(_signal, QStringLiteral("signal-gone"), !ms);
+    Classes::Enable(_signal, QStringLiteral("signal-slow"), ms && *ms > 400);
+    _signal->setToolTip(ms ? QStringLiteral("سرعة الخادم: ") + QString::number(*ms) + QStringLiteral(" ms")
+                           : QStringLiteral("لا اتّصال بالخادم"));
+    for (int i = 1; i <= 3; ++i)
+        if (QWidget *bar = Element::Q(_signal, QStringLiteral("signal-bar-%1").arg(i)))
+            Classes::Enable(bar, QStringLiteral("lit"), bars >= i);
+}
+
+QCoro::Task<void> VillageScreen::PingAsync()
+{
+    if (!_api)
+        co_return;
+    const Guard alive { this, _api };
+    const std::optional<qint64> ms = co_await _api->PingAsync(_ct);
+    if (alive)
+        ShowSignal(ms);
+}
+
+void VillageScreen::SitterBadge(const QString &owner)
+{
+    if (!_view)
+        return;
+    auto *badge = new Label(
+        QStringLiteral("أنت وكيل على حساب ") + owner + QStringLiteral(" — للعودة إلى حسابك سجّل الخروج"));
+    badge->setObjectName(QStringLiteral("sitter-badge"));
+    Classes::Set(badge, QStringLiteral("sitter-badge"));
+    badge->setWordWrap(true);
+    Element::Insert(_view, 1, badge);
+    Toast(QStringLiteral("دخلت حساب ") + owner + QStringLiteral(" وكيلًا."));
+}
+
+void VillageScreen::OpenHeroFromCommandLine()
+{
+    if (_heroArgUsed)
+        return;
+    _heroArgUsed = true;
+    const QString prefix = QStringLiteral("-hero=");
+    for (const QString &arg : QCoreApplication::arguments())
+        if (arg.startsWith(prefix))
+            OpenHero(arg.mid(prefix.size()));
 }
 
 // ---- the host contract ----
 
 QCoro::Task<void> VillageScreen::ReadVillageAsync()
 {
-    if (_villageId == 0 || !_api)
-        co_return;
-    const Guard alive { this, _api };
-    const auto result = co_await _api->VillageAsync(_villageId, _ct);
-    if (!alive || !Shown() || !result.Ok() || !result.Value())
-        co_return;
-    _village = *result.Value();
-    Draw();
+    return ReadAsync();
 }
 
 void VillageScreen::OpenProfile(qint64 uid)
@@ -173,7 +546,7 @@ QCoro::Task<void> VillageScreen::SelectVillageAsync(qint64 id)
     co_await _api->SelectVillageAsync(id, _ct);
     if (!alive)
         co_return;
-    co_await ReadVillageAsync();
+    co_await ReadAsync();
 }
 
 void VillageScreen::OpenReport(qint64 reportId)
@@ -201,8 +574,20 @@ void VillageScreen::Follow(const QString &target)
 void VillageScreen::ShowDrawer(const QString &tab)
 {
     _tab = tab;
-    if (QWidget *panel = Find(QStringLiteral("village-panel")))
+    if (QWidget *panel = Find(QStringLiteral("village-panel"))) {
         Classes::Enable(panel, QStringLiteral("open"), !tab.isEmpty());
+        Element::SetDisplayed(panel, !tab.isEmpty());
+    }
+    if (auto *title = qobject_cast<QLabel *>(Find(QStringLiteral("drawer-title")));
+        title && Titles.contains(tab))
+        title->setText(Titles.value(tab));
+    for (const QString &name : Tabs) {
+        if (!tab.isEmpty())
+            if (QWidget *section = Find(name))
+                Element::SetDisplayed(section, name == tab);
+        if (QWidget *button = Find(QStringLiteral("tab-") + name))
+            Classes::Enable(button, QStringLiteral("active"), name == tab);
+    }
 }
 
 void VillageScreen::Write(const SendMessageRequest &draft)
@@ -495,7 +880,36 @@ void VillageScreen::SendMerchants(qint64 x, qint64 y)
 
 void VillageScreen::Draw()
 {
+    if (!_village)
+        return;
+    const VillageOverviewResponse &v = *_village;
+    if (auto *name = qobject_cast<QLabel *>(Find(QStringLiteral("village-name"))))
+        name->setText(v.Name);
+    if (auto *meta = qobject_cast<QLabel *>(Find(QStringLiteral("village-meta"))))
+        meta->setText(UiKit::CoordsInText(v.X, v.Y) + QStringLiteral("  ·  ") + UiKit::N(v.Population)
+            + QStringLiteral(" نسمة"));
+    if (auto *gold = qobject_cast<QAbstractButton *>(Find(QStringLiteral("gold")))) {
+        Button::SetCaptionOf(gold, UiKit::N(v.Gold));
+        Classes::Enable(gold, QStringLiteral("plus-active"), v.Frame.PlusActive);
+    }
+    if (QWidget *alert = Find(QStringLiteral("attack-alert"))) {
+        const bool attacked = std::any_of(v.Movements.begin(), v.Movements.end(), [](const MovementState &m) {
+            return m.Direction == QLatin1String("in") && m.Kind == QLatin1String("attack") && m.Count > 0;
+        });
+        Element::SetDisplayed(alert, attacked);
+    }
+    DrawResources(v);
     _clocks.clear();
+    auto *buildTime = qobject_cast<QLabel *>(Find(QStringLiteral("build-time")));
+    if (buildTime)
+        Element::SetDisplayed(buildTime, !v.Builds.isEmpty());
+    if (buildTime && !v.Builds.isEmpty())
+        Clock(buildTime, v.Builds.first().RemainingSeconds, QString(), QString());
+    auto *protection = qobject_cast<QLabel *>(Find(QStringLiteral("protection-time")));
+    if (protection)
+        Element::SetDisplayed(protection, v.Frame.ProtectionSeconds > 0);
+    if (protection && v.Frame.ProtectionSeconds > 0)
+        Clock(protection, v.Frame.ProtectionSeconds, QString(), QString());
 }
 
 void VillageScreen::DrawBanned()

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 class AllianceScreen;
 class ApiClient;
@@ -30,6 +31,7 @@ class MapViewsScreen;
 class MarketScreen;
 class ProfileScreen;
 class QAbstractButton;
+class QLabel;
 class QuestsScreen;
 class SocialScreen;
 class StatisticsScreen;
@@ -40,7 +42,9 @@ class WorldScreen;
 
 // The in-game shell: the village view, its work sheet and sheet screens, and the one host
 // of every feature screen, which it makes on first use and keeps while it lives.
-class VillageScreen : public ScreenHostBase, public VillageTables {
+class VillageScreen : public ScreenHostBase,
+                      public VillageTables,
+                      public std::enable_shared_from_this<VillageScreen> {
     Q_OBJECT
 
 public:
@@ -56,6 +60,25 @@ public:
     QCoro::Task<void> OpenAsync();
     // The live channel's word handler.
     void OnLive(const QString &word);
+    // Reads the current village's overview once (a read asked for while one runs is dropped).
+    QCoro::Task<void> ReadAsync();
+    // Moves to the village step places away in the overview's village list; false when there is none.
+    bool StepVillage(qint32 step);
+    // The 100 ms step: counters, clocks, the re-read rule, the stage placement.
+    void Tick();
+    void MoveCounters();
+    void MakeSignal();
+    void ShowSignal(std::optional<qint64> ms);
+    void SitterBadge(const QString &owner);
+    void OpenHeroFromCommandLine();
+    void DrawResources(const VillageOverviewResponse &village);
+    // Work through the run delegate; it keeps the screen alive until it ends.
+    void Run(Work work) override;
+    double ReadAt() const { return _readAt; }
+    double NextRead() const { return _nextRead; }
+    bool Reading() const { return _reading; }
+    // Lets a new process run the "-hero=" argument again (tests).
+    static void ResetHeroArgument() { _heroArgUsed = false; }
 
     // ---- the host contract ----
     using IScreenHost::Draw;
@@ -172,6 +195,16 @@ protected:
 
 private:
     void BackStep();
+    void ToggleTab(const QString &tab);
+    QCoro::Task<bool> ChooseVillageAsync();
+    QCoro::Task<void> PingAsync();
+    void Say(const QString &text);
+
+    struct Counter {
+        QPointer<QLabel> amount;
+        QPointer<QWidget> fill;
+        ResourceState resource;
+    };
 
     VillageStage *_stage;
     CentreStage *_centre;
@@ -187,6 +220,14 @@ private:
     QString _tab;
     bool _inCentre = false;
     bool _inMap = false;
+    double _readAt = 0;
+    double _nextRead = 0;
+    bool _reading = false;
+    bool _liveRead = false;
+    QPointer<QWidget> _signal;
+    std::vector<Counter> _resources;
+    QPointer<LiveChannel> _live;
+    static bool _heroArgUsed;
 
     std::unique_ptr<AllianceScreen> _alliance;
     std::unique_ptr<BroadcastLayer> _broadcastLayer;

@@ -1,5 +1,7 @@
 #include "ApiRig.h"
 #include "LiveChannel.h"
+#include "UiWatch.h"
+#include "WebSocketConnection.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -313,6 +315,67 @@ private Q_SLOTS:
         QVERIFY(!rig.channel->Connected());
         rig.time.Advance(1000);
         QCOMPARE(rig.NextWait(), 2000); // nothing listens any more
+    }
+
+    // A hostile server floods the socket with words: the loop keeps answering, memory stays
+    // put, and the words still arrive, a flood's repeats folded into one.
+    void aFloodOfFramesCannotStarveTheLoop()
+    {
+        Loopback rig;
+        rig.channel->Start();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.server.LiveCount(), 1, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.channel->Connected(), Patience);
+        UiWatch watch;
+        rig.server.FloodLive(200000, "village", "chat");
+        QTRY_VERIFY_WITH_TIMEOUT(rig.words.contains("chat"), 60000);
+        watch.Tick();
+        QCOMPARE(rig.words.first(), QStringLiteral("village"));
+        QCOMPARE(rig.words.last(), QStringLiteral("chat"));
+        QVERIFY2(rig.words.size() < 2000, qPrintable(QString::number(rig.words.size())));
+        QVERIFY2(watch.WorstGapMs() < 100, qPrintable(QString::number(watch.WorstGapMs())));
+        QVERIFY2(watch.PeakGrowth() < 8 * 1024 * 1024, qPrintable(QString::number(watch.PeakGrowth())));
+        QVERIFY(rig.channel->Connected());
+    }
+
+    // Frames and messages above a few KB close the socket as they arrive; the channel
+    // reconnects after a second, as after any server close.
+    void hugeFramesAndMessagesCloseTheSocket_data()
+    {
+        QTest::addColumn<bool>("oneFrame");
+        QTest::newRow("one frame of 1 GB") << true;
+        QTest::newRow("a message of 1 GB in 1 KB frames") << false;
+    }
+    void hugeFramesAndMessagesCloseTheSocket()
+    {
+        QFETCH(bool, oneFrame);
+        Loopback rig;
+        rig.channel->Start();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.server.LiveCount(), 1, Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.channel->Connected(), Patience);
+        UiWatch watch;
+        if (oneFrame)
+            rig.server.SendHugeFrame(qint64(1) << 30);
+        else
+            rig.server.SendEndlessMessage(qint64(1) << 30, 1024);
+        QCOMPARE(rig.NextWait(), 1000);
+        watch.Tick();
+        QVERIFY(rig.words.isEmpty());
+        QVERIFY2(watch.WorstGapMs() < 100, qPrintable(QString::number(watch.WorstGapMs())));
+        QVERIFY2(watch.PeakGrowth() < 8 * 1024 * 1024, qPrintable(QString::number(watch.PeakGrowth())));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.server.LiveCount(), 0, Patience);
+    }
+
+    // The largest message the limits allow still arrives; its last piece is the word.
+    void messagesUpToTheLimitArrive()
+    {
+        Loopback rig;
+        rig.channel->Start();
+        QTRY_COMPARE_WITH_TIMEOUT(rig.server.LiveCount(), 1, Patience);
+        rig.server.SendWord(QString(WebSocketConnection::MaxMessageBytes - 7, u'x') + "village");
+        rig.server.SendWord(QStringLiteral("chat"));
+        QTRY_COMPARE_WITH_TIMEOUT(rig.words.size(), 2, Patience);
+        QCOMPARE(rig.words, QStringList({ QString(57, u'x') + "village", "chat" }));
+        QVERIFY(rig.channel->Connected());
     }
 };
 

@@ -194,6 +194,41 @@ private Q_SLOTS:
         QCOMPARE(c.Text("world-note"), note);
     }
 
+    // Times near the limits of 64 bits: the count stops at the limit and reads in days.
+    void timesAtTheLimits_data()
+    {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("note");
+        const QString farthest = QStringLiteral("106751991167300 يومًا");
+        QTest::newRow("start at the end of time, server at its beginning")
+            << R"({"startedAt":9223372036854775807,"serverTime":-9223372036854775808})"
+            << "يبدأ قريبًا"
+            << "تبدأ الحرب بعد " + farthest + ". سجّل الآن واستعدّ.";
+        QTest::newRow("close at the end of time, server at its beginning")
+            << R"({"startedAt":-9223372036854775808,"registrationOpen":true,)"
+               R"("registrationClosesAt":9223372036854775807,"serverTime":-9223372036854775808})"
+            << "مفتوح للتسجيل"
+            << "يُغلق التسجيل بعد " + farthest + ".";
+        QTest::newRow("server at the end of time, counting on")
+            << R"({"startedAt":0,"registrationOpen":true,"registrationClosesAt":9223372036854775807,)"
+               R"("serverTime":9223372036854775807})"
+            << "مفتوح للتسجيل"
+            << "التسجيل مفتوح.";
+    }
+    void timesAtTheLimits()
+    {
+        QFETCH(QString, fields);
+        QFETCH(QString, status);
+        QFETCH(QString, note);
+        Card c;
+        c.reply.Body = fields.toUtf8();
+        c.Open();
+        c.time.Advance(3000); // three recounts past the reply
+        QCOMPARE(c.Text("world-status"), status);
+        QCOMPARE(c.Text("world-note"), note);
+    }
+
     void countsDownOnTheClock()
     {
         Card c;

@@ -287,6 +287,105 @@ void FakeGameServer::SendFragments(const QStringList &parts)
     }
 }
 
+namespace {
+
+// A frame from the server: never masked.
+QByteArray FrameHead(bool final, quint8 opcode, qint64 length)
+{
+    QByteArray head;
+    head += char((final ? 0x80 : 0) | opcode);
+    if (length < 126) {
+        head += char(length);
+    } else if (length <= 0xffff) {
+        head += char(126);
+        head += char(length >> 8);
+        head += char(length & 0xff);
+    } else {
+        head += char(127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            head += char((length >> shift) & 0xff);
+    }
+    return head;
+}
+
+} // namespace
+
+void FakeGameServer::Pump(std::function<QByteArray()> next)
+{
+    static constexpr qint64 Backlog = 1024 * 1024;
+    for (auto &live : _live) {
+        // The connection under the WebSocket stays the HTTP server's: found by its peer.
+        QTcpSocket *tcp = nullptr;
+        for (QTcpSocket *candidate : _server.findChildren<QTcpSocket *>())
+            if (candidate->peerPort() == live->peerPort() && candidate->peerAddress() == live->peerAddress())
+                tcp = candidate;
+        if (!tcp)
+            continue;
+        const QPointer<QTcpSocket> guard(tcp);
+        auto more = [guard, next]() {
+            while (guard && guard->state() == QAbstractSocket::ConnectedState
+                && guard->bytesToWrite() < Backlog) {
+                const QByteArray chunk = next();
+                if (chunk.isEmpty())
+                    return;
+                guard->write(chunk);
+            }
+        };
+        connect(tcp, &QTcpSocket::bytesWritten, tcp, more);
+        more();
+    }
+}
+
+void FakeGameServer::FloodLive(qint64 frames, const QByteArray &word, const QByteArray &last)
+{
+    const QByteArray frame = FrameHead(true, 0x1, word.size()) + word;
+    const QByteArray tail = FrameHead(true, 0x1, last.size()) + last;
+    static constexpr qint64 PerChunk = 4096;
+    auto left = std::make_shared<qint64>(frames);
+    Pump([frame, tail, left]() {
+        if (*left == 0) {
+            *left = -1;
+            return tail;
+        }
+        if (*left < 0)
+            return QByteArray();
+        const qint64 n = qMin(PerChunk, *left);
+        *left -= n;
+        return frame.repeated(n);
+    });
+}
+
+void FakeGameServer::SendHugeFrame(qint64 bytes)
+{
+    auto left = std::make_shared<qint64>(bytes);
+    auto head = std::make_shared<bool>(true);
+    Pump([left, head]() {
+        if (*head) {
+            *head = false;
+            return FrameHead(true, 0x1, *left);
+        }
+        const qint64 n = qMin<qint64>(256 * 1024, *left);
+        *left -= n;
+        return QByteArray(n, 'x');
+    });
+}
+
+void FakeGameServer::SendEndlessMessage(qint64 bytes, int frameBytes)
+{
+    auto left = std::make_shared<qint64>(bytes);
+    auto first = std::make_shared<bool>(true);
+    Pump([left, first, frameBytes]() {
+        QByteArray chunk;
+        while (*left > 0 && chunk.size() < 256 * 1024) {
+            const qint64 n = qMin<qint64>(frameBytes, *left);
+            chunk += FrameHead(false, *first ? 0x1 : 0x0, n) + QByteArray(n, 'x');
+            *first = false;
+            *left -= n;
+        }
+        return chunk;
+    });
+}
+
 void FakeGameServer::CloseLive()
 {
     for (auto &socket : _live)

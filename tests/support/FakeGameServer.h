@@ -88,6 +88,14 @@ public:
     // Sends one text message as several frames.
     void SendFragments(const QStringList &parts);
     void CloseLive();
+    // Hostile live traffic, written as raw frames under the sockets' own framing and made as
+    // each socket takes them, so the server itself holds little.
+    // frames text frames, each a whole message holding word, then one holding last.
+    void FloodLive(qint64 frames, const QByteArray &word, const QByteArray &last);
+    // One text frame announcing bytes of payload.
+    void SendHugeFrame(qint64 bytes);
+    // One text message of bytes in frames of frameBytes, none of them final.
+    void SendEndlessMessage(qint64 bytes, int frameBytes);
 
 Q_SIGNALS:
     void LiveConnected(QString ticket);
@@ -98,6 +106,8 @@ private:
     void Misbehave(QTcpSocket *socket, const Reply &reply);
     void Stream(QTcpSocket *socket, qint64 bytes, bool close);
     void Trickle(QTcpSocket *socket, QByteArray bytes, int everyMs);
+    // Writes next() to every live socket's connection as it drains, until next() is empty.
+    void Pump(std::function<QByteArray()> next);
     void TakeSockets();
 
     QHttpServer _server;

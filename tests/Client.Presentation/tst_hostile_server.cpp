@@ -1,0 +1,155 @@
+#include "FakeGameServer.h"
+#include "FakePlatform.h"
+#include "SampleWorld.h"
+#include "TestAssets.h"
+#include "TestAsync.h"
+#include "UiWatch.h"
+#include "WebRequestTransport.h"
+#include "shell/Dialogs.h"
+#include "shell/GameApp.h"
+#include "shell/GameAudio.h"
+#include "ui/Element.h"
+#include "ui/RootWindow.h"
+#include "ui/TextField.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QTest>
+
+using Wire = FakeGameServer::Wire;
+Q_DECLARE_METATYPE(FakeGameServer::Reply)
+
+namespace {
+
+// The application at its login view over the sample world, whose world card and sign-in
+// a broken or hostile server answers.
+struct Rig {
+    VirtualClock time;
+    FakePreferences prefs;
+    FakeTokenVault vault;
+    FakeAudioOutput audio;
+    FakePlatformFacts facts;
+    FakeGameServer server;
+    SampleWorld world { server };
+    TestAssets assets;
+    RootWindow root;
+    std::unique_ptr<GameApp> game;
+
+    explicit Rig(const FakeGameServer::Reply &reply)
+    {
+        facts.Version = QStringLiteral("1.3.9");
+        server.Listen();
+        GameAudio::Reset();
+        GameApp::ResetAutoLogin();
+        const auto hostile = [reply](const FakeGameServer::Request &) { return reply; };
+        server.On(QStringLiteral("GET"), QStringLiteral("/api/v1/world"), hostile);
+        server.On(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), hostile);
+        assets.SetApiBaseUrl(server.BaseUrl());
+        root.resize(420, 860);
+        root.show();
+        game = std::make_unique<GameApp>(UiDocument { &root, nullptr });
+        game->Enable();
+    }
+    ~Rig()
+    {
+        game->Disable();
+        game.reset();
+        Settle();
+    }
+    // Real time for the loopback, virtual time for the waits and deadlines.
+    template <class Done> bool Drive(Done done)
+    {
+        for (int step = 0; step < 1500; ++step) {
+            if (done())
+                return true;
+            QTest::qWait(20);
+            time.Advance(250);
+        }
+        return done();
+    }
+    QString Text(const char *name)
+    {
+        auto *l = Element::Q<QLabel>(&root, QString::fromLatin1(name));
+        return l ? l->text() : QString();
+    }
+    QString DialogText()
+    {
+        QStringList texts;
+        if (QWidget *veil = Element::Q(&root, Dialogs::VeilName))
+            for (QLabel *l : veil->findChildren<QLabel *>())
+                texts << l->text();
+        return texts.join(u'\n');
+    }
+    TextField *Field(const char *name) { return Element::Q<TextField>(&root, QString::fromLatin1(name)); }
+    QAbstractButton *Submit() { return Element::Q<QAbstractButton>(&root, QStringLiteral("submit")); }
+};
+
+FakeGameServer::Reply Broken(Wire mode, QByteArray body = {}, qint64 stream = 0)
+{
+    FakeGameServer::Reply r;
+    r.Body = std::move(body);
+    r.Mode = mode;
+    r.StreamBytes = stream;
+    r.Announce = false;
+    r.TrickleMs = 1000;
+    return r;
+}
+
+} // namespace
+
+class TestHostileServer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each broken answer is no answer: the world card reads offline after its read's three
+    // sends, a sign-in is sent once and worded as offline, the form kept; meanwhile the UI
+    // answers, the window keeps its size and memory stays put.
+    void brokenAnswersReadAsNoAnswer_data()
+    {
+        const QByteArray token = R"({"accessToken":"a1","refreshToken":"r1","serverTime":5})";
+        QTest::addColumn<FakeGameServer::Reply>("reply");
+        QTest::addColumn<qint64>("memory");
+        const qint64 few = 8 * 1024 * 1024;
+        QTest::newRow("closed without an answer") << Broken(Wire::NoAnswer) << few;
+        QTest::newRow("closed mid-body") << Broken(Wire::CutBody, token) << few;
+        QTest::newRow("not HTTP") << Broken(Wire::Garbage, "\x16\x03\x01 garbage\r\n\r\n") << few;
+        QTest::newRow("slow body past the deadline") << Broken(Wire::Trickle, token) << few;
+        // The transport holds a body up to its cap before it gives up, and Qt has about as
+        // much again on its way from the network thread.
+        QTest::newRow("1 GB body") << Broken(Wire::Whole, {}, qint64(1) << 30)
+                                   << 2 * WebRequestTransport::MaxBodyBytes + few;
+    }
+    void brokenAnswersReadAsNoAnswer()
+    {
+        QFETCH(FakeGameServer::Reply, reply);
+        QFETCH(qint64, memory);
+        Rig rig(reply);
+        rig.root.grab(); // the login view drawn once: fonts and styles are loaded
+        UiWatch watch;
+        const QSize size = rig.root.size();
+
+        QVERIFY(rig.Drive([&] { return rig.Text("world-status") == QStringLiteral("لا اتّصال"); }));
+        QCOMPARE(rig.server.To("/api/v1/world").size(), 3);
+        QCOMPARE(rig.Text("world-note"), QStringLiteral("تعذّر الوصول إلى الخادم. سنحاول ثانيةً تلقائيًّا."));
+
+        rig.Field("name")->SetValue(QStringLiteral("demo"));
+        rig.Field("password")->SetValue(QStringLiteral("secret one"));
+        QTest::mouseClick(rig.Submit(), Qt::LeftButton);
+        QVERIFY(rig.Drive([&] {
+            return rig.DialogText().contains(
+                QStringLiteral("تعذّر الاتّصال بالخادم. تحقّق من الشبكة وحاول ثانيةً."));
+        }));
+        QCOMPARE(rig.server.To("/api/v1/auth/login").size(), 1);
+        QVERIFY(rig.Submit()->isEnabled());
+        QCOMPARE(rig.Field("name")->Value(), QStringLiteral("demo"));
+        QVERIFY(!Element::Q(&rig.root, QStringLiteral("village")));
+
+        watch.Tick();
+        QCOMPARE(rig.root.size(), size);
+        QVERIFY2(watch.WorstGapMs() < 100, qPrintable(QString::number(watch.WorstGapMs())));
+        QVERIFY2(watch.PeakGrowth() < memory, qPrintable(QString::number(watch.PeakGrowth())));
+    }
+};
+
+QTEST_MAIN(TestHostileServer)
+#include "tst_hostile_server.moc"
