@@ -69,9 +69,33 @@ public:
         return missed;
     }
 
+    // The median real time of one side of a case, in its time unit; -1 when it did not run.
+    double Median(const std::string &caseName, const std::string &side = "Project") const
+    {
+        const auto c = _times.find(caseName);
+        if (c == _times.end())
+            return -1;
+        const auto t = c->second.find(side);
+        return t == c->second.end() ? -1 : t->second;
+    }
+
 private:
     std::map<std::string, std::map<std::string, double>> _times;
 };
+
+// Runs every registered benchmark with the given repetitions, aggregates only, into the reporter.
+inline void RunRepeated(int argc, char **argv, RatioReporter &reporter, int repetitions)
+{
+    std::vector<char *> args(argv, argv + argc);
+    std::string repeat = "--benchmark_repetitions=" + std::to_string(repetitions);
+    static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.push_back(repeat.data());
+    args.push_back(aggregates);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+}
 
 // Runs every registered benchmark, interleaved, several repetitions unless told otherwise.
 inline int RunPairs(int argc, char **argv, const std::vector<Target> &targets, int defaultRepetitions = 7)

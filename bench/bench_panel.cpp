@@ -110,20 +110,6 @@ void PanelFloor(benchmark::State &state)
     }
 }
 
-class PanelReporter : public kvbench::RatioReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        RatioReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.run_name.str() == "WorkPanel100/Project"
-                && ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                    || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)))
-                medianMs = run.GetAdjustedRealTime(); // the unit is milliseconds
-    }
-    double medianMs = -1;
-};
-
 } // namespace
 
 BENCHMARK(PanelProject)->Name("WorkPanel100/Project")->Unit(benchmark::kMillisecond);
@@ -135,19 +121,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    std::vector<char *> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=7";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.push_back(repetitions);
-    args.push_back(aggregates);
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    PanelReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    kvbench::RatioReporter reporter;
+    kvbench::RunRepeated(argc, argv, reporter, 7);
     reporter.PrintRatios({ { "WorkPanel100", 0 } });
-    const bool ok = reporter.medianMs >= 0 && reporter.medianMs < 16.0;
-    std::printf("\nWorkPanel100 median %.2f ms from reply to painted (target: under 16 ms) %s\n",
-        reporter.medianMs, ok ? "ok" : "MISSED");
+    const double medianMs = reporter.Median("WorkPanel100"); // the unit is milliseconds
+    const bool ok = medianMs >= 0 && medianMs < 16.0;
+    std::printf("\nWorkPanel100 median %.2f ms from reply to painted (target: under 16 ms) %s\n", medianMs,
+        ok ? "ok" : "MISSED");
     return ok ? 0 : 1;
 }

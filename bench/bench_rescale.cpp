@@ -103,16 +103,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    std::vector<char *> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=5";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.push_back(repetitions);
-    args.push_back(aggregates);
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
     kvbench::RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    kvbench::RunRepeated(argc, argv, reporter, 5);
     reporter.PrintRatios({ { "RescaleLogin", 0 } });
     const double share = AnimationShare(4.0);
     const bool ok = share >= 0 && share <= 0.10;

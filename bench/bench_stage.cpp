@@ -68,21 +68,6 @@ template <int W, int H> void FrameFloor(benchmark::State &state)
     }
 }
 
-// Keeps the median frame time of the project's side.
-class FrameReporter : public kvbench::RatioReporter {
-public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        RatioReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (!run.error_occurred && run.run_name.str() == "EntryStageFrame/Project"
-                && ((run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                    || (run.run_type == Run::RT_Iteration && run.repetitions <= 1)))
-                medianMs = run.GetAdjustedRealTime() / 1000.0; // the unit is microseconds
-    }
-    double medianMs = -1;
-};
-
 } // namespace
 
 BENCHMARK(FrameProject<420, 860>)->Name("EntryStageFrame/Project")->Unit(benchmark::kMicrosecond);
@@ -96,19 +81,12 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setLayoutDirection(Qt::RightToLeft);
-    std::vector<char *> args(argv, argv + argc);
-    static char repetitions[] = "--benchmark_repetitions=7";
-    static char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.push_back(repetitions);
-    args.push_back(aggregates);
-    int count = int(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    FrameReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    kvbench::RatioReporter reporter;
+    kvbench::RunRepeated(argc, argv, reporter, 7);
     reporter.PrintRatios({ { "EntryStageFrame", 0 }, { "EntryStageFramePhone", 0 } });
-    const bool ok = reporter.medianMs >= 0 && reporter.medianMs < 2.0;
-    std::printf("\nEntryStageFrame median %.3f ms per frame (target: under 2 ms) %s\n", reporter.medianMs,
+    const double medianMs = reporter.Median("EntryStageFrame") / 1000.0; // the unit is microseconds
+    const bool ok = medianMs >= 0 && medianMs < 2.0;
+    std::printf("\nEntryStageFrame median %.3f ms per frame (target: under 2 ms) %s\n", medianMs,
         ok ? "ok" : "MISSED");
     Release();
     return ok ? 0 : 1;

@@ -9,7 +9,7 @@ build=${KV_BENCH_DIR:-bench-build}
 runs=${1:-15}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=ON || exit 1
 cmake --build "$build" --parallel "${KV_JOBS:-$(nproc)}" \
-  --target kavrolin kv_bare_label kv_bench_startup kv_bench_codec kv_bench_api kv_bench_stage kv_bench_rescale \
+  --target kavrolin kv_bare_label kv_bench_startup kv_bench_codec kv_bench_api kv_bench_stage kv_bench_rescale kv_bench_scene \
   kv_bench_panel || exit 1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export QT_LOGGING_RULES="qt.qpa.*=false"
@@ -28,6 +28,11 @@ echo "== rescaling the login view after a resize; the animated login view's CPU 
 echo
 echo "== a work panel of 100 cards from the reply to the painted frame at 1080x1920 (under 16 ms)"
 "$build/bench/kv_bench_panel" --benchmark_color=false || status=1
+echo
+echo "== one frame of the village centre and of the map with marches (under 2 ms at 420x860, 6 ms at 1080x1920)"
+"$build/bench/kv_bench_scene" --benchmark_color=false || status=1
+echo "== the village centre at rest (under 2 % of one core at 1080x1920)"
+"$build/bench/kv_bench_scene" --rest || status=1
 echo
 echo "== start-up to the login view shown, and peak memory, against a bare window with one label"
 "$build/bench/kv_bench_startup" --app "$build/app/kavrolin" --floor "$build/bench/kv_bare_label" \

@@ -25,7 +25,7 @@ public:
     void SetActive(bool on) { _data->root->SetActive(on); }
 
     // The per-frame step, run by the canvas while the stage is active (now in seconds).
-    virtual void Step(double now) { }
+    virtual void FrameStep(double now) { }
     // Whether the per-frame step has anything to move (the canvas runs its frame clock only
     // then); by default, while an effect plays.
     virtual bool Animating() const;

@@ -10,8 +10,10 @@
 
 namespace {
 
-constexpr size_t KeptSizes = 4;
-constexpr size_t KeptVariants = 16;
+// Exact sizes before a picture counts as drawn at ever new sizes; what is kept at most.
+constexpr int ExactSizes = 4;
+constexpr size_t KeptSizes = 32;
+constexpr size_t KeptVariants = 96;
 
 int Quantise(double v)
 {
@@ -56,7 +58,7 @@ std::shared_ptr<Texture> Texture::FromImage(const QImage &image, const QString &
 
 Texture::~Texture() = default;
 
-const QImage &Texture::At(QSize size)
+QImage Texture::At(QSize size)
 {
     if (size.isEmpty())
         size = _size;
@@ -82,9 +84,28 @@ const QImage &Texture::At(QSize size)
     return _sizes.emplace(key, std::move(image)).first->second;
 }
 
-const QImage &Texture::Tinted(QSize size, const Colour &tint)
+QSize Texture::Raster(QSize want)
 {
-    const QImage &base = At(size);
+    want = want.boundedTo(QSize(4096, 4096)).expandedTo(QSize(1, 1));
+    if (_sizes.count({ want.width(), want.height() }))
+        return want;
+    if (_newSizes < ExactSizes) {
+        ++_newSizes;
+        return want;
+    }
+    // Steps of an eighth, from 8 px.
+    const auto step = [](int v) {
+        double s = 8;
+        while (s < v)
+            s *= 1.125;
+        return int(std::ceil(s));
+    };
+    return { step(want.width()), step(want.height()) };
+}
+
+QImage Texture::Tinted(QSize size, const Colour &tint)
+{
+    const QImage base = At(size);
     const auto key = std::make_tuple(
         base.width(), base.height(), Quantise(tint.r), Quantise(tint.g), Quantise(tint.b), false);
     if (auto it = _variants.find(key); it != _variants.end())
@@ -103,30 +124,23 @@ const QImage &Texture::Tinted(QSize size, const Colour &tint)
     return _variants.emplace(key, std::move(out)).first->second;
 }
 
-const QImage &Texture::Excess(QSize size, const Colour &dir)
+QImage Texture::Excess(QSize size, const Colour &scale)
 {
-    const QImage &base = At(size);
-    const auto key = std::make_tuple(
-        base.width(), base.height(), Quantise(dir.r), Quantise(dir.g), Quantise(dir.b), true);
+    const QImage base = At(size);
+    const auto q = [](double v) { return int(std::lround(std::clamp(v, 0.0, 16.0) * 64)); };
+    const auto key = std::make_tuple(base.width(), base.height(), q(scale.r), q(scale.g), q(scale.b), true);
     if (auto it = _variants.find(key); it != _variants.end())
         return it->second;
     if (_variants.size() >= KeptVariants)
         _variants.clear();
-    QImage out = base.copy();
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_Multiply);
-    p.fillRect(out.rect(),
-        QColor::fromRgbF(
-            std::clamp(dir.r, 0.0, 1.0), std::clamp(dir.g, 0.0, 1.0), std::clamp(dir.b, 0.0, 1.0)));
-    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-    p.drawImage(0, 0, base);
-    p.end();
-    // Added with Plus, the colour alone must count: the copy keeps premultiplied colour and
-    // takes no alpha of its own.
-    for (int y = 0; y < out.height(); ++y) {
+    QImage out(base.size(), QImage::Format_ARGB32_Premultiplied);
+    const auto channel = [](int v, double k) { return std::min(255, int(std::lround(v * k))); };
+    for (int y = 0; y < base.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(base.constScanLine(y));
         auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            line[x] = qRgba(qRed(line[x]), qGreen(line[x]), qBlue(line[x]), 0);
+        for (int x = 0; x < base.width(); ++x)
+            line[x] = qRgba(channel(qRed(in[x]), scale.r), channel(qGreen(in[x]), scale.g),
+                channel(qBlue(in[x]), scale.b), qAlpha(in[x]));
     }
     return _variants.emplace(key, std::move(out)).first->second;
 }

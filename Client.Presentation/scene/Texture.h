@@ -25,12 +25,15 @@ public:
     QString Path() const { return _path; }
     QSize Size() const { return _size; }
     // The picture at a pixel size (its own size when empty).
-    const QImage &At(QSize size);
+    QImage At(QSize size);
+    // The size to rasterise at for a wanted size: the size itself, or, for a picture that is
+    // drawn at ever new sizes (a pulsing ring), the next of a few steps, to be drawn scaled.
+    QSize Raster(QSize want);
     // The picture multiplied by a colour at or below 1 (alpha ignored).
-    const QImage &Tinted(QSize size, const Colour &tint);
-    // The part of a tint above 1 in direction dir (each component 0..1): the picture times dir,
-    // to be added with CompositionMode_Plus at the tint's weight.
-    const QImage &Excess(QSize size, const Colour &dir);
+    QImage Tinted(QSize size, const Colour &tint);
+    // The picture times scale (clamped to 255), the part of a tint above 1, to be added with
+    // CompositionMode_Plus at a weight.
+    QImage Excess(QSize size, const Colour &scale);
     QPixmap Pixmap(QSize size) { return QPixmap::fromImage(At(size)); }
 
 private:
@@ -41,4 +44,5 @@ private:
     QImage _bitmap;
     std::map<std::pair<int, int>, QImage> _sizes;
     std::map<std::tuple<int, int, int, int, int, bool>, QImage> _variants;
+    int _newSizes = 0;
 };

@@ -28,6 +28,8 @@ class QKeyEvent;
 class QLabel;
 class RegistrationFlow;
 class ServerClock;
+class StageCanvas;
+struct StageSet;
 class TextField;
 class VillageScreen;
 class VillageStage;
@@ -87,10 +89,12 @@ public:
     QCoro::Task<void> SignOutAsync();
     void ConnectionLost();
 
-    // The scene's stages; absent until the stages exist.
+    // The scene's stages, made at start-up and kept for the whole run (GameAppStages.cpp);
+    // a stage that is absent stays null.
     VillageStage *village = nullptr;
     CentreStage *centre = nullptr;
     MapStage *map = nullptr;
+    StageCanvas *Canvas() const;
 
     ApiClient *Api() const;
     LiveChannel *Live() const;
@@ -117,6 +121,10 @@ private:
     void CloseSocial();
     void ForgetSocial();
     void StartRegistration(std::optional<SocialFinishResponse> outcome);
+    // The stages and their canvas beneath the views; all of them off while the login view shows.
+    void MakeStages();
+    void StagesOff();
+    std::shared_ptr<StageSet> _stages;
 
     std::unique_ptr<WebRequestTransport> _http;
     std::unique_ptr<JsonTextCodec> _json;

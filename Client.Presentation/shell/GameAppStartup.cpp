@@ -131,6 +131,7 @@ void GameApp::Enable()
     const IPlatformFacts &facts = Platform::Facts();
     _unsafeBuild = !(facts.IsEditor() || facts.IsDebugBuild() || ServerAddress::IsAllowed(_apiBaseUrl));
 
+    MakeStages();
     ShowLogin();
     Splash();
     // A provider's return link is handed over a turn later, so its dialog is not wiped
@@ -272,7 +273,7 @@ void GameApp::ShowLogin()
     _inGame = false;
     if (_live)
         _live->Stop();
-    // The stages are switched off here once the application has them.
+    StagesOff();
     ForgetSocial();
     GameAudio::Alarm(false);
     if (_live)

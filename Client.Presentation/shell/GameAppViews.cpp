@@ -2,6 +2,7 @@
 #include "shell/GameApp.h"
 
 #include "platform/Platform.h"
+#include "scene/StageCanvas.h"
 #include "shell/EntryBackdrop.h"
 #include "shell/EntryStage.h"
 #include "shell/Picture.h"
@@ -97,7 +98,16 @@ void GameApp::Show(const QString &view)
 {
     if (!_root)
         return;
+    // The stage canvas stays beneath whatever view comes.
+    QPointer<StageCanvas> canvas = Canvas();
+    if (canvas)
+        canvas->setParent(nullptr);
     Element::Clear(_root);
+    if (canvas) {
+        canvas->setParent(_root);
+        canvas->Cover();
+        canvas->show();
+    }
     QWidget *tree = Loader::Load(QStringLiteral("Kavrolin/") + view);
     Grow::Set(tree, 1);
     Element::Add(_root, tree);

@@ -8,6 +8,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Readable.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
@@ -282,8 +283,9 @@ void SocialSignIn::ConfirmBeside(QWidget *parent, TextField *password)
 
 QCoro::Task<void> SocialSignIn::FillConfirmAsync(QPointer<QWidget> row, QPointer<TextField> password)
 {
+    const Guard alive { row };
     const auto ids = co_await IdentitiesAsync(false);
-    if (!row)
+    if (!alive)
         co_return;
     if (!ids || ids->Linked.isEmpty()) {
         Element::Remove(row);
@@ -311,8 +313,9 @@ QCoro::Task<void> SocialSignIn::ConfirmTapAsync(
     Handler handler = [button, password, provider](Outcome outcome) {
         return ConfirmedAsync(button, password, provider, std::move(outcome));
     };
+    const Guard alive { button };
     const QString text = co_await BeginAsync(provider, SocialPurposes::Confirm, handler);
-    if (!button || text.isEmpty())
+    if (!alive || text.isEmpty())
         co_return;
     Button::SetCaptionOf(AsButton(button), text);
     button->setEnabled(true);
@@ -355,8 +358,9 @@ QWidget *SocialSignIn::WaysIn(std::function<void(QString)> say)
 
 QCoro::Task<void> SocialSignIn::FillWaysAsync(QPointer<QWidget> box, std::function<void(QString)> say)
 {
+    const Guard alive { box };
     const auto ids = co_await IdentitiesAsync(true);
-    if (box)
+    if (alive)
         FillWays(box, say, ids);
 }
 
@@ -423,8 +427,9 @@ QCoro::Task<void> SocialSignIn::UnlinkTapAsync(
     if (!button || !api)
         co_return;
     button->setEnabled(false);
+    const Guard alive { box };
     const auto result = co_await Readable(api->UnlinkAsync(provider, S().ct));
-    if (!box)
+    if (!alive)
         co_return;
     if (say)
         say(result.Ok() ? QStringLiteral("فُكّ ") + ProviderName(provider)
@@ -441,8 +446,9 @@ QCoro::Task<void> SocialSignIn::LinkTapAsync(
     button->setEnabled(false);
     Handler handler = [box, say, provider](
                           Outcome outcome) { return LinkedAsync(box, say, provider, std::move(outcome)); };
+    const Guard alive { box };
     const QString text = co_await BeginAsync(provider, SocialPurposes::Link, handler);
-    if (text.isEmpty() || !box)
+    if (text.isEmpty() || !alive)
         co_return;
     if (say)
         say(text);

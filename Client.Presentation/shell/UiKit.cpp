@@ -43,8 +43,8 @@ QString TwoDigits(qint64 v)
     return v < 0 ? QStringLiteral("-") + digits : digits;
 }
 
-// v (1 <= v < 100) to 15 significant digits, then to one decimal, half away from zero.
-QString OneDecimal(double v)
+// v (v >= 0) to 15 significant digits, then to one decimal, half away from zero.
+QString Tenths(double v)
 {
     const QString s = QString::number(v, 'g', 15);
     const qsizetype dot = s.indexOf(QLatin1Char('.'));
@@ -102,9 +102,20 @@ QString UiKit::Short(double value)
             v = a / 1'000'000'000;
             unit = QLatin1Char('B');
         }
-        text = (v < 100 ? OneDecimal(v) : Floor(v)) + unit;
+        text = (v < 100 ? Tenths(v) : Floor(v)) + unit;
     }
     return value < 0 ? QString(QChar(0x2212)) + text : text;
+}
+
+QString UiKit::OneDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    // Beyond 15 significant digits there are no tenths left to write.
+    if (std::fabs(value) >= 1e14)
+        return QString::number(value, 'f', 0);
+    const QString text = Tenths(std::fabs(value));
+    return value < 0 && text != QLatin1String("0") ? QStringLiteral("-") + text : text;
 }
 
 QString UiKit::Duration(qint64 seconds)

@@ -37,6 +37,8 @@ public:
     // Formatters and the parser of typed numbers.
     static QString N(qint64 n);
     static QString Short(double value);
+    // "0.#": at most one decimal, half away from zero, no trailing zero (4.4, 20, -0.5).
+    static QString OneDecimal(double value);
     static QString Duration(qint64 seconds);
     static QString Coords(qint64 x, qint64 y);
     // Coordinates for use inside an Arabic text: "(x|y)" between left-to-right marks, so the

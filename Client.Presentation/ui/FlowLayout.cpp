@@ -1,7 +1,29 @@
 #include "FlowLayout.h"
 
+#include "Box.h"
+
 #include <QStyle>
+#include <QVariant>
 #include <QWidget>
+
+namespace {
+constexpr const char *PercentProp = "kvFlowPercent";
+
+// The child's size in a line of the given inner width.
+QSize ItemSize(QLayoutItem *item, int width)
+{
+    QSize s = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
+    if (auto *w = item->widget()) {
+        const QVariant pct = w->property(PercentProp);
+        if (pct.isValid()) {
+            s.setWidth(qMax(0, int(width * pct.toDouble() / 100.0)));
+            if (item->hasHeightForWidth())
+                s.setHeight(qMax(s.height(), item->heightForWidth(s.width())));
+        }
+    }
+    return s;
+}
+} // namespace
 
 FlowLayout::FlowLayout(QWidget *parent)
     : QLayout(parent)
@@ -14,6 +36,22 @@ FlowLayout::~FlowLayout()
 {
     while (auto *item = takeAt(0))
         delete item;
+}
+
+void FlowLayout::SetSpaceBetween(bool on)
+{
+    _spaceBetween = on;
+    invalidate();
+}
+
+void FlowLayout::Percent(QWidget *child, double percent)
+{
+    if (!child)
+        return;
+    child->setProperty(PercentProp, percent);
+    if (auto *p = child->parentWidget())
+        if (auto *l = p->layout())
+            l->invalidate();
 }
 
 void FlowLayout::addItem(QLayoutItem *item)
@@ -80,22 +118,58 @@ int FlowLayout::Arrange(const QRect &rect, bool apply) const
     const QRect area = rect.adjusted(m.left(), m.top(), -m.right(), -m.bottom());
     const int gap = qMax(0, spacing());
     const bool rtl = parentWidget() ? parentWidget()->isRightToLeft() : false;
-    int x = 0, y = area.y(), rowHeight = 0;
+    struct Cell {
+        QLayoutItem *item;
+        QSize size;
+    };
+    int y = area.y();
+    QList<Cell> line;
+    int used = 0;
+    const auto place = [&]() {
+        if (line.isEmpty())
+            return 0;
+        int rowHeight = 0;
+        int grow = 0;
+        for (const auto &cell : line) {
+            rowHeight = qMax(rowHeight, cell.size.height());
+            if (auto *w = cell.item->widget())
+                grow += qMax(0, Grow::Of(w));
+        }
+        if (apply) {
+            const int room = qMax(0, area.width() - used);
+            int x = 0;
+            int given = 0, growSeen = 0;
+            for (int i = 0; i < line.size(); ++i) {
+                QSize s = line[i].size;
+                if (grow > 0) {
+                    if (auto *w = line[i].item->widget(); w && Grow::Of(w) > 0) {
+                        growSeen += Grow::Of(w);
+                        const int share = room * growSeen / grow - given;
+                        given += share;
+                        s.setWidth(s.width() + share);
+                    }
+                } else if (_spaceBetween && line.size() > 1 && i > 0) {
+                    const int share = room * i / int(line.size() - 1) - room * (i - 1) / int(line.size() - 1);
+                    x += share;
+                }
+                const int left = rtl ? area.right() + 1 - x - s.width() : area.x() + x;
+                line[i].item->setGeometry(QRect(QPoint(left, y), s));
+                x += s.width() + gap;
+            }
+        }
+        line.clear();
+        used = 0;
+        return rowHeight;
+    };
     for (auto *item : _items) {
         if (item->isEmpty())
             continue;
-        const QSize s = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
-        if (x > 0 && x + s.width() > area.width()) {
-            x = 0;
-            y += rowHeight + gap;
-            rowHeight = 0;
-        }
-        if (apply) {
-            const int left = rtl ? area.right() + 1 - x - s.width() : area.x() + x;
-            item->setGeometry(QRect(QPoint(left, y), s));
-        }
-        x += s.width() + gap;
-        rowHeight = qMax(rowHeight, s.height());
+        const QSize s = ItemSize(item, area.width());
+        if (!line.isEmpty() && used + gap + s.width() > area.width())
+            y += place() + gap;
+        used += (line.isEmpty() ? 0 : gap) + s.width();
+        line.append({ item, s });
     }
-    return y + rowHeight - rect.y() + m.bottom();
+    const int lastHeight = place();
+    return y + lastHeight - rect.y() + m.bottom();
 }

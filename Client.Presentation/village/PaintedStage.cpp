@@ -30,7 +30,7 @@ void PaintedStage::Frame(double aspect, const ViewRect &free)
     SceneNode::Changed();
 }
 
-void PaintedStage::Step(double now)
+void PaintedStage::FrameStep(double now)
 {
     if (_lit < 0)
         return;

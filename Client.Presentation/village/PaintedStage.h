@@ -21,7 +21,7 @@ public:
     SceneNode *Slot(int index) const override;
     void Frame(double aspect, const ViewRect &free) override;
     // The highlight pulse.
-    void Step(double now) override;
+    void FrameStep(double now) override;
     bool Animating() const override;
 
     // Top of the slot's painted picture: where status bubbles stand.

@@ -120,9 +120,11 @@ void ScreenHostBase::FindView()
     for (const char *name : { "work-body", "build-list", "work-running", "work-list", "work-soon" })
         if (QWidget *list = Element::Q(_view, QString::fromLatin1(name)); list && list->layout())
             list->layout()->setAlignment(Qt::AlignTop);
-    for (const char *name : { "work-sheet", "field-sheet", "build-sheet" })
-        if (QWidget *sheet = Element::Q(_view, QString::fromLatin1(name)))
-            Element::SetDisplayed(sheet, false);
+    // Closed and empty until something opens or fills them.
+    for (const char *name : { "work-sheet", "field-sheet", "build-sheet", "village-panel", "attack-alert",
+             "build-time", "protection-time", "message" })
+        if (QWidget *hidden = Element::Q(_view, QString::fromLatin1(name)))
+            Element::SetDisplayed(hidden, false);
     if (QWidget *toast = Element::Q(_view, QStringLiteral("toast"))) {
         Edges e;
         e.centerX = true;
@@ -389,7 +391,10 @@ IScreenHost::Sheet ScreenHostBase::OpenSheetScreen(
         .BorderWidth(3)
         .Set(QStringLiteral("border-style"), QStringLiteral("solid"))
         .BorderColour(gold)
-        .Place(Edges { Length::Pct(3), Length::Pct(3), Length::Pct(4), Length::Pct(4) });
+        .Place(Edges { .left = Length::Pct(3),
+            .right = Length::Pct(3),
+            .top = Length::Pct(4),
+            .bottom = Length::Pct(4) });
     // Pops in: starts small and clear, reaches its full size and opacity 16 ms later.
     panel->setProperty("scale", 0.94);
     auto *fade = new QGraphicsOpacityEffect(panel);

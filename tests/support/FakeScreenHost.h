@@ -3,6 +3,7 @@
 #include "RunRecorder.h"
 #include "VillageRecords.h"
 #include "MilitaryRecords.h"
+#include "ui/RootWindow.h"
 #include "village/ScreenHostBase.h"
 
 #include <QHash>
@@ -12,15 +13,13 @@
 #include <memory>
 #include <optional>
 
-class Box;
-
 namespace fakehost {
 // Made before the host itself: the run recorder and the root holding the village view.
 struct Frame {
     Frame();
     ~Frame();
     RunRecorder runs;
-    std::unique_ptr<Box> root;
+    std::unique_ptr<RootWindow> root;
 };
 } // namespace fakehost
 
@@ -37,7 +36,7 @@ public:
     explicit FakeScreenHost(ApiClient *api, std::stop_token ct = {});
     ~FakeScreenHost() override;
 
-    Box *RootBox() const { return root.get(); }
+    RootWindow *RootBox() const { return root.get(); }
     // Registers the loader of one panel key (a feature screen's LoadAsync, usually).
     void OnLoad(const QString &panel, PanelLoader loader) { _loaders.insert(panel, std::move(loader)); }
     void SetVillage(std::optional<VillageOverviewResponse> village) { _village = std::move(village); }

@@ -34,6 +34,8 @@ public:
     // Minimum client version the server asks for.
     QString MinClientVersion = QStringLiteral("1.0.0");
     bool RegistrationOpen = true;
+    // The demo account's selected village (POST villages/{id}/select changes it).
+    qint64 SelectedVillage = 1001;
 
     // Tokens handed out: access token -> player name, refresh token -> player name.
     QHash<QString, QString> Access;

@@ -10,6 +10,7 @@
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Placement.h"
+#include "ui/RootWindow.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
@@ -60,7 +61,7 @@ QByteArray Bytes(const QJsonObject &o)
 }
 
 struct Fix : ApiRig {
-    Box root;
+    RootWindow root;
     RunRecorder runs;
     std::shared_ptr<VillageScreen> screen;
     QJsonObject me = Json(QStringLiteral("sample-world/me.json"));
@@ -70,10 +71,8 @@ struct Fix : ApiRig {
     Fix()
     {
         Element::MarkRoot(&root);
-        root.setLayoutDirection(Qt::RightToLeft);
         root.resize(1080, 1920);
-        if (const auto theme = Assets::Text(QStringLiteral("Kavrolin/Theme")))
-            root.setStyleSheet(*theme);
+        root.Rescale();
         QJsonArray villages;
         for (int i = 0; i < 3; ++i)
             villages.append(QJsonObject {
@@ -125,7 +124,7 @@ struct Fix : ApiRig {
         for (int i = 0; i < 4; ++i)
             QCoreApplication::processEvents();
     }
-    QWidget *W(const QString &name) const { return Element::Q(const_cast<Box *>(&root), name); }
+    QWidget *W(const QString &name) const { return Element::Q(const_cast<RootWindow *>(&root), name); }
     QString Text(const QString &name) const
     {
         auto *l = qobject_cast<QLabel *>(W(name));

@@ -1,0 +1,145 @@
+#pragma once
+
+// Small layout helpers shared by the hero sheet's files.
+
+#include "village/VillageTables.h"
+#include "ui/Button.h"
+#include "ui/Element.h"
+#include "ui/Scale.h"
+#include "ui/Style.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPointer>
+#include <QWidget>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace hero {
+
+// Runs an action on each event of one type that reaches a widget, while the widget lives.
+class EventWatch final : public QObject {
+public:
+    EventWatch(QWidget *watched, QEvent::Type type, std::function<void()> act)
+        : QObject(watched)
+        , _type(type)
+        , _act(std::move(act))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == _type)
+            _act();
+        return false;
+    }
+
+private:
+    QEvent::Type _type;
+    std::function<void()> _act;
+};
+
+inline QColor Rgba(double r, double g, double b, double a)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+
+inline QColor WithAlpha(QColor c, double a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// Adds child to parent and aligns it on the parent's cross axis (align-self).
+inline void Put(QWidget *parent, QWidget *child, Qt::Alignment align)
+{
+    Element::Add(parent, child);
+    if (auto *content = Element::ContentOf(parent); content && content->layout())
+        content->layout()->setAlignment(child, align);
+}
+
+// One margin side in reference pixels.
+inline void Margin(QWidget *w, const char *side, double px)
+{
+    Style::Of(w).Set(QStringLiteral("margin-") + QLatin1String(side), Style::Px(px));
+}
+
+// A widget a late reply must not touch: deleted, or no longer under a UI root
+// (Element::Remove detaches at once and deletes later).
+inline bool Gone(const QWidget *w)
+{
+    return !w || !Element::Attached(w);
+}
+template <class T> inline bool Gone(const QPointer<T> &w)
+{
+    return w.isNull() || !Element::Attached(w.data());
+}
+
+// A length of the inline style in pixels ("12px" gives 12), 0 when unset.
+inline double StyleLength(QWidget *w, const QString &property)
+{
+    QString v = Style::Of(w).Get(property);
+    if (v.endsWith(QLatin1String("px")))
+        v.chop(2);
+    return v.toDouble();
+}
+
+// A fixed outer size (a side below 0 is left free). Style sheet margins lie inside a
+// widget's rectangle, so the margins already set are added, as they lie outside in CSS.
+inline void Size(QWidget *w, double width, double height)
+{
+    Scale::FixedSize(w,
+        width < 0 ? -1
+                  : width + StyleLength(w, QStringLiteral("margin-left"))
+                + StyleLength(w, QStringLiteral("margin-right")),
+        height < 0 ? -1
+                   : height + StyleLength(w, QStringLiteral("margin-top"))
+                + StyleLength(w, QStringLiteral("margin-bottom")));
+}
+
+inline void MinWidth(QWidget *w, double width)
+{
+    Scale::MinimumSize(w,
+        width + StyleLength(w, QStringLiteral("margin-left"))
+            + StyleLength(w, QStringLiteral("margin-right")),
+        -1);
+}
+
+// A button laid out around child content: a row from the reading start, centred.
+inline Button *ContentButton(const QString &name, int horizontalPad = 0)
+{
+    auto *b = new Button;
+    b->setObjectName(name);
+    auto *row = new QHBoxLayout(b);
+    row->setSpacing(0);
+    Scale::Margins(b, QMarginsF(horizontalPad, 0, horizontalPad, 0));
+    row->setAlignment(Qt::AlignCenter);
+    return b;
+}
+
+// Children of a row packed at its start instead of spread over it.
+inline void PackStart(QWidget *row)
+{
+    if (auto *l = Element::ContentOf(row)->layout())
+        l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+}
+
+// The refusal text of a block code with its wait.
+inline QString Refusal(const QString &code, qint64 readyIn)
+{
+    return VillageTables::Reason(code, readyIn);
+}
+
+// The failure text of an order or a read.
+inline QString Why(const ApiOutcome &result)
+{
+    return VillageTables::WarReason(result);
+}
+
+} // namespace hero

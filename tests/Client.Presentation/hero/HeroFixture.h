@@ -1,0 +1,185 @@
+#pragma once
+
+// The hero sheet on the fake screen host, over the real client and a scripted server.
+
+#include "ApiRig.h"
+#include "FakeScreenHost.h"
+#include "RunRecorder.h"
+#include "Screenshot.h"
+#include "TestAssets.h"
+#include "hero/HeroScreen.h"
+#include "shell/UiKit.h"
+#include "ui/Button.h"
+#include "ui/Element.h"
+#include "ui/Label.h"
+#include "ui/RootWindow.h"
+#include "ui/Style.h"
+#include "ui/TextField.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <optional>
+
+struct HeroFix : ApiRig {
+    HeroFix()
+    {
+        http.SetHandler([this](const RecordedRequest &r) {
+            const QString key = r.Method + QLatin1Char(' ') + r.Path.mid(QStringLiteral("api/v1/").size());
+            const auto it = replies.constFind(key);
+            if (it != replies.cend())
+                return HttpReply { it->first, it->second };
+            return HttpReply { 200, QByteArray("{}") };
+        });
+        host.RootBox()->resize(1080, 1920);
+        host.RootBox()->show();
+    }
+
+    // Answers a request ("GET hero?villageId=1001") with a status and a JSON body.
+    void Reply(const QString &request, const QJsonValue &body, int status = 200)
+    {
+        const QByteArray text = body.isObject()
+            ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+            : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                             : body.toString().toUtf8();
+        replies.insert(request, std::make_pair(status, text));
+    }
+    void Refuse(const QString &request, int status, const QString &code, const QString &message = QString())
+    {
+        Reply(request, QJsonObject { { "code", code }, { "message", message } }, status);
+    }
+
+    // Runs posted work and virtual timers until every started work has ended.
+    void Drain(int rounds = 400)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents();
+            if (host.runs.Idle() && i > 3)
+                break;
+            const qint64 next = time.NextDueInMs();
+            if (next >= 0)
+                time.Advance(next);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // Opens the sheet on a tab and lets the load finish.
+    void Open(const QString &tab)
+    {
+        hero.Open(tab);
+        Drain();
+    }
+
+    QWidget *Q(const QString &name) const { return Element::Q(host.Root(), name); }
+    template <class T> T *Q(const QString &name) const { return Element::Q<T>(host.Root(), name); }
+    QAbstractButton *ButtonNamed(const QString &name) const { return Q<QAbstractButton>(name); }
+    QString TextOf(const QString &name) const
+    {
+        QWidget *w = Q(name);
+        if (auto *l = qobject_cast<QLabel *>(w))
+            return l->text();
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            return Button::CaptionOf(b);
+        return QStringLiteral("<none: %1>").arg(name);
+    }
+    // Every label text under an element, in tree order.
+    static QStringList Texts(QWidget *scope)
+    {
+        QStringList out;
+        if (!scope)
+            return out;
+        for (auto *l : scope->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                out << l->text();
+        return out;
+    }
+    void Press(const QString &name)
+    {
+        auto *b = ButtonNamed(name);
+        QVERIFY2(b, qPrintable(name));
+        QVERIFY2(b->isEnabled(), qPrintable(name + " is disabled"));
+        b->click();
+        Drain();
+    }
+    int Sent(const QString &method, const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : http.Requests)
+            n += r.Method == method && r.Path == QStringLiteral("api/v1/") + path;
+        return n;
+    }
+    // The requests after "api/v1/", as "METHOD path".
+    QStringList Trail() const
+    {
+        QStringList out;
+        for (const auto &r : http.Requests)
+            out << r.Method + QLatin1Char(' ') + r.Path.mid(QStringLiteral("api/v1/").size());
+        return out;
+    }
+    QJsonObject LastBody(const QString &method, const QString &path) const
+    {
+        for (auto it = http.Requests.crbegin(); it != http.Requests.crend(); ++it)
+            if (it->Method == method && it->Path == QStringLiteral("api/v1/") + path)
+                return it->Json().object();
+        return {};
+    }
+    static QString Background(QWidget *w) { return Style::Of(w).Get(QStringLiteral("background-color")); }
+    static QString Css(const QColor &c) { return Style::Css(c); }
+    // Lays out everything now (the sheet is shown on the offscreen root).
+    void Layout()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    }
+    // The x of an element's centre on the root.
+    int CentreX(QWidget *w) const { return w->mapTo(host.RootBox(), w->rect().center()).x(); }
+    // Hand-overs to the shell of one kind ("ReadVillageAsync", "OpenProfile 0").
+    int Calls(const QString &call) const { return int(host.Calls.count(call)); }
+
+    TestAssets assets;
+    FakeScreenHost host { &api };
+    HeroScreen hero { &host };
+    QHash<QString, std::pair<int, QByteArray>> replies;
+};
+
+// A living hero, as the sample world would send it; fields can be changed before use.
+inline QJsonObject LivingHero()
+{
+    return QJsonObject {
+        { "name", "رستم" },
+        { "level", 12 },
+        { "health", 76 },
+        { "healSeconds", 3725 },
+        { "attackBonusPercent", 4.4 },
+        { "defenceBonusPercent", 20 },
+        { "experience", 45 },
+        { "experienceTotal", 12500 },
+        { "experienceNext", 15000 },
+        { "points", 3 },
+        { "attackBonusPoints", 22 },
+        { "defenceBonusPoints", 100 },
+        { "strengthPoints", 15 },
+        { "resourcePoints", 5 },
+        { "resourceKind", 0 },
+        { "fightingStrength", 1500 },
+        { "production", QJsonArray { 40, 40, 40, 40 } },
+    };
+}
+
+inline QJsonObject HeroReply(const std::optional<QJsonObject> &hero = LivingHero())
+{
+    QJsonObject reply { { "homeVillageId", 1001 }, { "homeVillageName", "قرية النخيل" }, { "look", "f32" },
+        { "away", false } };
+    if (hero)
+        reply.insert("hero", *hero);
+    return reply;
+}

@@ -1,0 +1,206 @@
+#include "VirtualClock.h"
+#include "scene/StageCanvas.h"
+#include "scene/Texture.h"
+#include "village/CentreStage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+std::shared_ptr<Texture> Solid(QColor c)
+{
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(c);
+    return Texture::FromImage(image);
+}
+
+// A bare stage whose camera looks straight down from above the origin.
+class ProbeStage : public SceneStage {
+public:
+    explicit ProbeStage(double aspect)
+        : SceneStage(nullptr)
+    {
+        _camera.size = 5;
+        _camera.aspect = aspect;
+        _camera.rotation = Quat::Euler(90, 0, 0);
+        _camera.position = { 0, 100, 0 };
+    }
+    // A flat unit quad at (x, 0, z).
+    QuadRenderer *Quad(double x, double z, std::shared_ptr<Texture> t, int order, double size = 1)
+    {
+        SceneNode *n = Object().AddChild(QStringLiteral("Picture"));
+        n->SetLocalPosition({ x, 0, z });
+        n->SetLocalRotation(Quat::Euler(90, 0, 0));
+        n->SetLocalScale({ size, size, 1 });
+        auto *q = n->SetRenderer(std::make_unique<QuadRenderer>());
+        q->sharedMaterial->baseMap = std::move(t);
+        q->sortingOrder = order;
+        return q;
+    }
+    bool animate = false;
+    int steps = 0;
+    void FrameStep(double) override { ++steps; }
+    bool Animating() const override { return animate; }
+};
+
+QImage Paint(StageCanvas &canvas, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    canvas.Paint(p, size);
+    return image;
+}
+
+QString Output(const QString &name)
+{
+    QDir().mkpath(QStringLiteral(KV_OUTPUT));
+    return QStringLiteral(KV_OUTPUT "/") + name;
+}
+
+} // namespace
+
+class TestStageCanvas : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void quadLandsWhereTheCameraProjectsIt()
+    {
+        QWidget root;
+        StageCanvas canvas(&root);
+        ProbeStage stage(0.5);
+        stage.Quad(2, 3, Solid(Qt::red), 0);
+        canvas.AddStage(&stage);
+        const QImage image = Paint(canvas, QSize(200, 400));
+        // (2, 0, 3) projects to (0.9, 0.8): pixel (180, 80); a unit is 40 px (400 px over 10 units).
+        QCOMPARE(image.pixelColor(180, 80), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(161, 61), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(198, 98), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(158, 80).alpha(), 0);
+        QCOMPARE(image.pixelColor(180, 102).alpha(), 0);
+        QCOMPARE(image.pixelColor(100, 200).alpha(), 0);
+        // An inactive stage draws nothing.
+        stage.SetActive(false);
+        QCOMPARE(Paint(canvas, QSize(200, 400)).pixelColor(180, 80).alpha(), 0);
+    }
+
+    void drawsInSortingOrderThenCreationOrder()
+    {
+        QWidget root;
+        StageCanvas canvas(&root);
+        ProbeStage stage(1);
+        stage.Quad(0, 0, Solid(Qt::red), 5);
+        stage.Quad(0, 0, Solid(Qt::blue), 1); // made later, drawn first
+        stage.Quad(3, 0, Solid(Qt::green), 2);
+        stage.Quad(3, 0, Solid(Qt::yellow), 2); // a tie: the later one on top
+        QuadRenderer *hidden = stage.Quad(-3, 0, Solid(Qt::cyan), 9);
+        hidden->Node()->SetActive(false);
+        canvas.AddStage(&stage);
+        const QImage image = Paint(canvas, QSize(100, 100));
+        QCOMPARE(image.pixelColor(50, 50), QColor(Qt::red));
+        QCOMPARE(image.pixelColor(80, 50), QColor(Qt::yellow));
+        QCOMPARE(image.pixelColor(20, 50).alpha(), 0);
+        // A higher order moves a quad to the top.
+        stage.Object().ChildAt(1)->renderer()->sortingOrder = 6;
+        QCOMPARE(Paint(canvas, QSize(100, 100)).pixelColor(50, 50), QColor(Qt::blue));
+    }
+
+    void tintsDarkenAndBrighten_data()
+    {
+        QTest::addColumn<Colour>("tint");
+        QTest::addColumn<QColor>("pixel");
+        QTest::newRow("white keeps") << Colour { 1, 1, 1, 1 } << QColor(100, 100, 100);
+        QTest::newRow("below 1 multiplies") << Colour { 0.5, 1, 0, 1 } << QColor(50, 100, 0);
+        QTest::newRow("above 1 adds") << Colour { 1.28, 1.22, 1.05, 1 } << QColor(128, 122, 105);
+        QTest::newRow("far above 1") << Colour { 2.5, 1, 1, 1 } << QColor(250, 100, 100);
+    }
+    void tintsDarkenAndBrighten()
+    {
+        QFETCH(Colour, tint);
+        QFETCH(QColor, pixel);
+        QWidget root;
+        StageCanvas canvas(&root);
+        ProbeStage stage(1);
+        QuadRenderer *q = stage.Quad(0, 0, Solid(QColor(100, 100, 100)), 0, 4);
+        PropertyBlock block;
+        block.SetColor(PropertyBlock::BaseColor, tint);
+        q->SetPropertyBlock(block);
+        canvas.AddStage(&stage);
+        const QColor got = Paint(canvas, QSize(100, 100)).pixelColor(50, 50);
+        QVERIFY2(std::abs(got.red() - pixel.red()) <= 2 && std::abs(got.green() - pixel.green()) <= 2
+                && std::abs(got.blue() - pixel.blue()) <= 2,
+            qPrintable(got.name()));
+    }
+
+    void repaintsOnlyOnChangeAndAnimates()
+    {
+        VirtualClock clock;
+        QWidget root;
+        root.resize(120, 200);
+        StageCanvas canvas(&root);
+        ProbeStage stage(0.6);
+        QuadRenderer *q = stage.Quad(0, 0, Solid(Qt::red), 0);
+        canvas.AddStage(&stage);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QCOMPARE(canvas.geometry(), root.rect());
+        QTRY_VERIFY(canvas.Paints() > 0);
+        QCoreApplication::processEvents();
+        const int rest = canvas.Paints();
+        clock.Advance(2000);
+        QCoreApplication::processEvents();
+        QCOMPARE(canvas.Paints(), rest);
+        QVERIFY(!canvas.FrameClockRunning());
+        q->Node()->SetLocalPosition({ 1, 0, 0 });
+        QTRY_VERIFY(canvas.Paints() > rest);
+        // While the stage animates, the frame clock steps it every 16 ms.
+        stage.animate = true;
+        q->Node()->SetLocalPosition({ 2, 0, 0 });
+        QTRY_VERIFY(canvas.FrameClockRunning());
+        clock.Advance(160);
+        QCOMPARE(stage.steps, 10);
+        stage.animate = false;
+        clock.Advance(16);
+        QVERIFY(!canvas.FrameClockRunning());
+        clock.Advance(1000);
+        QCOMPARE(stage.steps, 10);
+        // It follows the root's size.
+        root.resize(300, 500);
+        QCOMPARE(canvas.geometry(), root.rect());
+    }
+
+    void centreScreenshots_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080x1920") << QSize(1080, 1920);
+        QTest::newRow("540x960") << QSize(540, 960);
+    }
+    void centreScreenshots()
+    {
+        QFETCH(QSize, size);
+        VirtualClock clock;
+        QWidget root;
+        StageCanvas canvas(&root);
+        auto centre = CentreStage::Load();
+        canvas.AddStage(centre.get());
+        centre->Tribe(1);
+        const int items[] = { 15, 10, 0, 17, 11, 22, 23, 0, 19, 20, 25, 0, 18, 13, 24, 37, 0, 21, 0, 40 };
+        for (int i = 0; i < 20; ++i)
+            centre->Show(19 + i, items[i], items[i] ? 1 + i % 7 : 0, 0);
+        centre->Show(26, 23, 0, 1); // a building under construction
+        centre->Show(39, 16, 1, 0);
+        centre->Show(40, 31, 3, 0);
+        centre->Working(26, true);
+        centre->Frame(double(size.width()) / size.height(), { 0, 0.06, 1, 0.74 });
+        const QImage image = Paint(canvas, size);
+        QVERIFY(image.save(
+            Output(QStringLiteral("centre-stage-%1x%2.png").arg(size.width()).arg(size.height()))));
+        // The ground fills the middle of the free rectangle.
+        QCOMPARE(image.pixelColor(size.width() / 2, size.height() * 6 / 10).alpha(), 255);
+    }
+};
+
+QTEST_MAIN(TestStageCanvas)
+#include "tst_stage_canvas.moc"

@@ -1,0 +1,67 @@
+#include "FakeGameServer.h"
+#include "FakePlatform.h"
+#include "SampleWorld.h"
+#include "TestAssets.h"
+#include "TestAsync.h"
+#include "scene/StageCanvas.h"
+#include "shell/GameApp.h"
+#include "shell/GameAudio.h"
+#include "ui/RootWindow.h"
+#include "village/CentreStage.h"
+#include "world/MapStage.h"
+
+#include <QTest>
+
+class TestGameAppStages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void stagesLiveForTheRunBeneathEveryView()
+    {
+        VirtualClock time;
+        FakePreferences prefs;
+        FakeTokenVault vault;
+        FakeAudioOutput audio;
+        FakePlatformFacts facts;
+        FakeGameServer server;
+        SampleWorld world { server };
+        server.Listen();
+        GameAudio::Reset();
+        GameApp::ResetAutoLogin();
+        TestAssets assets;
+        QVERIFY(assets.SetApiBaseUrl(server.BaseUrl()));
+        RootWindow root;
+        root.resize(420, 860);
+        root.show();
+        GameApp game(UiDocument { &root, nullptr });
+        game.Enable();
+
+        QVERIFY(game.centre && game.map);
+        QCOMPARE(game.centre->SlotCount(), 22);
+        QCOMPARE(game.map->SlotCount(), 441);
+        QVERIFY(!game.centre->Active() && !game.map->Active());
+        StageCanvas *canvas = game.Canvas();
+        QVERIFY(canvas);
+        QCOMPARE(canvas->parentWidget(), &root);
+        QCOMPARE(canvas->geometry(), root.rect());
+        QVERIFY(!canvas->isHidden());
+
+        // A stage shown in the game goes off with the login view; the canvas stays beneath it.
+        game.centre->SetActive(true);
+        game.centre->Nearer(2);
+        game.ShowLogin();
+        QVERIFY(!game.centre->Active() && !game.map->Active());
+        QCOMPARE(canvas->parentWidget(), &root);
+        QCOMPARE(root.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).first(), canvas);
+        QCOMPARE(game.Canvas(), canvas);
+        // Zoom and looks outlive views and restarts.
+        CentreStage *centre = game.centre;
+        game.Disable();
+        game.Enable();
+        QCOMPARE(game.centre, centre);
+        QCOMPARE(game.centre->Near(), 2.0);
+        game.Disable();
+    }
+};
+
+QTEST_MAIN(TestGameAppStages)
+#include "tst_game_app_stages.moc"
