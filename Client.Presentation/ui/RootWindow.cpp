@@ -54,18 +54,7 @@ void RootWindow::ApplyTheme()
 void RootWindow::resizeEvent(QResizeEvent *event)
 {
     Box::resizeEvent(event);
-    // Before the first paint the scale is set at once, so the window is first drawn at it;
-    // afterwards resizes are coalesced.
-    if (_painted)
-        Settle();
-    else
-        Rescale();
-}
-
-void RootWindow::paintEvent(QPaintEvent *event)
-{
-    _painted = true;
-    Box::paintEvent(event);
+    Settle();
 }
 
 void RootWindow::Settle()

@@ -24,13 +24,11 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     // Asks for one rescale at the next turn of the event loop.
     void Settle();
     bool _settling = false;
-    bool _painted = false;
     QString _themeText;
     double _themeScale = 0;
 };
