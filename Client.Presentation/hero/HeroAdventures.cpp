@@ -84,10 +84,7 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
         auto *panel = Panel(QStringLiteral("adventure-going-") + QString::number(trip.Id));
         auto *row = Row(0);
         Element::Add(row, ItemIcon(61, 0, 64, QStringLiteral("مغامرة")));
-        auto *column = Box::Column();
-        column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        Grow::Set(column, 1);
-        Margin(column, "right", 14);
+        auto *column = GrowingColumn(14);
         Element::Add(column,
             Title(trip.State == 1 ? QStringLiteral("البطل في الطريق إلى المغامرة")
                                   : QStringLiteral("البطل عائد من المغامرة"),
@@ -127,18 +124,9 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
             open, Text(QStringLiteral("لا مغامرات الآن. تظهر الجديدة مع الوقت."), 18, UiKit::StoreDim));
     const bool sendable = a.HeroHere && going.isEmpty();
     for (const auto &adventure : a.Open) {
-        auto *row = Row(0);
-        row->setObjectName(QStringLiteral("adventure-") + QString::number(adventure.Id));
-        Style style = Style::Of(row);
-        style.Background(PanelDeep);
-        UiKit::Rounded(style, 14);
-        UiKit::Pad(style, 10, 14);
-        style.Set(QStringLiteral("margin-top"), Style::Px(8));
+        auto *row = DeepRow(QStringLiteral("adventure-") + QString::number(adventure.Id), 10, 14);
         Element::Add(row, ItemIcon(adventure.Heavy ? 79 : 61, 0, 56, QStringLiteral("مغامرة")));
-        auto *column = Box::Column();
-        column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        Grow::Set(column, 1);
-        Margin(column, "right", 14);
+        auto *column = GrowingColumn(14);
         auto *titleRow = Row(0);
         PackStart(titleRow);
         auto *title = Title(QStringLiteral("المغامرة ") + UiKit::N(adventure.Number), 21);

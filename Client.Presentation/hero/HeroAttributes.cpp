@@ -329,10 +329,7 @@ void HeroScreen::DrawAppearance(QWidget *list, const HeroScreenResponse &s)
     auto *preview = Portrait(340, false, _draft);
     preview->setObjectName(QStringLiteral("hero-look-preview"));
     Element::Add(row, preview);
-    auto *column = Box::Column();
-    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Grow::Set(column, 1);
-    Margin(column, "right", 26);
+    auto *column = GrowingColumn(26);
     Element::Add(column, GenderPicker(preview));
     Element::Add(column, SwatchPicker(QStringLiteral("لون البشرة"), Skins, 1, preview));
     Element::Add(column, SwatchPicker(QStringLiteral("لون الشعر"), Hairs, 2, preview));

@@ -269,19 +269,10 @@ void HeroScreen::DrawOffers(QWidget *list, const AuctionHouseResponse &house)
 
 QWidget *HeroScreen::OfferRow(const AuctionLineState &offer, const AuctionHouseResponse &house)
 {
-    auto *row = Row(0);
-    row->setObjectName(QStringLiteral("auction-") + QString::number(offer.Id));
-    Style style = Style::Of(row);
-    style.Background(PanelDeep);
-    UiKit::Rounded(style, 14);
-    UiKit::Pad(style, 10, 12);
-    style.Set(QStringLiteral("margin-top"), Style::Px(8));
+    auto *row = DeepRow(QStringLiteral("auction-") + QString::number(offer.Id), 10, 12);
     Element::Add(row, ItemIcon(offer.ItemId, offer.Tier, 72, offer.Name));
 
-    auto *column = Box::Column();
-    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Grow::Set(column, 1);
-    Margin(column, "right", 14);
+    auto *column = GrowingColumn(14);
     auto *name = Title(offer.Name + Suffix(offer.Count), 20);
     name->setObjectName(QStringLiteral("auction-name"));
     Element::Add(column, name);
@@ -329,10 +320,7 @@ void HeroScreen::BidWindow(const AuctionLineState &offer, const AuctionHouseResp
         return;
     auto *head = Row(0);
     Element::Add(head, ItemIcon(offer.ItemId, offer.Tier, 120, offer.Name));
-    auto *column = Box::Column();
-    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Grow::Set(column, 1);
-    Margin(column, "right", 16);
+    auto *column = GrowingColumn(16);
     Element::Add(column, Title(offer.Name + Suffix(offer.Count), 26));
     Element::Add(column,
         Text(QStringLiteral("السعر الآن ") + UiKit::N(offer.Price) + QStringLiteral(" فضّة · معك ")
@@ -458,18 +446,9 @@ QCoro::Task<void> HeroScreen::DrawSellAsync(QWidget *listElement, AuctionHouseRe
     if (house.Sales.isEmpty())
         Element::Add(sales, Text(QStringLiteral("لا مبيعات قائمة."), 18, UiKit::StoreDim));
     for (const auto &sale : house.Sales) {
-        auto *row = Row(0);
-        row->setObjectName(QStringLiteral("sale-") + QString::number(sale.Id));
-        Style style = Style::Of(row);
-        style.Background(PanelDeep);
-        UiKit::Rounded(style, 14);
-        UiKit::Pad(style, 10, 12);
-        style.Set(QStringLiteral("margin-top"), Style::Px(8));
+        auto *row = DeepRow(QStringLiteral("sale-") + QString::number(sale.Id), 10, 12);
         Element::Add(row, ItemIcon(sale.ItemId, sale.Tier, 60, sale.Name));
-        auto *column = Box::Column();
-        column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        Grow::Set(column, 1);
-        Margin(column, "right", 14);
+        auto *column = GrowingColumn(14);
         Element::Add(column, Title(sale.Name + Suffix(sale.Count), 20));
         auto *state = Text(sale.Shown ? QStringLiteral("ينتهي بعد ") + UiKit::Duration(sale.EndsIn)
                                       : QStringLiteral("لم يظهر للمشترين بعد"),
@@ -541,10 +520,7 @@ void HeroScreen::SellWindow(const HeroBagItemState &item)
         return;
     auto *head = Row(0);
     Element::Add(head, ItemIcon(item.ItemId, item.Tier, 120, item.Name));
-    auto *column = Box::Column();
-    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Grow::Set(column, 1);
-    Margin(column, "right", 16);
+    auto *column = GrowingColumn(16);
     Element::Add(column, Title(item.Name, 26));
     if (!item.Effect.isEmpty())
         Element::Add(column, Text(item.Effect, 17, UiKit::StoreDim));
@@ -614,10 +590,7 @@ QWidget *HeroScreen::ExchangePanel(
     Grow::Set(panel, 1);
     auto *head = Row(0);
     Element::Add(head, SilverCoin(48));
-    auto *column = Box::Column();
-    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Grow::Set(column, 1);
-    Margin(column, "right", 12);
+    auto *column = GrowingColumn(12);
     Element::Add(column, Title(title, 22));
     Element::Add(column, Text(about, 16, UiKit::StoreDim));
     Element::Add(head, column);

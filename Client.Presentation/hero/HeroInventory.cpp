@@ -260,10 +260,7 @@ void HeroScreen::ShowItem(const HeroBagItemState &item, bool alive)
     // Shown, not pressed: disabled yet drawn as it is.
     big->setEnabled(false);
     Element::Add(first, big);
-    auto *column = Box::Column();
-    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    Grow::Set(column, 1);
-    Margin(column, "right", 18);
+    auto *column = GrowingColumn(18);
     Element::Add(column, Title(item.Name, 28));
     auto *pills = Row(0);
     pills->setObjectName(QStringLiteral("hero-item-pills"));

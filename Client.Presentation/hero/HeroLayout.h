@@ -2,6 +2,9 @@
 
 // Small layout helpers shared by the hero sheet's files.
 
+#include "HeroScreen.h"
+#include "shell/UiKit.h"
+#include "ui/Box.h"
 #include "village/VillageTables.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
@@ -128,6 +131,29 @@ inline void PackStart(QWidget *row)
 {
     if (auto *l = Element::ContentOf(row)->layout())
         l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+}
+
+// A column that takes the room left in its row, its text wrapping, kept off the next item.
+inline Box *GrowingColumn(double rightMargin)
+{
+    auto *column = Box::Column();
+    column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Grow::Set(column, 1);
+    Margin(column, "right", rightMargin);
+    return column;
+}
+
+// A list row on the deep panel colour: an offer, a sale, an open adventure.
+inline Box *DeepRow(const QString &name, double vertical, double horizontal)
+{
+    auto *row = HeroScreen::Row(0);
+    row->setObjectName(name);
+    Style style = Style::Of(row);
+    style.Background(HeroScreen::PanelDeep);
+    UiKit::Rounded(style, 14);
+    UiKit::Pad(style, vertical, horizontal);
+    style.Set(QStringLiteral("margin-top"), Style::Px(8));
+    return row;
 }
 
 // The refusal text of a block code with its wait.

@@ -25,9 +25,12 @@ SceneNode *PaintedStage::Slot(int index) const
 
 void PaintedStage::Frame(double aspect, const ViewRect &free)
 {
+    const OrthoCamera before = _camera;
     StageMath::FramePainted(_camera, aspect, free,
         { paintedPitch, paintedView, Object().WorldPosition(), paintedMiddle, _look, _near });
-    SceneNode::Changed();
+    // Framing runs on every layout pass: an unchanged camera repaints nothing.
+    if (!(_camera == before))
+        SceneNode::Changed();
 }
 
 void PaintedStage::FrameStep(double now)

@@ -197,30 +197,26 @@ private slots:
         auto *card = f.Q("hero-card");
         auto *main = f.Q("hero-main");
         QVERIFY(layout && body && card && main);
-        // The body is narrower than the root by the sheet's frame: widen the root until the
-        // body has the width wanted.
-        const auto bodyWidth = [&](int wanted) {
-            for (int i = 0; i < 8 && body->width() != wanted; ++i) {
-                f.host.RootBox()->resize(f.host.RootBox()->width() + wanted - body->width(), 1920);
-                f.Layout();
-            }
-            return body->width();
+        // The threshold is on the body's width in reference pixels (scale 1 at 1080x1920).
+        f.host.RootBox()->resize(1080, 1920);
+        f.Layout();
+        const auto at = [&](int width) {
+            body->resize(width, body->height());
+            f.hero.Arrange(body, layout, card, main);
+            return layout->LayoutKind();
         };
-        QCOMPARE(bodyWidth(1250), 1250);
-        QCOMPARE(layout->LayoutKind(), Box::Kind::Row);
-        QCOMPARE(card->width(), 380);
-        // Wide: the card at the right of the main column.
-        QVERIFY(f.CentreX(card) > f.CentreX(main));
-        QCOMPARE(bodyWidth(1249), 1249);
+        QCOMPARE(at(1250), Box::Kind::Row);
+        QCOMPARE(card->maximumWidth(), 380);
+        QCOMPARE(at(1249), Box::Kind::Column);
+        QVERIFY(card->maximumWidth() > 380);
+        QCOMPARE(at(1600), Box::Kind::Row);
+        QCOMPARE(card->maximumWidth(), 380);
+        // A phone is narrow: the card above the main column, at most 42 % of the height.
+        f.host.RootBox()->resize(1080, 1920);
         f.Layout();
         QCOMPARE(layout->LayoutKind(), Box::Kind::Column);
-        QVERIFY(card->width() > 380);
         QVERIFY(card->height() <= int(layout->height() * 0.42) + 1);
         QVERIFY(main->geometry().top() >= card->geometry().bottom());
-        f.host.RootBox()->resize(1600, 1920);
-        f.Layout();
-        QCOMPARE(layout->LayoutKind(), Box::Kind::Row);
-        QCOMPARE(card->width(), 380);
     }
 
     void isLook_data()

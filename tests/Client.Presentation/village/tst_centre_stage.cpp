@@ -419,6 +419,21 @@ private Q_SLOTS:
         QCOMPARE(PaintedStage::Order(stage->Slot(4)), 1040);
     }
 
+    void framingSignalsOnlyACameraChange()
+    {
+        auto stage = Stage();
+        int changes = 0;
+        SceneNode::SetChangeHook([&changes] { ++changes; });
+        stage->Frame(0.5, { 0, 0.06, 1, 0.74 });
+        QCOMPARE(changes, 1);
+        stage->Frame(0.5, { 0, 0.06, 1, 0.74 });
+        QCOMPARE(changes, 1);
+        stage->Nearer(2);
+        stage->Frame(0.5, { 0, 0.06, 1, 0.74 });
+        QCOMPARE(changes, 2);
+        SceneNode::SetChangeHook({});
+    }
+
     void shippedSceneLoads()
     {
         auto stage = CentreStage::Load();
