@@ -185,7 +185,8 @@ QCoro::Task<void> HeroScreen::LoadAsync()
     Element::Add(scroll, list);
     Element::Add(main, scroll);
     Element::Add(layout, main);
-    Element::Add(body, layout);
+    // The layout fills the body both ways, whatever the body aligns its children to.
+    Put(body, layout, Qt::Alignment());
 
     QPointer<QWidget> cardRef = card, mainRef = main, layoutRef = layout;
     new EventWatch(layout, QEvent::Resize, Guarded([this, body, layoutRef, cardRef, mainRef] {

@@ -1,20 +1,57 @@
 #pragma once
 
-#include <QtGlobal>
+#include "PlayerRecords.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
 
 class IScreenHost;
+class QWidget;
 
-// The game guide book, the sheet screen "codex".
+// The game guide book: the server's troops, buildings and text pages laid out on the sheet
+// screen "codex". The book is read once per opening of the sheet.
 class CodexScreen {
 public:
+    struct HelpTab {
+        QString key;
+        QString title;
+        QString icon;
+    };
+    static const QList<HelpTab> HelpTabs;
+
     explicit CodexScreen(IScreenHost *host);
 
-    void Open(qint32 tab, qint32 sub);
-    // Opens it again on the remembered tab and sub-tab.
+    void Open(int tab, int sub);
     void Reopen();
+    QCoro::Task<void> LoadCodexAsync();
+    void DrawCodex(QWidget *body, const HelpResponse &book);
+
+    // Builders of the book's page.
+    QWidget *SubTabs(const QStringList &names);
+    QWidget *TribeBanner(const HelpTribeState &tribe);
+    QWidget *HelpTroop(const HelpTroopState &troop);
+    QWidget *HelpBuilding(const HelpBuildingState &building);
+    QWidget *MedalsBanner(qint64 seconds);
+    QWidget *CodexCard(
+        const QString &name, const QString &title, const QString &icon, const std::optional<QPixmap> &art);
+    QWidget *Tiles();
+    QWidget *Tile(const QString &name, const QString &value, const QColor &colour);
+    QWidget *CodexLabel(const QString &text);
+    QWidget *CodexFoot(const QString &first, const QString &needs, const QString &description);
+
+    int Tab() const { return _helpTab; }
+    int Sub() const { return _helpSub; }
 
 private:
     IScreenHost *_host;
-    qint32 _tab = 0;
-    qint32 _sub = 0;
+    std::optional<HelpResponse> _helpBook;
+    // Device realtime seconds when the book was read.
+    double _helpBookAt = 0;
+    qint32 _helpTab = 0;
+    qint32 _helpSub = 0;
 };

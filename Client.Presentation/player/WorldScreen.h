@@ -1,20 +1,47 @@
 #pragma once
 
+#include "ChatRecords.h"
+#include "PlayerRecords.h"
+
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
 class IScreenHost;
+class QAbstractButton;
+class QWidget;
 
-// The world pages: news, the end of the round and the villages overview.
+// The world beyond the current village: the news with its polls ("news"), the results of a
+// finished round ("over") and the villages overview of the gold club ("overview"). All three
+// are work panels of slot 0.
 class WorldScreen {
 public:
+    // The views of the villages overview, by number.
+    static const QStringList OverviewTabs;
+
     explicit WorldScreen(IScreenHost *host);
 
-    void OpenOverview(qint32 tab);
+    void OpenOverview(int tab);
+    // The router's loader for "news", "over" and every other key (the overview).
     QCoro::Task<void> LoadAsync(QString panel, qint64 slot);
 
+    void DrawNews(const NewsResponse &news);
+    void DrawOver(const GameOverResponse &over);
+    void DrawOverview(const VillagesOverviewResponse &overview);
+
+    int OverviewTab() const { return _overviewTab; }
+
 private:
+    QWidget *Section(const QString &name) const;
+    QWidget *VillageCard(const OverviewVillageState &village);
+    void FillView(QWidget *card, const OverviewVillageState &village);
+    QWidget *Totals(const QList<OverviewVillageState> &villages);
+    QCoro::Task<void> ReadNewsAsync(QPointer<QAbstractButton> next);
+    QCoro::Task<void> VoteAsync(QPointer<QWidget> poll, qint32 answer);
+    QCoro::Task<void> ChooseAsync(qint64 id);
+
     IScreenHost *_host;
-    qint32 _tab = 0;
+    qint32 _overviewTab = 0;
 };

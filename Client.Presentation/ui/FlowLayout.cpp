@@ -15,12 +15,12 @@ QSize ItemSize(QLayoutItem *item, int width)
     QSize s = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
     if (auto *w = item->widget()) {
         const QVariant pct = w->property(PercentProp);
-        if (pct.isValid()) {
+        if (pct.isValid())
             s.setWidth(qMax(0, int(width * pct.toDouble() / 100.0)));
-            if (item->hasHeightForWidth())
-                s.setHeight(qMax(s.height(), item->heightForWidth(s.width())));
-        }
     }
+    // A card whose content wraps (a flow inside it) is as tall as its width needs.
+    if (item->hasHeightForWidth())
+        s.setHeight(qMax(s.height(), item->heightForWidth(qMin(s.width(), width))));
     return s;
 }
 } // namespace

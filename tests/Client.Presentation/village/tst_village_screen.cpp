@@ -500,14 +500,19 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("demolish") << "demolish"
                               << "villages/1001/buildings/30/demolish"
                               << "drawn";
-    QTest::newRow("help") << "help" << none << "sheet codex";
+    QTest::newRow("help") << "help"
+                          << "help"
+                          << "sheet codex";
+    QTest::newRow("news") << "news"
+                          << "news"
+                          << "drawn";
     QTest::newRow("guide") << "guide" << none << "sheet quests";
     QTest::newRow("plus") << "plus" << none << "overlay store";
     QTest::newRow("chat") << "chat" << none << "overlay chat";
     QTest::newRow("banned") << "banned" << none << "no ban";
     QTest::newRow("unknown") << "dragons" << none << "waiting";
     for (const char *seam : { "cell", "market", "treasury-artefact", "residence", "messages", "alliance-role",
-             "notify", "broadcasts", "news", "statistics", "profile-edit", "rally", "send" })
+             "notify", "broadcasts", "statistics", "profile-edit", "rally", "send" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 

@@ -1,0 +1,281 @@
+// The game guide book on the test host: one read per opening, tabs and sub-tabs drawn from the
+// held book, the medal countdown, failures.
+#include "ApiRig.h"
+#include "FakeScreenHost.h"
+#include "Screenshot.h"
+
+#include "player/CodexScreen.h"
+#include "ui/Box.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+QJsonObject Troop(qint64 id, double speed)
+{
+    return QJsonObject { { "id", id }, { "name", QStringLiteral("جندي %1").arg(id) }, { "attack", 40 },
+        { "speed", speed }, { "cost", QJsonArray { 120, 100, 150, 30 } }, { "trainingSeconds", 1600 },
+        { "requires", "الثكنة" } };
+}
+
+QByteArray Book(qint64 nextMedals = -1)
+{
+    QJsonObject book {
+        { "tribes",
+            QJsonArray {
+                QJsonObject { { "id", 1 }, { "name", "الرومان" }, { "troops", QJsonArray { 1, 99, 2 } } },
+                QJsonObject { { "id", 2 }, { "name", "الجرمان" }, { "troops", QJsonArray { 3 } } } } },
+        { "groups",
+            QJsonArray { QJsonObject { { "title", "الموارد" }, { "items", QJsonArray { 10, 11 } } } } },
+        { "troops", QJsonArray { Troop(1, 5.25), Troop(2, 6), Troop(3, 5.5) } },
+        { "buildings",
+            QJsonArray { QJsonObject { { "id", 10 }, { "name", "المخزن" }, { "description", "يحفظ" },
+                { "cost", QJsonArray { 130, 160, 90, 40 } }, { "people", 1 }, { "buildSeconds", 2000 } } } },
+        { "pages",
+            QJsonArray { QJsonObject {
+                             { "section", "awards" }, { "title", "<b>الأوسمة</b>" }, { "body", "كلّ أسبوع" } },
+                QJsonObject { { "section", "awards" }, { "title", "الثاني" }, { "body", "نص" } },
+                QJsonObject { { "section", "rules" }, { "title", "حساب واحد" }, { "body", "نص" } } } },
+    };
+    if (nextMedals >= 0)
+        book["nextMedalsSeconds"] = nextMedals;
+    return QJsonDocument(book).toJson(QJsonDocument::Compact);
+}
+
+struct Fix : ApiRig {
+    FakeScreenHost host { &api };
+    CodexScreen codex { &host };
+
+    Fix() { time.SetRealtimeMs(1'700'000'000'000); }
+
+    QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
+    void Settle(qint64 ms = 0)
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        time.Advance(ms);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    QString Text(QWidget *scope) const
+    {
+        QStringList texts;
+        for (auto *l : scope->findChildren<QLabel *>())
+            texts << l->text();
+        return texts.join(QLatin1Char('|'));
+    }
+    QString MedalText() const
+    {
+        QWidget *banner = W(QStringLiteral("help-medals-next"));
+        if (!banner)
+            return QStringLiteral("<none>");
+        for (auto *l : banner->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                return l->text();
+        return QString();
+    }
+    void Press(const QString &name)
+    {
+        auto *b = qobject_cast<QAbstractButton *>(W(name));
+        QVERIFY2(b, qPrintable(name));
+        b->click();
+        Settle();
+    }
+    // Picks rail entry i (the rail's buttons in order).
+    void Pick(int i)
+    {
+        QWidget *body = W(QStringLiteral("codex-body"));
+        QVERIFY(body);
+        QList<QAbstractButton *> entries;
+        for (auto *b : body->findChildren<QAbstractButton *>())
+            if (b->objectName().isEmpty())
+                entries << b;
+        QVERIFY(i < entries.size());
+        entries[i]->click();
+        Settle();
+    }
+};
+
+} // namespace
+
+class CodexTest : public QObject {
+    Q_OBJECT
+private slots:
+    void onceAnOpening()
+    {
+        Fix f;
+        f.http.Queue(200, Book());
+        f.codex.Open(0, 0);
+        f.Settle();
+        QCOMPARE(f.host.SheetScreenName(), std::optional<QString>(QStringLiteral("codex")));
+        QVERIFY(f.W(QStringLiteral("help-tribe-1")));
+        // The missing troop 99 is skipped, the others in their order.
+        QVERIFY(f.W(QStringLiteral("help-troop-1")));
+        QVERIFY(f.W(QStringLiteral("help-troop-2")));
+        QVERIFY(!f.W(QStringLiteral("help-troop-99")));
+        QVERIFY(f.W(QStringLiteral("help-troop-1"))->y() <= f.W(QStringLiteral("help-troop-2"))->y());
+        QVERIFY(Classes::Has(f.W(QStringLiteral("help-sub-0")), QStringLiteral("selected")));
+        QCOMPARE(
+            qobject_cast<QLabel *>(f.W(QStringLiteral("codex-subtitle")))->text(), QStringLiteral("القوات"));
+        f.Settle(400); // the sheet's pop-in
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("codex-troops")));
+
+        f.Press(QStringLiteral("help-sub-1"));
+        QVERIFY(f.W(QStringLiteral("help-tribe-2")));
+        QVERIFY(f.W(QStringLiteral("help-troop-3")));
+        f.Pick(1);
+        QCOMPARE(f.codex.Tab(), 1);
+        QVERIFY(f.W(QStringLiteral("help-building-10")));
+        QVERIFY(!f.W(QStringLiteral("help-building-11")));
+        f.Pick(0);
+        QVERIFY(f.W(QStringLiteral("help-troop-1")));
+        QCOMPARE(f.Sent(QStringLiteral("help")), 1);
+
+        // Closed and opened again: a new read.
+        f.host.CloseSheetScreen();
+        f.Settle();
+        f.http.Queue(200, Book());
+        f.codex.Open(0, 0);
+        f.Settle();
+        QCOMPARE(f.Sent(QStringLiteral("help")), 2);
+    }
+
+    void speeds()
+    {
+        Fix f;
+        f.http.Queue(200, Book());
+        f.codex.Open(0, 0);
+        f.Settle();
+        QVERIFY(f.Text(f.W("help-troop-1")).contains(QStringLiteral("5.25 حقل/س")));
+        QVERIFY(f.Text(f.W("help-troop-2")).contains(QStringLiteral("|6 حقل/س|")));
+        f.Press(QStringLiteral("help-sub-1"));
+        QVERIFY(f.Text(f.W("help-troop-3")).contains(QStringLiteral("5.5 حقل/س")));
+        QVERIFY(!f.W(QStringLiteral("help-troop-1")));
+    }
+
+    void subTabOutsideTheList()
+    {
+        Fix f;
+        f.http.Queue(200, Book());
+        f.codex.Open(0, 5);
+        f.Settle();
+        QVERIFY(f.W(QStringLiteral("help-sub-0")));
+        QVERIFY(!f.W(QStringLiteral("help-tribe-1")));
+        QVERIFY(!f.W(QStringLiteral("help-troop-1")));
+    }
+
+    void pages()
+    {
+        Fix f;
+        f.http.Queue(200, Book());
+        f.codex.Open(4, 0);
+        f.Settle();
+        QVERIFY(f.W(QStringLiteral("help-page-0")));
+        QVERIFY(!f.W(QStringLiteral("help-page-1")));
+        f.Pick(5);
+        QVERIFY(!f.W(QStringLiteral("help-page-0")));
+        QVERIFY(f.Text(f.W("codex-body")).contains(QStringLiteral("لا شيء في هذا الباب بعد.")));
+        f.Pick(3);
+        QVERIFY(f.W(QStringLiteral("help-page-1")));
+        QVERIFY(f.Text(f.W("help-page-0")).contains(QStringLiteral("<b>الأوسمة</b>")));
+        QCOMPARE(f.MedalText(), QStringLiteral("<none>"));
+        QCOMPARE(f.Sent(QStringLiteral("help")), 1);
+    }
+
+    void medalCountdown_data()
+    {
+        QTest::addColumn<qint64>("next");
+        QTest::addColumn<int>("readBeforeMs");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("afterTwoSeconds");
+        QTest::newRow("at zero") << qint64(0) << 0 << QStringLiteral("0:00:00") << QStringLiteral("0:00:00");
+        QTest::newRow("read 30 s before")
+            << qint64(100) << 30000 << QStringLiteral("0:01:10") << QStringLiteral("0:01:08");
+        QTest::newRow("older than its count")
+            << qint64(10) << 60000 << QStringLiteral("0:00:00") << QStringLiteral("0:00:00");
+    }
+    void medalCountdown()
+    {
+        QFETCH(qint64, next);
+        QFETCH(int, readBeforeMs);
+        QFETCH(QString, first);
+        QFETCH(QString, afterTwoSeconds);
+        Fix f;
+        f.http.Queue(200, Book(next));
+        f.codex.Open(2, 0);
+        f.Settle();
+        f.Settle(readBeforeMs);
+        f.Pick(3);
+        const QString prefix = QStringLiteral("التوزيع القادم للأوسمة بعد ");
+        QCOMPARE(f.MedalText(), prefix + first);
+        // Its own timer, not a clock of the host (a village redraw drops those).
+        QVERIFY(f.host.Clocks().empty());
+        f.Settle(2000);
+        QCOMPARE(f.MedalText(), prefix + afterTwoSeconds);
+        QCOMPARE(f.Sent(QStringLiteral("help")), 1);
+        if (next == 100) {
+            f.Settle(400);
+            QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("codex-awards")));
+        }
+    }
+
+    void failureWhileOpen()
+    {
+        Fix f;
+        f.http.Queue(404, R"({"code":"not_found","message":"x"})");
+        f.codex.Open(0, 0);
+        f.Settle();
+        QCOMPARE(f.host.Toasts.size(), 1);
+        QCOMPARE(f.host.SheetScreenName(), std::nullopt);
+    }
+
+    void failureAfterClose()
+    {
+        Fix f;
+        auto held = f.http.HoldNext();
+        f.codex.Open(0, 0);
+        f.Settle();
+        f.host.CloseSheetScreen();
+        f.Settle();
+        held.Set(HttpReply { 500, {} });
+        f.Settle();
+        QVERIFY(f.host.Toasts.isEmpty());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
+    }
+
+    void closedWhileReading()
+    {
+        Fix f;
+        auto held = f.http.HoldNext();
+        f.codex.Open(0, 0);
+        f.Settle();
+        f.host.CloseSheetScreen();
+        f.Settle();
+        held.Set(HttpReply { 200, Book() });
+        f.Settle();
+        QVERIFY(!f.W(QStringLiteral("codex-body")));
+        QVERIFY(!f.W(QStringLiteral("help-troop-1")));
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
+    }
+
+    void noRefreshOn401()
+    {
+        Fix f;
+        f.SignIn();
+        f.http.Queue(401, {});
+        f.codex.Open(0, 0);
+        f.Settle();
+        QCOMPARE(f.Sent(QStringLiteral("auth/refresh")), 0);
+        QCOMPARE(f.host.Toasts.size(), 1);
+        QCOMPARE(f.host.SheetScreenName(), std::nullopt);
+    }
+};
+
+QTEST_MAIN(CodexTest)
+#include "tst_codex.moc"
