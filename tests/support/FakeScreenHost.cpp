@@ -16,11 +16,15 @@ QString Opt(const std::optional<qint64> &v)
 } // namespace
 
 fakehost::Frame::Frame()
-    : root(std::make_unique<RootWindow>())
+    : root(std::make_unique<Box>())
 {
+    // Unscaled: lengths are the reference pixels whatever the root's size.
     Element::MarkRoot(root.get());
+    root->setLayoutDirection(Qt::RightToLeft);
+    Classes::Set(root.get(), QStringLiteral("app"));
+    if (const auto theme = Assets::Text(QStringLiteral("Kavrolin/Theme")))
+        root->setStyleSheet(*theme);
     root->resize(1080, 1920);
-    root->Rescale();
     QWidget *view = Loader::Load(QStringLiteral("Kavrolin/VillageView"));
     Grow::Set(view, 1);
     Element::Add(root.get(), view);

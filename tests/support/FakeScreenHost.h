@@ -3,7 +3,7 @@
 #include "RunRecorder.h"
 #include "VillageRecords.h"
 #include "MilitaryRecords.h"
-#include "ui/RootWindow.h"
+#include "ui/Box.h"
 #include "village/ScreenHostBase.h"
 
 #include <QHash>
@@ -19,7 +19,7 @@ struct Frame {
     Frame();
     ~Frame();
     RunRecorder runs;
-    std::unique_ptr<RootWindow> root;
+    std::unique_ptr<Box> root;
 };
 } // namespace fakehost
 
@@ -36,7 +36,7 @@ public:
     explicit FakeScreenHost(ApiClient *api, std::stop_token ct = {});
     ~FakeScreenHost() override;
 
-    RootWindow *RootBox() const { return root.get(); }
+    Box *RootBox() const { return root.get(); }
     // Registers the loader of one panel key (a feature screen's LoadAsync, usually).
     void OnLoad(const QString &panel, PanelLoader loader) { _loaders.insert(panel, std::move(loader)); }
     void SetVillage(std::optional<VillageOverviewResponse> village) { _village = std::move(village); }

@@ -175,6 +175,10 @@ private slots:
     void pressesInsideTheSheetLeaveItOpen();
     void orderOnTheVillageScreenReadsTheOverviewAfterSuccess();
     void replacedScreenLivesUntilItsWorkEnds();
+    void follow_data();
+    void follow();
+    void clockRegisteredLateCountsFromItsRegistration();
+    void creditsSheet();
     void villageViewScreenshot();
 };
 
@@ -671,6 +675,81 @@ void VillageScreenTest::replacedScreenLivesUntilItsWorkEnds()
     QVERIFY(!old);
     QCOMPARE(f.runs.Escaped(), QStringList());
     QVERIFY(f.runs.Idle());
+}
+
+void VillageScreenTest::follow_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("panel"); // the work panel open afterwards
+    QTest::addColumn<QString>("tab");
+    QTest::newRow("village") << "village"
+                             << ""
+                             << "movements";
+    QTest::newRow("centre") << "centre"
+                            << ""
+                            << "";
+    QTest::newRow("fields") << "fields"
+                            << ""
+                            << "";
+    QTest::newRow("reports") << "reports"
+                             << "reports"
+                             << "";
+    QTest::newRow("messages") << "messages"
+                              << "messages"
+                              << "";
+    QTest::newRow("profile") << "profile"
+                             << "profile"
+                             << "";
+    QTest::newRow("anything else") << "elsewhere"
+                                   << "academy"
+                                   << "";
+}
+
+void VillageScreenTest::follow()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, panel);
+    QFETCH(QString, tab);
+    Fix f;
+    f.Open();
+    f.screen->OpenWork(QStringLiteral("academy"), 22, QStringLiteral("الأكاديميّة"));
+    f.screen->Follow(target);
+    f.Settle();
+    QCOMPARE(f.screen->WorkPanel(), panel);
+    QCOMPARE(Element::Displayed(f.W(QStringLiteral("village-panel"))), !tab.isEmpty());
+    if (!tab.isEmpty())
+        QVERIFY(Classes::Has(f.W(QStringLiteral("tab-") + tab), QStringLiteral("active")));
+    if (panel == QLatin1String("messages"))
+        QCOMPARE(f.Text(QStringLiteral("work-subtitle")), QStringLiteral("الوارد"));
+}
+
+void VillageScreenTest::clockRegisteredLateCountsFromItsRegistration()
+{
+    Fix f;
+    f.Open();
+    f.Settle(30000);
+    auto *label = new Label;
+    Element::Add(f.W(QStringLiteral("village-top")), label);
+    f.screen->Clock(label, 100, QString(), QString());
+    f.Settle(100);
+    QCOMPARE(label->text(), QStringLiteral("0:01:40"));
+}
+
+void VillageScreenTest::creditsSheet()
+{
+    Fix f;
+    f.Open();
+    f.screen->OpenCredits();
+    QCOMPARE(f.screen->SheetScreenName(), std::make_optional(QStringLiteral("credits")));
+    QWidget *body = f.W(QStringLiteral("credits-body"));
+    QVERIFY(body);
+    for (int i = 1; i <= 5; ++i)
+        QVERIFY(Element::Q(body, QStringLiteral("credits-%1").arg(i)));
+    QStringList texts;
+    for (QLabel *l : body->findChildren<QLabel *>())
+        texts << l->text();
+    for (const auto &row : VillageScreen::Credits)
+        QVERIFY2(texts.contains(row.first), qPrintable(row.first));
 }
 
 void VillageScreenTest::villageViewScreenshot()
