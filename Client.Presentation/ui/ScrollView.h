@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Box.h"
+
 #include <QPointer>
 #include <QScrollArea>
-
-class Box;
 
 // A vertical scroll view: no horizontal scroller, its content a column that takes the
 // view's width. Children added with Element::Add go into the content.

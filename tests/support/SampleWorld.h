@@ -41,6 +41,10 @@ public:
     QHash<QString, QString> Access;
     QHash<QString, QString> Refresh;
 
+    // The demo account's unread messages and reports, kept by the social routes for the
+    // village overview's frame; unset leaves the data file's counts.
+    std::function<std::pair<int, int>()> UnreadPost;
+
     // A file of the data folder ("village" is village.json); empty when missing.
     QJsonObject Load(const QString &name) const;
     // Seconds since the epoch on the world's clock.
@@ -74,6 +78,7 @@ private:
     void AddHeroRoutes();
     void AddMarketRoutes();
     void AddSocialRoutes();
+    void AddPostRoutes();
 
     Reply Tokens(const QString &player);
     Reply Match(const Request &r) const;

@@ -80,6 +80,7 @@ struct Fix : ApiRig {
         me[QStringLiteral("villages")] = villages;
         for (qint64 id : { 1001, 1002, 1003 })
             replies.insert(QStringLiteral("villages/%1").arg(id), HttpReply { 200, Bytes(VillageOf(id)) });
+        replies.insert(QStringLiteral("notify"), HttpReply { 200, QByteArrayLiteral("[]") });
         http.SetHandler([this](const RecordedRequest &r) {
             const QString path = r.Path.mid(7);
             if (path == QLatin1String("me"))
@@ -512,11 +513,19 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "drawn";
     QTest::newRow("guide") << "guide" << none << "sheet quests";
     QTest::newRow("plus") << "plus" << none << "overlay store";
-    QTest::newRow("chat") << "chat" << none << "overlay chat";
+    QTest::newRow("chat") << "chat"
+                          << "chat?since=0&channel=world"
+                          << "overlay chat-screen";
+    QTest::newRow("messages") << "messages"
+                              << "messages?box=in&page=0"
+                              << "drawn";
+    QTest::newRow("notify") << "notify"
+                            << "notify"
+                            << "drawn";
     QTest::newRow("banned") << "banned" << none << "no ban";
     QTest::newRow("unknown") << "dragons" << none << "waiting";
-    for (const char *seam : { "cell", "market", "treasury-artefact", "residence", "messages", "alliance-role",
-             "notify", "broadcasts", "statistics", "profile-edit", "rally", "send" })
+    for (const char *seam : { "cell", "market", "treasury-artefact", "residence", "alliance-role",
+             "broadcasts", "statistics", "profile-edit", "rally", "send" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
@@ -530,7 +539,11 @@ void VillageScreenTest::routerReachesEachLoader()
     f.http.Requests.clear();
     f.screen->OpenWork(panel, 30, QStringLiteral("عنوان"));
     f.Settle();
-    QCOMPARE(f.Paths(), request.isEmpty() ? QStringList() : QStringList { QStringLiteral("GET ") + request });
+    QStringList paths = f.Paths();
+    // The chat overlay's first poll reads the same page as its load.
+    if (panel == QLatin1String("chat"))
+        paths.removeDuplicates();
+    QCOMPARE(paths, request.isEmpty() ? QStringList() : QStringList { QStringLiteral("GET ") + request });
     const bool sheetOpen = Element::Displayed(f.W(QStringLiteral("work-sheet")));
     if (after == QLatin1String("drawn") || after == QLatin1String("no ban")) {
         QVERIFY(sheetOpen);

@@ -20,6 +20,13 @@ void SampleWorld::AddVillageRoutes()
         frame["villages"] = links;
         v["frame"] = frame;
         v["serverTime"] = Now();
+        if (UnreadPost) {
+            QJsonObject frame = v["frame"].toObject();
+            const auto [messages, reports] = UnreadPost();
+            frame["newMessages"] = messages;
+            frame["newReports"] = reports;
+            v["frame"] = frame;
+        }
         return Ok(v);
     });
     OnPlayer("POST", "/api/v1/villages/{}/select",

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ApiResult.h"
+#include "village/VillageTables.h"
+#include "ui/Style.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QLayout>
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+// Small helpers of the chat's drawing code.
+namespace chattext {
+
+inline QColor Rgba(double r, double g, double b, double a)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+
+inline QColor Alpha(QColor c, double a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
+
+// The dark ink on gold.
+inline QColor DarkInk()
+{
+    return Rgba(0.14, 0.11, 0.08, 1);
+}
+
+// Undoes a round button's fixed width: it takes the width of its caption.
+inline void AutoWidth(QWidget *w)
+{
+    Style::Of(w).MinSize(0, -1).MaxSize(100000, -1);
+}
+
+// The composer's text with the place appended: trailing blanks dropped, one blank between.
+inline QString PlaceText(QString value, const QString &place)
+{
+    while (!value.isEmpty() && value.back().isSpace())
+        value.chop(1);
+    return (value + QLatin1Char(' ') + place).trimmed();
+}
+
+// A stored decimal mark; blanks around and a leading sign allowed, anything else 0.
+inline qint64 ParseMark(const QString &text)
+{
+    bool ok = false;
+    QString t = text.trimmed();
+    if (t.startsWith(QLatin1Char('+')))
+        t.remove(0, 1);
+    const qint64 n = QLocale::c().toLongLong(t, &ok);
+    return ok ? n : 0;
+}
+
+inline QDateTime Local(qint64 at)
+{
+    return QDateTime::fromSecsSinceEpoch(at).toLocalTime();
+}
+
+inline QString LocalDay(qint64 at)
+{
+    return QLocale::c().toString(Local(at).date(), QStringLiteral("yyyy-MM-dd"));
+}
+
+inline QString LocalTime(qint64 at)
+{
+    return QLocale::c().toString(Local(at).time(), QStringLiteral("HH:mm"));
+}
+
+// The widgets laid out in w, in order.
+inline QList<QWidget *> LaidOut(const QWidget *w)
+{
+    QList<QWidget *> out;
+    if (!w || !w->layout())
+        return out;
+    for (int i = 0; i < w->layout()->count(); ++i)
+        if (QWidget *c = w->layout()->itemAt(i)->widget())
+            out.append(c);
+    return out;
+}
+
+// The laid-out child of w with that name.
+inline QWidget *ChildNamed(const QWidget *w, const QString &name)
+{
+    for (QWidget *c : LaidOut(w))
+        if (c->objectName() == name)
+            return c;
+    return nullptr;
+}
+
+// The failure text of a server call (the village screen's one wording).
+inline QString WarReason(const ApiOutcome &r)
+{
+    return VillageTables::WarReason(r);
+}
+
+} // namespace chattext
