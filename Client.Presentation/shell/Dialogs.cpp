@@ -164,6 +164,7 @@ void Dialogs::Show(QWidget *root, const DialogSpec &spec)
         Classes::Add(guard, QStringLiteral("shown"));
         // Return presses the main button; Escape reaches the veil through it.
         if (auto *main = Element::Q<QPushButton>(guard, QStringLiteral("dialog-primary"))) {
+            main->setFocusPolicy(Qt::StrongFocus);
             main->setAutoDefault(true);
             main->setDefault(true);
             main->setFocus(Qt::OtherFocusReason);

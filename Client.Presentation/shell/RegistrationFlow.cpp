@@ -423,8 +423,13 @@ void RegistrationFlow::ShowMap()
         for (QWidget *w : map->findChildren<QWidget *>()) {
             auto *button = qobject_cast<QAbstractButton *>(w);
             if (button && Element::Name(button).startsWith(QLatin1String("quarter-"))
-                && !offered.contains(button))
+                && !offered.contains(button)) {
+                // An unoffered quarter keeps its place: the others stay over their quarters.
+                auto policy = button->sizePolicy();
+                policy.setRetainSizeWhenHidden(true);
+                button->setSizePolicy(policy);
                 Element::SetDisplayed(button, false);
+            }
         }
     }
     for (QAbstractButton *button : offered) {

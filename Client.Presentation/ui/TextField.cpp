@@ -3,6 +3,7 @@
 #include "Label.h"
 #include "Scale.h"
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
@@ -104,6 +105,22 @@ void TextField::SetMultiline(bool on)
     Editor()->setObjectName(QStringLiteral("field-input"));
     Editor()->setProperty("class", QStringLiteral("field-input"));
     setFocusProxy(Editor());
+    Align();
+}
+
+void TextField::Align()
+{
+    // A typed Latin name starts where an Arabic one does, at the layout's start.
+    if (_line)
+        _line->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+            | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+void TextField::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        Align();
+    QWidget::changeEvent(event);
 }
 
 void TextField::Limit()

@@ -38,7 +38,11 @@ public:
 signals:
     void ValueChanged(const QString &value);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void Align();
     void Limit();
     Label *_label;
     QLineEdit *_line = nullptr;

@@ -146,7 +146,7 @@ private Q_SLOTS:
 
         watch.Tick();
         QCOMPARE(rig.root.size(), size);
-        QVERIFY2(watch.WorstGapMs() < 100, qPrintable(QString::number(watch.WorstGapMs())));
+        QVERIFY2(watch.WorstGapMs() < UiWatch::GapBudgetMs, qPrintable(QString::number(watch.WorstGapMs())));
         QVERIFY2(watch.PeakGrowth() < memory, qPrintable(QString::number(watch.PeakGrowth())));
     }
 };

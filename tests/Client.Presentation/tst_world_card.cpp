@@ -35,6 +35,7 @@ struct Card : ApiRig {
     QWidget *view = nullptr;
     HttpReply reply { 200, WorldJson({}) };
     WorldCardView *card = nullptr;
+    std::stop_source life; // the application's lifetime token: loads in flight end with it
 
     Card()
     {
@@ -52,12 +53,15 @@ struct Card : ApiRig {
     }
     ~Card()
     {
+        life.request_stop();
+        Settle();
         Element::Clear(&root);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void Open()
     {
-        card = WorldCardView::Open(&api, &root, [](std::function<QCoro::Task<void>()> work) { work(); }, {});
+        card = WorldCardView::Open(
+            &api, &root, [](std::function<QCoro::Task<void>()> work) { work(); }, life.get_token());
         QVERIFY(card);
     }
     QString Text(const char *name) const

@@ -42,10 +42,25 @@ public:
         _sinceTick.start();
         _timer.start();
     }
+    // The longest a test lets the loop stall. The client's own steps stay well under 100 ms
+    // (a slice of a flood per turn); the budget leaves room for a shared machine's scheduler,
+    // and the sanitizers slow every step several times over. The faults it catches stall for
+    // seconds.
+#ifdef KV_TEST_ASAN
+    static constexpr qint64 GapBudgetMs = 1000;
+#else
+    static constexpr qint64 GapBudgetMs = 250;
+#endif
     // Milliseconds of the longest wait between two turns of the loop, beyond the tick itself.
-    qint64 WorstGapMs() const { return _worstGapMs; }
+    qint64 WorstGapMs() const
+    {
+        return _worstGapMs;
+    }
     // The most heap in use above the start, in bytes.
-    qint64 PeakGrowth() const { return _peakHeap - _startHeap; }
+    qint64 PeakGrowth() const
+    {
+        return _peakHeap - _startHeap;
+    }
     void Tick()
     {
         _worstGapMs = qMax(_worstGapMs, _sinceTick.restart() - _timer.interval());
