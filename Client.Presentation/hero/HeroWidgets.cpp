@@ -30,8 +30,7 @@ namespace {
 class BarFill final : public QWidget {
 public:
     BarFill(double share, const QColor &tint)
-        : _share(share)
-        , _tint(tint)
+        : _tint(tint)
     {
         setProperty("share", share);
         setProperty("tint", tint);
@@ -55,7 +54,6 @@ protected:
     }
 
 private:
-    double _share;
     QColor _tint;
 };
 
