@@ -159,7 +159,7 @@ void SampleWorld::AddMarketRoutes()
             });
     }
 
-    OnPlayer("GET", base + "/market", [this, m](const Request &, const QString &, const QStringList &args) {
+    OnPlayer("GET", base + "/market", [m](const Request &, const QString &, const QStringList &args) {
         QJsonArray resources;
         for (int i = 0; i < 4; ++i)
             resources.append(
