@@ -62,8 +62,7 @@ struct MarketFix : ApiRig {
     template <class T = QWidget> T *W(const QString &name) { return Element::Q<T>(Root(), name); }
     void Answer(const QString &methodPath, const QJsonObject &body, int status = 200)
     {
-        replies[methodPath]
-            = HttpReply { status, QJsonDocument(body).toJson(QJsonDocument::Compact) };
+        replies[methodPath] = HttpReply { status, QJsonDocument(body).toJson(QJsonDocument::Compact) };
     }
     void Refuse(const QString &methodPath, int status, const QString &code, const QString &message)
     {

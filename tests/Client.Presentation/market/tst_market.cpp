@@ -546,8 +546,7 @@ private slots:
         auto hold = f.http.HoldNext();
         f.Press(press);
         f.Open(redraw ? panel : QStringLiteral("market-own"));
-        hold.Set(HttpReply {
-            200, QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson() });
+        hold.Set(HttpReply { 200, QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson() });
         f.Pump();
         QCOMPARE(f.host.Toasts.size(), before + toasts);
         QCOMPARE(f.VillageReads(), reads + toasts);
