@@ -26,17 +26,6 @@ namespace {
 
 const QString SheetName = QStringLiteral("codex");
 
-QColor Rgba(double r, double g, double b, double a)
-{
-    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
-}
-
-QColor WithAlpha(QColor c, double a)
-{
-    c.setAlphaF(float(a));
-    return c;
-}
-
 double RealtimeSeconds()
 {
     return double(Clock::Current().RealtimeMs()) / 1000.0;
@@ -203,7 +192,7 @@ QWidget *CodexScreen::SubTabs(const QStringList &names)
         const bool selected = i == _helpSub;
         if (selected)
             Classes::Set(b, QStringLiteral("selected"));
-        UiKit::Chip(b, selected ? UiKit::StoreGold : Rgba(1, 1, 1, 0.08),
+        UiKit::Chip(b, selected ? UiKit::StoreGold : UiKit::Rgba(1, 1, 1, 0.08),
             selected ? UiKit::StoreDark : UiKit::StoreInk);
         Style::Of(b).FontSize(21).Padding(8, 20, 8, 20);
         QObject::connect(b, &QPushButton::clicked, b, [this, i] { Open(_helpTab, i); });
@@ -218,7 +207,7 @@ QWidget *CodexScreen::TribeBanner(const HelpTribeState &tribe)
     banner->setObjectName(QStringLiteral("help-tribe-") + QString::number(tribe.Id));
     Element::IgnorePointer(banner);
     banner->SetCrossAlignment(Qt::AlignVCenter);
-    Panel(banner, 18, Rgba(1, 1, 1, 0.05), Rgba(1, 1, 1, 0.08));
+    Panel(banner, 18, UiKit::Rgba(1, 1, 1, 0.05), UiKit::Rgba(1, 1, 1, 0.08));
     Style::Of(banner).Margin(0, 0, 16, 0).Padding(12, 16, 12, 16);
     const bool inRange
         = tribe.Id >= std::numeric_limits<qint32>::min() && tribe.Id <= std::numeric_limits<qint32>::max();
@@ -240,7 +229,7 @@ QWidget *CodexScreen::CodexCard(
 {
     auto *card = Box::Column();
     card->setObjectName(name);
-    Panel(card, 18, Rgba(1, 1, 1, 0.05), Rgba(1, 1, 1, 0.08));
+    Panel(card, 18, UiKit::Rgba(1, 1, 1, 0.05), UiKit::Rgba(1, 1, 1, 0.08));
     Style::Of(card).Width(440).Margin(0, 0, 16, 16).Padding(14, 18, 14, 18);
 
     auto *head = Box::Row();
@@ -253,7 +242,7 @@ QWidget *CodexScreen::CodexCard(
         .Height(58)
         .NoShrink()
         .Radius(29)
-        .Background(Rgba(0.35, 0.22, 0.1, 1))
+        .Background(UiKit::Rgba(0.35, 0.22, 0.1, 1))
         .BorderWidth(2)
         .BorderColour(UiKit::StoreGold);
     if (art) {
@@ -289,7 +278,7 @@ QWidget *CodexScreen::Tile(const QString &name, const QString &value, const QCol
     Style::Of(tile)
         .Width(126)
         .Margin(0, 0, 8, 8)
-        .Background(Rgba(0, 0, 0, 0.3))
+        .Background(UiKit::Rgba(0, 0, 0, 0.3))
         .Radius(12)
         .Padding(8, 6, 8, 6);
     auto *v = Text(value, 24, colour, true);
@@ -314,7 +303,7 @@ QWidget *CodexScreen::CodexFoot(const QString &first, const QString &needs, cons
     Style::Of(foot)
         .Margin(10, 0, 0, 0)
         .BorderWidth(1, 0, 0, 0)
-        .BorderColour(Rgba(1, 1, 1, 0.08))
+        .BorderColour(UiKit::Rgba(1, 1, 1, 0.08))
         .Padding(8, 0, 0, 0);
     for (const QString &text : { first, needs, description })
         if (!text.isEmpty())
@@ -328,14 +317,14 @@ QWidget *CodexScreen::HelpTroop(const HelpTroopState &t)
         QStringLiteral("icon-troops"),
         VillageScreen::ClassicIcon(QStringLiteral("unit-") + QString::number(t.Id)));
     QWidget *tiles = Tiles();
-    const QColor blue = Rgba(0.5, 0.75, 1, 1);
-    Element::Add(tiles, Tile(QStringLiteral("الهجوم"), UiKit::N(t.Attack), Rgba(0.9, 0.45, 0.4, 1)));
+    const QColor blue = UiKit::Rgba(0.5, 0.75, 1, 1);
+    Element::Add(tiles, Tile(QStringLiteral("الهجوم"), UiKit::N(t.Attack), UiKit::Rgba(0.9, 0.45, 0.4, 1)));
     Element::Add(tiles, Tile(QStringLiteral("دفاع المشاة"), UiKit::N(t.DefenseInfantry), blue));
     Element::Add(tiles, Tile(QStringLiteral("دفاع الفرسان"), UiKit::N(t.DefenseCavalry), blue));
     Element::Add(
         tiles, Tile(QStringLiteral("السرعة"), Speed(t.Speed) + QStringLiteral(" حقل/س"), UiKit::StoreInk));
     Element::Add(tiles, Tile(QStringLiteral("الحمولة"), UiKit::N(t.Carry), UiKit::StoreInk));
-    Element::Add(tiles, Tile(QStringLiteral("القمح"), UiKit::N(t.Crop), Rgba(0.95, 0.85, 0.4, 1)));
+    Element::Add(tiles, Tile(QStringLiteral("القمح"), UiKit::N(t.Crop), UiKit::Rgba(0.95, 0.85, 0.4, 1)));
     Element::Add(card, tiles);
     Element::Add(card, CodexLabel(QStringLiteral("الكلفة")));
     Element::Add(card, UiKit::ResourceRow(t.Cost, 34));
@@ -372,7 +361,7 @@ QWidget *CodexScreen::MedalsBanner(qint64 seconds)
     banner->setObjectName(QStringLiteral("help-medals-next"));
     Element::IgnorePointer(banner);
     banner->SetCrossAlignment(Qt::AlignVCenter);
-    Panel(banner, 16, WithAlpha(UiKit::StoreGold, 0.14), UiKit::StoreGold);
+    Panel(banner, 16, UiKit::WithAlpha(UiKit::StoreGold, 0.14), UiKit::StoreGold);
     Style::Of(banner).Margin(0, 0, 14, 0).Padding(12, 18, 12, 18);
     Element::Add(banner, UiKit::Icon(QStringLiteral("icon-statistics"), 34, UiKit::StoreGold));
     auto *label = Text(QString(), 24, UiKit::StoreInk, true);

@@ -225,14 +225,9 @@ QWidget *WorldScreen::VillageCard(const OverviewVillageState &village)
     const qint64 id = village.Id;
     Tap::On(card, [this, id] {
         _host->CloseWork();
-        _host->Run([this, id] { return ChooseAsync(id); });
+        _host->Run([this, id] { return _host->SelectVillageAsync(id); });
     });
     return card;
-}
-
-QCoro::Task<void> WorldScreen::ChooseAsync(qint64 id)
-{
-    co_await _host->SelectVillageAsync(id);
 }
 
 void WorldScreen::FillView(QWidget *card, const OverviewVillageState &v)

@@ -40,7 +40,6 @@ private:
     QWidget *Totals(const QList<OverviewVillageState> &villages);
     QCoro::Task<void> ReadNewsAsync(QPointer<QAbstractButton> next);
     QCoro::Task<void> VoteAsync(QPointer<QWidget> poll, qint32 answer);
-    QCoro::Task<void> ChooseAsync(qint64 id);
 
     IScreenHost *_host;
     qint32 _overviewTab = 0;

@@ -18,16 +18,6 @@
 #include <cmath>
 
 namespace {
-QColor Rgba(double r, double g, double b, double a)
-{
-    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
-}
-
-QColor WithAlpha(QColor c, double a)
-{
-    c.setAlphaF(float(a));
-    return c;
-}
 
 Label *ClassLabel(const QString &text, const QString &cls)
 {
@@ -63,6 +53,17 @@ QString Floor(double v)
     return QString::number(std::floor(v), 'f', 0);
 }
 } // namespace
+
+QColor UiKit::Rgba(double r, double g, double b, double a)
+{
+    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
+}
+
+QColor UiKit::WithAlpha(QColor c, double a)
+{
+    c.setAlphaF(float(a));
+    return c;
+}
 
 const QColor UiKit::StoreDark = Rgba(0.14, 0.11, 0.08, 1);
 const QColor UiKit::StoreDim = Rgba(0.78, 0.72, 0.62, 0.9);

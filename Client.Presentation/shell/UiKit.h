@@ -34,6 +34,10 @@ public:
     // Icon classes of the resources, indexed by resource id minus 1.
     static const QStringList ResourceIcons;
 
+    // Colours from (red, green, blue, alpha) fractions, and a colour at another alpha.
+    static QColor Rgba(double r, double g, double b, double a);
+    static QColor WithAlpha(QColor c, double a);
+
     // Formatters and the parser of typed numbers.
     static QString N(qint64 n);
     static QString Short(double value);

@@ -55,6 +55,13 @@ struct Fix : ApiRig {
     Fix() { time.SetRealtimeMs(1'700'000'000'000); }
 
     QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
+    // Opens the book on a tab with the reply given, and lets it draw.
+    void OpenBook(int tab, int sub, const QByteArray &book = Book())
+    {
+        http.Queue(200, book);
+        codex.Open(tab, sub);
+        Settle();
+    }
     void Settle(qint64 ms = 0)
     {
         for (int i = 0; i < 4; ++i)
@@ -110,9 +117,7 @@ private slots:
     void onceAnOpening()
     {
         Fix f;
-        f.http.Queue(200, Book());
-        f.codex.Open(0, 0);
-        f.Settle();
+        f.OpenBook(0, 0);
         QCOMPARE(f.host.SheetScreenName(), std::optional<QString>(QStringLiteral("codex")));
         QVERIFY(f.W(QStringLiteral("help-tribe-1")));
         // The missing troop 99 is skipped, the others in their order.
@@ -140,18 +145,14 @@ private slots:
         // Closed and opened again: a new read.
         f.host.CloseSheetScreen();
         f.Settle();
-        f.http.Queue(200, Book());
-        f.codex.Open(0, 0);
-        f.Settle();
+        f.OpenBook(0, 0);
         QCOMPARE(f.Sent(QStringLiteral("help")), 2);
     }
 
     void speeds()
     {
         Fix f;
-        f.http.Queue(200, Book());
-        f.codex.Open(0, 0);
-        f.Settle();
+        f.OpenBook(0, 0);
         QVERIFY(f.Text(f.W("help-troop-1")).contains(QStringLiteral("5.25 حقل/س")));
         QVERIFY(f.Text(f.W("help-troop-2")).contains(QStringLiteral("|6 حقل/س|")));
         f.Press(QStringLiteral("help-sub-1"));
@@ -162,9 +163,7 @@ private slots:
     void subTabOutsideTheList()
     {
         Fix f;
-        f.http.Queue(200, Book());
-        f.codex.Open(0, 5);
-        f.Settle();
+        f.OpenBook(0, 5);
         QVERIFY(f.W(QStringLiteral("help-sub-0")));
         QVERIFY(!f.W(QStringLiteral("help-tribe-1")));
         QVERIFY(!f.W(QStringLiteral("help-troop-1")));
@@ -173,9 +172,7 @@ private slots:
     void pages()
     {
         Fix f;
-        f.http.Queue(200, Book());
-        f.codex.Open(4, 0);
-        f.Settle();
+        f.OpenBook(4, 0);
         QVERIFY(f.W(QStringLiteral("help-page-0")));
         QVERIFY(!f.W(QStringLiteral("help-page-1")));
         f.Pick(5);
@@ -207,9 +204,7 @@ private slots:
         QFETCH(QString, first);
         QFETCH(QString, afterTwoSeconds);
         Fix f;
-        f.http.Queue(200, Book(next));
-        f.codex.Open(2, 0);
-        f.Settle();
+        f.OpenBook(2, 0, Book(next));
         f.Settle(readBeforeMs);
         f.Pick(3);
         const QString prefix = QStringLiteral("التوزيع القادم للأوسمة بعد ");
