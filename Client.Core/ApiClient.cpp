@@ -131,10 +131,11 @@ QCoro::Task<void> ApiClient::RefreshAsync(AsyncValue<bool> outcome)
 {
     const std::weak_ptr<int> alive = _alive;
     const std::stop_token ct = _lifetime.get_token();
+    const int signOuts = _signOuts;
     try {
         const std::optional<QString> stored = co_await _tokens->LoadAsync(ct);
         CheckAlive(alive);
-        if (!stored || stored->isEmpty()) {
+        if (!stored || stored->isEmpty() || _signingOut || signOuts != _signOuts) {
             outcome.Set(false);
             co_return;
         }
@@ -143,6 +144,10 @@ QCoro::Task<void> ApiClient::RefreshAsync(AsyncValue<bool> outcome)
         const HttpReply reply = co_await _http->SendAsync(QStringLiteral("POST"),
             Prefix + QStringLiteral("auth/refresh"), _json->Write(request), HttpHeaders {}, ct);
         CheckAlive(alive);
+        if (signOuts != _signOuts) {
+            outcome.Set(false);
+            co_return;
+        }
         const ApiResult<TokenResponse> result = Read<TokenResponse>(reply);
         if (result.Ok()) {
             const bool adopted = result.Value() && !result.Value()->AccessToken.isEmpty();
@@ -238,6 +243,8 @@ QCoro::Task<ApiResult<TokenResponse>> ApiClient::RegisterAsync(RegisterRequest r
 QCoro::Task<void> ApiClient::LogoutAsync(std::stop_token ct)
 {
     const std::weak_ptr<int> alive = _alive;
+    ++_signOuts;
+    _signingOut = true;
     bool cancelled = false;
     if (_accessToken) {
         try {
@@ -255,6 +262,7 @@ QCoro::Task<void> ApiClient::LogoutAsync(std::stop_token ct)
     cancelled = cancelled || ct.stop_requested();
     _accessToken.reset();
     co_await _tokens->ClearAsync(cancelled ? std::stop_token {} : ct);
+    _signingOut = false;
     if (cancelled)
         throw OperationCancelled();
 }

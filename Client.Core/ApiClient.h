@@ -448,6 +448,9 @@ private:
     ServerClock *_clock;
     std::mutex _gate; // guards _refreshing
     std::optional<AsyncValue<bool>> _refreshing;
+    // Counts sign-outs: a refresh that began before one neither goes out nor adopts its answer.
+    int _signOuts = 0;
+    bool _signingOut = false; // no refresh starts while a sign-out runs
     std::optional<QString> _accessToken;
     // Stopped when the client goes; the shared refresh runs under it, not under a caller's token.
     std::stop_source _lifetime;

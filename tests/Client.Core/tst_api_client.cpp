@@ -368,6 +368,22 @@ private Q_SLOTS:
         QVERIFY(!rig.Stored());
     }
 
+    void refreshDuringLogoutRestoresNothing()
+    {
+        // A read refused while the sign-out is on the wire sends no refresh.
+        Rig rig;
+        rig.SignIn();
+        AsyncValue<HttpReply> logoutReply = rig.http.HoldNext();
+        auto logout = rig.api.LogoutAsync({});
+        rig.http.Queue(401);
+        const auto read = RunToEnd(rig.time, rig.api.MeAsync({}));
+        QCOMPARE(read.Failure(), ApiFailure::SignedOut);
+        logoutReply.Set(HttpReply { 200, QByteArrayLiteral("{}") });
+        RunToEnd(rig.time, std::move(logout));
+        QCOMPARE(rig.Sent(QStringLiteral("auth/refresh")), 0);
+        QVERIFY(!rig.Stored());
+    }
+
     void cancelledLogoutStillSignsOutLocally()
     {
         Rig rig;

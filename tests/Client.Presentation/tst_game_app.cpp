@@ -301,7 +301,7 @@ private Q_SLOTS:
         rig.Restart();
         QTRY_VERIFY(rig.server.Received.size() >= 2);
         QTest::qWait(100);
-        QVERIFY(rig.server.To("/api/v1/auth/refresh").isEmpty());
+        QVERIFY2(rig.server.To("/api/v1/auth/refresh").isEmpty(), qPrintable(rig.Paths().join(", ")));
     }
 
     void reentryStopsTheChannelFirst()
