@@ -159,8 +159,13 @@ void WarScreen::DrawSimulator(const SimulatorFormResponse &form)
         }
         sim->attackRows = TroopInputs(card, QStringLiteral("sim-a"), *tribe);
         Place(card, sim->hero);
-        if (tribe->Brewery)
+        if (tribe->Brewery) {
             Place(card, sim->brewery);
+        } else if (sim->brewery) {
+            // Kept on the card, out of sight: its number is still sent.
+            sim->brewery->setParent(Element::ContentOf(card));
+            sim->brewery->hide();
+        }
     };
     QObject::connect(
         sim->attacker, &QComboBox::currentIndexChanged, attack, [attackSide](int) { attackSide(); });

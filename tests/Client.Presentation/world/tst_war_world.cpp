@@ -124,6 +124,40 @@ private slots:
         QCOMPARE(w.war.Waves().size(), 1);
         QCOMPARE(w.host.runs.Escaped(), QStringList());
     }
+    void farm_list_raids_and_the_simulator_computes()
+    {
+        World w;
+        w.host.OpenWork(QStringLiteral("rally"), 39, QStringLiteral("نقطة التجمّع"));
+        QVERIFY(w.WaitFor(QStringLiteral("rally-open-farms")));
+        w.Click(QStringLiteral("rally-open-farms"));
+        QVERIFY(w.WaitFor(QStringLiteral("farm-601")));
+        w.W<Toggle>(QStringLiteral("farm-check-601"))->SetOn(true);
+        w.W<Toggle>(QStringLiteral("farm-check-603"))->SetOn(true);
+        w.Click(QStringLiteral("farm-raid"));
+        QVERIFY(w.WaitReads(1));
+        QCOMPARE(w.host.Toasts.last(), QStringLiteral("بدأ الهجوم على المزارع."));
+        QStringList lines;
+        for (auto *l : w.W(QStringLiteral("work-running"))->findChildren<QLabel *>())
+            lines << l->text();
+        QCOMPARE(lines, (QStringList { "أُرسلت الغارات", "1 من 2", "قرية الصخر: لا تكفي القوات." }));
+
+        // Add a farm, then delete it: the list follows.
+        w.W<TextField>(QStringLiteral("farm-x"))->SetValue(QStringLiteral("20"));
+        w.W<TextField>(QStringLiteral("farm-y"))->SetValue(QStringLiteral("-20"));
+        w.Click(QStringLiteral("farm-add"));
+        QVERIFY(w.WaitFor(QStringLiteral("farm-7001")));
+        w.Click(QStringLiteral("farm-delete-7001"));
+        QVERIFY(w.WaitFor(QStringLiteral("farm-7001"), false));
+
+        w.host.OpenWar(QStringLiteral("simulator"));
+        QVERIFY(w.WaitFor(QStringLiteral("sim-a-count-1")));
+        w.W<TextField>(QStringLiteral("sim-a-count-1"))->SetValue(QStringLiteral("100"));
+        w.W<TextField>(QStringLiteral("sim-d1-count-1"))->SetValue(QStringLiteral("50"));
+        w.Click(QStringLiteral("sim-go"));
+        QVERIFY(w.WaitFor(QStringLiteral("sim-result-attack")));
+        QVERIFY(w.W(QStringLiteral("sim-result-1")));
+        QCOMPARE(w.host.runs.Escaped(), QStringList());
+    }
 };
 
 QTEST_MAIN(WarWorldTest)
