@@ -5,6 +5,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Loader.h"
+#include "ui/RootWindow.h"
 
 namespace {
 
@@ -16,14 +17,10 @@ QString Opt(const std::optional<qint64> &v)
 } // namespace
 
 fakehost::Frame::Frame()
-    : root(std::make_unique<Box>())
+    : root(std::make_unique<RootWindow>())
 {
-    // Unscaled: lengths are the reference pixels whatever the root's size.
-    Element::MarkRoot(root.get());
-    root->setLayoutDirection(Qt::RightToLeft);
-    Classes::Set(root.get(), QStringLiteral("app"));
-    if (const auto theme = Assets::Text(QStringLiteral("Kavrolin/Theme")))
-        root->setStyleSheet(*theme);
+    // The game's root: the theme, right to left, and the panel scale following its size
+    // (1 at 1080x1920, where the tests work; a smaller screenshot is drawn at its own scale).
     root->resize(1080, 1920);
     QWidget *view = Loader::Load(QStringLiteral("Kavrolin/VillageView"));
     Grow::Set(view, 1);

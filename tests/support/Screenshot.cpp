@@ -42,10 +42,15 @@ QImage Save(QWidget *widget, const QString &name, QSize size)
 
 bool SavePhoneSizes(QWidget *widget, const QString &name)
 {
+    if (!widget)
+        return false;
+    // A root rescales to each size; the test goes on at the size it had.
+    const QSize before = widget->size();
+    bool saved = true;
     for (QSize size : { Phone, HalfPhone })
-        if (Save(widget, name, size).isNull())
-            return false;
-    return true;
+        saved = saved && !Save(widget, name, size).isNull();
+    Grab(widget, before);
+    return saved;
 }
 
 } // namespace Screenshot
