@@ -73,6 +73,7 @@ private:
     // One per area, each in sample-world/<Area>Routes.cpp.
     void AddAccountRoutes();
     void AddPlayerRoutes();
+    void AddProfileRoutes();
     void AddVillageRoutes();
     void AddMapRoutes();
     void AddHeroRoutes();
