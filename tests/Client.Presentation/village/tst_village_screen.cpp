@@ -512,6 +512,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "news"
                           << "drawn";
     QTest::newRow("guide") << "guide" << none << "sheet quests";
+    QTest::newRow("profile-edit") << "profile-edit"
+                                  << "profile/0"
+                                  << "drawn";
     QTest::newRow("plus") << "plus" << none << "overlay store";
     QTest::newRow("chat") << "chat"
                           << "chat?since=0&channel=world"
@@ -531,7 +534,7 @@ void VillageScreenTest::routerReachesEachLoader_data()
                                        << "villages/1001/buildings/30/treasury/artefacts/0"
                                        << "drawn";
     for (const char *seam :
-        { "cell", "residence", "alliance-role", "broadcasts", "statistics", "profile-edit", "rally", "send" })
+        { "cell", "residence", "alliance-role", "broadcasts", "statistics", "rally", "send" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
