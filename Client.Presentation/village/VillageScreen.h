@@ -146,13 +146,6 @@ public:
     void DrawFields(const VillageOverviewResponse &village);
     void DrawCentre(const VillageOverviewResponse &village);
     void DrawTownBubbles(const VillageOverviewResponse &village);
-    void DrawTroopBuilding(const TroopBuildingResponse &building);
-    void DrawHospital(const TroopBuildingResponse &hospital);
-    void DrawAcademy(const AcademyResponse &academy);
-    void DrawSmithy(const SmithyResponse &smithy);
-    void DrawTownHall(const TownHallResponse &hall);
-    void DrawBrewery(const TownHallResponse &brewery);
-    void DrawMainBuilding(const MainBuildingResponse &main);
     void OpenCard(const FieldState &state);
     void OpenBuildSheet(qint32 slot);
     void ShowField(QWidget *badge, const FieldState &state);
