@@ -120,8 +120,7 @@ QSize Label::sizeHint() const
         return QLabel::sizeHint();
     const QString shown = Drawn();
     const QFontMetrics fm(font());
-    // Whole pixels rounded up: eliding measures the fractional advance, so a hint rounded down
-    // would cut the last character of a text that fits.
+    // Rounded up: a width rounded down makes the label elide its own text.
     const QFontMetricsF exact(font());
     int width = 0;
     for (const QString &line : shown.split(QLatin1Char('\n')))
