@@ -146,6 +146,16 @@ struct Fix : ApiRig {
                 out << r.Method + QLatin1Char(' ') + r.Path.mid(7);
         return out;
     }
+    // Without the chat orb's, the broadcast bar's and the notices' background reads.
+    QStringList Reads() const
+    {
+        QStringList out;
+        for (const QString &p : Paths())
+            if (!p.startsWith(QLatin1String("GET chat?")) && p != QLatin1String("GET broadcasts")
+                && p != QLatin1String("GET notify"))
+                out << p;
+        return out;
+    }
 };
 
 } // namespace
@@ -188,7 +198,7 @@ void VillageScreenTest::openingReadsTheAccountThenTheVillage()
     Fix f;
     f.Open();
     QCOMPARE(
-        f.Paths().mid(0, 2), (QStringList { QStringLiteral("GET me"), QStringLiteral("GET villages/1001") }));
+        f.Reads().mid(0, 2), (QStringList { QStringLiteral("GET me"), QStringLiteral("GET villages/1001") }));
     QCOMPARE(f.screen->VillageId(), 1001);
     QVERIFY(f.screen->Village());
     QCOMPARE(f.Text(QStringLiteral("village-name")), QStringLiteral("قرية 1001"));
@@ -470,7 +480,7 @@ void VillageScreenTest::switchWhileAReadRunsDrawsTheNewVillage()
     f.Settle();
     held.Set(HttpReply { 200, Bytes(VillageOf(1001)) });
     f.Settle();
-    QCOMPARE(f.Paths().mid(2),
+    QCOMPARE(f.Reads().mid(2),
         (QStringList { QStringLiteral("GET villages/1001"), QStringLiteral("POST villages/1002/select"),
             QStringLiteral("GET villages/1002") }));
     QCOMPARE(f.screen->Village()->Id, 1002);
@@ -522,6 +532,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("notify") << "notify"
                             << "notify"
                             << "drawn";
+    QTest::newRow("broadcasts") << "broadcasts"
+                                << "broadcasts"
+                                << "drawn";
     QTest::newRow("banned") << "banned" << none << "no ban";
     QTest::newRow("unknown") << "dragons" << none << "waiting";
     QTest::newRow("market") << "market"
@@ -531,7 +544,7 @@ void VillageScreenTest::routerReachesEachLoader_data()
                                        << "villages/1001/buildings/30/treasury/artefacts/0"
                                        << "drawn";
     for (const char *seam :
-        { "cell", "residence", "alliance-role", "broadcasts", "statistics", "profile-edit", "rally", "send" })
+        { "cell", "residence", "alliance-role", "statistics", "profile-edit", "rally", "send" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
