@@ -91,6 +91,8 @@ private slots:
     {
         ChatHost host;
         host.http.SetHandler([](const RecordedRequest &) { return HttpReply { 200, Page({}) }; });
+        if (QWidget *side = host.El("hud-side"))
+            Element::Remove(side);
         ChatScreen chat(&host.fake);
         chat.MakeBar();
         host.Pass();
