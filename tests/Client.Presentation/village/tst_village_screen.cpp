@@ -552,8 +552,7 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("send") << "send"
                           << "villages/1001/send"
                           << "drawn";
-    for (const char *seam :
-        { "cell", "residence", "alliance-role", "statistics" })
+    for (const char *seam : { "cell", "residence", "alliance-role", "statistics" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
