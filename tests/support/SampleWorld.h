@@ -45,6 +45,11 @@ public:
     // village overview's frame; unset leaves the data file's counts.
     std::function<std::pair<int, int>()> UnreadPost;
 
+    // The village overviews as the orders left them, by village id; made from the data files
+    // (under the account's id, name and place) on first use.
+    QHash<qint64, QJsonObject> Villages;
+    QJsonObject &VillageData(qint64 id);
+
     // A file of the data folder ("village" is village.json); empty when missing.
     QJsonObject Load(const QString &name) const;
     // Seconds since the epoch on the world's clock.
@@ -74,6 +79,7 @@ private:
     void AddAccountRoutes();
     void AddPlayerRoutes();
     void AddVillageRoutes();
+    void AddSheetRoutes();
     void AddMapRoutes();
     void AddHeroRoutes();
     void AddMarketRoutes();

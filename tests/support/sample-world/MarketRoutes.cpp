@@ -136,29 +136,6 @@ void SampleWorld::AddMarketRoutes()
     auto m = SampleMarket();
     const QString base = QStringLiteral("/api/v1/villages/{}/buildings/{}");
 
-    // The building cards of the market (slot 23) and the treasury (slot 33) name their panels.
-    struct Card {
-        int slot, item, level;
-        const char *name, *panel, *text;
-    };
-    static const Card cards[]
-        = { { 23, 17, 2, "السوق", "market", "يتبادل فيه التجار الموارد مع القرى الأخرى." },
-              { 33, 27, 10, "الخزنة", "treasury", "تحفظ التحف وتكشف أماكنها في العالم." } };
-    for (const auto &c : cards) {
-        OnPlayer("GET", QStringLiteral("/api/v1/villages/{}/fields/") + QString::number(c.slot),
-            [c](const Request &, const QString &, const QStringList &) {
-                QJsonArray cost;
-                for (int id = 1; id <= 4; ++id)
-                    cost.append(QJsonObject {
-                        { "id", id }, { "name", "" }, { "amount", 200 * id * c.level }, { "enough", true } });
-                return Ok(QJsonObject { { "slot", c.slot }, { "itemId", c.item },
-                    { "name", QString::fromUtf8(c.name) }, { "description", QString::fromUtf8(c.text) },
-                    { "level", c.level }, { "upgradeTo", c.level + 1 }, { "maxLevel", 20 },
-                    { "nextLevel", c.level + 1 }, { "cost", cost }, { "buildSeconds", 1800 },
-                    { "populationIncrease", 2 }, { "panel", QString::fromUtf8(c.panel) } });
-            });
-    }
-
     OnPlayer("GET", base + "/market", [m](const Request &, const QString &, const QStringList &args) {
         QJsonArray resources;
         for (int i = 0; i < 4; ++i)
