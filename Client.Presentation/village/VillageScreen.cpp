@@ -28,6 +28,7 @@
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "village/ExpansionScreen.h"
+#include "village/VillageWorkPanels.h"
 #include "world/MapViewsScreen.h"
 #include "world/WarScreen.h"
 
@@ -42,13 +43,6 @@
 #include <limits>
 
 namespace {
-
-// Building slots are 32-bit on the wire; a work slot is a 64-bit value.
-qint32 Slot32(qint64 slot)
-{
-    return qint32(
-        std::clamp<qint64>(slot, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
 
 // The live channel's handler: the newest screen's OnLive; a retiring screen knows it by its owner.
 struct LiveHandler {
@@ -71,17 +65,6 @@ struct ClearOnExit {
             *flag = false;
     }
 };
-
-template <class T>
-QCoro::Task<void> BuildingPanel(VillageScreen *screen, QString panel, qint64 slot,
-    QCoro::Task<ApiResult<T>> call, void (VillageScreen::*draw)(const T &))
-{
-    const Guard alive { screen };
-    const ApiResult<T> result = co_await std::move(call);
-    if (!alive)
-        co_return;
-    co_await screen->Draw(panel, slot, result, [screen, draw](const T &value) { (screen->*draw)(value); });
-}
 
 } // namespace
 
@@ -649,31 +632,10 @@ void VillageScreen::CloseOverlays()
 
 QCoro::Task<void> VillageScreen::LoadWorkAsync(QString panel, qint64 slot)
 {
-    const qint64 village = _villageId;
-    const qint32 s = Slot32(slot);
     if (!_api)
         co_return; // the application is shutting down
-    if (panel == Panels::Troops)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->TroopBuildingAsync(village, s, _ct), &VillageScreen::DrawTroopBuilding);
-    if (panel == Panels::Hospital)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->HospitalAsync(village, s, _ct), &VillageScreen::DrawHospital);
-    if (panel == Panels::Academy)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->AcademyAsync(village, s, _ct), &VillageScreen::DrawAcademy);
-    if (panel == Panels::Smithy)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->SmithyAsync(village, s, _ct), &VillageScreen::DrawSmithy);
-    if (panel == Panels::Celebrations)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->TownHallAsync(village, s, _ct), &VillageScreen::DrawTownHall);
-    if (panel == Panels::Brewery)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->BreweryAsync(village, s, _ct), &VillageScreen::DrawBrewery);
-    if (panel == Panels::Demolish)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->MainBuildingAsync(village, s, _ct), &VillageScreen::DrawMainBuilding);
+    if (WorkPanels::Owns(panel))
+        co_return co_await WorkPanels::LoadAsync(this, panel, slot);
 
     if (IsMapView(panel))
         co_return co_await LoadMapViewAsync(panel, slot);
@@ -907,14 +869,6 @@ void VillageScreen::DrawBanned()
     Element::Add(card, write);
     Element::Add(list, card);
 }
-
-void VillageScreen::DrawTroopBuilding(const TroopBuildingResponse &) { }
-void VillageScreen::DrawHospital(const TroopBuildingResponse &) { }
-void VillageScreen::DrawAcademy(const AcademyResponse &) { }
-void VillageScreen::DrawSmithy(const SmithyResponse &) { }
-void VillageScreen::DrawTownHall(const TownHallResponse &) { }
-void VillageScreen::DrawBrewery(const TownHallResponse &) { }
-void VillageScreen::DrawMainBuilding(const MainBuildingResponse &) { }
 
 void VillageScreen::ShowCentre(bool centre)
 {

@@ -121,13 +121,6 @@ public:
     // Redraw of the village view after each successful read.
     void Draw();
     void DrawBanned();
-    void DrawTroopBuilding(const TroopBuildingResponse &building);
-    void DrawHospital(const TroopBuildingResponse &hospital);
-    void DrawAcademy(const AcademyResponse &academy);
-    void DrawSmithy(const SmithyResponse &smithy);
-    void DrawTownHall(const TownHallResponse &hall);
-    void DrawBrewery(const TownHallResponse &brewery);
-    void DrawMainBuilding(const MainBuildingResponse &main);
     void OpenCard(const FieldState &state);
     void OpenBuildSheet(qint32 slot, const QString &name);
     // A tap on a field's badge or bubble (0-based index): its tap menu.

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -25,6 +26,7 @@ SampleWorld::SampleWorld(FakeGameServer &server, QString dataDir, const Clock *c
     AddAccountRoutes();
     AddPlayerRoutes();
     AddVillageRoutes();
+    AddBuildingRoutes();
     AddMapRoutes();
     AddHeroRoutes();
     AddMarketRoutes();

@@ -80,6 +80,7 @@ private:
     void AddPlayerRoutes();
     void AddVillageRoutes();
     void AddSheetRoutes();
+    void AddBuildingRoutes();
     void AddMapRoutes();
     void AddHeroRoutes();
     void AddMarketRoutes();
