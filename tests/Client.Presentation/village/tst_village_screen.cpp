@@ -44,7 +44,19 @@ QByteArray Bytes(const QJsonObject &o)
     return VillageRig::Bytes(o);
 }
 
-using Fix = VillageRig;
+// The account lists three villages, each read as the sample overview under its own id.
+struct Fix : VillageRig {
+    Fix()
+    {
+        QJsonArray villages;
+        for (int i = 0; i < 3; ++i)
+            villages.append(QJsonObject {
+                { QStringLiteral("id"), 1001 + i }, { QStringLiteral("name"), QStringLiteral("ق") } });
+        me[QStringLiteral("villages")] = villages;
+        for (qint64 id : { 1001, 1002, 1003 })
+            replies.insert(QStringLiteral("villages/%1").arg(id), HttpReply { 200, Bytes(VillageOf(id)) });
+    }
+};
 
 } // namespace
 

@@ -71,12 +71,7 @@ QJsonArray SoonList()
 struct Sheets : VillageRig {
     using VillageRig::VillageRig;
 
-    void Village(const std::function<void(QJsonObject &)> &edit)
-    {
-        QJsonObject v = VillageOf(1001);
-        edit(v);
-        replies.insert(QStringLiteral("villages/1001"), HttpReply { 200, Bytes(v) });
-    }
+    void Village(const std::function<void(QJsonObject &)> &edit) { edit(village); }
     void Field(int slot, const QJsonObject &patch = {})
     {
         QJsonObject c = FieldCard(patch);

@@ -71,6 +71,45 @@ const QList<Offer> &Offers()
     return offers;
 }
 
+constexpr qint64 Capital = 1001;
+
+// The capital's build queue, held orders and troop movements at the start.
+void CapitalQueue(QJsonObject &v)
+{
+    v["builds"] = QJsonArray {
+        QJsonObject { { "taskId", 501 }, { "slot", 5 }, { "itemId", 2 }, { "name", "حفرة طين" },
+            { "toLevel", 6 }, { "remainingSeconds", 540 } },
+        QJsonObject { { "taskId", 502 }, { "slot", 26 }, { "itemId", 15 }, { "name", "المبنى الرئيسيّ" },
+            { "toLevel", 4 }, { "remainingSeconds", 2460 } },
+    };
+    v["masterBuilds"] = QJsonArray {
+        QJsonObject { { "id", 71 }, { "slot", 2 }, { "itemId", 1 }, { "name", "حطّاب" }, { "toLevel", 3 } },
+    };
+    v["movements"] = QJsonArray {
+        QJsonObject {
+            { "direction", "in" }, { "kind", "attack" }, { "count", 2 }, { "firstArrivesIn", 1840 } },
+        QJsonObject {
+            { "direction", "in" }, { "kind", "reinforce" }, { "count", 1 }, { "firstArrivesIn", 1260 } },
+        QJsonObject {
+            { "direction", "out" }, { "kind", "attack" }, { "count", 1 }, { "firstArrivesIn", 610 } },
+        QJsonObject {
+            { "direction", "oasis" }, { "kind", "attack" }, { "count", 1 }, { "firstArrivesIn", 3300 } },
+    };
+}
+
+// Removes the entry of a list of the overview whose key is id; false when there is none.
+bool Remove(QJsonObject &v, const char *list, const char *key, const QString &id)
+{
+    QJsonArray entries = v[list].toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        if (QString::number(entries[i].toObject()[key].toInteger()) == id) {
+            entries.removeAt(i);
+            v[list] = entries;
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 QJsonObject &SampleWorld::VillageData(qint64 id)
@@ -85,6 +124,10 @@ QJsonObject &SampleWorld::VillageData(qint64 id)
             for (const char *key : { "id", "name", "x", "y", "isCapital", "population" })
                 v[key] = o[key];
     }
+    if (id == Capital)
+        CapitalQueue(v);
+    else
+        v["movements"] = QJsonArray();
     // Village 1003 has no rally point yet: its site 39 offers the free one.
     if (id == 1003) {
         QJsonArray centre = v["centre"].toArray();
@@ -106,8 +149,9 @@ void SampleWorld::AddVillageRoutes()
         QJsonArray links;
         for (const QJsonValue &listed : villages) {
             const QJsonObject o = listed.toObject();
-            links.append(QJsonObject { { "id", o["id"] }, { "name", o["name"] }, { "x", o["x"] },
-                { "y", o["y"] }, { "incomingAttacks", 0 }, { "groupId", 0 } });
+            links.append(
+                QJsonObject { { "id", o["id"] }, { "name", o["name"] }, { "x", o["x"] }, { "y", o["y"] },
+                    { "incomingAttacks", o["id"].toInteger() == Capital ? 2 : 0 }, { "groupId", 0 } });
         }
         QJsonObject frame = v["frame"].toObject();
         frame["villages"] = links;
@@ -130,6 +174,27 @@ void SampleWorld::AddVillageRoutes()
                     return NoContent();
                 }
             return Error(404, "not_found");
+        });
+    auto capital = [](const QStringList &args) { return args.value(0) == QString::number(Capital); };
+    OnPlayer("POST", "/api/v1/villages/{}/builds/finish",
+        [this, capital](const Request &, const QString &, const QStringList &args) {
+            QJsonObject &v = VillageData(Capital);
+            if (!capital(args) || v["builds"].toArray().isEmpty())
+                return Error(409, "nothing_to_finish");
+            v["builds"] = QJsonArray();
+            return NoContent();
+        });
+    OnPlayer("POST", "/api/v1/villages/{}/builds/{}/cancel",
+        [this, capital](const Request &, const QString &, const QStringList &args) {
+            if (!capital(args) || !Remove(VillageData(Capital), "builds", "taskId", args.value(1)))
+                return Error(404, "not_found");
+            return NoContent();
+        });
+    OnPlayer("POST", "/api/v1/villages/{}/master-builds/{}/cancel",
+        [this, capital](const Request &, const QString &, const QStringList &args) {
+            if (!capital(args) || !Remove(VillageData(Capital), "masterBuilds", "id", args.value(1)))
+                return Error(404, "not_found");
+            return NoContent();
         });
     AddSheetRoutes();
 }

@@ -1,17 +1,19 @@
+// The real village screen over the scripted transport: the account, the villages by id and any
+// other reply by path (a reply by path wins), the view loaded from the layout, virtual time; or the
+// same screen over HTTP to a server.
 #pragma once
 
-// The real village screen on the scripted transport, for the tests of its members: the layout
-// "Kavrolin/VillageView" in a 1080x1920 root, the account "me" with villages 1001 to 1003 and
-// their overviews, replies by path; everything else answers "{}". Or the same screen over HTTP.
 #include "ApiRig.h"
 #include "RunRecorder.h"
 #include "TestAssets.h"
+
 #include "ui/Box.h"
 #include "ui/Element.h"
 #include "ui/Loader.h"
 #include "ui/RootWindow.h"
 #include "village/VillageScreen.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
@@ -22,11 +24,21 @@
 #include <memory>
 
 struct VillageRig : ApiRig {
+    RootWindow root;
+    RunRecorder runs;
+    std::shared_ptr<VillageScreen> screen;
+    QJsonObject me;
+    QJsonObject village;
+    // Replies by path after "api/v1/" (GET and POST alike); "villages/1001" answers village.
+    QHash<QString, HttpReply> replies;
+    int signOuts = 0;
+
     static QJsonObject Json(const QString &fixture)
     {
         return QJsonDocument::fromJson(TestAssets::Fixture(fixture)).object();
     }
-
+    static QByteArray Bytes(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+    // The sample overview under another id and name, listing count villages, without builds.
     static QJsonObject VillageOf(qint64 id, int count = 3)
     {
         QJsonObject v = Json(QStringLiteral("sample-world/village.json"));
@@ -44,17 +56,8 @@ struct VillageRig : ApiRig {
         return v;
     }
 
-    static QByteArray Bytes(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-    RootWindow root;
-    RunRecorder runs;
-    std::shared_ptr<VillageScreen> screen;
-    QJsonObject me = Json(QStringLiteral("sample-world/me.json"));
-    // Replies by path after "api/v1/" (GET and POST alike); others get "{}".
-    QHash<QString, HttpReply> replies;
-
     VillageRig() { Setup(); }
-    // Over HTTP to a server at that address (the replies by path then go unused).
+    // Over HTTP to a server at that address (the scripted replies then go unused).
     explicit VillageRig(const QString &baseUrl)
         : ApiRig(baseUrl)
     {
@@ -62,21 +65,20 @@ struct VillageRig : ApiRig {
     }
     void Setup()
     {
+        me = Json(QStringLiteral("sample-world/me.json"));
+        village = Json(QStringLiteral("sample-world/village.json"));
         Element::MarkRoot(&root);
         root.resize(1080, 1920);
         root.Rescale();
-        QJsonArray villages;
-        for (int i = 0; i < 3; ++i)
-            villages.append(QJsonObject {
-                { QStringLiteral("id"), 1001 + i }, { QStringLiteral("name"), QStringLiteral("ق") } });
-        me[QStringLiteral("villages")] = villages;
-        for (qint64 id : { 1001, 1002, 1003 })
-            replies.insert(QStringLiteral("villages/%1").arg(id), HttpReply { 200, Bytes(VillageOf(id)) });
         replies.insert(QStringLiteral("notify"), HttpReply { 200, QByteArrayLiteral("[]") });
         http.SetHandler([this](const RecordedRequest &r) {
             const QString path = r.Path.mid(7);
             if (path == QLatin1String("me"))
                 return HttpReply { 200, Bytes(me) };
+            if (replies.contains(path))
+                return replies.value(path);
+            if (path == QLatin1String("villages/1001") && r.Method == QLatin1String("GET"))
+                return HttpReply { 200, Bytes(village) };
             return replies.value(path, HttpReply { 200, QByteArrayLiteral("{}") });
         });
         VillageScreen::ResetHeroArgument();
@@ -86,6 +88,7 @@ struct VillageRig : ApiRig {
         screen.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // Makes the screen without starting it.
     void Make()
     {
         auto show = [this](const QString &view) {
@@ -94,15 +97,22 @@ struct VillageRig : ApiRig {
             Grow::Set(tree, 1);
             Element::Add(&root, tree);
         };
-        screen = std::shared_ptr<VillageScreen>(
-            new VillageScreen(
-                &api, &root, nullptr, nullptr, nullptr, show, runs.Run(), [] {}, {}, nullptr, [] {}),
+        screen = std::shared_ptr<VillageScreen>(new VillageScreen(
+                                                    &api, &root, nullptr, nullptr, nullptr, show, runs.Run(),
+                                                    [this] { ++signOuts; }, {}, nullptr, [] {}),
             [](VillageScreen *s) { s->deleteLater(); });
     }
     void Open()
     {
         Make();
         screen->Start();
+        Settle();
+    }
+    // Reads the overview again (after a change to village) and lets it draw.
+    void Reread()
+    {
+        VillageScreen *s = screen.get();
+        screen->Run([s] { return s->ReadVillageAsync(); });
         Settle();
     }
     void Settle(qint64 ms = 0)
@@ -123,13 +133,22 @@ struct VillageRig : ApiRig {
         auto *l = qobject_cast<QLabel *>(W(name));
         return l ? l->text() : QStringLiteral("<none>");
     }
-    int Gets(const QString &path) const
+    void Press(const QString &name) const
+    {
+        if (auto *b = qobject_cast<QAbstractButton *>(W(name)))
+            b->click();
+        else
+            qWarning("no button %s", qPrintable(name));
+    }
+    int Count(const QString &method, const QString &path) const
     {
         int n = 0;
         for (const auto &r : http.Requests)
-            n += r.Method == QLatin1String("GET") && r.Path == QStringLiteral("api/v1/") + path;
+            n += r.Method == method && r.Path == QStringLiteral("api/v1/") + path;
         return n;
     }
+    int Gets(const QString &path) const { return Count(QStringLiteral("GET"), path); }
+    // Every request but the pings, as "METHOD path".
     QStringList Paths() const
     {
         QStringList out;
@@ -137,5 +156,12 @@ struct VillageRig : ApiRig {
             if (!r.Path.endsWith(QLatin1String("ping")))
                 out << r.Method + QLatin1Char(' ') + r.Path.mid(7);
         return out;
+    }
+    QJsonObject Frame() const { return village[QStringLiteral("frame")].toObject(); }
+    void SetFrame(const char *key, const QJsonValue &value)
+    {
+        QJsonObject frame = Frame();
+        frame[QLatin1String(key)] = value;
+        village[QStringLiteral("frame")] = frame;
     }
 };
