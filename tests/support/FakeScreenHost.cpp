@@ -5,7 +5,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Loader.h"
-#include "ui/RootWindow.h"
+#include "ui/Scale.h"
 
 namespace {
 
@@ -17,10 +17,15 @@ QString Opt(const std::optional<qint64> &v)
 } // namespace
 
 fakehost::Frame::Frame()
-    : root(std::make_unique<RootWindow>())
+    : root(std::make_unique<Box>())
 {
-    // The game's root: the theme, right to left, and the panel scale following its size
-    // (1 at 1080x1920, where the tests work; a smaller screenshot is drawn at its own scale).
+    // Lengths are the reference pixels whatever the root's size; a test that sets the scale
+    // (for a screenshot at another size) gets the theme scaled with it.
+    Element::MarkRoot(root.get());
+    root->setLayoutDirection(Qt::RightToLeft);
+    Classes::Set(root.get(), QStringLiteral("app"));
+    if (const auto theme = Assets::Text(QStringLiteral("Kavrolin/Theme")))
+        Scale::OwnSheet(root.get(), *theme);
     root->resize(1080, 1920);
     QWidget *view = Loader::Load(QStringLiteral("Kavrolin/VillageView"));
     Grow::Set(view, 1);
