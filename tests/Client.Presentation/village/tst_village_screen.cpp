@@ -512,6 +512,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "news"
                           << "drawn";
     QTest::newRow("guide") << "guide" << none << "sheet quests";
+    QTest::newRow("profile-edit") << "profile-edit"
+                                  << "profile/0"
+                                  << "drawn";
     QTest::newRow("plus") << "plus" << none << "overlay store";
     QTest::newRow("chat") << "chat"
                           << "chat?since=0&channel=world"
@@ -539,7 +542,7 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("cell") << "cell"
                           << "villages/1001/map/cells/30"
                           << "drawn";
-    for (const char *seam : { "residence", "alliance-role", "broadcasts", "statistics", "profile-edit" })
+    for (const char *seam : { "residence", "alliance-role", "broadcasts", "statistics" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
