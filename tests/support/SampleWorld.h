@@ -76,6 +76,8 @@ private:
     void AddAccountRoutes();
     void AddPlayerRoutes();
     void AddProfileRoutes();
+    void AddGuideRoutes();
+    void AddStatisticsRoutes();
     void AddVillageRoutes();
     void AddBuildingRoutes();
     void AddMapRoutes();

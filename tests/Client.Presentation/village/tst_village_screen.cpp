@@ -512,6 +512,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "news"
                           << "drawn";
     QTest::newRow("guide") << "guide" << none << "sheet quests";
+    QTest::newRow("statistics") << "statistics"
+                                << "statistics?t=0&p=-1&tb=0&rank=0&name="
+                                << "drawn";
     QTest::newRow("profile-edit") << "profile-edit"
                                   << "profile/0"
                                   << "drawn";
@@ -539,8 +542,7 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("send") << "send"
                           << "villages/1001/send"
                           << "drawn";
-    for (const char *seam :
-        { "cell", "residence", "alliance-role", "broadcasts", "statistics" })
+    for (const char *seam : { "cell", "residence", "alliance-role", "broadcasts" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
