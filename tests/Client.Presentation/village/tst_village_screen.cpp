@@ -511,7 +511,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("news") << "news"
                           << "news"
                           << "drawn";
-    QTest::newRow("guide") << "guide" << none << "sheet quests";
+    QTest::newRow("guide") << "guide"
+                           << "POST guide"
+                           << "sheet quests";
     QTest::newRow("statistics") << "statistics"
                                 << "statistics?t=0&p=-1&tb=0&rank=0&name="
                                 << "drawn";
@@ -560,7 +562,10 @@ void VillageScreenTest::routerReachesEachLoader()
     // The chat overlay's first poll reads the same page as its load.
     if (panel == QLatin1String("chat"))
         paths.removeDuplicates();
-    QCOMPARE(paths, request.isEmpty() ? QStringList() : QStringList { QStringLiteral("GET ") + request });
+    // A request given without its method is a read.
+    const QString expected
+        = request.startsWith(QLatin1String("POST ")) ? request : QStringLiteral("GET ") + request;
+    QCOMPARE(paths, request.isEmpty() ? QStringList() : QStringList { expected });
     const bool sheetOpen = Element::Displayed(f.W(QStringLiteral("work-sheet")));
     if (after == QLatin1String("drawn") || after == QLatin1String("no ban")) {
         QVERIFY(sheetOpen);
