@@ -44,6 +44,8 @@ public:
     // The demo account's unread messages and reports, kept by the social routes for the
     // village overview's frame; unset leaves the data file's counts.
     std::function<std::pair<int, int>()> UnreadPost;
+    // The account's gold as the store keeps it, for the village overview; unset leaves the file's.
+    std::function<qint64()> AccountGold;
 
     // A file of the data folder ("village" is village.json); empty when missing.
     QJsonObject Load(const QString &name) const;

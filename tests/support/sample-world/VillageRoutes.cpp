@@ -20,6 +20,8 @@ void SampleWorld::AddVillageRoutes()
         frame["villages"] = links;
         v["frame"] = frame;
         v["serverTime"] = Now();
+        if (AccountGold)
+            v["gold"] = AccountGold();
         if (UnreadPost) {
             QJsonObject frame = v["frame"].toObject();
             const auto [messages, reports] = UnreadPost();
