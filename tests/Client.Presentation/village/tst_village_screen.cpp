@@ -530,8 +530,14 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("treasury-artefact") << "treasury-artefact"
                                        << "villages/1001/buildings/30/treasury/artefacts/0"
                                        << "drawn";
+    QTest::newRow("rally") << "rally"
+                           << "villages/1001/buildings/30/rally"
+                           << "drawn";
+    QTest::newRow("send") << "send"
+                          << "villages/1001/send"
+                          << "drawn";
     for (const char *seam :
-        { "cell", "residence", "alliance-role", "broadcasts", "statistics", "profile-edit", "rally", "send" })
+        { "cell", "residence", "alliance-role", "broadcasts", "statistics", "profile-edit" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
