@@ -23,6 +23,7 @@
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <memory>
@@ -56,6 +57,31 @@ protected:
 private:
     QPointer<QWidget> _box;
     double _share;
+};
+
+// A column as tall as its width needs: a scroll view's top-aligned content takes no more than
+// its children's size hints, which for wrapping children are measured at another width.
+class FitColumn final : public Box {
+public:
+    FitColumn()
+        : Box(Kind::Column)
+    {
+    }
+    QSize sizeHint() const override
+    {
+        QSize s = Box::sizeHint();
+        if (width() > 0 && hasHeightForWidth())
+            s.setHeight(std::max(s.height(), heightForWidth(width())));
+        return s;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        Box::resizeEvent(event);
+        if (event->oldSize().width() != event->size().width())
+            updateGeometry();
+    }
 };
 
 } // namespace
@@ -231,7 +257,7 @@ QWidget *StoreScreen::BuildStoreScreen()
     auto *content = new ScrollView;
     content->setObjectName(QStringLiteral("store-content"));
     Grow::Set(content, 1);
-    auto *list = Box::Column();
+    auto *list = new FitColumn;
     list->setObjectName(QStringLiteral("store-list"));
     Style::Of(list).Inset(18, 22, 18, 22).Spacing(14);
     auto *loading = new Label(QStringLiteral("لحظة…"));
@@ -322,6 +348,8 @@ void StoreScreen::DrawStore()
         DrawStoreInvited(list, p);
     else
         DrawStoreOffers(list, p);
+    // The new children have their fonts now: the list's cached height for its width is stale.
+    list->updateGeometry();
 }
 
 Label *StoreScreen::StoreBanner(const QString &text, const QColor &back)

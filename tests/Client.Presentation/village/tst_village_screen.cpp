@@ -512,7 +512,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "news"
                           << "drawn";
     QTest::newRow("guide") << "guide" << none << "sheet quests";
-    QTest::newRow("plus") << "plus" << none << "overlay store";
+    QTest::newRow("plus") << "plus"
+                          << "plus?villageId=1001"
+                          << "overlay store-screen";
     QTest::newRow("chat") << "chat"
                           << "chat?since=0&channel=world"
                           << "overlay chat-screen";
