@@ -120,7 +120,7 @@ QSize Label::sizeHint() const
         return QLabel::sizeHint();
     const QString shown = Drawn();
     const QFontMetrics fm(font());
-    // Rounded up: a width rounded down elides or wraps the very text it was measured for.
+    // Rounded up: a width rounded down makes the label elide its own text.
     const QFontMetricsF exact(font());
     int width = 0;
     for (const QString &line : shown.split(QLatin1Char('\n')))

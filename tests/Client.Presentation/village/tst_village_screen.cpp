@@ -512,6 +512,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "news"
                           << "drawn";
     QTest::newRow("guide") << "guide" << none << "sheet quests";
+    QTest::newRow("profile-edit") << "profile-edit"
+                                  << "profile/0"
+                                  << "drawn";
     QTest::newRow("plus") << "plus"
                           << "plus?villageId=1001"
                           << "overlay store-screen";
@@ -539,7 +542,7 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "villages/1001/send"
                           << "drawn";
     for (const char *seam :
-        { "cell", "residence", "alliance-role", "broadcasts", "statistics", "profile-edit" })
+        { "cell", "residence", "alliance-role", "broadcasts", "statistics" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
