@@ -54,6 +54,21 @@ void AddCentred(QWidget *parent, QWidget *child)
     Centre(parent, child);
 }
 
+// A row of a list panel, with a faint line under it.
+Box *ListRow(const QString &name)
+{
+    auto *row = Box::Row();
+    row->setObjectName(name);
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->SetSpacing(14);
+    Style::Of(row)
+        .BorderWidth(0, 0, 1, 0)
+        .Set(QStringLiteral("border-style"), QStringLiteral("solid"))
+        .BorderColour(UiKit::Rgba(1, 1, 1, 0.06))
+        .Inset(8, 0, 8, 0);
+    return row;
+}
+
 Label *CentredText(Label *label)
 {
     label->setAlignment(Qt::AlignCenter);
@@ -473,15 +488,7 @@ void StoreScreen::DrawStoreTransfer(QWidget *list, const PlusResponse &p)
     if (p.Transfers.isEmpty())
         Element::Add(log, UiKit::Dim(QStringLiteral("لا يوجد أيّ عمليّة تحويل.")));
     for (const PlusTransferState &t : p.Transfers) {
-        auto *row = Box::Row();
-        row->setObjectName(QStringLiteral("transfer-row"));
-        row->setAttribute(Qt::WA_StyledBackground);
-        row->SetSpacing(14);
-        Style::Of(row)
-            .BorderWidth(0, 0, 1, 0)
-            .Set(QStringLiteral("border-style"), QStringLiteral("solid"))
-            .BorderColour(UiKit::Rgba(1, 1, 1, 0.06))
-            .Inset(8, 0, 8, 0);
+        Box *row = ListRow(QStringLiteral("transfer-row"));
         auto *who = new Label(
             (t.Incoming ? QStringLiteral("من ") : QStringLiteral("إلى ")) + Label::Isolate(t.Name));
         who->setObjectName(QStringLiteral("transfer-name-label"));
@@ -494,11 +501,13 @@ void StoreScreen::DrawStoreTransfer(QWidget *list, const PlusResponse &p)
         });
         Element::Add(row, who);
         auto *date = new Label(t.Date);
+        date->SetIsolated();
         Style::Of(date).FontSize(19).Colour(UiKit::StoreDim);
         Element::Add(row, date);
         auto *amount
             = new Label((t.Incoming ? QStringLiteral("+") : QString(QChar(0x2212))) + UiKit::N(t.Gold));
         amount->setObjectName(QStringLiteral("transfer-amount"));
+        amount->SetIsolated(); // the sign stays in front of the digits
         Style::Of(amount).FontSize(22).Bold().Colour(
             t.Incoming ? UiKit::StoreGreen : UiKit::Rgba(1, 0.55, 0.5, 1));
         Element::Add(row, amount);
@@ -552,15 +561,7 @@ void StoreScreen::DrawStoreInvited(QWidget *list, const PlusResponse &p)
         Element::Add(panel, UiKit::Dim(QStringLiteral("لم تدعُ أيّ لاعب جديد.")));
     QPointer<StoreScreen> self(this);
     for (const PlusInviteeState &invitee : p.Invited) {
-        auto *row = Box::Row();
-        row->setObjectName(QStringLiteral("invite-row"));
-        row->setAttribute(Qt::WA_StyledBackground);
-        row->SetSpacing(14);
-        Style::Of(row)
-            .BorderWidth(0, 0, 1, 0)
-            .Set(QStringLiteral("border-style"), QStringLiteral("solid"))
-            .BorderColour(UiKit::Rgba(1, 1, 1, 0.06))
-            .Inset(8, 0, 8, 0);
+        Box *row = ListRow(QStringLiteral("invite-row"));
         auto *who = new Label(
             Label::Isolate(invitee.Name) + QStringLiteral(" — ") + Label::Isolate(invitee.Registered));
         who->setObjectName(QStringLiteral("invite-name"));

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "ApiRig.h"
-#include "FakeScreenHost.h"
-#include "TestAsync.h"
+#include "MarketFixture.h"
 #include "market/StoreScreen.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -17,20 +15,16 @@
 #include <QMouseEvent>
 #include <QtTest>
 
-// The store on the test host, over the real client and a scripted transport that answers by
-// method and path ("GET plus?villageId=1001").
-struct StoreFix : ApiRig {
+// The store on the market's test host: the real client over a scripted transport that answers by
+// method and path ("GET plus?villageId=1001"; anything not scripted answers 200 "{}").
+struct StoreFix : MarketFix {
     static inline const QString Read = QStringLiteral("GET plus?villageId=1001");
     static inline const QString BuyPath = QStringLiteral("POST plus/buy");
 
-    FakeScreenHost host { &api };
     StoreScreen store { &host };
-    QHash<QString, HttpReply> replies;
 
     StoreFix()
     {
-        SignIn();
-        host.RootBox()->show();
         // As the village screen's router does for the key "plus".
         host.OnLoad(QStringLiteral("plus"), [this](QString, qint64) -> QCoro::Task<void> {
             host.CloseWork();
@@ -39,9 +33,6 @@ struct StoreFix : ApiRig {
         });
         host.OnCloseOverlays = [this] { store.Close(); };
         Answer(Read, StoreJson());
-        http.SetHandler([this](const RecordedRequest &r) {
-            return replies.value(Key(r), HttpReply { 204, {} });
-        });
     }
 
     static QString Key(const RecordedRequest &r)
@@ -71,36 +62,10 @@ struct StoreFix : ApiRig {
     {
         return HttpReply { status, QJsonDocument(o).toJson(QJsonDocument::Compact) };
     }
-    void Answer(const QString &key, const QJsonObject &body, int status = 200)
-    {
-        replies[key] = Json(body, status);
-    }
-    void Refuse(const QString &key, int status, const QString &code)
-    {
-        Answer(key, QJsonObject { { "code", code }, { "message", "" } }, status);
-    }
 
-    QWidget *Root() { return host.Root(); }
-    template <class T = QWidget> T *W(const QString &name) { return Element::Q<T>(Root(), name); }
-    // Lets the replies arrive: posted work runs and due timers fire, without moving time on.
-    void Pump()
-    {
-        for (int i = 0; i < 10; ++i) {
-            Settle(3);
-            time.Advance(0);
-        }
-    }
     void Open(const QString &tab)
     {
         store.Open(tab);
-        Pump();
-    }
-    void Press(const QString &name)
-    {
-        auto *b = W<QAbstractButton>(name);
-        QVERIFY2(b, qPrintable(name));
-        QVERIFY2(b->isEnabled(), qPrintable(name));
-        b->click();
         Pump();
     }
     // A press and release at a point of the element (a tap that reaches what lies there).
@@ -111,40 +76,6 @@ struct StoreFix : ApiRig {
         QTest::mousePress(target, Qt::LeftButton, {}, local);
         QTest::mouseRelease(target, Qt::LeftButton, {}, local);
     }
-    void Type(const QString &field, const QString &text)
-    {
-        auto *f = W<TextField>(field);
-        QVERIFY2(f, qPrintable(field));
-        f->SetValue(text);
-    }
-    QString Text(const QString &name)
-    {
-        if (auto *l = W<QLabel>(name))
-            return l->text();
-        if (auto *f = W<TextField>(name))
-            return f->Value();
-        if (auto *b = W<QAbstractButton>(name))
-            return Button::CaptionOf(b);
-        return QStringLiteral("<none>");
-    }
-    // Every label text under an element, in tree order.
-    static QStringList Texts(QWidget *w)
-    {
-        QStringList out;
-        if (!w)
-            return out;
-        for (auto *l : w->findChildren<QLabel *>())
-            if (!l->text().isEmpty())
-                out << l->text();
-        return out;
-    }
-    QStringList Paths() const
-    {
-        QStringList out;
-        for (const auto &r : http.Requests)
-            out << Key(r);
-        return out;
-    }
     int Count(const QString &key) const { return int(Paths().count(key)); }
     QJsonObject LastBody(const QString &key) const
     {
@@ -153,7 +84,6 @@ struct StoreFix : ApiRig {
                 return it->Json().object();
         return {};
     }
-    int VillageReads() const { return int(host.Calls.count(QStringLiteral("ReadVillageAsync"))); }
     QString SelectedTab()
     {
         QStringList picked;

@@ -500,7 +500,7 @@ private slots:
         StoreFix f;
         f.Open(QStringLiteral("balance"));
         if (status != 204)
-            f.Refuse(StoreFix::BuyPath, status, QStringLiteral("not_enough_gold"));
+            f.Refuse(StoreFix::BuyPath, status, QStringLiteral("not_enough_gold"), QString());
         // What had happened when the store was read again.
         QStringList atReload;
         f.http.SetHandler([&](const RecordedRequest &r) {
@@ -574,7 +574,7 @@ private slots:
         QJsonArray features { StoreFix::Feature(0, false, true) };
         f.Answer(StoreFix::Read, StoreFix::StoreJson({ { "features", features } }));
         f.Open(QStringLiteral("balance"));
-        f.Refuse(QStringLiteral("POST plus/auto"), 403, QStringLiteral("forbidden"));
+        f.Refuse(QStringLiteral("POST plus/auto"), 403, QStringLiteral("forbidden"), QString());
         f.Press(QStringLiteral("plus-auto-0"));
         QCOMPARE(f.host.Toasts.size(), 1);
         QVERIFY(f.W<QAbstractButton>(QStringLiteral("plus-auto-0"))->isEnabled());
@@ -613,7 +613,7 @@ private slots:
         QCOMPARE(f.Text(QStringLiteral("coupon-code")), QString());
 
         // A failed form order toasts the refusal and enables the button again.
-        f.Refuse(QStringLiteral("POST plus/coupon"), 429, QStringLiteral("too_many_requests"));
+        f.Refuse(QStringLiteral("POST plus/coupon"), 429, QStringLiteral("too_many_requests"), QString());
         f.Type(QStringLiteral("coupon-code"), QStringLiteral("again"));
         f.Press(QStringLiteral("coupon-send"));
         QVERIFY(!f.host.Toasts.last().isEmpty());
