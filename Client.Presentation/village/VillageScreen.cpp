@@ -37,39 +37,12 @@
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// A press on the shade itself, not on anything inside it.
-class ShadePress : public QObject {
-public:
-    ShadePress(QWidget *shade, std::function<void()> act)
-        : QObject(shade)
-        , _act(std::move(act))
-    {
-        shade->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *shade = static_cast<QWidget *>(watched);
-            const auto *press = static_cast<QMouseEvent *>(event);
-            if (!shade->childAt(press->position().toPoint()))
-                _act();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _act;
-};
 
 // The live channel's handler: the newest screen's OnLive; a retiring screen knows it by its owner.
 struct LiveHandler {
@@ -153,7 +126,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
             });
     MakeSignal();
     MakeArmyTabs();
-    WireWork();
+    WireSheet();
     MakeChatBar();
     MakeMap();
     GameAudio::Village(true);
@@ -645,11 +618,10 @@ void VillageScreen::WireWork()
         };
     };
     auto click = [this](const char *name, std::function<void()> fn) {
-        if (auto *b = qobject_cast<QAbstractButton *>(Find(QString::fromLatin1(name))))
-            connect(b, &QAbstractButton::clicked, this, std::move(fn));
+        OnClick(QString::fromLatin1(name), std::move(fn));
     };
     if (QWidget *shade = Find(QStringLiteral("work-sheet")))
-        new ShadePress(shade, act(&VillageScreen::CloseWork));
+        OnShadePress(shade, act(&VillageScreen::CloseWork));
     click("work-close", act(&VillageScreen::CloseWork));
     click("work-back", act(&VillageScreen::BackStep));
     click("work-soon-toggle", [self] {
@@ -658,8 +630,6 @@ void VillageScreen::WireWork()
         if (QWidget *soon = self->Find(QStringLiteral("work-soon")))
             Element::SetDisplayed(soon, !Element::Displayed(soon));
     });
-    click("field-close", act(&VillageScreen::CloseSheet));
-    click("build-close", act(&VillageScreen::CloseBuildSheet));
     click("field-panel-button", [self] {
         if (!self)
             return;
@@ -772,35 +742,6 @@ void VillageScreen::SendMerchants(qint64 x, qint64 y)
 void VillageScreen::DrawFields(const VillageOverviewResponse &) { }
 void VillageScreen::DrawCentre(const VillageOverviewResponse &) { }
 void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &) { }
-
-void VillageScreen::OpenCard(const FieldState &state)
-{
-    _sheetSlot = state.Slot;
-    if (auto *name = qobject_cast<QLabel *>(Find(QStringLiteral("field-name"))))
-        name->setText(state.Name);
-    if (QWidget *sheet = Find(QStringLiteral("field-sheet")))
-        Element::SetDisplayed(sheet, true);
-}
-
-void VillageScreen::OpenBuildSheet(qint32 slot)
-{
-    _buildSlot = slot;
-    if (QWidget *sheet = Find(QStringLiteral("build-sheet")))
-        Element::SetDisplayed(sheet, true);
-}
-
-void VillageScreen::ShowField(QWidget *, const FieldState &state)
-{
-    OpenCard(state);
-}
-
-void VillageScreen::ShowSlot(QWidget *, const FieldState &state)
-{
-    if (state.ItemId == 0)
-        OpenBuildSheet(state.Slot);
-    else
-        OpenCard(state);
-}
 
 void VillageScreen::ShowCentre(bool centre)
 {

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -12,7 +13,10 @@ namespace {
 // What the sample market holds; orders change it, so the next read shows them.
 struct MarketState {
     qint64 merchants = 10;
-    qint64 gold = 75;
+    // The account's purse: the gold of the capital's overview, which the HUD shows.
+    std::function<QJsonObject &()> purse;
+    qint64 Gold() const { return purse()["gold"].toInteger(); }
+    void SetGold(qint64 gold) const { purse()["gold"] = gold; }
     qint64 npcCost = 3;
     QList<qint64> stock { 1200, 980, 760, 1500 };
     QList<qint64> max { 4000, 4000, 4000, 3200 };
@@ -189,18 +193,8 @@ std::shared_ptr<StoreState> SampleStore()
 void SampleWorld::AddMarketRoutes()
 {
     auto m = SampleMarket();
+    m->purse = [this]() -> QJsonObject & { return VillageData(1001); };
     const QString base = QStringLiteral("/api/v1/villages/{}/buildings/{}");
-
-    // The building cards of the market (slot 23) and the treasury (slot 33) name their panels.
-    struct Card {
-        int slot, item, level;
-        const char *name, *panel, *text;
-    };
-    static const Card cards[]
-        = { { 23, 17, 2, "السوق", "market", "يتبادل فيه التجار الموارد مع القرى الأخرى." },
-              { 33, 27, 10, "الخزنة", "treasury", "تحفظ التحف وتكشف أماكنها في العالم." } };
-    for (const auto &c : cards)
-        OnFieldCard(c.slot, c.item, c.level, c.name, c.panel, c.text);
 
     OnPlayer("GET", base + "/market", [m](const Request &, const QString &, const QStringList &args) {
         QJsonArray resources;
@@ -209,7 +203,7 @@ void SampleWorld::AddMarketRoutes()
                 QJsonObject { { "id", i + 1 }, { "amount", m->stock[i] }, { "max", m->max[i] } });
         return Ok(QJsonObject { { "slot", args.value(1).toInt() }, { "level", 2 },
             { "merchants", m->merchants }, { "free", qMax<qint64>(0, m->merchants - m->Busy()) },
-            { "capacity", 750 }, { "goldClub", true }, { "plusActive", true }, { "gold", m->gold },
+            { "capacity", 750 }, { "goldClub", true }, { "plusActive", true }, { "gold", m->Gold() },
             { "npcCost", m->npcCost }, { "resources", resources }, { "coming", m->coming },
             { "going", m->going }, { "offers", m->own } });
     });
@@ -371,12 +365,12 @@ void SampleWorld::AddMarketRoutes()
         for (qint64 v : out)
             planned += v;
         QJsonObject plan { { "resources", Four(out) }, { "total", total },
-            { "rest", qMax<qint64>(0, total - planned) }, { "cost", m->npcCost }, { "gold", m->gold },
+            { "rest", qMax<qint64>(0, total - planned) }, { "cost", m->npcCost }, { "gold", m->Gold() },
             { "code", "" }, { "message", "" } };
         if (planned > total) {
             plan["code"] = "too_much";
             plan["message"] = QStringLiteral("المطلوب أكثر ممّا في القرية.");
-        } else if (m->gold < m->npcCost) {
+        } else if (m->Gold() < m->npcCost) {
             plan["code"] = "no_gold";
             plan["message"] = QStringLiteral("الذهب لا يكفي.");
         }
@@ -392,7 +386,7 @@ void SampleWorld::AddMarketRoutes()
             const QJsonArray out = plan["resources"].toArray();
             for (int i = 0; i < 4; ++i)
                 m->stock[i] = out[i].toInteger();
-            m->gold -= m->npcCost;
+            m->SetGold(m->Gold() - m->npcCost);
             return Ok(plan);
         });
 
@@ -475,9 +469,8 @@ void SampleWorld::AddMarketRoutes()
 
     // ---- the gold store ----
     auto store = SampleStore();
-    AccountGold = [m] { return m->gold; };
     OnPlayer("GET", "/api/v1/plus", [m, store](const Request &, const QString &, const QStringList &) {
-        return Ok(QJsonObject { { "gold", m->gold }, { "features", store->features },
+        return Ok(QJsonObject { { "gold", m->Gold() }, { "features", store->features },
             { "boosts", store->boosts }, { "finishBuildsCost", 2 }, { "finishTroopsCost", 3 },
             { "finishTroopsOn", true }, { "goldClubCost", 100 }, { "goldClub", store->goldClub },
             { "resourcesPerGold", 1000 }, { "canTransfer", true }, { "transferFloor", 20 },
@@ -488,9 +481,9 @@ void SampleWorld::AddMarketRoutes()
     });
     // Takes the price, or refuses when the purse is short.
     auto pay = [m](qint64 cost) {
-        if (cost < 0 || m->gold < cost)
+        if (cost < 0 || m->Gold() < cost)
             return false;
-        m->gold -= cost;
+        m->SetGold(m->Gold() - cost);
         return true;
     };
     OnPlayer(
@@ -576,7 +569,7 @@ void SampleWorld::AddMarketRoutes()
                 return Ok(QJsonObject {
                     { "done", false }, { "message", QStringLiteral("استُعمل هذا الكوبون من قبل.") } });
             store->couponUsed = true;
-            m->gold += 100;
+            m->SetGold(m->Gold() + 100);
             return Ok(
                 QJsonObject { { "done", true }, { "message", QStringLiteral("أُضيف 100 ذهب إلى حسابك.") } });
         });
@@ -592,9 +585,9 @@ void SampleWorld::AddMarketRoutes()
                 return refuse(QStringLiteral("كلمة المرور غير صحيحة."));
             if (name.isEmpty() || name == player)
                 return refuse(QStringLiteral("لا يوجد لاعب بهذا الاسم."));
-            if (gold < 1 || gold > m->gold - 20)
+            if (gold < 1 || gold > m->Gold() - 20)
                 return refuse(QStringLiteral("لا يمكن تحويل هذا المقدار."));
-            m->gold -= gold;
+            m->SetGold(m->Gold() - gold);
             store->transfers.prepend(
                 QJsonObject { { "incoming", false }, { "playerId", 320 }, { "name", name }, { "gold", gold },
                     { "date", QDateTime::fromSecsSinceEpoch(Now()).toString("yyyy-MM-dd HH:mm") } });
