@@ -462,7 +462,10 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("send") << "send"
                           << "villages/1001/send"
                           << "drawn";
-    for (const char *seam : { "cell", "residence", "alliance-role", "statistics" })
+    QTest::newRow("residence") << "residence"
+                               << "villages/1001/buildings/30/residence"
+                               << "drawn";
+    for (const char *seam : { "cell", "alliance-role", "statistics" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
