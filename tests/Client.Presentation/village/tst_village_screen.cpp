@@ -465,7 +465,10 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("residence") << "residence"
                                << "villages/1001/buildings/30/residence"
                                << "drawn";
-    for (const char *seam : { "cell", "alliance-role", "statistics" })
+    QTest::newRow("cell") << "cell"
+                          << "villages/1001/map/cells/30"
+                          << "drawn";
+    for (const char *seam : { "alliance-role", "statistics" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
