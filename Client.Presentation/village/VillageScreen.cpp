@@ -45,32 +45,6 @@
 
 namespace {
 
-// A press on the shade itself, not on anything inside it.
-class ShadePress : public QObject {
-public:
-    ShadePress(QWidget *shade, std::function<void()> act)
-        : QObject(shade)
-        , _act(std::move(act))
-    {
-        shade->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *shade = static_cast<QWidget *>(watched);
-            const auto *press = static_cast<QMouseEvent *>(event);
-            if (!shade->childAt(press->position().toPoint()))
-                _act();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _act;
-};
-
 // The live channel's handler: the newest screen's OnLive; a retiring screen knows it by its owner.
 struct LiveHandler {
     const VillageScreen *owner;
@@ -151,8 +125,8 @@ QCoro::Task<void> VillageScreen::OpenAsync()
                 if (self)
                     self->ToggleTab(tab);
             });
-    MakeSignal();
-    MakeArmyTabs();
+    WireNavigation();
+    MakeDock();
     WireWork();
     MakeChatBar();
     MakeMap();
@@ -507,19 +481,6 @@ void VillageScreen::Write(const SendMessageRequest &draft)
     Social().Write(draft);
 }
 
-void VillageScreen::OpenCredits()
-{
-    const Sheet sheet = OpenSheetScreen(QStringLiteral("credits"), QStringLiteral("الاعتمادات"), QString());
-    if (!sheet.body)
-        return;
-    QWidget *list = nullptr;
-    Element::Add(sheet.body, UiKit::ScreenPages(list));
-    for (int i = 0; i < Credits.size(); ++i)
-        Element::Add(list,
-            UiKit::Fold(QStringLiteral("credits-") + QString::number(i + 1), Credits[i].first,
-                Credits[i].second, i == 0));
-}
-
 void VillageScreen::SignOut()
 {
     if (_signOut)
@@ -649,7 +610,7 @@ void VillageScreen::WireWork()
             connect(b, &QAbstractButton::clicked, this, std::move(fn));
     };
     if (QWidget *shade = Find(QStringLiteral("work-sheet")))
-        new ShadePress(shade, act(&VillageScreen::CloseWork));
+        OnOwnPress(shade, act(&VillageScreen::CloseWork));
     click("work-close", act(&VillageScreen::CloseWork));
     click("work-back", act(&VillageScreen::BackStep));
     click("work-soon-toggle", [self] {
@@ -978,11 +939,6 @@ QCoro::Task<void> VillageScreen::LoadWarAsync(QString panel, qint64 slot)
 QCoro::Task<void> VillageScreen::LoadExpansionAsync(QString panel, qint64 slot)
 {
     return Expansion().LoadAsync(std::move(panel), slot);
-}
-
-void VillageScreen::OpenSettings()
-{
-    OpenWork(QString(ProfileSettingsPanel), 0, QStringLiteral("الإعدادات"));
 }
 
 // ---- the feature screens ----
