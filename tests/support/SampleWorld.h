@@ -75,6 +75,7 @@ private:
     // One per area, each in sample-world/<Area>Routes.cpp.
     void AddAccountRoutes();
     void AddPlayerRoutes();
+    void AddProfileRoutes();
     void AddVillageRoutes();
     void AddBuildingRoutes();
     void AddMapRoutes();

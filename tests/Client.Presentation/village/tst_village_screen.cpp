@@ -512,6 +512,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "news"
                           << "drawn";
     QTest::newRow("guide") << "guide" << none << "sheet quests";
+    QTest::newRow("profile-edit") << "profile-edit"
+                                  << "profile/0"
+                                  << "drawn";
     QTest::newRow("plus") << "plus" << none << "overlay store";
     QTest::newRow("chat") << "chat"
                           << "chat?since=0&channel=world"
@@ -537,7 +540,7 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "villages/1001/send"
                           << "drawn";
     for (const char *seam :
-        { "cell", "residence", "alliance-role", "broadcasts", "statistics", "profile-edit" })
+        { "cell", "residence", "alliance-role", "broadcasts", "statistics" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
