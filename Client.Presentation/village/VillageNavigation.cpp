@@ -23,7 +23,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -32,32 +31,6 @@
 #include <numbers>
 
 namespace {
-
-// A press on the element itself, not on anything inside it.
-class OwnPress : public QObject {
-public:
-    OwnPress(QWidget *element, std::function<void()> act)
-        : QObject(element)
-        , _act(std::move(act))
-    {
-        element->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *element = static_cast<QWidget *>(watched);
-            const auto *press = static_cast<QMouseEvent *>(event);
-            if (!element->childAt(press->position().toPoint()))
-                _act();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _act;
-};
 
 // Runs an action on every geometry change of the watched element.
 class GeometryWatch : public QObject {
@@ -162,12 +135,6 @@ Label *Passive(const QString &text, const QString &classes)
 }
 
 } // namespace
-
-void VillageScreen::OnOwnPress(QWidget *element, std::function<void()> act)
-{
-    if (element && act)
-        new OwnPress(element, std::move(act));
-}
 
 // ---- the fixed buttons ----
 
@@ -305,7 +272,7 @@ void VillageScreen::ToggleVillageList()
     Classes::Set(veil, QStringLiteral("village-list-veil"));
     veil->setAttribute(Qt::WA_StyledBackground);
     Placement::Fill(veil);
-    OnOwnPress(veil, [self] {
+    OnShadePress(veil, [self] {
         if (self)
             self->CloseVillageList();
     });
@@ -433,7 +400,7 @@ void VillageScreen::OpenPlayerMenu()
     Classes::Set(ring, QStringLiteral("hero-ring"));
     ring->setAttribute(Qt::WA_StyledBackground);
     Placement::Fill(ring);
-    OnOwnPress(ring, [self] {
+    OnShadePress(ring, [self] {
         if (self)
             self->CloseHeroRing();
     });

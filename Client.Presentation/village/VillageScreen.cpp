@@ -37,7 +37,6 @@
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -127,7 +126,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
             });
     WireNavigation();
     MakeDock();
-    WireWork();
+    WireSheet();
     MakeChatBar();
     MakeMap();
     GameAudio::Village(true);
@@ -606,11 +605,10 @@ void VillageScreen::WireWork()
         };
     };
     auto click = [this](const char *name, std::function<void()> fn) {
-        if (auto *b = qobject_cast<QAbstractButton *>(Find(QString::fromLatin1(name))))
-            connect(b, &QAbstractButton::clicked, this, std::move(fn));
+        OnClick(QString::fromLatin1(name), std::move(fn));
     };
     if (QWidget *shade = Find(QStringLiteral("work-sheet")))
-        OnOwnPress(shade, act(&VillageScreen::CloseWork));
+        OnShadePress(shade, act(&VillageScreen::CloseWork));
     click("work-close", act(&VillageScreen::CloseWork));
     click("work-back", act(&VillageScreen::BackStep));
     click("work-soon-toggle", [self] {
@@ -619,8 +617,6 @@ void VillageScreen::WireWork()
         if (QWidget *soon = self->Find(QStringLiteral("work-soon")))
             Element::SetDisplayed(soon, !Element::Displayed(soon));
     });
-    click("field-close", act(&VillageScreen::CloseSheet));
-    click("build-close", act(&VillageScreen::CloseBuildSheet));
     click("field-panel-button", [self] {
         if (!self)
             return;
@@ -733,35 +729,6 @@ void VillageScreen::SendMerchants(qint64 x, qint64 y)
 void VillageScreen::DrawFields(const VillageOverviewResponse &) { }
 void VillageScreen::DrawCentre(const VillageOverviewResponse &) { }
 void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &) { }
-
-void VillageScreen::OpenCard(const FieldState &state)
-{
-    _sheetSlot = state.Slot;
-    if (auto *name = qobject_cast<QLabel *>(Find(QStringLiteral("field-name"))))
-        name->setText(state.Name);
-    if (QWidget *sheet = Find(QStringLiteral("field-sheet")))
-        Element::SetDisplayed(sheet, true);
-}
-
-void VillageScreen::OpenBuildSheet(qint32 slot)
-{
-    _buildSlot = slot;
-    if (QWidget *sheet = Find(QStringLiteral("build-sheet")))
-        Element::SetDisplayed(sheet, true);
-}
-
-void VillageScreen::ShowField(QWidget *, const FieldState &state)
-{
-    OpenCard(state);
-}
-
-void VillageScreen::ShowSlot(QWidget *, const FieldState &state)
-{
-    if (state.ItemId == 0)
-        OpenBuildSheet(state.Slot);
-    else
-        OpenCard(state);
-}
 
 void VillageScreen::ShowCentre(bool centre)
 {

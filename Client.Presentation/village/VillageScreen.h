@@ -153,8 +153,6 @@ public:
     // The statistics (the tribe filter reset) and the news or, after the round, its end.
     void OpenStatisticsTarget();
     void OpenNewsTarget();
-    // Runs act on a press on the element itself, not on anything inside it.
-    static void OnOwnPress(QWidget *element, std::function<void()> act);
     bool InMap() const { return _inMap; }
     bool InCentre() const { return _inCentre; }
 
@@ -177,9 +175,11 @@ public:
     void DrawCentre(const VillageOverviewResponse &village);
     void DrawTownBubbles(const VillageOverviewResponse &village);
     void OpenCard(const FieldState &state);
-    void OpenBuildSheet(qint32 slot);
-    void ShowField(QWidget *badge, const FieldState &state);
-    void ShowSlot(QWidget *badge, const FieldState &state);
+    void OpenBuildSheet(qint32 slot, const QString &name);
+    // A tap on a field's badge or bubble (0-based index): its tap menu.
+    void ShowField(qint32 index);
+    // A tap on a centre slot's badge or bubble: the tap menu of a building, the build sheet of a site.
+    void ShowSlot(qint32 slot);
     void ShowCentre(bool centre);
     void TapMenu(QWidget *badge, const FieldState &state);
     void PlaceStage();
@@ -187,6 +187,27 @@ public:
     void PlaceMap(int width, int height);
     QAbstractButton *MapButton(const QString &name, const QString &text, std::function<void()> clicked);
     void MakeMap();
+
+    // ---- field and build sheets ----
+    // Wires both sheets once, then the work sheet (WireWork).
+    void WireSheet();
+    QCoro::Task<void> LoadFieldAsync(qint32 slot);
+    void ShowAbout(bool about);
+    QCoro::Task<void> UpgradeAsync(bool withGold);
+    QAbstractButton *NpcButton();
+    QAbstractButton *MasterButton();
+    // The master builder takes the order over for these blocks, for gold-club members.
+    bool CanHold(const QString &block) const;
+    QCoro::Task<void> HoldAsync(QAbstractButton *button, qint32 slot, qint32 itemId);
+    QCoro::Task<void> LoadBuildAsync(qint32 slot);
+    QWidget *Option(qint32 slot, const NewBuildingOption &option);
+    static QWidget *Soon(const SoonBuildingOption &option);
+    QCoro::Task<void> BuildAsync(
+        QAbstractButton *button, qint32 slot, qint32 itemId, bool free, QString name);
+    qint32 SheetSlot() const { return _sheetSlot; }
+    qint32 BuildSlot() const { return _buildSlot; }
+    // Runs act on a press on the shade itself, not on anything it holds.
+    static void OnShadePress(QWidget *shade, std::function<void()> act);
 
     // ---- forwarders to the feature screens ----
     bool AllianceBack();
@@ -278,6 +299,11 @@ private:
     bool _gameOver = false;
     bool _banShown = false;
     static bool _heroArgUsed;
+
+    // ---- field and build sheets ----
+    void OnClick(const QString &name, std::function<void()> act);
+    // The cost of the field sheet's slot, handed to the NPC exchange.
+    std::optional<QList<CostState>> _npcCost;
 
     std::unique_ptr<AllianceScreen> _alliance;
     std::unique_ptr<BroadcastLayer> _broadcastLayer;
