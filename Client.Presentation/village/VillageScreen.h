@@ -155,7 +155,6 @@ public:
     // The statistics (the tribe filter reset) and the news or, after the round, its end.
     void OpenStatisticsTarget();
     void OpenNewsTarget();
-    bool InMap() const { return _inMap; }
     bool InCentre() const { return _inCentre; }
 
     // ---- work-panel router and work sheet ----
