@@ -440,7 +440,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("profile-edit") << "profile-edit"
                                   << "profile/0"
                                   << "drawn";
-    QTest::newRow("plus") << "plus" << none << "overlay store";
+    QTest::newRow("plus") << "plus"
+                          << "plus?villageId=1001"
+                          << "overlay store-screen";
     QTest::newRow("chat") << "chat"
                           << "chat?since=0&channel=world"
                           << "overlay chat-screen";
@@ -707,8 +709,13 @@ void VillageScreenTest::creditsSheet()
     QCOMPARE(f.screen->SheetScreenName(), std::make_optional(QStringLiteral("credits")));
     QWidget *body = f.W(QStringLiteral("credits-body"));
     QVERIFY(body);
-    for (int i = 1; i <= 5; ++i)
+    // Five cards, all unfolded.
+    for (int i = 0; i < 5; ++i) {
         QVERIFY(Element::Q(body, QStringLiteral("credits-%1").arg(i)));
+        QVERIFY(Element::Displayed(Element::Q(body, QStringLiteral("credits-%1-body").arg(i))));
+    }
+    QVERIFY(!Element::Q(body, QStringLiteral("credits-5")));
+    QCOMPARE(f.Text(QStringLiteral("credits-subtitle")), QStringLiteral("من صنع ما تراه في اللعبة"));
     QStringList texts;
     for (QLabel *l : body->findChildren<QLabel *>())
         texts << l->text();
