@@ -88,6 +88,7 @@ private:
     void AddVillageRoutes();
     void AddSheetRoutes();
     void AddBuildingRoutes();
+    void AddExpansionRoutes();
     void AddMapRoutes();
     void AddHeroRoutes();
     void AddMarketRoutes();
