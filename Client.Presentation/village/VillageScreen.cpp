@@ -29,6 +29,7 @@
 #include "ui/ScrollView.h"
 #include "village/ExpansionScreen.h"
 #include "village/VillageWorkPanels.h"
+#include "world/MapGestures.h"
 #include "world/MapViewsScreen.h"
 #include "world/WarScreen.h"
 
@@ -132,7 +133,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     GameAudio::Village(true);
     ShowDrawer(_tab);
     if (_inMap)
-        OpenMap(std::nullopt, std::nullopt, std::nullopt);
+        OpenMap(_mapX, _mapY, std::nullopt);
     else
         ShowCentre(_inCentre);
     if (QWidget *view = _view) {
@@ -690,21 +691,11 @@ void VillageScreen::ShowCentre(bool centre)
 
 void VillageScreen::TapMenu(QWidget *, const FieldState &) { }
 
-void VillageScreen::PlaceStage() { }
-
-void VillageScreen::PlaceMap(int, int) { }
-
-QAbstractButton *VillageScreen::MapButton(
-    const QString &name, const QString &text, std::function<void()> clicked)
+void VillageScreen::PlaceStage()
 {
-    auto *button = new Button(text);
-    button->setObjectName(name);
-    Classes::Set(button, QStringLiteral("map-button"));
-    connect(button, &QAbstractButton::clicked, this, std::move(clicked));
-    return button;
+    if (_inMap && _root)
+        PlaceMap(_root->width(), _root->height());
 }
-
-void VillageScreen::MakeMap() { }
 
 // ---- forwarders ----
 
