@@ -462,7 +462,10 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("send") << "send"
                           << "villages/1001/send"
                           << "drawn";
-    for (const char *seam : { "cell", "residence", "alliance-role", "statistics" })
+    QTest::newRow("cell") << "cell"
+                          << "villages/1001/map/cells/30"
+                          << "drawn";
+    for (const char *seam : { "residence", "alliance-role", "statistics" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
