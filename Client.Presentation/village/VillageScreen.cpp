@@ -824,6 +824,8 @@ void VillageScreen::OpenHelp(qint32 tab, qint32 sub)
 
 void VillageScreen::OpenStatistics(qint32 tab, qint64 page)
 {
+    // Every way in from the village view starts on all tribes.
+    Statistics().ResetTribe();
     Statistics().Open(tab, page);
 }
 
