@@ -130,8 +130,10 @@ QCoro::Task<void> AllianceScreen::LoadAsync(QString panel, qint64 slot)
     auto life = Life();
     ApiClient *api = _host->Api();
     if (panel == QLatin1String("alliance-reports")) {
-        const auto result = co_await api->AllianceReportsAsync(_allianceReportType, _host->Ct());
-        if (!life.expired())
+        const qint32 type = _allianceReportType;
+        const auto result = co_await api->AllianceReportsAsync(type, _host->Ct());
+        // A reply for a filter no longer chosen is dropped (a later read asked for the new one).
+        if (!life.expired() && type == _allianceReportType)
             co_await _host->Draw(panel, slot, result,
                 [this](const QList<AllianceReportState> &reports) { DrawAllianceReports(reports); });
         co_return;
@@ -150,9 +152,10 @@ QCoro::Task<void> AllianceScreen::LoadAsync(QString panel, qint64 slot)
                 panel, slot, result, [this](const AllianceChartsResponse &c) { DrawCharts(c); });
         co_return;
     }
-    const auto result
-        = co_await api->AllianceAsync(panel == Overview ? _allianceId : std::nullopt, _host->Ct());
-    if (!life.expired())
+    const std::optional<qint64> asked = panel == Overview ? _allianceId : std::nullopt;
+    const auto result = co_await api->AllianceAsync(asked, _host->Ct());
+    // The overview of another alliance than the one now chosen is dropped.
+    if (!life.expired() && (panel != Overview || asked == _allianceId))
         co_await _host->Draw(
             panel, slot, result, [this, panel](const AllianceResponse &a) { DrawAlliance(panel, a); });
 }

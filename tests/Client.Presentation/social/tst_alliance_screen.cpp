@@ -833,6 +833,39 @@ private slots:
         QCOMPARE(a.host.fake.runs.Escaped(), QStringList());
     }
 
+    void aReplyForAnAllianceNoLongerChosenIsDropped()
+    {
+        Ally a;
+        QJsonObject other = Own(0, false);
+        other["tag"] = "صقور";
+        a.host.Serve("GET alliance?id=31", Bytes(other));
+        auto held = a.host.http.HoldNext();
+        a.screen.Open(std::nullopt);
+        a.host.Pass();
+        a.screen.Open(31);
+        a.host.Pass();
+        QCOMPARE(a.host.Text("work-title"), QStringLiteral("صقور"));
+        // The own alliance's reply comes last: the other alliance stays shown.
+        held.Set(HttpReply { 200, Bytes(Own()) });
+        a.host.Pass();
+        QCOMPARE(a.host.Text("work-title"), QStringLiteral("صقور"));
+        QVERIFY(!a.host.El("member-role-21"));
+        // The same for the reports' filter.
+        a.host.Serve("alliance/reports?type=0", Bytes(QJsonArray {}));
+        a.host.Serve("alliance/reports?type=1", Bytes(QJsonArray {}));
+        a.Open("alliance-reports");
+        auto reports = a.host.http.HoldNext();
+        a.host.fake.Run([&a] { return a.screen.LoadAsync("alliance-reports", 0); });
+        a.Click("alliance-reports-1");
+        QVERIFY(Classes::Has(a.host.El("alliance-reports-1"), "selected"));
+        reports.Set(HttpReply { 200,
+            Bytes(QJsonArray {
+                QJsonObject { { "id", 3 }, { "attacker", "ليلى" }, { "defender", "demo" } } }) });
+        a.host.Pass();
+        QVERIFY(!a.host.El("alliance-report-3"));
+        QVERIFY(Classes::Has(a.host.El("alliance-reports-1"), "selected"));
+    }
+
     void anOrderForAPanelRedrawnIsDropped()
     {
         Ally a;
