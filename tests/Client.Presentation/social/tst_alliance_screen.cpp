@@ -90,13 +90,7 @@ struct Ally {
             out << w->objectName();
         return out;
     }
-    void Click(const QString &name)
-    {
-        auto *b = host.El<QAbstractButton>(name);
-        QVERIFY2(b, qPrintable(name));
-        b->click();
-        host.Pass();
-    }
+    void Click(const QString &name) { host.Click(name); }
     QString LineValue(QWidget *scope, const QString &name) const
     {
         for (QWidget *line : Element::QAllClass(scope, "line"))
