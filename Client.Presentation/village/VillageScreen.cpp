@@ -170,8 +170,10 @@ QCoro::Task<void> VillageScreen::OpenAsync()
             });
     MakeSignal();
     WireWork();
+    MakeBadges();
     MakeChatBar();
     MakeMap();
+    MakeTown();
     GameAudio::Village(true);
     ShowDrawer(_tab);
     if (_inMap)
@@ -900,6 +902,9 @@ void VillageScreen::Draw()
     }
     DrawResources(v);
     _clocks.clear();
+    DrawFields(v);
+    DrawCentre(v);
+    DrawTownBubbles(v);
     auto *buildTime = qobject_cast<QLabel *>(Find(QStringLiteral("build-time")));
     if (buildTime)
         Element::SetDisplayed(buildTime, !v.Builds.isEmpty());
@@ -962,30 +967,34 @@ void VillageScreen::OpenBuildSheet(qint32 slot)
         Element::SetDisplayed(sheet, true);
 }
 
-void VillageScreen::ShowField(QWidget *, const FieldState &state)
+void VillageScreen::ShowField(qint32 index)
 {
-    OpenCard(state);
+    if (!_village || index < 0 || index >= _village->Fields.size())
+        return;
+    QWidget *badge = index < qint32(_badges.size()) ? _badges[size_t(index)].data() : nullptr;
+    TapMenu(badge, _village->Fields[index]);
 }
 
-void VillageScreen::ShowSlot(QWidget *, const FieldState &state)
+void VillageScreen::ShowSlot(qint32 slot)
 {
-    if (state.ItemId == 0)
-        OpenBuildSheet(state.Slot);
-    else
-        OpenCard(state);
-}
-
-void VillageScreen::ShowCentre(bool centre)
-{
-    ShowMapLayer(false);
-    _inCentre = centre;
-    CloseSheet();
-    CloseBuildSheet();
+    if (!_village)
+        return;
+    for (const FieldState &state : _village->Centre)
+        if (state.Slot == slot) {
+            if (state.ItemId == 0) {
+                OpenBuildSheet(slot);
+                return;
+            }
+            const qint64 index = qint64(slot) - 19;
+            QWidget *badge = index >= 0 && index < qint64(_slotBadges.size())
+                ? _slotBadges[size_t(index)].data()
+                : nullptr;
+            TapMenu(badge, state);
+            return;
+        }
 }
 
 void VillageScreen::TapMenu(QWidget *, const FieldState &) { }
-
-void VillageScreen::PlaceStage() { }
 
 void VillageScreen::ShowMapLayer(bool on)
 {

@@ -4,7 +4,10 @@
 #include "village/ScreenHostBase.h"
 #include "village/VillageTables.h"
 
+#include <QColor>
 #include <QObject>
+#include <QPointF>
+#include <QSizeF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -21,6 +24,7 @@ class AllianceScreen;
 class ApiClient;
 class BroadcastLayer;
 class CentreStage;
+class PaintedStage;
 class ChatScreen;
 class CodexScreen;
 class ExpansionScreen;
@@ -130,8 +134,10 @@ public:
     void DrawMainBuilding(const MainBuildingResponse &main);
     void OpenCard(const FieldState &state);
     void OpenBuildSheet(qint32 slot);
-    void ShowField(QWidget *badge, const FieldState &state);
-    void ShowSlot(QWidget *badge, const FieldState &state);
+    // A tap on a field's badge or bubble (0-based index): its tap menu.
+    void ShowField(qint32 index);
+    // A tap on a centre slot's badge or bubble: the tap menu of a building, the build sheet of a site.
+    void ShowSlot(qint32 slot);
     void ShowCentre(bool centre);
     void TapMenu(QWidget *badge, const FieldState &state);
     void PlaceStage();
@@ -139,6 +145,33 @@ public:
     void PlaceMap(int width, int height);
     QAbstractButton *MapButton(const QString &name, const QString &text, std::function<void()> clicked);
     void MakeMap();
+
+    // ---- stages: badges, bubbles and placement ----
+    // The village stage shown: the centre or the fields (null when the application has none).
+    PaintedStage *StageShown() const;
+    // The zoom the camera rests at: 1.55 on a tall root, else 1.
+    double HomeNear() const;
+    void MakeBadges();
+    void DrawFields(const VillageOverviewResponse &village);
+    void DrawCentre(const VillageOverviewResponse &village);
+    void ClassicBadge(QAbstractButton *badge, qint32 level);
+    void ClassicSlotBadge(QAbstractButton *badge, const FieldState &state, bool special);
+    // Sizes the shown stage's badges from the root width (the height is not used).
+    void SizeClassicBadges(double width, double height);
+    void SizeClassicSlotBadges(double width);
+    void KindMarks(QAbstractButton *badge);
+    static void ShowKind(QAbstractButton *badge, const FieldState &state);
+    void ShowPlates(bool near);
+    void MakeTown();
+    static QWidget *Bubble(const QString &name);
+    static void SetBubble(QWidget *bubble, const QString &icon, const QColor &colour, const QString &text);
+    void DrawTownBubbles(const VillageOverviewResponse &village);
+    void PlaceBubbles(double width, double height);
+    // The 16 ms camera step of the shown village stage.
+    void TownTick();
+    // Where a stage element is pinned in the stage layer (its style left and top); a badge's
+    // middle and a bubble's bottom middle stand there.
+    static QPointF Pinned(const QWidget *w);
 
     // ---- forwarders to the feature screens ----
     bool AllianceBack();
@@ -205,6 +238,21 @@ private:
         QPointer<QWidget> fill;
         ResourceState resource;
     };
+
+    // ---- stages: badges, bubbles and placement ----
+    // An element is seen when both its display (from the read) and its visibility (from the
+    // stage shown) allow it.
+    static void SetDisplay(QWidget *w, bool on);
+    static void SetVisibility(QWidget *w, bool on);
+    // Pins w at (left, top) of the stage layer by the point (ax, ay) of its own size.
+    static void Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay);
+    std::vector<QPointer<QAbstractButton>> _badges;
+    std::vector<QPointer<QAbstractButton>> _slotBadges;
+    std::vector<QPointer<QLabel>> _plates;
+    std::vector<QPointer<QWidget>> _bubbles;
+    std::vector<QPointer<QWidget>> _fieldBubbles;
+    QPointer<QWidget> _gateBubble;
+    double _lastTick = 0;
 
     VillageStage *_stage;
     CentreStage *_centre;

@@ -16,6 +16,9 @@ void SampleWorld::AddVillageRoutes()
                 for (const char *key : { "id", "name", "x", "y", "isCapital", "population" })
                     v[key] = o[key];
         }
+        // The account's third village is a special one.
+        if (args.value(0) == QLatin1String("1003"))
+            v["isSpecial"] = true;
         QJsonObject frame = v["frame"].toObject();
         frame["villages"] = links;
         v["frame"] = frame;
