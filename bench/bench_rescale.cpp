@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLayout>
 #include <QTimer>
 
@@ -83,7 +84,12 @@ double AnimationShare(double seconds)
     QWidget *screen = Element::QClass(root, QStringLiteral("screen"));
     if (!screen || !EntryStage::Open(screen))
         return -1;
-    QCoreApplication::processEvents();
+    // The first frames rasterise the pictures once; the share is that of the animation after them.
+    {
+        QEventLoop warm;
+        QTimer::singleShot(1000, &warm, &QEventLoop::quit);
+        warm.exec();
+    }
     QElapsedTimer wall;
     const double cpu = CpuSeconds();
     wall.start();

@@ -1,14 +1,37 @@
 #pragma once
 
+#include "ApiResult.h"
+#include "PlayerRecords.h"
+#include "SocialRecords.h"
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <QCoro/QCoroTask>
 
-class IScreenHost;
+#include <functional>
+#include <optional>
 
-// The player card, the profile editor and the settings page on the work sheet.
-class ProfileScreen {
+class IScreenHost;
+class Label;
+class QAbstractButton;
+class QWidget;
+class TextField;
+class Toggle;
+
+// The player card, the card editor and the account settings page, all work panels of slot 0:
+// "profile", "profile-edit" and "profile-settings".
+class ProfileScreen : public QObject {
+    Q_OBJECT
 public:
+    // By the wire value of the gender.
+    static const QStringList Genders;
+    // In the order of the rights string sent for a sitter.
+    static const QStringList SitterRights;
+
     explicit ProfileScreen(IScreenHost *host);
 
     // 0 opens the own card.
@@ -17,7 +40,76 @@ public:
     bool Back();
     QCoro::Task<void> LoadAsync(QString panel, qint64 slot);
 
+    void DrawProfile(const ProfileResponse &p);
+    void DrawProfileEdit(const ProfileResponse &p);
+    void DrawProfileSettings(const ProfileSettingsResponse &s);
+
+    // The order routine of the settings page: disables the button, sends, and while the page is
+    // still open toasts, then redraws the page and reads the village, or enables the button again.
+    QCoro::Task<void> SettingAsync(
+        QPointer<QAbstractButton> button, std::function<QCoro::Task<ApiOutcome>()> send, QString done);
+
+    // Builders of the card and the editor.
+    static QWidget *ProfileSection(const QString &name, const QString &title);
+    static Label *ProfileChip(const QString &text, const QString &kind);
+    static QAbstractButton *ProfileAction(
+        const QString &name, const QString &text, bool quiet, std::function<void()> click);
+    static QWidget *StatTile(const QString &name, const QString &value);
+    QWidget *ProfileBanner(const ProfileResponse &p, const QString &name);
+    QWidget *VillageRow(const ProfileVillageState &village);
+    static QWidget *MedalGrid();
+    static QWidget *MedalTile(const MedalState &medal, const QString &name, std::function<void()> press);
+    static QString MedalWords(const MedalState &medal);
+    // The meta line of a tile: the week, then the place or the ribbon.
+    static QString MedalMeta(const MedalState &medal);
+    static QWidget *MedalImage(const QString &name, const QString &tip, double height);
+    static QWidget *DrawnMedal(const QString &name, const QString &tip, double height);
+    // The ring colour and the label a drawn medal takes from its picture name.
+    static QColor DrawnRing(const QString &name);
+    static QString DrawnLabel(const QString &name);
+    static QWidget *Described(const QString &name, const QString &text, const ProfileResponse &p);
+    static void Words(QWidget *row, const QString &text);
+    static TextField *Area(const QString &name, const QString &label, const QString &value);
+    // The badge every card can show as "[#0]".
+    static MedalState ProtectionMedal(const ProfileResponse &p);
+    // A picture name from the server, or none when it holds anything but a safe set of characters.
+    static std::optional<QString> PictureName(const QString &name);
+    // The text with a medal token put at its end.
+    static QString WithToken(const QString &text, qint64 code);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    QWidget *List() const;
+    void Subtitle(const QString &text);
+    QCoro::Task<void> SaveProfileAsync(QPointer<QAbstractButton> button);
+    void InsertToken(qint64 code);
+    // ---- settings page ----
+    QWidget *SoundCard();
+    QWidget *NotifyCard(const ProfileSettingsResponse &s);
+    QWidget *PasswordCard();
+    QWidget *EmailCard(const ProfileSettingsResponse &s);
+    QWidget *DeletionCard(const ProfileSettingsResponse &s);
+    QCoro::Task<void> ChangePasswordAsync(QPointer<QAbstractButton> button, QString old, QString fresh);
+    // Starts SettingAsync through the host's run delegate.
+    void Setting(QAbstractButton *button, std::function<QCoro::Task<ApiOutcome>()> send, const QString &done);
+
     IScreenHost *_host;
-    qint64 _uid = 0;
+    qint64 _profileId = 0;
+
+    // The editor while it is drawn.
+    qint32 _gender = 0;
+    QPointer<TextField> _desc1;
+    QPointer<TextField> _desc2;
+    QPointer<TextField> _target;
+    QList<QPointer<QAbstractButton>> _genderButtons;
+
+    // The settings page while it is drawn.
+    struct NotifyToggles {
+        QString type;
+        QPointer<Toggle> inApp;
+        QPointer<Toggle> push;
+    };
+    QList<NotifyToggles> _notify;
 };

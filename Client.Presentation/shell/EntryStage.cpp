@@ -7,10 +7,15 @@
 #include "ui/Scale.h"
 
 #include <QApplication>
+#include <QLineF>
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
+
+#include <algorithm>
+#include <cmath>
 
 bool EntryStage::Open(QWidget *screen)
 {
@@ -66,7 +71,42 @@ void EntryStage::Cover()
     if (!box)
         return;
     _art = box;
+    _stale = true;
     update();
+}
+
+EntryStage::Pose EntryStage::CurrentPose() const
+{
+    const double k = Scale::Current();
+    return Pose { _model.FarScale(), _model.FarShift() * k, _model.NearShift() * k };
+}
+
+double EntryStage::Moved(const Pose &from, const Pose &to) const
+{
+    if (!_art)
+        return 0;
+    // The far layer scales about the art's centre: the visible corner farthest from it moves most.
+    const QPointF centre = _art->center() + to.far;
+    double reach = 0;
+    for (const QPointF corner :
+        { QPointF(0, 0), QPointF(width(), 0), QPointF(0, height()), QPointF(width(), height()) })
+        reach = std::max(reach, QLineF(centre, corner).length());
+    const double far = std::abs(to.farScale - from.farScale) * reach + QLineF(from.far, to.far).length();
+    const double near = QLineF(from.near, to.near).length();
+    return std::max(far, near) * devicePixelRatioF();
+}
+
+QRegion EntryStage::SparkRegion() const
+{
+    const double k = Scale::Current();
+    QRegion region;
+    for (const auto &ember : _model.Embers()) {
+        if (ember.Opacity() <= 0 || ember.Size() <= 0)
+            continue;
+        const QRectF box(ember.At() * k, QSizeF(ember.Size(), ember.Size()) * k);
+        region += box.toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+    return region;
 }
 
 void EntryStage::Tick()
@@ -75,7 +115,14 @@ void EntryStage::Tick()
         return;
     // Sparks and shifts move in reference pixels; the art box covers the window as it is.
     _model.Tick(Scale::ReferenceSize(_screen));
-    update();
+    if (_stale || Moved(_drawn, CurrentPose()) >= RedrawAfterPixels) {
+        _stale = true;
+        update();
+        return;
+    }
+    const QRegion sparks = SparkRegion();
+    update(_sparks + sparks);
+    _sparks = sparks;
 }
 
 void EntryStage::resizeEvent(QResizeEvent *)
@@ -96,21 +143,38 @@ bool EntryStage::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void EntryStage::paintEvent(QPaintEvent *)
+void EntryStage::RenderScene()
 {
-    if (!_art)
+    const double dpr = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * dpr).toSize();
+    if (pixels.isEmpty()) {
+        _scene = QPixmap();
         return;
-    QPainter p(this);
+    }
+    if (_scene.size() != pixels) {
+        _scene = QPixmap(pixels);
+        _scene.setDevicePixelRatio(dpr);
+    }
+    _scene.fill(Qt::transparent);
+    const Pose pose = CurrentPose();
+    QPainter p(&_scene);
+    PaintScene(p, pose);
+    _drawn = pose;
+    _stale = false;
+    ++_sceneRenders;
+}
+
+void EntryStage::PaintScene(QPainter &p, const Pose &pose)
+{
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF art = *_art;
 
     // Far layer: breathing scale about the art's centre, drift and lean.
     p.save();
     const QPointF centre = art.center();
-    const double k = Scale::Current();
-    p.translate(_model.FarShift() * k);
+    p.translate(pose.far);
     p.translate(centre);
-    p.scale(_model.FarScale(), _model.FarScale());
+    p.scale(pose.farScale, pose.farScale);
     p.translate(-centre);
     p.drawPixmap(art, _far->At(art.size().toSize()), QRectF(QPointF(0, 0), art.size()));
     p.restore();
@@ -121,13 +185,29 @@ void EntryStage::paintEvent(QPaintEvent *)
             const double h = art.height() * *pct / 100.0;
             QRectF near(art.left() - 0.02 * art.width(), art.bottom() + 0.01 * art.height() - h,
                 art.width() * 1.04, h);
-            near.translate(_model.NearShift() * k);
+            near.translate(pose.near);
+            // On whole pixels the layer is copied, not resampled (it moves a pixel at a time).
             const QPixmap pix = _near->At(near.size().toSize());
-            p.drawPixmap(near, pix, QRectF(QPointF(0, 0), QSizeF(pix.size())));
+            p.drawPixmap(near.topLeft().toPoint(), pix);
         }
     }
 
-    // Shades: the top, the bottom and the side where the content starts.
+    // Shades: the top, the bottom and the side where the content starts; they only change with
+    // the size and the direction, so they are composed once.
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    if (_shades.size() != _scene.size() || _shadesRtl != rtl) {
+        _shades = QPixmap(_scene.size());
+        _shades.setDevicePixelRatio(_scene.devicePixelRatio());
+        _shades.fill(Qt::transparent);
+        QPainter shade(&_shades);
+        PaintShades(shade, rtl);
+        _shadesRtl = rtl;
+    }
+    p.drawPixmap(0, 0, _shades);
+}
+
+void EntryStage::PaintShades(QPainter &p, bool rtl) const
+{
     const QRectF all = rect();
     QLinearGradient top(0, 0, 0, all.height() * 0.3);
     top.setColorAt(0, QColor(10, 7, 14, 170));
@@ -137,15 +217,28 @@ void EntryStage::paintEvent(QPaintEvent *)
     bottom.setColorAt(0, QColor(10, 7, 14, 200));
     bottom.setColorAt(1, QColor(10, 7, 14, 0));
     p.fillRect(QRectF(0, all.height() * 0.6, all.width(), all.height() * 0.4), bottom);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
     const double sideW = all.width() * 0.45;
     const double sx = rtl ? all.width() - sideW : 0;
     QLinearGradient side(rtl ? all.width() : 0, 0, rtl ? all.width() - sideW : sideW, 0);
     side.setColorAt(0, QColor(10, 7, 14, 150));
     side.setColorAt(1, QColor(10, 7, 14, 0));
     p.fillRect(QRectF(sx, 0, sideW, all.height()), side);
+}
+
+void EntryStage::paintEvent(QPaintEvent *)
+{
+    if (!_art)
+        return;
+    if (_stale || _scene.isNull() || _scene.deviceIndependentSize().toSize() != size())
+        RenderScene();
+    if (_scene.isNull())
+        return;
+    QPainter p(this);
+    // The painter is clipped to what needs repainting: a spark step copies a few small boxes.
+    p.drawPixmap(0, 0, _scene);
 
     // Sparks.
+    const double k = Scale::Current();
     p.setPen(Qt::NoPen);
     for (const auto &ember : _model.Embers()) {
         if (ember.Opacity() <= 0 || ember.Size() <= 0)
@@ -160,4 +253,5 @@ void EntryStage::paintEvent(QPaintEvent *)
         p.drawEllipse(box);
     }
     p.setOpacity(1);
+    _sparks = SparkRegion();
 }

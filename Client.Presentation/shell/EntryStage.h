@@ -3,7 +3,9 @@
 #include "shell/EntryStageModel.h"
 #include "ui/ElementTimer.h"
 
+#include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +16,8 @@ class Picture;
 // The animated backdrop of an entry screen: the scene and riders pictures drifting with a
 // pointer parallax, three shades and the rising sparks, painted in one element ("entry-back")
 // that fills the screen behind the view's content. It lives as long as its screen element.
+// The pictures and shades are kept composed in one pixmap, made again only when a layer has
+// moved by a whole pixel; between those steps a tick repaints just where the sparks were and are.
 class EntryStage : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +34,12 @@ public:
     // One animation step.
     void Tick();
 
+    // A layer must move this far, in device pixels, before the composed scene is made again.
+    static constexpr double RedrawAfterPixels = 1.0;
+
     const EntryStageModel &Model() const { return _model; }
+    // How often the composed scene has been made (tests).
+    int SceneRenders() const { return _sceneRenders; }
     std::optional<QRectF> ArtBox() const { return _art; }
     bool HasNearLayer() const { return _near != nullptr; }
 
@@ -40,10 +49,31 @@ protected:
     void resizeEvent(QResizeEvent *) override;
 
 private:
+    // Where the two layers stand: the far layer's scale and shift, the near layer's shift.
+    struct Pose {
+        double farScale = 1;
+        QPointF far;
+        QPointF near;
+    };
+    Pose CurrentPose() const;
+    // How far, in pixels, any point of the art moved between two poses (at most).
+    double Moved(const Pose &from, const Pose &to) const;
+    void RenderScene();
+    void PaintScene(QPainter &p, const Pose &pose);
+    void PaintShades(QPainter &p, bool rtl) const;
+    QRegion SparkRegion() const;
+
     QPointer<QWidget> _screen;
     std::shared_ptr<Picture> _far;
     std::shared_ptr<Picture> _near;
     EntryStageModel _model;
     std::optional<QRectF> _art;
     ElementTimer _timer;
+    QPixmap _scene;
+    QPixmap _shades;
+    bool _shadesRtl = false;
+    Pose _drawn;
+    bool _stale = true;
+    int _sceneRenders = 0;
+    QRegion _sparks;
 };

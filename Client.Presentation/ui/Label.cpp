@@ -120,9 +120,11 @@ QSize Label::sizeHint() const
         return QLabel::sizeHint();
     const QString shown = Drawn();
     const QFontMetrics fm(font());
+    // Rounded up: a width rounded down makes the label elide its own text.
+    const QFontMetricsF exact(font());
     int width = 0;
     for (const QString &line : shown.split(QLatin1Char('\n')))
-        width = qMax(width, fm.horizontalAdvance(line));
+        width = qMax(width, int(std::ceil(exact.horizontalAdvance(line))));
     const QMargins room = Room();
     if (wordWrap()) {
         // A paragraph prefers a readable measure; the layout gives it its real width.

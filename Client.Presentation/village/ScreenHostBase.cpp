@@ -122,7 +122,7 @@ void ScreenHostBase::FindView()
             list->layout()->setAlignment(Qt::AlignTop);
     // Closed and empty until something opens or fills them.
     for (const char *name : { "work-sheet", "field-sheet", "build-sheet", "village-panel", "attack-alert",
-             "build-time", "protection-time", "message" })
+             "reinforce-alert", "build-chip", "protection-chip", "ban-chip", "news", "message" })
         if (QWidget *hidden = Element::Q(_view, QString::fromLatin1(name)))
             Element::SetDisplayed(hidden, false);
     if (QWidget *toast = Element::Q(_view, QStringLiteral("toast"))) {

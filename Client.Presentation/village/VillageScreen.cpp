@@ -28,6 +28,7 @@
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "village/ExpansionScreen.h"
+#include "village/VillageWorkPanels.h"
 #include "world/MapViewsScreen.h"
 #include "world/WarScreen.h"
 
@@ -43,13 +44,6 @@
 #include <limits>
 
 namespace {
-
-// Building slots are 32-bit on the wire; a work slot is a 64-bit value.
-qint32 Slot32(qint64 slot)
-{
-    return qint32(
-        std::clamp<qint64>(slot, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
-}
 
 // A press on the shade itself, not on anything inside it.
 class ShadePress : public QObject {
@@ -98,17 +92,6 @@ struct ClearOnExit {
             *flag = false;
     }
 };
-
-template <class T>
-QCoro::Task<void> BuildingPanel(VillageScreen *screen, QString panel, qint64 slot,
-    QCoro::Task<ApiResult<T>> call, void (VillageScreen::*draw)(const T &))
-{
-    const Guard alive { screen };
-    const ApiResult<T> result = co_await std::move(call);
-    if (!alive)
-        co_return;
-    co_await screen->Draw(panel, slot, result, [screen, draw](const T &value) { (screen->*draw)(value); });
-}
 
 } // namespace
 
@@ -169,6 +152,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
                     self->ToggleTab(tab);
             });
     MakeSignal();
+    MakeArmyTabs();
     WireWork();
     MakeBadges();
     MakeChatBar();
@@ -349,46 +333,6 @@ void VillageScreen::MoveCounters()
     }
 }
 
-void VillageScreen::DrawResources(const VillageOverviewResponse &village)
-{
-    _resources.clear();
-    QWidget *row = Find(QStringLiteral("resources"));
-    if (!row)
-        return;
-    Element::Clear(row);
-    for (const ResourceState &r : village.Resources) {
-        auto *block = Box::Column();
-        Classes::Set(block, QStringLiteral("res"));
-        auto *head = Box::Row();
-        if (r.Id >= 1 && r.Id <= UiKit::ResourceIcons.size()) {
-            auto *icon = new Image;
-            Classes::Set(icon, QStringLiteral("res-icon ") + UiKit::ResourceIcons[r.Id - 1]);
-            if (const auto art = UiKit::ResourceArt(r.Id))
-                icon->SetPixmap(*art);
-            Element::Add(head, icon);
-        }
-        auto *amount = new Label;
-        Classes::Set(amount, QStringLiteral("res-amount"));
-        Element::Add(head, amount);
-        Element::Add(block, head);
-        auto *rate = new Label(UiKit::N(qint64(std::nearbyint(r.PerHour))) + QStringLiteral("/س"));
-        Classes::Set(rate, QStringLiteral("res-rate"));
-        Element::Add(block, rate);
-        auto *bar = new Box;
-        Classes::Set(bar, QStringLiteral("res-bar"));
-        bar->setAttribute(Qt::WA_StyledBackground);
-        auto *fill = new QWidget;
-        Classes::Set(fill, QStringLiteral("res-fill"));
-        fill->setAttribute(Qt::WA_StyledBackground);
-        Placement::Fill(fill);
-        Element::Add(bar, fill);
-        Element::Add(block, bar);
-        Element::Add(row, block);
-        _resources.push_back(Counter { amount, fill, r });
-    }
-    MoveCounters();
-}
-
 void VillageScreen::OnLive(const QString &word)
 {
     // Words that arrive while the village view is not in the UI are dropped.
@@ -487,19 +431,6 @@ QCoro::Task<void> VillageScreen::PingAsync()
         ShowSignal(ms);
 }
 
-void VillageScreen::SitterBadge(const QString &owner)
-{
-    if (!_view)
-        return;
-    auto *badge = new Label(
-        QStringLiteral("أنت وكيل على حساب ") + owner + QStringLiteral(" — للعودة إلى حسابك سجّل الخروج"));
-    badge->setObjectName(QStringLiteral("sitter-badge"));
-    Classes::Set(badge, QStringLiteral("sitter-badge"));
-    badge->setWordWrap(true);
-    Element::Insert(_view, 1, badge);
-    Toast(QStringLiteral("دخلت حساب ") + owner + QStringLiteral(" وكيلًا."));
-}
-
 void VillageScreen::OpenHeroFromCommandLine()
 {
     if (_heroArgUsed)
@@ -570,25 +501,6 @@ void VillageScreen::Follow(const QString &target)
         OpenMessages(false);
     } else if (target == QLatin1String("profile")) {
         OpenProfile(0);
-    }
-}
-
-void VillageScreen::ShowDrawer(const QString &tab)
-{
-    _tab = tab;
-    if (QWidget *panel = Find(QStringLiteral("village-panel"))) {
-        Classes::Enable(panel, QStringLiteral("open"), !tab.isEmpty());
-        Element::SetDisplayed(panel, !tab.isEmpty());
-    }
-    if (auto *title = qobject_cast<QLabel *>(Find(QStringLiteral("drawer-title")));
-        title && Titles.contains(tab))
-        title->setText(Titles.value(tab));
-    for (const QString &name : Tabs) {
-        if (!tab.isEmpty())
-            if (QWidget *section = Find(name))
-                Element::SetDisplayed(section, name == tab);
-        if (QWidget *button = Find(QStringLiteral("tab-") + name))
-            Classes::Enable(button, QStringLiteral("active"), name == tab);
     }
 }
 
@@ -678,31 +590,10 @@ void VillageScreen::CloseOverlays()
 
 QCoro::Task<void> VillageScreen::LoadWorkAsync(QString panel, qint64 slot)
 {
-    const qint64 village = _villageId;
-    const qint32 s = Slot32(slot);
     if (!_api)
         co_return; // the application is shutting down
-    if (panel == Panels::Troops)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->TroopBuildingAsync(village, s, _ct), &VillageScreen::DrawTroopBuilding);
-    if (panel == Panels::Hospital)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->HospitalAsync(village, s, _ct), &VillageScreen::DrawHospital);
-    if (panel == Panels::Academy)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->AcademyAsync(village, s, _ct), &VillageScreen::DrawAcademy);
-    if (panel == Panels::Smithy)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->SmithyAsync(village, s, _ct), &VillageScreen::DrawSmithy);
-    if (panel == Panels::Celebrations)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->TownHallAsync(village, s, _ct), &VillageScreen::DrawTownHall);
-    if (panel == Panels::Brewery)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->BreweryAsync(village, s, _ct), &VillageScreen::DrawBrewery);
-    if (panel == Panels::Demolish)
-        co_return co_await BuildingPanel(
-            this, panel, slot, _api->MainBuildingAsync(village, s, _ct), &VillageScreen::DrawMainBuilding);
+    if (WorkPanels::Owns(panel))
+        co_return co_await WorkPanels::LoadAsync(this, panel, slot);
 
     if (IsMapView(panel))
         co_return co_await LoadMapViewAsync(panel, slot);
@@ -880,76 +771,6 @@ void VillageScreen::SendMerchants(qint64 x, qint64 y)
 
 // ---- the village view's own members ----
 
-void VillageScreen::Draw()
-{
-    if (!_village)
-        return;
-    const VillageOverviewResponse &v = *_village;
-    if (auto *name = qobject_cast<QLabel *>(Find(QStringLiteral("village-name"))))
-        name->setText(v.Name);
-    if (auto *meta = qobject_cast<QLabel *>(Find(QStringLiteral("village-meta"))))
-        meta->setText(UiKit::CoordsInText(v.X, v.Y) + QStringLiteral("  ·  ") + UiKit::N(v.Population)
-            + QStringLiteral(" نسمة"));
-    if (auto *gold = qobject_cast<QAbstractButton *>(Find(QStringLiteral("gold")))) {
-        Button::SetCaptionOf(gold, UiKit::N(v.Gold));
-        Classes::Enable(gold, QStringLiteral("plus-active"), v.Frame.PlusActive);
-    }
-    if (QWidget *alert = Find(QStringLiteral("attack-alert"))) {
-        const bool attacked = std::any_of(v.Movements.begin(), v.Movements.end(), [](const MovementState &m) {
-            return m.Direction == QLatin1String("in") && m.Kind == QLatin1String("attack") && m.Count > 0;
-        });
-        Element::SetDisplayed(alert, attacked);
-    }
-    DrawResources(v);
-    _clocks.clear();
-    DrawFields(v);
-    DrawCentre(v);
-    DrawTownBubbles(v);
-    auto *buildTime = qobject_cast<QLabel *>(Find(QStringLiteral("build-time")));
-    if (buildTime)
-        Element::SetDisplayed(buildTime, !v.Builds.isEmpty());
-    if (buildTime && !v.Builds.isEmpty())
-        Clock(buildTime, v.Builds.first().RemainingSeconds, QString(), QString());
-    auto *protection = qobject_cast<QLabel *>(Find(QStringLiteral("protection-time")));
-    if (protection)
-        Element::SetDisplayed(protection, v.Frame.ProtectionSeconds > 0);
-    if (protection && v.Frame.ProtectionSeconds > 0)
-        Clock(protection, v.Frame.ProtectionSeconds, QString(), QString());
-}
-
-void VillageScreen::DrawBanned()
-{
-    QWidget *list = Find(QStringLiteral("work-list"));
-    if (!list)
-        return;
-    if (!_village || _village->Frame.BannedSeconds <= 0) {
-        Element::Add(list, UiKit::Empty(QStringLiteral("لا حظر على حسابك.")));
-        return;
-    }
-    QWidget *card
-        = UiKit::Card(QStringLiteral("ban-card"), QStringLiteral("لقد حُظرت بسبب انتهاك قوانين اللعبة"));
-    Classes::Add(card, QStringLiteral("unread"));
-    const QString reason
-        = _village->Frame.BannedReason.isEmpty() ? QStringLiteral("—") : _village->Frame.BannedReason;
-    Element::Add(card, UiKit::Line(QStringLiteral("سبب الحظر"), reason, QStringLiteral("bad")));
-    Element::Add(card, Running(QStringLiteral("يُرفع الحظر بعد"), _village->Frame.BannedSeconds, nullptr));
-    Element::Add(card,
-        UiKit::Note(
-            QStringLiteral("لا بناء ولا تدريب ولا إرسال ولا شراء حتى يُرفع. لمناقشة الحظر راسل الإدارة.")));
-    auto *write = new Button(QStringLiteral("مراسلة الإدارة"));
-    write->setObjectName(QStringLiteral("ban-write"));
-    Classes::Set(write, QStringLiteral("line-action"));
-    Element::Add(card, write);
-    Element::Add(list, card);
-}
-
-void VillageScreen::DrawTroopBuilding(const TroopBuildingResponse &) { }
-void VillageScreen::DrawHospital(const TroopBuildingResponse &) { }
-void VillageScreen::DrawAcademy(const AcademyResponse &) { }
-void VillageScreen::DrawSmithy(const SmithyResponse &) { }
-void VillageScreen::DrawTownHall(const TownHallResponse &) { }
-void VillageScreen::DrawBrewery(const TownHallResponse &) { }
-void VillageScreen::DrawMainBuilding(const MainBuildingResponse &) { }
 
 void VillageScreen::OpenCard(const FieldState &state)
 {
@@ -1160,11 +981,6 @@ QCoro::Task<void> VillageScreen::LoadWarAsync(QString panel, qint64 slot)
 QCoro::Task<void> VillageScreen::LoadExpansionAsync(QString panel, qint64 slot)
 {
     return Expansion().LoadAsync(std::move(panel), slot);
-}
-
-void VillageScreen::OpenBanned()
-{
-    OpenWork(QString(BannedPanel), 0, QStringLiteral("حساب موقوف"));
 }
 
 void VillageScreen::OpenSettings()

@@ -73,9 +73,7 @@ public:
     void MoveCounters();
     void MakeSignal();
     void ShowSignal(std::optional<qint64> ms);
-    void SitterBadge(const QString &owner);
     void OpenHeroFromCommandLine();
-    void DrawResources(const VillageOverviewResponse &village);
     // Work through the run delegate; it keeps the screen alive until it ends.
     void Run(Work work) override;
     double ReadAt() const { return _readAt; }
@@ -94,7 +92,6 @@ public:
     QCoro::Task<void> SelectVillageAsync(qint64 id) override;
     void OpenReport(qint64 reportId) override;
     void Follow(const QString &target) override;
-    void ShowDrawer(const QString &tab) override;
     void Write(const SendMessageRequest &draft) override;
     void OpenCredits() override;
     void SignOut() override;
@@ -106,6 +103,34 @@ public:
     void OpenChat(qint64 shareReport) override;
     void ReturnAfterSend() override;
     void Act(const CellCardResponse &cell, const QString &kind) override;
+
+    // ---- HUD ----
+    // Redraw of the village view after each successful read.
+    void Draw();
+    void DrawAlerts(const VillageOverviewResponse &village);
+    void DrawResources(const VillageOverviewResponse &village);
+    void DrawHeroPortrait(const std::optional<HeroPortraitState> &hero);
+    void ShowDrawer(const QString &tab) override;
+    void MakeArmyTabs();
+    void MarkArmyTabs(const QString &tab);
+    void MirrorFoldedBadges(const VillageOverviewResponse &village);
+    // The "nav-count" label inside the named button: count, hidden at 0.
+    void Badge(const QString &button, qint32 count);
+    void SitterBadge(const QString &owner);
+    void DrawBan(const VillageOverviewResponse &village);
+    void OpenBanned();
+    void DrawBanned();
+    QWidget *BanCard(const PlayerFrameState &frame);
+    void DrawTroops(const VillageOverviewResponse &village);
+    void DrawMovements(const VillageOverviewResponse &village);
+    void DrawBuilds(const VillageOverviewResponse &village);
+    void DrawProduction(const VillageOverviewResponse &village);
+    void DrawVillages(const VillageOverviewResponse &village);
+    // The build-queue orders of the builds tab: re-read after every outcome while the view is shown.
+    QCoro::Task<void> OrderAsync(QAbstractButton *button, Order order, QString done);
+    bool GameOver() const { return _gameOver; }
+    // The administrators' account, written to from the ban card.
+    static constexpr qint64 AdministratorsId = 1;
 
     // ---- work-panel router and work sheet ----
     QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) override;
@@ -122,16 +147,6 @@ public:
     void SendMerchants(qint64 x, qint64 y);
 
     // ---- the village view's own members, built out by their owners ----
-    // Redraw of the village view after each successful read.
-    void Draw();
-    void DrawBanned();
-    void DrawTroopBuilding(const TroopBuildingResponse &building);
-    void DrawHospital(const TroopBuildingResponse &hospital);
-    void DrawAcademy(const AcademyResponse &academy);
-    void DrawSmithy(const SmithyResponse &smithy);
-    void DrawTownHall(const TownHallResponse &hall);
-    void DrawBrewery(const TownHallResponse &brewery);
-    void DrawMainBuilding(const MainBuildingResponse &main);
     void OpenCard(const FieldState &state);
     void OpenBuildSheet(qint32 slot);
     // A tap on a field's badge or bubble (0-based index): its tap menu.
@@ -203,7 +218,6 @@ public:
     QCoro::Task<void> LoadMapViewAsync(QString panel, qint64 slot);
     QCoro::Task<void> LoadWarAsync(QString panel, qint64 slot);
     QCoro::Task<void> LoadExpansionAsync(QString panel, qint64 slot);
-    void OpenBanned();
     void OpenSettings();
 
     // ---- the feature screens, each made on first use and kept ----
@@ -275,6 +289,9 @@ private:
     QPointer<QWidget> _signal;
     std::vector<Counter> _resources;
     QPointer<LiveChannel> _live;
+    // ---- HUD ----
+    bool _gameOver = false;
+    bool _banShown = false;
     static bool _heroArgUsed;
 
     std::unique_ptr<AllianceScreen> _alliance;

@@ -201,6 +201,12 @@ bool VillageTables::IsWarView(const QString &panel)
     return WarTitles.contains(panel);
 }
 
+qint32 VillageTables::Slot32(qint64 slot)
+{
+    return qint32(
+        std::clamp<qint64>(slot, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max()));
+}
+
 QString VillageTables::Reason(const std::optional<QString> &code, qint64 readyIn)
 {
     if (!code)
@@ -275,32 +281,38 @@ std::optional<QPixmap> VillageTables::ClassicIcon(const QString &name)
     return Assets::Texture(QStringLiteral("Classic/") + name);
 }
 
-QSlider *VillageTables::CountRow(
-    QWidget *parent, const QString &name, const QString &title, qint64 max, qint64 start)
+QWidget *VillageTables::SliderRow(
+    const QString &name, qint64 max, qint64 start, const QString &all, QSlider *&slider)
 {
     constexpr qint64 top = std::numeric_limits<qint32>::max();
-    auto *head = new Label(title + QStringLiteral("  (") + UiKit::N(max) + QStringLiteral(")"));
-    Classes::Set(head, QStringLiteral("option-desc"));
-    Element::Add(parent, head);
-
     const int high = int(std::clamp<qint64>(max, 0, top));
-    auto *slider = new Slider(0, high, int(std::clamp<qint64>(start, 0, high)));
-    slider->setObjectName(name);
-    Classes::Set(slider, QStringLiteral("train-slider"));
-    auto *count = new Label(UiKit::N(slider->value()));
+    auto *s = new Slider(0, high, int(std::clamp<qint64>(start, 0, high)));
+    s->setObjectName(name);
+    Classes::Set(s, QStringLiteral("train-slider"));
+    auto *count = new Label(UiKit::N(s->value()));
     Classes::Set(count, QStringLiteral("train-count"));
-    QObject::connect(slider, &QSlider::valueChanged, count, [count](int v) { count->setText(UiKit::N(v)); });
-    auto *all = new Button(QStringLiteral("الكل"));
-    Classes::Set(all, QStringLiteral("link"));
-    QObject::connect(
-        all, &QAbstractButton::clicked, slider, [slider] { slider->setValue(slider->maximum()); });
+    QObject::connect(s, &QSlider::valueChanged, count, [count](int v) { count->setText(UiKit::N(v)); });
+    auto *link = new Button(all);
+    Classes::Set(link, QStringLiteral("link"));
+    QObject::connect(link, &QAbstractButton::clicked, s, [s] { s->setValue(s->maximum()); });
 
     auto *row = Box::Row();
     Classes::Set(row, QStringLiteral("train-row"));
     Element::Add(row, count);
-    Element::Add(row, slider);
-    Grow::Set(slider, 1);
-    Element::Add(row, all);
-    Element::Add(parent, row);
+    Element::Add(row, s);
+    Grow::Set(s, 1);
+    Element::Add(row, link);
+    slider = s;
+    return row;
+}
+
+QSlider *VillageTables::CountRow(
+    QWidget *parent, const QString &name, const QString &title, qint64 max, qint64 start)
+{
+    auto *head = new Label(title + QStringLiteral("  (") + UiKit::N(max) + QStringLiteral(")"));
+    Classes::Set(head, QStringLiteral("option-desc"));
+    Element::Add(parent, head);
+    QSlider *slider = nullptr;
+    Element::Add(parent, SliderRow(name, max, start, QStringLiteral("الكل"), slider));
     return slider;
 }

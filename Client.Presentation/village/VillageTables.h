@@ -107,6 +107,9 @@ struct VillageTables {
     static bool IsProfileView(const QString &panel);
     static bool IsWarView(const QString &panel);
 
+    // Building slots are 32-bit on the wire; a work slot is a 64-bit value (clamped).
+    static qint32 Slot32(qint64 slot);
+
     // The text of a refusal code; readyIn is the wait until the resources suffice (0 unknown).
     // No code at all reads as an unknown one.
     static QString Reason(const std::optional<QString> &code, qint64 readyIn = 0);
@@ -118,6 +121,10 @@ struct VillageTables {
 
     // The picture "Classic/" + name, or none.
     static std::optional<QPixmap> ClassicIcon(const QString &name);
+    // A count row (class "train-row"): the count label, the slider named name from 0 to max (at
+    // most 2147483647) starting at start, and the link all that sets the maximum.
+    static QWidget *SliderRow(
+        const QString &name, qint64 max, qint64 start, const QString &all, QSlider *&slider);
     // A titled count slider from 0 to max with a link that sets the maximum; added to parent.
     static QSlider *CountRow(
         QWidget *parent, const QString &name, const QString &title, qint64 max, qint64 start);

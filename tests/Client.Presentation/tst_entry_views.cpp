@@ -202,6 +202,38 @@ private Q_SLOTS:
         QTRY_VERIFY(!gone);
     }
 
+    void backdropComposesOnlyWhenALayerMoves()
+    {
+        TestAssets assets(AllPictures);
+        Fixture f;
+        f.root.resize(1080, 1920);
+        f.app.Show(QStringLiteral("LoginView"));
+        auto *stage = qobject_cast<EntryStage *>(Element::Q(&f.root, QStringLiteral("entry-back")));
+        QVERIFY(stage);
+        QTRY_COMPARE(stage->size(), QSize(1080, 1920));
+        const QImage first = f.root.grab().toImage();
+        QCOMPARE(stage->SceneRenders(), 1);
+
+        // One step moves the layers by far less than a pixel: only the sparks are painted again.
+        f.clock.Advance(EntryStage::TickMs);
+        f.root.grab();
+        QCOMPARE(stage->SceneRenders(), 1);
+
+        // Seconds later the breathing and drift have moved the art: composed again, and the
+        // picture differs from the first.
+        f.clock.Advance(EntryStage::TickMs * 60);
+        const QImage later = f.root.grab().toImage();
+        QVERIFY(stage->SceneRenders() > 1);
+        QVERIFY(later != first);
+
+        // A new size composes at once.
+        const int before = stage->SceneRenders();
+        f.root.resize(540, 960);
+        QTRY_COMPARE(stage->size(), QSize(540, 960));
+        f.root.grab();
+        QCOMPARE(stage->SceneRenders(), before + 1);
+    }
+
     void backdropFallsBack_data()
     {
         QTest::addColumn<QStringList>("pictures");

@@ -169,6 +169,29 @@ private slots:
         QCOMPARE(label.text(), name);
         QCOMPARE(label.ShownText(), isolated);
     }
+
+    // A label given just its size hint shows its whole text, however the advance rounds.
+    void textFitsItsOwnHint_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("date bold") << QStringLiteral("2026-12-14") << true;
+        QTest::newRow("markup bold") << QStringLiteral("<b>الإسكندرية</b>") << true;
+        QTest::newRow("arabic") << QStringLiteral("214 نسمة") << false;
+        QTest::newRow("chip") << QStringLiteral("العاصمة") << false;
+    }
+    void textFitsItsOwnHint()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        Label label(text);
+        QFont font = label.font();
+        font.setPixelSize(20);
+        font.setBold(bold);
+        label.setFont(font);
+        label.resize(label.sizeHint());
+        QCOMPARE(label.ShownText(), text);
+    }
 };
 
 QTEST_MAIN(TestLabelText)

@@ -62,6 +62,8 @@ public:
     static Reply NoContent();
     static Reply Error(int status, const QString &code, const QString &message = QString());
     static QJsonObject Body(const Request &r);
+    // Answers the field sheet's read of a built slot with a card that names its work panel.
+    void OnFieldCard(int slot, int item, int level, const char *name, const char *panel, const char *text);
 
 private:
     struct Pattern {
@@ -73,7 +75,9 @@ private:
     // One per area, each in sample-world/<Area>Routes.cpp.
     void AddAccountRoutes();
     void AddPlayerRoutes();
+    void AddProfileRoutes();
     void AddVillageRoutes();
+    void AddBuildingRoutes();
     void AddMapRoutes();
     void AddHeroRoutes();
     void AddMarketRoutes();

@@ -512,6 +512,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
                           << "news"
                           << "drawn";
     QTest::newRow("guide") << "guide" << none << "sheet quests";
+    QTest::newRow("profile-edit") << "profile-edit"
+                                  << "profile/0"
+                                  << "drawn";
     QTest::newRow("plus") << "plus" << none << "overlay store";
     QTest::newRow("chat") << "chat"
                           << "chat?since=0&channel=world"
@@ -530,8 +533,14 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("treasury-artefact") << "treasury-artefact"
                                        << "villages/1001/buildings/30/treasury/artefacts/0"
                                        << "drawn";
+    QTest::newRow("rally") << "rally"
+                           << "villages/1001/buildings/30/rally"
+                           << "drawn";
+    QTest::newRow("send") << "send"
+                          << "villages/1001/send"
+                          << "drawn";
     for (const char *seam :
-        { "cell", "residence", "alliance-role", "broadcasts", "statistics", "profile-edit", "rally", "send" })
+        { "cell", "residence", "alliance-role", "broadcasts", "statistics" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 

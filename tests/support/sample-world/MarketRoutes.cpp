@@ -144,20 +144,8 @@ void SampleWorld::AddMarketRoutes()
     static const Card cards[]
         = { { 23, 17, 2, "السوق", "market", "يتبادل فيه التجار الموارد مع القرى الأخرى." },
               { 33, 27, 10, "الخزنة", "treasury", "تحفظ التحف وتكشف أماكنها في العالم." } };
-    for (const auto &c : cards) {
-        OnPlayer("GET", QStringLiteral("/api/v1/villages/{}/fields/") + QString::number(c.slot),
-            [c](const Request &, const QString &, const QStringList &) {
-                QJsonArray cost;
-                for (int id = 1; id <= 4; ++id)
-                    cost.append(QJsonObject {
-                        { "id", id }, { "name", "" }, { "amount", 200 * id * c.level }, { "enough", true } });
-                return Ok(QJsonObject { { "slot", c.slot }, { "itemId", c.item },
-                    { "name", QString::fromUtf8(c.name) }, { "description", QString::fromUtf8(c.text) },
-                    { "level", c.level }, { "upgradeTo", c.level + 1 }, { "maxLevel", 20 },
-                    { "nextLevel", c.level + 1 }, { "cost", cost }, { "buildSeconds", 1800 },
-                    { "populationIncrease", 2 }, { "panel", QString::fromUtf8(c.panel) } });
-            });
-    }
+    for (const auto &c : cards)
+        OnFieldCard(c.slot, c.item, c.level, c.name, c.panel, c.text);
 
     OnPlayer("GET", base + "/market", [m](const Request &, const QString &, const QStringList &args) {
         QJsonArray resources;

@@ -1,0 +1,679 @@
+// The village view's HUD: the redraw after each read, the top bar, alerts, resource bar, hero
+// portrait, drawer and its five tabs, counters, the ban chip and card, and the build-queue orders.
+#include "village/VillageScreen.h"
+
+#include "ApiClient.h"
+#include "hero/HeroScreen.h"
+#include "shell/AppKit.h"
+#include "shell/RegistrationFlow.h"
+#include "shell/UiKit.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+#include "ui/Guard.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Placement.h"
+#include "ui/Style.h"
+#include "ui/Tap.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString Num(qint64 n)
+{
+    return QString::number(n);
+}
+
+QLabel *LabelIn(QWidget *scope, const QString &name)
+{
+    return scope ? qobject_cast<QLabel *>(Element::Q(scope, name)) : nullptr;
+}
+
+Label *Note(const QString &text)
+{
+    auto *note = new Label(text);
+    Classes::Set(note, QStringLiteral("line-note"));
+    return note;
+}
+
+Button *LineAction(const QString &name, const QString &text)
+{
+    auto *button = new Button(text);
+    if (!name.isEmpty())
+        button->setObjectName(name);
+    Classes::Set(button, QStringLiteral("line-action"));
+    return button;
+}
+
+// "+" for a rate of 0 or more, "−" below; the whole number of the absolute rate, short form.
+QString Rate(double perHour)
+{
+    const QString sign = perHour >= 0 ? QStringLiteral("+") : QString(QChar(0x2212));
+    return QChar(0x200E) + sign + UiKit::Short(std::abs(std::floor(perHour))) + QStringLiteral(" / ساعة");
+}
+
+enum class QueueOrder { Finish, Cancel, CancelHeld };
+
+QCoro::Task<ApiOutcome> SendQueueOrder(
+    QPointer<ApiClient> api, QueueOrder kind, qint64 village, qint64 id, std::stop_token ct)
+{
+    if (!api)
+        co_return ApiOutcome(); // the application is shutting down
+    switch (kind) {
+    case QueueOrder::Finish:
+        co_return co_await api->FinishBuildsAsync(village, ct);
+    case QueueOrder::Cancel:
+        co_return co_await api->CancelBuildAsync(village, id, ct);
+    case QueueOrder::CancelHeld:
+        co_return co_await api->CancelMasterBuildAsync(village, id, ct);
+    }
+    co_return ApiOutcome();
+}
+
+} // namespace
+
+// ---- redraw ----
+
+void VillageScreen::Draw()
+{
+    if (!_village)
+        return;
+    // A copy: a drawer's handler may start a read that replaces _village while this runs.
+    const VillageOverviewResponse v = *_village;
+    if (QLabel *name = LabelIn(_root, QStringLiteral("village-name")))
+        name->setText(v.Name);
+    AppKit::Say(LabelIn(_root, QStringLiteral("village-capital")),
+        v.IsCapital ? QStringLiteral("(العاصمة)") : QString());
+    if (QLabel *meta = LabelIn(_root, QStringLiteral("village-meta")))
+        meta->setText(UiKit::CoordsInText(v.X, v.Y) + QStringLiteral("   السكّان ") + UiKit::N(v.Population));
+    if (QLabel *loyalty = LabelIn(_root, QStringLiteral("village-loyalty"))) {
+        AppKit::Say(loyalty,
+            v.Loyalty < 100 ? QStringLiteral("الولاء ") + Num(v.Loyalty) + QStringLiteral("%") : QString());
+        Classes::Enable(loyalty, QStringLiteral("low"), v.Loyalty <= 60);
+    }
+    if (QLabel *gold = LabelIn(_root, QStringLiteral("gold-amount")))
+        gold->setText(UiKit::N(v.Gold));
+    if (auto *art = qobject_cast<Image *>(Find(QStringLiteral("avatar-art"))))
+        if (const auto tribe = RegistrationFlow::TribeArt(v.TribeId))
+            art->SetPixmap(*tribe);
+    DrawHeroPortrait(v.Frame.Hero);
+    DrawAlerts(v);
+    if (QWidget *gold = Find(QStringLiteral("gold")))
+        Classes::Enable(gold, QStringLiteral("plus-active"), v.Frame.PlusActive);
+    Badge(QStringLiteral("nav-messages"), v.Frame.NewMessages);
+    Badge(QStringLiteral("nav-reports"), v.Frame.NewReports);
+    _gameOver = v.Frame.GameOver;
+    if (QWidget *news = Find(QStringLiteral("news")))
+        Element::SetDisplayed(news, v.Frame.HasNews || v.Frame.GameOver);
+    DrawResources(v);
+    DrawFields(v);
+    DrawCentre(v);
+    _clocks.clear();
+    DrawTroops(v);
+    DrawMovements(v);
+    DrawBuilds(v);
+    DrawTownBubbles(v);
+    DrawProduction(v);
+    DrawVillages(v);
+    MirrorFoldedBadges(v);
+    DrawBan(v);
+    if (!v.Builds.isEmpty())
+        if (QLabel *time = LabelIn(_root, QStringLiteral("build-time")))
+            Clock(time, v.Builds.first().RemainingSeconds, QString(), QString());
+    if (v.Frame.ProtectionSeconds > 0)
+        if (QLabel *time = LabelIn(_root, QStringLiteral("protection-time")))
+            Clock(time, v.Frame.ProtectionSeconds, QString(), QString());
+}
+
+void VillageScreen::DrawAlerts(const VillageOverviewResponse &village)
+{
+    qint64 attacks = 0;
+    qint64 reinforcements = 0;
+    for (const MovementState &m : village.Movements) {
+        if (m.Kind == QLatin1String("attack") && m.Direction != QLatin1String("out"))
+            attacks += m.Count;
+        if (m.Kind == QLatin1String("reinforce") && m.Direction == QLatin1String("in"))
+            reinforcements += m.Count;
+    }
+    auto chip = [this](const char *name, const char *count, bool shown, qint64 value) {
+        if (QWidget *w = Find(QString::fromLatin1(name)))
+            Element::SetDisplayed(w, shown);
+        if (QLabel *label = count ? LabelIn(_root, QString::fromLatin1(count)) : nullptr)
+            label->setText(Num(value));
+    };
+    chip("attack-alert", "attack-count", attacks > 0, attacks);
+    chip("reinforce-alert", "reinforce-count", reinforcements > 0, reinforcements);
+    chip("build-chip", nullptr, !village.Builds.isEmpty(), 0);
+    chip("protection-chip", nullptr, village.Frame.ProtectionSeconds > 0, 0);
+}
+
+void VillageScreen::DrawResources(const VillageOverviewResponse &village)
+{
+    _resources.clear();
+    QWidget *row = Find(QStringLiteral("resources"));
+    if (!row)
+        return;
+    Element::Clear(row);
+    if (QWidget *gold = Find(QStringLiteral("gold")))
+        if (auto *pill = qobject_cast<Image *>(Element::QClass(gold, QStringLiteral("pill-icon"))))
+            if (const auto coin = ClassicIcon(QStringLiteral("gold")))
+                pill->SetPixmap(*coin);
+    for (const ResourceState &r : village.Resources) {
+        auto *block = Box::Row();
+        Classes::Set(block, QStringLiteral("res"));
+        Grow::Set(block, 1);
+        if (const auto art = UiKit::ResourceArt(r.Id)) {
+            auto *icon = new Image;
+            Classes::Set(icon, QStringLiteral("res-icon"));
+            icon->SetPixmap(*art);
+            Element::Add(block, icon);
+        }
+        auto *figures = Box::Column();
+        Classes::Set(figures, QStringLiteral("res-figures"));
+        Grow::Set(figures, 1);
+        auto *amount = new Label;
+        Classes::Set(amount, QStringLiteral("res-amount"));
+        Element::Add(figures, amount);
+        auto *rate = new Label(Rate(r.PerHour));
+        Classes::Set(rate, r.PerHour < 0 ? QStringLiteral("res-rate res-short") : QStringLiteral("res-rate"));
+        Element::Add(figures, rate);
+        auto *bar = new Box;
+        Classes::Set(bar, QStringLiteral("res-bar"));
+        bar->setAttribute(Qt::WA_StyledBackground);
+        auto *fill = new QWidget;
+        Classes::Set(fill, QStringLiteral("res-fill"));
+        fill->setAttribute(Qt::WA_StyledBackground);
+        Placement::Fill(fill);
+        Element::Add(bar, fill);
+        Element::Add(figures, bar);
+        Element::Add(block, figures);
+        Element::Add(row, block);
+        _resources.push_back(Counter { amount, fill, r });
+    }
+    if (QWidget *stores = Find(QStringLiteral("stores")))
+        Element::SetDisplayed(stores, false);
+    MoveCounters();
+}
+
+void VillageScreen::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
+{
+    QWidget *avatar = Find(QStringLiteral("avatar"));
+    if (!avatar)
+        return;
+    QWidget *fill = Element::Q(avatar, QStringLiteral("hero-portrait-fill"));
+    auto *level = Element::Q<Label>(avatar, QStringLiteral("hero-portrait-level"));
+    if (!fill || !level) {
+        // Qt clips a child to its parent: the bar sits on the avatar's bottom edge and the level
+        // in its top corner, inside the button.
+        auto *health = new Box;
+        health->setObjectName(QStringLiteral("hero-portrait-health"));
+        health->setAttribute(Qt::WA_StyledBackground);
+        Element::IgnorePointer(health);
+        Edges e;
+        e.left = e.right = Length::Pct(18);
+        e.bottom = Length::Px(0);
+        e.height = Length::Px(12);
+        Placement::Set(health, e);
+        Style::Of(health)
+            .Background(UiKit::Rgba(0.1, 0.07, 0.05, 0.95))
+            .Radius(6)
+            .BorderWidth(2)
+            .BorderColour(UiKit::StoreGold);
+        auto *bar = new QWidget;
+        bar->setObjectName(QStringLiteral("hero-portrait-fill"));
+        bar->setAttribute(Qt::WA_StyledBackground);
+        Element::IgnorePointer(bar);
+        Style::Of(bar).Radius(4);
+        Element::Add(health, bar);
+        Element::Add(avatar, health);
+        fill = bar;
+
+        level = new Label;
+        level->setObjectName(QStringLiteral("hero-portrait-level"));
+        Classes::Set(level, QStringLiteral("hero-portrait-level"));
+        Element::IgnorePointer(level);
+        Edges l;
+        l.left = l.top = Length::Px(0);
+        Placement::Set(level, l);
+        Style::Of(level)
+            .MinSize(40, 40)
+            .FontSize(20)
+            .Bold()
+            .Colour(UiKit::StoreDark)
+            .Background(UiKit::StoreGold)
+            .Radius(20);
+        level->setAlignment(Qt::AlignCenter);
+        Element::Add(avatar, level);
+    }
+    const bool dead = !hero || !hero->Alive;
+    const qint32 health = dead ? 0 : hero->Health;
+    Edges f;
+    f.left = f.top = f.bottom = Length::Px(0);
+    f.width = Length::Pct(std::clamp(health, 0, 100));
+    Placement::Set(fill, f);
+    Style::Of(fill).Background(health >= 34 ? UiKit::Rgba(0.4, 0.8, 0.4, 1) : UiKit::Rgba(0.9, 0.35, 0.3, 1));
+    level->setText(hero ? Num(hero->Level) : QString());
+    if (auto *art = qobject_cast<Image *>(Find(QStringLiteral("avatar-art")))) {
+        const qint32 tribe = _village ? _village->TribeId : 1;
+        if (const auto look = HeroScreen::LookArt(hero ? hero->Look : QString(), tribe)) {
+            art->SetPixmap(*look);
+            art->SetTint(dead ? UiKit::Rgba(0.4, 0.4, 0.4, 1) : UiKit::Rgba(1, 1, 1, 1));
+        }
+    }
+    if (!dead)
+        avatar->setToolTip(QStringLiteral("البطل · الصحّة ") + Num(health) + QStringLiteral("%"));
+    else if (hero && hero->Reviving)
+        avatar->setToolTip(QStringLiteral("البطل يعود إلى الحياة"));
+    else
+        avatar->setToolTip(QStringLiteral("البطل ميت: أحيِه من شاشته"));
+}
+
+// ---- drawer ----
+
+void VillageScreen::ShowDrawer(const QString &tab)
+{
+    _tab = tab;
+    if (QWidget *panel = Find(QStringLiteral("village-panel"))) {
+        Classes::Enable(panel, QStringLiteral("open"), !tab.isEmpty());
+        Element::SetDisplayed(panel, !tab.isEmpty());
+    }
+    if (QLabel *title = LabelIn(_root, QStringLiteral("drawer-title")); title && Titles.contains(tab))
+        title->setText(Titles.value(tab));
+    for (const QString &name : Tabs) {
+        if (!tab.isEmpty())
+            if (QWidget *section = Find(name))
+                Element::SetDisplayed(section, name == tab);
+        if (QWidget *button = Find(QStringLiteral("tab-") + name))
+            Classes::Enable(button, QStringLiteral("active"), name == tab);
+    }
+    if (QWidget *overview = Find(QStringLiteral("villages-overview")))
+        Element::SetDisplayed(overview, tab == QLatin1String("villages"));
+    MarkArmyTabs(tab);
+}
+
+void VillageScreen::MakeArmyTabs()
+{
+    QWidget *panel = Find(QStringLiteral("village-panel"));
+    if (!panel || Element::Q(panel, QString(ArmyTabs)))
+        return;
+    auto *strip = Box::Row();
+    strip->setObjectName(QString(ArmyTabs));
+    Classes::Set(strip, QStringLiteral("army-tabs"));
+    QPointer<VillageScreen> self(this);
+    const QList<QPair<QString, QString>> tabs = {
+        { QStringLiteral("troops"), QStringLiteral("الوحدات") },
+        { QStringLiteral("movements"), QStringLiteral("التحرّكات") },
+    };
+    for (const auto &pair : tabs) {
+        const QString tab = pair.first;
+        const QString title = pair.second;
+        auto *button = new Button(title);
+        button->setObjectName(QStringLiteral("army-") + tab);
+        Classes::Set(button, QStringLiteral("army-tab"));
+        connect(button, &QAbstractButton::clicked, this, [self, tab] {
+            if (self)
+                self->ShowDrawer(tab);
+        });
+        Element::Add(strip, button);
+    }
+    Element::SetDisplayed(strip, false);
+    // Counters stay hidden until a redraw gives them a count.
+    if (_view)
+        for (QWidget *count : Element::QAllClass(_view, QStringLiteral("nav-count")))
+            Element::SetDisplayed(count, false);
+    // The dock's troops button stands for both army tabs.
+    if (QWidget *folded = Find(QStringLiteral("tab-movements")))
+        Element::SetDisplayed(folded, false);
+    QWidget *head = Element::QClass(panel, QStringLiteral("drawer-head"));
+    const int at = head ? Element::IndexOf(head) : -1;
+    Element::Insert(at >= 0 ? Element::ParentOf(head) : panel, at + 1, strip);
+}
+
+void VillageScreen::MarkArmyTabs(const QString &tab)
+{
+    QWidget *strip = Find(QString(ArmyTabs));
+    if (!strip)
+        return;
+    const bool troops = tab == QLatin1String("troops");
+    const bool movements = tab == QLatin1String("movements");
+    Element::SetDisplayed(strip, troops || movements);
+    if (QWidget *b = Element::Q(strip, QStringLiteral("army-troops")))
+        Classes::Enable(b, QStringLiteral("chosen"), troops);
+    if (QWidget *b = Element::Q(strip, QStringLiteral("army-movements")))
+        Classes::Enable(b, QStringLiteral("chosen"), movements);
+    if (QWidget *b = Find(QStringLiteral("tab-troops")))
+        Classes::Enable(b, QStringLiteral("active"), troops || movements);
+}
+
+void VillageScreen::Badge(const QString &button, qint32 count)
+{
+    QWidget *holder = Find(button);
+    if (!holder)
+        return;
+    if (auto *label = qobject_cast<QLabel *>(Element::QClass(holder, QStringLiteral("nav-count")))) {
+        label->setText(Num(count));
+        Element::SetDisplayed(label, count != 0);
+    }
+}
+
+void VillageScreen::MirrorFoldedBadges(const VillageOverviewResponse &village)
+{
+    Badge(QStringLiteral("tab-troops"), qint32(std::min<qsizetype>(village.Movements.size(), INT32_MAX)));
+    QWidget *movements = Find(QStringLiteral("tab-movements"));
+    if (QWidget *troops = Find(QStringLiteral("tab-troops")))
+        Classes::Enable(
+            troops, QStringLiteral("danger"), movements && Classes::Has(movements, QStringLiteral("danger")));
+    QWidget *villages = Find(QStringLiteral("tab-villages"));
+    if (QWidget *player = _root ? Element::QClass(_root, QStringLiteral("player-text")) : nullptr)
+        Classes::Enable(
+            player, QStringLiteral("danger"), villages && Classes::Has(villages, QStringLiteral("danger")));
+}
+
+void VillageScreen::SitterBadge(const QString &owner)
+{
+    if (!_view)
+        return;
+    auto *badge = new Label(
+        QStringLiteral("أنت وكيل على حساب ") + owner + QStringLiteral(" — للعودة إلى حسابك سجّل الخروج"));
+    badge->setObjectName(QStringLiteral("sitter-badge"));
+    Classes::Set(badge, QStringLiteral("sitter-badge"));
+    Element::IgnorePointer(badge);
+    Edges e;
+    e.top = Length::Px(6);
+    e.centerX = true;
+    Placement::Set(badge, e);
+    Style::Of(badge)
+        .FontSize(18)
+        .Colour(UiKit::Rgba(0.14, 0.11, 0.08, 1))
+        .Background(UiKit::Rgba(0.98, 0.8, 0.35, 0.95))
+        .Padding(4, 14, 4, 14)
+        .Radius(12);
+    Element::Add(_view, badge);
+    badge->raise();
+    Toast(QStringLiteral("دخلت حساب ") + owner + QStringLiteral(" وكيلًا."));
+}
+
+// ---- ban ----
+
+void VillageScreen::DrawBan(const VillageOverviewResponse &village)
+{
+    const bool banned = village.Frame.BannedSeconds > 0;
+    if (QWidget *chip = Find(QStringLiteral("ban-chip")))
+        Element::SetDisplayed(chip, banned);
+    if (banned && !_banShown) {
+        _banShown = true;
+        OpenBanned();
+    }
+}
+
+void VillageScreen::OpenBanned()
+{
+    OpenWork(QString(BannedPanel), 0, QStringLiteral("حساب موقوف"));
+}
+
+void VillageScreen::DrawBanned()
+{
+    QWidget *list = Find(QStringLiteral("work-list"));
+    if (!list)
+        return;
+    if (!_village || _village->Frame.BannedSeconds <= 0) {
+        Element::Add(list, UiKit::Empty(QStringLiteral("لا حظر على حسابك.")));
+        return;
+    }
+    Element::Add(list, BanCard(_village->Frame));
+}
+
+QWidget *VillageScreen::BanCard(const PlayerFrameState &frame)
+{
+    QWidget *card
+        = UiKit::Card(QStringLiteral("ban-card"), QStringLiteral("لقد حُظرت بسبب انتهاك قوانين اللعبة"));
+    Classes::Add(card, QStringLiteral("unread"));
+    const QString reason = frame.BannedReason.isEmpty() ? QStringLiteral("—") : frame.BannedReason;
+    Element::Add(card, UiKit::Line(QStringLiteral("سبب الحظر"), reason, QStringLiteral("bad")));
+    Element::Add(card, Running(QStringLiteral("يُرفع الحظر بعد"), frame.BannedSeconds, nullptr));
+    Element::Add(card,
+        UiKit::Note(
+            QStringLiteral("لا بناء ولا تدريب ولا إرسال ولا شراء حتى يُرفع. لمناقشة الحظر راسل الإدارة.")));
+    auto *write = LineAction(QStringLiteral("ban-write"), QStringLiteral("مراسلة الإدارة"));
+    QPointer<VillageScreen> self(this);
+    connect(write, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            self->OpenProfile(AdministratorsId);
+    });
+    Element::Add(card, write);
+    return card;
+}
+
+// ---- drawer tabs ----
+
+void VillageScreen::DrawTroops(const VillageOverviewResponse &village)
+{
+    QWidget *section = Find(QStringLiteral("troops"));
+    if (!section)
+        return;
+    Element::Clear(section);
+    bool any = false;
+    if (village.Heroes > 0) {
+        QString name = QStringLiteral("البطل");
+        if (!village.HeroName.isEmpty())
+            name += QStringLiteral("(") + village.HeroName + QStringLiteral(")");
+        Element::Add(section,
+            UiKit::Line(name, Num(village.Heroes), std::nullopt, ClassicIcon(QStringLiteral("unit-hero"))));
+        any = true;
+    }
+    for (const TroopState &t : village.Troops) {
+        Element::Add(section,
+            UiKit::Line(t.Name, UiKit::N(t.Count), std::nullopt,
+                ClassicIcon(QStringLiteral("unit-") + Num(t.UnitId))));
+        any = true;
+    }
+    if (!any)
+        Element::Add(section, UiKit::Empty(QStringLiteral("لا شيء")));
+}
+
+void VillageScreen::DrawMovements(const VillageOverviewResponse &village)
+{
+    QWidget *section = Find(QStringLiteral("movements"));
+    bool danger = false;
+    if (section) {
+        Element::Clear(section);
+        QPointer<VillageScreen> self(this);
+        bool any = false;
+        for (const MovementRow &row : MovementOrder) {
+            const auto first = std::find_if(village.Movements.begin(), village.Movements.end(),
+                [&](const MovementState &m) { return m.Direction == row.direction && m.Kind == row.kind; });
+            if (first == village.Movements.end())
+                continue;
+            const bool attack = row.kind == QLatin1String("attack");
+            const bool threat = row.direction != QLatin1String("out") && attack;
+            std::optional<QString> tone;
+            if (threat)
+                tone = QStringLiteral("danger");
+            else if (row.kind == QLatin1String("reinforce"))
+                tone = QStringLiteral("ally");
+            QWidget *line = UiKit::Line(row.title,
+                Num(first->Count) + QStringLiteral(" ")
+                    + (attack ? QStringLiteral("هجوم") : QStringLiteral("تعزيز")),
+                tone, ClassicIcon(QStringLiteral("move-") + row.icon));
+            Label *note = Note(QString());
+            Element::Add(line, note);
+            Clock(note, first->FirstArrivesIn, QStringLiteral("في "), QStringLiteral(" ساعة"));
+            Tap::On(line, [self] {
+                if (self)
+                    self->OpenWork(QString(Panels::Rally), RallySlot, QStringLiteral("نقطة التجمّع"));
+            });
+            Element::Add(section, line);
+            danger = danger || threat;
+            any = true;
+        }
+        if (!any)
+            Element::Add(section, UiKit::Empty(QStringLiteral("لا قوّات في الطريق.")));
+    }
+    Badge(QStringLiteral("tab-movements"), qint32(std::min<qsizetype>(village.Movements.size(), INT32_MAX)));
+    if (QWidget *tab = Find(QStringLiteral("tab-movements")))
+        Classes::Enable(tab, QStringLiteral("danger"), danger);
+}
+
+void VillageScreen::DrawBuilds(const VillageOverviewResponse &village)
+{
+    QWidget *section = Find(QStringLiteral("builds"));
+    if (section) {
+        Element::Clear(section);
+        QPointer<VillageScreen> self(this);
+        auto wire = [this, self](QAbstractButton *button, QueueOrder kind, qint64 id, const QString &done) {
+            QPointer<QAbstractButton> pressed(button);
+            connect(button, &QAbstractButton::clicked, this, [self, pressed, kind, id, done] {
+                if (!self)
+                    return;
+                self->Run([self, pressed, kind, id, done]() -> QCoro::Task<void> {
+                    if (!self)
+                        co_return;
+                    // The order is for the village current when it is sent.
+                    const qint64 village = self->_villageId;
+                    const QPointer<ApiClient> api = self->_api;
+                    const std::stop_token ct = self->_ct;
+                    co_await self->OrderAsync(
+                        pressed,
+                        [api, kind, village, id, ct] { return SendQueueOrder(api, kind, village, id, ct); },
+                        done);
+                });
+            });
+        };
+        if (!village.Builds.isEmpty() && !village.IsSpecial && village.Gold >= village.FinishNowCost) {
+            auto *finish
+                = new Button(QStringLiteral("إستكمال أوامر البناء والبحث في هذه القرية فورا  —  التكلفة ")
+                    + Num(village.FinishNowCost) + QStringLiteral(" ذهب"));
+            finish->setObjectName(QStringLiteral("finish-now"));
+            Classes::Set(finish, QStringLiteral("gold-button finish-now"));
+            wire(finish, QueueOrder::Finish, 0, QStringLiteral("استُكملت أوامر البناء."));
+            Element::Add(section, finish);
+        }
+        for (const BuildState &b : village.Builds) {
+            QWidget *line = UiKit::Line(
+                b.Name + QStringLiteral(" (المستوى ") + Num(b.ToLevel) + QStringLiteral(")"), QString());
+            if (auto *value = qobject_cast<QLabel *>(Element::QClass(line, QStringLiteral("line-value"))))
+                Clock(value, b.RemainingSeconds, QStringLiteral("باقي "), QStringLiteral(" ساعة"));
+            Button *cancel = LineAction(QStringLiteral("cancel-") + Num(b.TaskId), QStringLiteral("إلغاء"));
+            wire(cancel, QueueOrder::Cancel, b.TaskId, QStringLiteral("أُلغي البناء."));
+            Element::Insert(line, 0, cancel);
+            Element::Add(section, line);
+        }
+        for (const MasterBuildState &m : village.MasterBuilds) {
+            QWidget *line = UiKit::Line(QStringLiteral("البنّاء الماهر: ") + m.Name
+                    + QStringLiteral(" (المستوى ") + Num(m.ToLevel) + QStringLiteral(")"),
+                QStringLiteral("ينتظر"));
+            Button *cancel = LineAction(QStringLiteral("cancel-held-") + Num(m.Id), QStringLiteral("إلغاء"));
+            wire(cancel, QueueOrder::CancelHeld, m.Id, QStringLiteral("أُلغي أمر البنّاء الماهر."));
+            Element::Insert(line, 0, cancel);
+            Element::Add(section, line);
+        }
+        if (village.Builds.isEmpty() && village.MasterBuilds.isEmpty())
+            Element::Add(section, UiKit::Empty(QStringLiteral("لا بناء جارٍ.")));
+    }
+    const qint64 count = qint64(village.Builds.size()) + qint64(village.MasterBuilds.size());
+    Badge(QStringLiteral("tab-builds"), qint32(std::min<qint64>(count, INT32_MAX)));
+}
+
+void VillageScreen::DrawProduction(const VillageOverviewResponse &village)
+{
+    QWidget *section = Find(QStringLiteral("production"));
+    if (!section)
+        return;
+    Element::Clear(section);
+    for (const ResourceState &r : village.Resources) {
+        QWidget *line = UiKit::Line(r.Name + QStringLiteral(":"),
+            UiKit::N(qint64(std::floor(r.PerHour))) + QStringLiteral(" في الساعة"));
+        Label *full = Note(QString());
+        Element::Add(line, full);
+        if (r.FullInSeconds <= 0)
+            full->setText(QStringLiteral("المخزن ممتلئ"));
+        else
+            Clock(full, r.FullInSeconds, QStringLiteral("سيمتلئ المخزن بعد "), QStringLiteral(" ساعة"));
+        Element::Add(line, Note(QStringLiteral("السعة ") + UiKit::N(r.Capacity)));
+        Element::Add(section, line);
+    }
+    QWidget *use = UiKit::Line(
+        QStringLiteral("الاستهلاك:"), UiKit::N(village.CropConsumption) + QStringLiteral(" قمح في الساعة"));
+    Element::Add(use, Note(QStringLiteral("القمح أعلاه صافٍ بعد الاستهلاك")));
+    Element::Add(section, use);
+}
+
+void VillageScreen::DrawVillages(const VillageOverviewResponse &village)
+{
+    QWidget *section = Find(QStringLiteral("villages"));
+    bool danger = false;
+    if (section)
+        Element::Clear(section);
+    QPointer<VillageScreen> self(this);
+    for (const VillageLinkState &link : village.Frame.Villages) {
+        danger = danger || link.IncomingAttacks > 0;
+        if (!section)
+            continue;
+        auto *row = Box::Row();
+        Classes::Set(row, link.Id == _villageId ? QStringLiteral("line current") : QStringLiteral("line"));
+        auto *name = new Button(link.Name);
+        Classes::Set(name, QStringLiteral("village-link"));
+        const qint64 id = link.Id;
+        connect(name, &QAbstractButton::clicked, this, [self, id] {
+            if (self)
+                self->Run([self, id]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->SelectVillageAsync(id);
+                });
+        });
+        Element::Add(row, name);
+        Label *where = Note(UiKit::Coords(link.X, link.Y));
+        where->setLayoutDirection(Qt::LeftToRight);
+        Grow::Set(where, 1);
+        Element::Add(row, where);
+        if (link.IncomingAttacks > 0) {
+            auto *attacks = new Label(QStringLiteral("» ") + Num(link.IncomingAttacks));
+            Classes::Set(attacks, QStringLiteral("attacks"));
+            Element::Add(row, attacks);
+        }
+        const qint64 x = link.X;
+        const qint64 y = link.Y;
+        Button *attack = LineAction(QString(), QStringLiteral("هجوم"));
+        connect(attack, &QAbstractButton::clicked, this, [self, x, y] {
+            if (!self)
+                return;
+            self->ShowDrawer(QString());
+            self->_sendTo = std::make_pair(x, y);
+            self->OpenWork(QString(SendPanel), RallySlot, QStringLiteral("نقطة التجمّع"));
+        });
+        Element::Add(row, attack);
+        Button *send = LineAction(QString(), QStringLiteral("إرسال موارد"));
+        connect(send, &QAbstractButton::clicked, this, [self, x, y] {
+            if (!self)
+                return;
+            self->ShowDrawer(QString());
+            self->SendMerchants(x, y);
+        });
+        Element::Add(row, send);
+        Element::Add(section, row);
+    }
+    if (QWidget *tab = Find(QStringLiteral("tab-villages")))
+        Classes::Enable(tab, QStringLiteral("danger"), danger);
+}
+
+// ---- build-queue orders ----
+
+QCoro::Task<void> VillageScreen::OrderAsync(QAbstractButton *button, Order order, QString done)
+{
+    QPointer<QAbstractButton> pressed(button);
+    if (pressed)
+        pressed->setEnabled(false);
+    const Guard alive { this };
+    const ApiOutcome result = co_await order();
+    if (!alive || !Shown())
+        co_return;
+    Toast(result.Ok() ? done : WorkReason(result));
+    co_await ReadAsync();
+}

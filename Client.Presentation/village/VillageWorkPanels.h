@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ApiResult.h"
+#include "Record.h"
+#include "VillageRecords.h"
+#include "village/IScreenHost.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+
+class ApiClient;
+class QAbstractButton;
+class QWidget;
+class ScreenHostBase;
+
+// The building work panels the village screen draws itself: training ("troops"), healing
+// ("hospital"), research ("academy"), troop upgrades ("smithy"), celebrations ("celebrations"),
+// the brewery's festival ("brewery") and demolition ("demolish"). They keep nothing between
+// draws; every handler captures what it needs when its card is built.
+class WorkPanels {
+public:
+    // One training or healing order for a count of troops.
+    using CountOrder = std::function<QCoro::Task<ApiOutcome>(qint64 count)>;
+    // An upgrade card's order; it receives the card's button.
+    using CardOrder = std::function<void(QAbstractButton *button)>;
+
+    explicit WorkPanels(ScreenHostBase *host);
+
+    // True for the seven panel keys drawn here.
+    static bool Owns(const QString &panel);
+    // Reads the panel at the slot and draws it through the host's drawing gate.
+    static QCoro::Task<void> LoadAsync(ScreenHostBase *host, QString panel, qint64 slot);
+
+    void DrawTroopBuilding(const TroopBuildingResponse &building);
+    void DrawHospital(const TroopBuildingResponse &hospital);
+    void DrawAcademy(const AcademyResponse &academy);
+    void DrawSmithy(const SmithyResponse &smithy);
+    void DrawTownHall(const TownHallResponse &hall);
+    void DrawBrewery(const TownHallResponse &brewery);
+    void DrawMainBuilding(const MainBuildingResponse &main);
+
+    // A card with a count slider and its order button; done is the toast's prefix.
+    QWidget *TrainCard(const TrainOptionState &option, const QString &verb, const QString &where,
+        CountOrder order, const QString &done);
+    // The two-tap exchange of resources at the market for the most troops of the option.
+    QAbstractButton *NpcForMost(const TrainOptionState &option, qint32 marketSlot);
+    QWidget *UpgradeCard(const QString &name, const UpgradeOption &option, const QString &action,
+        const std::optional<QString> &note, CardOrder order);
+
+private:
+    // An upgrade card's order: the call with the building's slot and the option's id.
+    CardOrder PickOrder(
+        std::function<QCoro::Task<ApiResult<JsonValue>>(ApiClient &, qint64, std::stop_token)> call,
+        const QString &done);
+    void AddRunning(const QString &text, qint64 seconds, QAbstractButton *action = nullptr);
+    void AddToList(QWidget *element);
+
+    ScreenHostBase *_host;
+};

@@ -1,0 +1,125 @@
+// The real village screen over the scripted transport: the account, the villages by id and any
+// other reply by path, the view loaded from the layout, virtual time.
+#pragma once
+
+#include "ApiRig.h"
+#include "RunRecorder.h"
+#include "TestAssets.h"
+
+#include "ui/Box.h"
+#include "ui/Element.h"
+#include "ui/Loader.h"
+#include "ui/RootWindow.h"
+#include "village/VillageScreen.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+
+#include <memory>
+
+struct VillageRig : ApiRig {
+    RootWindow root;
+    RunRecorder runs;
+    std::shared_ptr<VillageScreen> screen;
+    QJsonObject me;
+    QJsonObject village;
+    // Replies by path after "api/v1/" (GET and POST alike); "villages/1001" answers village.
+    QHash<QString, HttpReply> replies;
+    int signOuts = 0;
+
+    static QJsonObject Json(const QString &fixture)
+    {
+        return QJsonDocument::fromJson(TestAssets::Fixture(fixture)).object();
+    }
+    static QByteArray Bytes(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+
+    VillageRig()
+        : me(Json(QStringLiteral("sample-world/me.json")))
+        , village(Json(QStringLiteral("sample-world/village.json")))
+    {
+        Element::MarkRoot(&root);
+        root.resize(1080, 1920);
+        root.Rescale();
+        replies.insert(QStringLiteral("notify"), HttpReply { 200, QByteArrayLiteral("[]") });
+        http.SetHandler([this](const RecordedRequest &r) {
+            const QString path = r.Path.mid(7);
+            if (path == QLatin1String("me"))
+                return HttpReply { 200, Bytes(me) };
+            if (path == QLatin1String("villages/1001") && r.Method == QLatin1String("GET"))
+                return HttpReply { 200, Bytes(village) };
+            return replies.value(path, HttpReply { 200, QByteArrayLiteral("{}") });
+        });
+        VillageScreen::ResetHeroArgument();
+    }
+    ~VillageRig()
+    {
+        screen.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void Open()
+    {
+        auto show = [this](const QString &view) {
+            Element::Clear(&root);
+            QWidget *tree = Loader::Load(QStringLiteral("Kavrolin/") + view);
+            Grow::Set(tree, 1);
+            Element::Add(&root, tree);
+        };
+        screen = std::shared_ptr<VillageScreen>(new VillageScreen(
+                                                    &api, &root, nullptr, nullptr, nullptr, show, runs.Run(),
+                                                    [this] { ++signOuts; }, {}, nullptr, [] {}),
+            [](VillageScreen *s) { s->deleteLater(); });
+        screen->Start();
+        Settle();
+    }
+    // Reads the overview again (after a change to village) and lets it draw.
+    void Reread()
+    {
+        VillageScreen *s = screen.get();
+        screen->Run([s] { return s->ReadVillageAsync(); });
+        Settle();
+    }
+    void Settle(qint64 ms = 0)
+    {
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+        for (qint64 done = 0; done < ms; done += 50) {
+            time.Advance(std::min<qint64>(50, ms - done));
+            QCoreApplication::processEvents();
+        }
+        time.Advance(0);
+        for (int i = 0; i < 4; ++i)
+            QCoreApplication::processEvents();
+    }
+    QWidget *W(const QString &name) const { return Element::Q(const_cast<RootWindow *>(&root), name); }
+    QString Text(const QString &name) const
+    {
+        auto *l = qobject_cast<QLabel *>(W(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+    void Press(const QString &name) const
+    {
+        if (auto *b = qobject_cast<QAbstractButton *>(W(name)))
+            b->click();
+        else
+            qWarning("no button %s", qPrintable(name));
+    }
+    int Count(const QString &method, const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : http.Requests)
+            n += r.Method == method && r.Path == QStringLiteral("api/v1/") + path;
+        return n;
+    }
+    QJsonObject Frame() const { return village[QStringLiteral("frame")].toObject(); }
+    void SetFrame(const char *key, const QJsonValue &value)
+    {
+        QJsonObject frame = Frame();
+        frame[QLatin1String(key)] = value;
+        village[QStringLiteral("frame")] = frame;
+    }
+};
