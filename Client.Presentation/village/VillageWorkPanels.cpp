@@ -80,6 +80,12 @@ void TwoTap(QAbstractButton *button, const QString &confirm, bool disarmOnSend, 
         });
 }
 
+// The outcome of an order whose client is gone (the application is shutting down).
+ApiOutcome Gone()
+{
+    return ApiOutcome::Failed(ApiFailure::Offline, QString(), 0, QString(), 0);
+}
+
 // Starts the host's order routine on the button through the run delegate.
 void StartOrder(QPointer<ScreenHostBase> host, QAbstractButton *button, IScreenHost::Order send, QString done)
 {
@@ -231,8 +237,15 @@ QCoro::Task<void> WorkPanels::LoadAsync(ScreenHostBase *host, QString panel, qin
 
 void WorkPanels::AddRunning(const QString &text, qint64 seconds, QAbstractButton *action)
 {
+    AddToRunning(_host->Running(text, seconds, action));
+}
+
+void WorkPanels::AddToRunning(QWidget *row)
+{
     if (QWidget *running = _host->Find(QStringLiteral("work-running")))
-        Element::Add(running, _host->Running(text, seconds, action));
+        Element::Add(running, row);
+    else
+        delete row;
 }
 
 void WorkPanels::AddToList(QWidget *element)
@@ -252,7 +265,7 @@ WorkPanels::CardOrder WorkPanels::PickOrder(
     const std::stop_token ct = _host->Ct();
     IScreenHost::Order send = [api, village, ct, call = std::move(call)]() -> QCoro::Task<ApiOutcome> {
         if (!api)
-            co_return ApiOutcome::Failed(ApiFailure::Offline, QString(), 0, QString(), 0);
+            co_return Gone();
         co_return co_await call(*api, village, ct);
     };
     QPointer<ScreenHostBase> host(_host);
@@ -260,6 +273,28 @@ WorkPanels::CardOrder WorkPanels::PickOrder(
 }
 
 // ---- training and healing ----
+
+void WorkPanels::AddBatches(const TroopBuildingResponse &building, const QString &prefix)
+{
+    for (const TrainingState &batch : building.Training)
+        AddRunning(prefix + UiKit::N(batch.Count) + QStringLiteral(" ") + batch.Name, batch.RemainingSeconds);
+    if (!building.Training.isEmpty())
+        AddRunning(QStringLiteral("الجنديّ التالي"), building.NextInSeconds);
+}
+
+WorkPanels::CountOrder WorkPanels::TroopOrder(qint32 slot, qint32 troop, bool heal)
+{
+    QPointer<ApiClient> api(_host->Api());
+    const qint64 village = _host->VillageId();
+    const std::stop_token ct = _host->Ct();
+    return [api, village, slot, troop, heal, ct](qint64 count) -> QCoro::Task<ApiOutcome> {
+        if (!api)
+            co_return Gone();
+        if (heal)
+            co_return co_await api->HealAsync(village, slot, troop, count, ct);
+        co_return co_await api->TrainAsync(village, slot, troop, count, ct);
+    };
+}
 
 QWidget *WorkPanels::TrainCard(const TrainOptionState &option, const QString &verb, const QString &where,
     CountOrder order, const QString &done)
@@ -319,30 +354,13 @@ QAbstractButton *WorkPanels::NpcForMost(const TrainOptionState &option, qint32 m
 void WorkPanels::DrawTroopBuilding(const TroopBuildingResponse &building)
 {
     if (building.ItemId == 36)
-        if (QWidget *running = _host->Find(QStringLiteral("work-running")))
-            Element::Add(running,
-                UiKit::Line(QStringLiteral("الفخاخ"),
-                    UiKit::N(building.Traps) + QStringLiteral("  (") + UiKit::N(building.Trapped)
-                        + QStringLiteral(" مشغول)")));
-    for (const TrainingState &batch : building.Training)
-        AddRunning(UiKit::N(batch.Count) + QStringLiteral(" ") + batch.Name, batch.RemainingSeconds);
-    if (!building.Training.isEmpty())
-        AddRunning(QStringLiteral("الجنديّ التالي"), building.NextInSeconds);
-
-    QPointer<ApiClient> api(_host->Api());
-    const qint64 village = _host->VillageId();
-    const std::stop_token ct = _host->Ct();
+        AddToRunning(UiKit::Line(QStringLiteral("الفخاخ"),
+            UiKit::N(building.Traps) + QStringLiteral("  (") + UiKit::N(building.Trapped)
+                + QStringLiteral(" مشغول)")));
+    AddBatches(building, QString());
     for (const TrainOptionState &option : building.Options) {
-        const qint32 troop = option.TroopId;
-        const qint32 slot = building.Slot;
-        QWidget *card = TrainCard(
-            option, QStringLiteral("تدريب"), QStringLiteral("في القرية "),
-            [api, village, slot, troop, ct](qint64 count) -> QCoro::Task<ApiOutcome> {
-                if (!api)
-                    co_return ApiOutcome::Failed(ApiFailure::Offline, QString(), 0, QString(), 0);
-                co_return co_await api->TrainAsync(village, slot, troop, count, ct);
-            },
-            QStringLiteral("بدأ تدريب "));
+        QWidget *card = TrainCard(option, QStringLiteral("تدريب"), QStringLiteral("في القرية "),
+            TroopOrder(building.Slot, option.TroopId, false), QStringLiteral("بدأ تدريب "));
         if (building.NpcSlot > 0 && option.NpcMax > 0)
             Element::Insert(card, 1, NpcForMost(option, building.NpcSlot));
         AddToList(card);
@@ -353,31 +371,12 @@ void WorkPanels::DrawTroopBuilding(const TroopBuildingResponse &building)
 
 void WorkPanels::DrawHospital(const TroopBuildingResponse &hospital)
 {
-    if (QWidget *running = _host->Find(QStringLiteral("work-running")))
-        Element::Add(running,
-            UiKit::Line(QStringLiteral("الجرحى"),
-                UiKit::N(hospital.Wounded) + QStringLiteral(" / ") + UiKit::N(hospital.Capacity)));
-    for (const TrainingState &batch : hospital.Training)
-        AddRunning(QStringLiteral("علاج ") + UiKit::N(batch.Count) + QStringLiteral(" ") + batch.Name,
-            batch.RemainingSeconds);
-    if (!hospital.Training.isEmpty())
-        AddRunning(QStringLiteral("الجنديّ التالي"), hospital.NextInSeconds);
-
-    QPointer<ApiClient> api(_host->Api());
-    const qint64 village = _host->VillageId();
-    const std::stop_token ct = _host->Ct();
-    for (const TrainOptionState &option : hospital.Options) {
-        const qint32 troop = option.TroopId;
-        const qint32 slot = hospital.Slot;
-        AddToList(TrainCard(
-            option, QStringLiteral("علاج"), QStringLiteral("جرحى "),
-            [api, village, slot, troop, ct](qint64 count) -> QCoro::Task<ApiOutcome> {
-                if (!api)
-                    co_return ApiOutcome::Failed(ApiFailure::Offline, QString(), 0, QString(), 0);
-                co_return co_await api->HealAsync(village, slot, troop, count, ct);
-            },
-            QStringLiteral("بدأ علاج ")));
-    }
+    AddToRunning(UiKit::Line(QStringLiteral("الجرحى"),
+        UiKit::N(hospital.Wounded) + QStringLiteral(" / ") + UiKit::N(hospital.Capacity)));
+    AddBatches(hospital, QStringLiteral("علاج "));
+    for (const TrainOptionState &option : hospital.Options)
+        AddToList(TrainCard(option, QStringLiteral("علاج"), QStringLiteral("جرحى "),
+            TroopOrder(hospital.Slot, option.TroopId, true), QStringLiteral("بدأ علاج ")));
     if (hospital.Options.isEmpty())
         AddToList(UiKit::Empty(
             QStringLiteral("لا جرحى هنا. يصل إلى المستشفى جزء من قتلى القرية في المعارك، دفاعًا وهجومًا.")));

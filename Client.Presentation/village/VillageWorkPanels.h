@@ -57,7 +57,12 @@ private:
     CardOrder PickOrder(
         std::function<QCoro::Task<ApiResult<JsonValue>>(ApiClient &, qint64, std::stop_token)> call,
         const QString &done);
+    // Countdown rows of the running batches (text prefix + count + name) and of the next troop.
+    void AddBatches(const TroopBuildingResponse &building, const QString &prefix);
+    // The training (or healing) call of one kind at the building's slot.
+    CountOrder TroopOrder(qint32 slot, qint32 troop, bool heal);
     void AddRunning(const QString &text, qint64 seconds, QAbstractButton *action = nullptr);
+    void AddToRunning(QWidget *row);
     void AddToList(QWidget *element);
 
     ScreenHostBase *_host;

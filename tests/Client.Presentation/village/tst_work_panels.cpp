@@ -121,13 +121,12 @@ struct Fix : ApiRig {
                     out << l->text();
         return out;
     }
+    // Lets posted work run, moves the virtual clock by ms and lets what fell due run.
     void Settle(qint64 ms = 0)
     {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
+        ::Settle(4);
         time.Advance(ms);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
+        ::Settle(4);
     }
     void Open(const QString &panel, qint64 slot)
     {
