@@ -771,7 +771,6 @@ void VillageScreen::SendMerchants(qint64 x, qint64 y)
 
 // ---- the village view's own members ----
 
-
 void VillageScreen::OpenCard(const FieldState &state)
 {
     _sheetSlot = state.Slot;

@@ -539,8 +539,7 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("send") << "send"
                           << "villages/1001/send"
                           << "drawn";
-    for (const char *seam :
-        { "cell", "residence", "alliance-role", "broadcasts", "statistics" })
+    for (const char *seam : { "cell", "residence", "alliance-role", "broadcasts", "statistics" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 

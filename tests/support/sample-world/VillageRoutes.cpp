@@ -13,10 +13,10 @@ struct Queue {
         QJsonObject { { "taskId", 502 }, { "slot", 26 }, { "itemId", 15 }, { "name", "المبنى الرئيسيّ" },
             { "toLevel", 4 }, { "remainingSeconds", 2460 } },
         // A building under construction and an empty site with its first build running.
-        QJsonObject { { "taskId", 503 }, { "slot", 22 }, { "itemId", 19 }, { "name", "الثكنة" }, { "toLevel", 4 },
-            { "remainingSeconds", 1620 } },
-        QJsonObject { { "taskId", 504 }, { "slot", 34 }, { "itemId", 21 }, { "name", "الورشة" }, { "toLevel", 1 },
-            { "remainingSeconds", 960 } },
+        QJsonObject { { "taskId", 503 }, { "slot", 22 }, { "itemId", 19 }, { "name", "الثكنة" },
+            { "toLevel", 4 }, { "remainingSeconds", 1620 } },
+        QJsonObject { { "taskId", 504 }, { "slot", 34 }, { "itemId", 21 }, { "name", "الورشة" },
+            { "toLevel", 1 }, { "remainingSeconds", 960 } },
     };
     QJsonArray held {
         QJsonObject { { "id", 71 }, { "slot", 2 }, { "itemId", 1 }, { "name", "حطّاب" }, { "toLevel", 3 } },
