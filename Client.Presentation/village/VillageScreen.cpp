@@ -37,39 +37,12 @@
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// A press on the shade itself, not on anything inside it.
-class ShadePress : public QObject {
-public:
-    ShadePress(QWidget *shade, std::function<void()> act)
-        : QObject(shade)
-        , _act(std::move(act))
-    {
-        shade->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *shade = static_cast<QWidget *>(watched);
-            const auto *press = static_cast<QMouseEvent *>(event);
-            if (!shade->childAt(press->position().toPoint()))
-                _act();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _act;
-};
 
 // The live channel's handler: the newest screen's OnLive; a retiring screen knows it by its owner.
 struct LiveHandler {
@@ -153,7 +126,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
             });
     MakeSignal();
     MakeArmyTabs();
-    WireWork();
+    WireSheet();
     MakeBadges();
     MakeChatBar();
     MakeMap();
@@ -647,11 +620,10 @@ void VillageScreen::WireWork()
         };
     };
     auto click = [this](const char *name, std::function<void()> fn) {
-        if (auto *b = qobject_cast<QAbstractButton *>(Find(QString::fromLatin1(name))))
-            connect(b, &QAbstractButton::clicked, this, std::move(fn));
+        OnClick(QString::fromLatin1(name), std::move(fn));
     };
     if (QWidget *shade = Find(QStringLiteral("work-sheet")))
-        new ShadePress(shade, act(&VillageScreen::CloseWork));
+        OnShadePress(shade, act(&VillageScreen::CloseWork));
     click("work-close", act(&VillageScreen::CloseWork));
     click("work-back", act(&VillageScreen::BackStep));
     click("work-soon-toggle", [self] {
@@ -660,8 +632,6 @@ void VillageScreen::WireWork()
         if (QWidget *soon = self->Find(QStringLiteral("work-soon")))
             Element::SetDisplayed(soon, !Element::Displayed(soon));
     });
-    click("field-close", act(&VillageScreen::CloseSheet));
-    click("build-close", act(&VillageScreen::CloseBuildSheet));
     click("field-panel-button", [self] {
         if (!self)
             return;
@@ -770,49 +740,6 @@ void VillageScreen::SendMerchants(qint64 x, qint64 y)
 }
 
 // ---- the village view's own members ----
-
-void VillageScreen::OpenCard(const FieldState &state)
-{
-    _sheetSlot = state.Slot;
-    if (auto *name = qobject_cast<QLabel *>(Find(QStringLiteral("field-name"))))
-        name->setText(state.Name);
-    if (QWidget *sheet = Find(QStringLiteral("field-sheet")))
-        Element::SetDisplayed(sheet, true);
-}
-
-void VillageScreen::OpenBuildSheet(qint32 slot)
-{
-    _buildSlot = slot;
-    if (QWidget *sheet = Find(QStringLiteral("build-sheet")))
-        Element::SetDisplayed(sheet, true);
-}
-
-void VillageScreen::ShowField(qint32 index)
-{
-    if (!_village || index < 0 || index >= _village->Fields.size())
-        return;
-    QWidget *badge = index < qint32(_badges.size()) ? _badges[size_t(index)].data() : nullptr;
-    TapMenu(badge, _village->Fields[index]);
-}
-
-void VillageScreen::ShowSlot(qint32 slot)
-{
-    if (!_village)
-        return;
-    for (const FieldState &state : _village->Centre)
-        if (state.Slot == slot) {
-            if (state.ItemId == 0) {
-                OpenBuildSheet(slot);
-                return;
-            }
-            const qint64 index = qint64(slot) - 19;
-            QWidget *badge = index >= 0 && index < qint64(_slotBadges.size())
-                ? _slotBadges[size_t(index)].data()
-                : nullptr;
-            TapMenu(badge, state);
-            return;
-        }
-}
 
 void VillageScreen::TapMenu(QWidget *, const FieldState &) { }
 

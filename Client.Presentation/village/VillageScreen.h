@@ -148,7 +148,7 @@ public:
 
     // ---- the village view's own members, built out by their owners ----
     void OpenCard(const FieldState &state);
-    void OpenBuildSheet(qint32 slot);
+    void OpenBuildSheet(qint32 slot, const QString &name);
     // A tap on a field's badge or bubble (0-based index): its tap menu.
     void ShowField(qint32 index);
     // A tap on a centre slot's badge or bubble: the tap menu of a building, the build sheet of a site.
@@ -160,6 +160,27 @@ public:
     void PlaceMap(int width, int height);
     QAbstractButton *MapButton(const QString &name, const QString &text, std::function<void()> clicked);
     void MakeMap();
+
+    // ---- field and build sheets ----
+    // Wires both sheets once, then the work sheet (WireWork).
+    void WireSheet();
+    QCoro::Task<void> LoadFieldAsync(qint32 slot);
+    void ShowAbout(bool about);
+    QCoro::Task<void> UpgradeAsync(bool withGold);
+    QAbstractButton *NpcButton();
+    QAbstractButton *MasterButton();
+    // The master builder takes the order over for these blocks, for gold-club members.
+    bool CanHold(const QString &block) const;
+    QCoro::Task<void> HoldAsync(QAbstractButton *button, qint32 slot, qint32 itemId);
+    QCoro::Task<void> LoadBuildAsync(qint32 slot);
+    QWidget *Option(qint32 slot, const NewBuildingOption &option);
+    static QWidget *Soon(const SoonBuildingOption &option);
+    QCoro::Task<void> BuildAsync(
+        QAbstractButton *button, qint32 slot, qint32 itemId, bool free, QString name);
+    qint32 SheetSlot() const { return _sheetSlot; }
+    qint32 BuildSlot() const { return _buildSlot; }
+    // Runs act on a press on the shade itself, not on anything it holds.
+    static void OnShadePress(QWidget *shade, std::function<void()> act);
 
     // ---- stages: badges, bubbles and placement ----
     // The village stage shown: the centre or the fields (null when the application has none).
@@ -293,6 +314,11 @@ private:
     bool _gameOver = false;
     bool _banShown = false;
     static bool _heroArgUsed;
+
+    // ---- field and build sheets ----
+    void OnClick(const QString &name, std::function<void()> act);
+    // The cost of the field sheet's slot, handed to the NPC exchange.
+    std::optional<QList<CostState>> _npcCost;
 
     std::unique_ptr<AllianceScreen> _alliance;
     std::unique_ptr<BroadcastLayer> _broadcastLayer;
