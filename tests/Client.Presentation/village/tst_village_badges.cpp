@@ -85,6 +85,7 @@ struct Fix : ApiRig {
     std::shared_ptr<VillageScreen> screen;
     QJsonObject village = Village();
     bool plainLayout = false;
+    bool accountReadable = true;
 
     explicit Fix(QSize size = QSize(1080, 1920), std::unique_ptr<CentreStage> centreStage = nullptr)
         : centre(centreStage ? std::move(centreStage) : CentreStage::Load())
@@ -101,6 +102,8 @@ struct Fix : ApiRig {
         centre->SetActive(false);
         http.SetHandler([this](const RecordedRequest &r) {
             const QString path = r.Path.mid(7);
+            if (path == QLatin1String("me") && !accountReadable)
+                return HttpReply { 503, QByteArrayLiteral("{}") };
             if (path == QLatin1String("me")) {
                 QJsonObject me = Json(QStringLiteral("sample-world/me.json"));
                 me[QStringLiteral("selectedVillageId")] = 1001;
@@ -108,6 +111,8 @@ struct Fix : ApiRig {
             }
             if (path == QLatin1String("villages/1001"))
                 return HttpReply { 200, Bytes(village) };
+            if (path == QLatin1String("notify"))
+                return HttpReply { 200, QByteArrayLiteral("[]") };
             return HttpReply { 200, QByteArrayLiteral("{}") };
         });
         VillageScreen::ResetHeroArgument();
@@ -239,7 +244,7 @@ private slots:
 void VillageBadgesTest::badgesWaitForTheFirstRead()
 {
     Fix f;
-    auto held = f.http.HoldNext(); // the account read
+    f.accountReadable = false; // no village chosen, nothing read
     f.Open();
     for (int i = 1; i <= 18; ++i) {
         QAbstractButton *badge = f.B(QStringLiteral("field-%1").arg(i));
@@ -262,8 +267,8 @@ void VillageBadgesTest::badgesWaitForTheFirstRead()
     }
     QVERIFY(!f.W(QStringLiteral("field-19")));
     QVERIFY(!f.W(QStringLiteral("slot-41")));
-    held.Set(HttpReply { 200, QJsonDocument(Json(QStringLiteral("sample-world/me.json"))).toJson() });
-    f.Settle();
+    f.accountReadable = true;
+    f.Reread();
     QVERIFY(!f.B(QStringLiteral("field-1"))->isHidden());
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
