@@ -432,14 +432,6 @@ void VillageScreen::OpenAlliance(std::optional<qint64> allianceId)
     Alliance().Open(allianceId);
 }
 
-void VillageScreen::OpenMap(std::optional<qint64>, std::optional<qint64>, std::optional<qint64>)
-{
-    ShowMapLayer(true);
-    CloseSheet();
-    CloseBuildSheet();
-    CloseWork();
-}
-
 QCoro::Task<void> VillageScreen::SelectVillageAsync(qint64 id)
 {
     _villageId = id;
@@ -525,30 +517,6 @@ void VillageScreen::ForgetStore()
 void VillageScreen::OpenChat(qint64 shareReport)
 {
     Chat().Open(shareReport);
-}
-
-void VillageScreen::ReturnAfterSend()
-{
-    if (_cellBack > 0 && _inMap) {
-        CloseWork();
-        return;
-    }
-    OpenWar(QString(Panels::Rally));
-}
-
-void VillageScreen::Act(const CellCardResponse &cell, const QString &kind)
-{
-    const bool send = kind == QLatin1String("send") || kind == QLatin1String("settle")
-        || kind == QLatin1String("explore") || kind == QLatin1String("raid");
-    if (send) {
-        _sendTo = std::make_pair(cell.X, cell.Y);
-        if (kind == QLatin1String("raid"))
-            _sendKind = 4;
-        OpenWork(QStringLiteral("send"), RallySlot, QStringLiteral("نقطة التجمّع"));
-        _cellBack = cell.Id;
-    } else if (kind == QLatin1String("trade")) {
-        SendMerchants(cell.X, cell.Y);
-    }
 }
 
 void VillageScreen::CloseOverlays()
@@ -727,26 +695,9 @@ void VillageScreen::OpenCrops()
     MapViews().OpenCrops();
 }
 
-void VillageScreen::SendMerchants(qint64 x, qint64 y)
-{
-    const qint32 slot = MarketSlot();
-    if (slot == 0) {
-        Toast(QStringLiteral("قم ببناء السوق أوّلًا."));
-        return;
-    }
-    Market().SendTo(x, y);
-    CloseWork();
-    OpenMarket(QString(Panels::Market), slot);
-}
-
 // ---- the village view's own members ----
 
 void VillageScreen::TapMenu(QWidget *, const FieldState &) { }
-
-void VillageScreen::ShowMapLayer(bool on)
-{
-    _inMap = on;
-}
 
 void VillageScreen::PlaceMap(int, int) { }
 
@@ -861,6 +812,8 @@ void VillageScreen::OpenHelp(qint32 tab, qint32 sub)
 
 void VillageScreen::OpenStatistics(qint32 tab, qint64 page)
 {
+    // Every way in from the village view starts on all tribes.
+    Statistics().ResetTribe();
     Statistics().Open(tab, page);
 }
 

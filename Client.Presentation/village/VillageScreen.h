@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MilitaryRecords.h"
 #include "VillageRecords.h"
 #include "village/ScreenHostBase.h"
 #include "village/VillageTables.h"
@@ -258,6 +259,23 @@ public:
     MapViewsScreen &MapViews();
     WarScreen &War();
 
+    // ---- map layer, map tap menu and cell actions ----
+    // Opens the tap menu of a map cell at a position on the root.
+    void MapTapMenu(qint64 cellId, QPointF at);
+    static QAbstractButton *TapButton(const QString &name, const QString &text, bool primary);
+    // Opens the rally point's send form for the cell (kind 4 for a raid).
+    void SendFromCell(const CellCardResponse &cell, std::optional<qint32> kind);
+    // Closes the open tap menu, of the map or of a village stage.
+    void CloseTapMenu();
+    QWidget *TapMenuShown() const { return _tapMenu; }
+    // Asks for the window around the centre or cell (none: the server's choice) and draws the newest reply.
+    QCoro::Task<void> LoadMapAsync(
+        std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell = std::nullopt);
+    void DrawMap(const MapWindowResponse &window);
+    bool InMap() const { return _inMap; }
+    std::optional<qint64> MapX() const { return _mapX; }
+    std::optional<qint64> MapY() const { return _mapY; }
+
 protected:
     void CloseOverlays() override;
 
@@ -335,4 +353,11 @@ private:
     std::unique_ptr<ProfileScreen> _profile;
     std::unique_ptr<WarScreen> _war;
     std::unique_ptr<WorldScreen> _world;
+
+    // ---- map layer, map tap menu and cell actions ----
+    QPointer<QWidget> _tapMenu;
+    std::optional<qint64> _mapX;
+    std::optional<qint64> _mapY;
+    std::optional<MapWindowResponse> _mapWindow;
+    qint32 _mapAsked = 0;
 };

@@ -79,6 +79,8 @@ private:
     void AddAccountRoutes();
     void AddPlayerRoutes();
     void AddProfileRoutes();
+    void AddGuideRoutes();
+    void AddStatisticsRoutes();
     void AddVillageRoutes();
     void AddSheetRoutes();
     void AddBuildingRoutes();

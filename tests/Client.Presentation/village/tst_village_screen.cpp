@@ -431,7 +431,12 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("news") << "news"
                           << "news"
                           << "drawn";
-    QTest::newRow("guide") << "guide" << none << "sheet quests";
+    QTest::newRow("guide") << "guide"
+                           << "POST guide"
+                           << "sheet quests";
+    QTest::newRow("statistics") << "statistics"
+                                << "statistics?t=0&p=-1&tb=0&rank=0&name="
+                                << "drawn";
     QTest::newRow("profile-edit") << "profile-edit"
                                   << "profile/0"
                                   << "drawn";
@@ -462,7 +467,10 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("send") << "send"
                           << "villages/1001/send"
                           << "drawn";
-    for (const char *seam : { "cell", "residence", "alliance-role", "statistics" })
+    QTest::newRow("cell") << "cell"
+                          << "villages/1001/map/cells/30"
+                          << "drawn";
+    for (const char *seam : { "residence", "alliance-role" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
@@ -480,7 +488,10 @@ void VillageScreenTest::routerReachesEachLoader()
     // The chat overlay's first poll reads the same page as its load.
     if (panel == QLatin1String("chat"))
         paths.removeDuplicates();
-    QCOMPARE(paths, request.isEmpty() ? QStringList() : QStringList { QStringLiteral("GET ") + request });
+    // A request given without its method is a read.
+    const QString expected
+        = request.startsWith(QLatin1String("POST ")) ? request : QStringLiteral("GET ") + request;
+    QCOMPARE(paths, request.isEmpty() ? QStringList() : QStringList { expected });
     const bool sheetOpen = Element::Displayed(f.W(QStringLiteral("work-sheet")));
     if (after == QLatin1String("drawn") || after == QLatin1String("no ban")) {
         QVERIFY(sheetOpen);
