@@ -393,6 +393,9 @@ def make_fields():
     write(f'{icons}/enter.svg', svg(48, 48, '<path d="M8,42 L8,18 L24,6 L40,18 L40,42 Z" fill="none" stroke="#ffffff" '
                                      'stroke-width="4" stroke-linejoin="round"/><rect x="19" y="26" width="10" height="16" '
                                      'fill="#ffffff"/>'))
+    write(f'{icons}/plus.svg', svg(48, 48, '<path d="M20,8 L28,8 L28,20 L40,20 L40,28 L28,28 L28,40 L20,40 L20,28 '
+                                    'L8,28 L8,20 L20,20 Z" fill="#f5eddb"/>'))
+    write(f'{icons}/minus.svg', svg(48, 48, '<rect x="8" y="20" width="32" height="8" fill="#f5eddb"/>'))
     write(f'{icons}/bolt.svg', svg(48, 48, '<path d="M28,4 L10,28 L22,28 L18,44 L38,18 L26,18 Z" fill="#fff3b0" '
                                     'stroke="#5a3d00" stroke-width="2" stroke-linejoin="round"/>'))
     write(f'{base}/clouds.svg', CLOUDS)

@@ -104,6 +104,7 @@ void VillageScreen::CloseTapMenu()
     if (_tapMenu)
         Element::Remove(_tapMenu);
     _tapMenu = nullptr;
+    DropHighlights();
 }
 
 QCoro::Task<void> VillageScreen::LoadMapAsync(

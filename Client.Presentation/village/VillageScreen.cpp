@@ -130,6 +130,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     MakeBadges();
     MakeChatBar();
     MakeMap();
+    MakeStageTools();
     MakeTown();
     GameAudio::Village(true);
     ShowDrawer(_tab);
@@ -696,8 +697,6 @@ void VillageScreen::OpenCrops()
 }
 
 // ---- the village view's own members ----
-
-void VillageScreen::TapMenu(QWidget *, const FieldState &) { }
 
 void VillageScreen::PlaceMap(int, int) { }
 

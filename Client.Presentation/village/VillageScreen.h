@@ -2,6 +2,7 @@
 
 #include "MilitaryRecords.h"
 #include "VillageRecords.h"
+#include "scene/math/SceneMath.h"
 #include "village/ScreenHostBase.h"
 #include "village/VillageTables.h"
 
@@ -210,6 +211,32 @@ public:
     // middle and a bubble's bottom middle stand there.
     static QPointF Pinned(const QWidget *w);
 
+    // ---- stage camera, tools and tap menu ----
+    void EnterTown();
+    QAbstractButton *StageButton(const QString &name, const QString &text, std::function<void()> clicked);
+    void MakeStageTools();
+    void ShowStageTools();
+    void StageNearer(double factor);
+    // A wheel turn over the stage (Qt's vertical angle delta).
+    void StageWheel(int delta);
+    Ray StageRay(QPointF position) const;
+    // Pointers on the touch surface, by id, in root coordinates.
+    void StageDown(int pointer, QPointF at);
+    void StageMoveTo(int pointer, QPointF at);
+    void StageUp(int pointer);
+    void StageLetGo(int pointer);
+    double StageSpread() const;
+    void Focus(PaintedStage *stage, int index, qint32 slot);
+    // Both village stages drop the highlight of the slot a tap menu was over.
+    void DropHighlights();
+    static QAbstractButton *RingButton(const QString &name, const QString &icon, const QString &text,
+        const QColor &colour, bool enabled, std::function<void()> act);
+    // Where a ring button stands from its menu's origin, in reference pixels.
+    static QPointF RingAt(const QWidget *button);
+    double NearGoal() const { return _nearGoal; }
+    std::optional<Vec3> LookGoal() const { return _lookGoal; }
+    Vec3 Glide() const { return _glide; }
+
     // ---- forwarders to the feature screens ----
     bool AllianceBack();
     QCoro::Task<void> LoadAllianceAsync(QString panel, qint64 slot);
@@ -299,6 +326,24 @@ private:
     static void SetVisibility(QWidget *w, bool on);
     // Pins w at (left, top) of the stage layer by the point (ax, ay) of its own size.
     static void Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay);
+    void CloseTapMenuOf(const QPointer<QWidget> &asked);
+    QCoro::Task<void> TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
+    QCoro::Task<void> TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
+    QCoro::Task<void> TapFinishAsync(QPointer<QWidget> asked, qint64 village);
+    QPointer<QWidget> _stageTouch;
+    QPointer<QWidget> _stageTools;
+    std::vector<std::pair<int, QPointF>> _stageFingers;
+    bool _stageDragging = false;
+    QPointF _stagePressAt;
+    Vec3 _stageGrip;
+    double _stagePinchFrom = 0;
+    double _stagePinchNear = 1;
+    Vec3 _stageSpeed;
+    double _stageMovedAt = 0;
+    Vec3 _glide;
+    double _nearGoal = 1;
+    std::optional<Vec3> _lookGoal;
+    bool _townSeen = false;
     std::vector<QPointer<QAbstractButton>> _badges;
     std::vector<QPointer<QAbstractButton>> _slotBadges;
     std::vector<QPointer<QLabel>> _plates;

@@ -299,6 +299,7 @@ void VillageScreen::PlaceStage()
         return;
     const double W = _root->width();
     const double H = _root->height();
+    ShowStageTools();
     if (_inMap) {
         for (const auto *list : { &_bubbles, &_fieldBubbles })
             for (const QPointer<QWidget> &b : *list)
