@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
 
 // A label that always shows plain text: markup in server or player text stays text.
@@ -52,5 +53,11 @@ private:
     QRect TextRect(QRect contents) const;
     QMargins Room() const;
     int TextHeight(int textWidth) const;
+    // The widest line as laid out for drawing, rounded up; kept for the last text and font.
+    int NaturalWidth(const QString &shown) const;
     bool _isolated = false;
+    mutable QString _measured;
+    mutable QFont _measuredFont;
+    mutable Qt::LayoutDirection _measuredDirection = Qt::LeftToRight;
+    mutable int _measuredWidth = -1;
 };
