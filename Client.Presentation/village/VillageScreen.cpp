@@ -124,8 +124,8 @@ QCoro::Task<void> VillageScreen::OpenAsync()
                 if (self)
                     self->ToggleTab(tab);
             });
-    MakeSignal();
-    MakeArmyTabs();
+    WireNavigation();
+    MakeDock();
     WireSheet();
     MakeBadges();
     MakeChatBar();
@@ -475,19 +475,6 @@ void VillageScreen::Write(const SendMessageRequest &draft)
     Social().Write(draft);
 }
 
-void VillageScreen::OpenCredits()
-{
-    const Sheet sheet = OpenSheetScreen(QStringLiteral("credits"), QStringLiteral("الاعتمادات"), QString());
-    if (!sheet.body)
-        return;
-    QWidget *list = nullptr;
-    Element::Add(sheet.body, UiKit::ScreenPages(list));
-    for (int i = 0; i < Credits.size(); ++i)
-        Element::Add(list,
-            UiKit::Fold(QStringLiteral("credits-") + QString::number(i + 1), Credits[i].first,
-                Credits[i].second, i == 0));
-}
-
 void VillageScreen::SignOut()
 {
     if (_signOut)
@@ -582,19 +569,13 @@ QCoro::Task<void> VillageScreen::LoadWorkAsync(QString panel, qint64 slot)
 void VillageScreen::WireWork()
 {
     QPointer<VillageScreen> self(this);
-    auto act = [self](void (VillageScreen::*step)()) {
-        return [self, step] {
-            if (self)
-                (self.data()->*step)();
-        };
-    };
     auto click = [this](const char *name, std::function<void()> fn) {
         OnClick(QString::fromLatin1(name), std::move(fn));
     };
     if (QWidget *shade = Find(QStringLiteral("work-sheet")))
-        OnShadePress(shade, act(&VillageScreen::CloseWork));
-    click("work-close", act(&VillageScreen::CloseWork));
-    click("work-back", act(&VillageScreen::BackStep));
+        OnShadePress(shade, Step(&VillageScreen::CloseWork));
+    click("work-close", Step(&VillageScreen::CloseWork));
+    click("work-back", Step(&VillageScreen::BackStep));
     click("work-soon-toggle", [self] {
         if (!self)
             return;
@@ -859,11 +840,6 @@ QCoro::Task<void> VillageScreen::LoadWarAsync(QString panel, qint64 slot)
 QCoro::Task<void> VillageScreen::LoadExpansionAsync(QString panel, qint64 slot)
 {
     return Expansion().LoadAsync(std::move(panel), slot);
-}
-
-void VillageScreen::OpenSettings()
-{
-    OpenWork(QString(ProfileSettingsPanel), 0, QStringLiteral("الإعدادات"));
 }
 
 // ---- the feature screens ----

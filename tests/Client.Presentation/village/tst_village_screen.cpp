@@ -469,10 +469,13 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("send") << "send"
                           << "villages/1001/send"
                           << "drawn";
+    QTest::newRow("residence") << "residence"
+                               << "villages/1001/buildings/30/residence"
+                               << "drawn";
     QTest::newRow("cell") << "cell"
                           << "villages/1001/map/cells/30"
                           << "drawn";
-    for (const char *seam : { "residence", "alliance-role" })
+    for (const char *seam : { "alliance-role" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
@@ -706,8 +709,13 @@ void VillageScreenTest::creditsSheet()
     QCOMPARE(f.screen->SheetScreenName(), std::make_optional(QStringLiteral("credits")));
     QWidget *body = f.W(QStringLiteral("credits-body"));
     QVERIFY(body);
-    for (int i = 1; i <= 5; ++i)
+    // Five cards, all unfolded.
+    for (int i = 0; i < 5; ++i) {
         QVERIFY(Element::Q(body, QStringLiteral("credits-%1").arg(i)));
+        QVERIFY(Element::Displayed(Element::Q(body, QStringLiteral("credits-%1-body").arg(i))));
+    }
+    QVERIFY(!Element::Q(body, QStringLiteral("credits-5")));
+    QCOMPARE(f.Text(QStringLiteral("credits-subtitle")), QStringLiteral("من صنع ما تراه في اللعبة"));
     QStringList texts;
     for (QLabel *l : body->findChildren<QLabel *>())
         texts << l->text();
