@@ -29,6 +29,7 @@
 #include "ui/ScrollView.h"
 #include "village/ExpansionScreen.h"
 #include "village/VillageWorkPanels.h"
+#include "world/MapGestures.h"
 #include "world/MapViewsScreen.h"
 #include "world/WarScreen.h"
 
@@ -135,7 +136,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     GameAudio::Village(true);
     ShowDrawer(_tab);
     if (_inMap)
-        OpenMap(std::nullopt, std::nullopt, std::nullopt);
+        OpenMap(_mapX, _mapY, std::nullopt);
     else
         ShowCentre(_inCentre);
     if (QWidget *view = _view) {
@@ -678,20 +679,6 @@ void VillageScreen::OpenCrops()
 }
 
 // ---- the village view's own members ----
-
-void VillageScreen::PlaceMap(int, int) { }
-
-QAbstractButton *VillageScreen::MapButton(
-    const QString &name, const QString &text, std::function<void()> clicked)
-{
-    auto *button = new Button(text);
-    button->setObjectName(name);
-    Classes::Set(button, QStringLiteral("map-button"));
-    connect(button, &QAbstractButton::clicked, this, std::move(clicked));
-    return button;
-}
-
-void VillageScreen::MakeMap() { }
 
 // ---- forwarders ----
 

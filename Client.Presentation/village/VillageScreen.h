@@ -5,6 +5,7 @@
 #include "scene/math/SceneMath.h"
 #include "village/ScreenHostBase.h"
 #include "village/VillageTables.h"
+#include "scene/math/SceneMath.h"
 
 #include <QColor>
 #include <QObject>
@@ -32,6 +33,8 @@ class CodexScreen;
 class ExpansionScreen;
 class HeroScreen;
 class LiveChannel;
+class MapGestureHost;
+class MapGestures;
 class MapStage;
 class MapViewsScreen;
 class MarketScreen;
@@ -326,6 +329,18 @@ public:
     QCoro::Task<void> LoadMapAsync(
         std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell = std::nullopt);
     void DrawMap(const MapWindowResponse &window);
+    static void MapShieldMark(QWidget *label, bool shielded);
+    // The map camera's ray through a root position (after placing the stage).
+    Ray MapRay(QPointF position);
+    void MapDown(int pointer, QPointF position);
+    void MapMove(int pointer, QPointF position);
+    void MapUp(int pointer, QPointF position);
+    void MapCancel(int pointer);
+    void MapWheel(double deltaY);
+    double Spread() const;
+    void EndDrag(bool released, QPointF position);
+    void ZoomBy(double factor);
+    MapGestures &Gestures() { return *_gestures; }
     bool InMap() const { return _inMap; }
     std::optional<qint64> MapX() const { return _mapX; }
     std::optional<qint64> MapY() const { return _mapY; }
@@ -436,4 +451,10 @@ private:
     std::optional<qint64> _mapY;
     std::optional<MapWindowResponse> _mapWindow;
     qint32 _mapAsked = 0;
+    std::vector<QPointer<QLabel>> _mapLabels;
+    QPointer<QWidget> _mapTouch;
+    QPointer<QWidget> _mapBar;
+    std::unique_ptr<MapGestureHost> _mapHost;
+    std::unique_ptr<MapGestures> _gestures;
+    friend class MapLayerHost;
 };
