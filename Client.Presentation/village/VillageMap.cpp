@@ -310,6 +310,7 @@ void VillageScreen::CloseTapMenu()
     if (_tapMenu)
         Element::Remove(_tapMenu);
     _tapMenu = nullptr;
+    DropHighlights();
 }
 
 QAbstractButton *VillageScreen::MapButton(

@@ -128,8 +128,11 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     WireNavigation();
     MakeDock();
     WireSheet();
+    MakeBadges();
     MakeChatBar();
     MakeMap();
+    MakeStageTools();
+    MakeTown();
     GameAudio::Village(true);
     ShowDrawer(_tab);
     if (_inMap)
@@ -676,26 +679,6 @@ void VillageScreen::OpenCrops()
 }
 
 // ---- the village view's own members ----
-
-void VillageScreen::DrawFields(const VillageOverviewResponse &) { }
-void VillageScreen::DrawCentre(const VillageOverviewResponse &) { }
-void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &) { }
-
-void VillageScreen::ShowCentre(bool centre)
-{
-    ShowMapLayer(false);
-    _inCentre = centre;
-    CloseSheet();
-    CloseBuildSheet();
-}
-
-void VillageScreen::TapMenu(QWidget *, const FieldState &) { }
-
-void VillageScreen::PlaceStage()
-{
-    if (_inMap && _root)
-        PlaceMap(_root->width(), _root->height());
-}
 
 // ---- forwarders ----
 
