@@ -116,7 +116,7 @@ void VillageBadgesTest::slotBadgesAfterARead()
 {
     Fix f;
     SetSlot(f.village, "centre", 22, { { "queued", 1 } });
-    SetSlot(f.village, "centre", 35, { { "queued", 1 } });
+    SetSlot(f.village, "centre", 35, { { "queued", 1 }, { "level", 0 }, { "itemId", 0 } });
     SetSlot(f.village, "centre", 24, { { "upgradable", false } });
     f.Open();
     QAbstractButton *main = f.B("slot-19");
