@@ -285,6 +285,15 @@ void VillageScreen::ShowMapLayer(bool on)
     _inMap = on;
     if (on && _centre)
         _centre->SetActive(false);
+    if (on && _stage)
+        _stage->SetActive(false);
+    // The village stages' badges stand over their own stage only.
+    if (on) {
+        for (const QPointer<QAbstractButton> &badge : _badges)
+            SetVisibility(badge, false);
+        for (const QPointer<QAbstractButton> &badge : _slotBadges)
+            SetVisibility(badge, false);
+    }
     if (_map)
         _map->SetActive(on);
     if (_mapTouch) {

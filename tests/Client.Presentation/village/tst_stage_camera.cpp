@@ -38,6 +38,7 @@ private slots:
     void wheelAndZoomGoal();
     void homeTool();
     void soundTool();
+    void theMapLayerCoversTheVillageStages();
     void firstCentreEntry();
     void tappingAFieldFocusesIt();
     void ringPositions();
@@ -176,6 +177,24 @@ void StageCameraTest::wheelAndZoomGoal()
     f.screen->ShowMapLayer(true);
     f.screen->StageWheel(-120);
     QVERIFY(std::abs(f.screen->NearGoal() - 2.6 / 1.15) < 1e-6);
+}
+
+// On the map the village stages and their badges are away; back on the fields they return.
+void StageCameraTest::theMapLayerCoversTheVillageStages()
+{
+    StageRig f;
+    f.Open();
+    QWidget *field = f.W("field-1");
+    QVERIFY(field);
+    QVERIFY(f.fields->Active());
+    QVERIFY(field->isVisible());
+    f.screen->ShowMapLayer(true);
+    QVERIFY(!f.fields->Active());
+    QVERIFY(!f.centre->Active());
+    QVERIFY(!field->isVisible());
+    f.screen->ShowCentre(false);
+    QVERIFY(f.fields->Active());
+    QVERIFY(field->isVisible());
 }
 
 void StageCameraTest::homeTool()
