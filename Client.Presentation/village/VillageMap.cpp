@@ -19,6 +19,7 @@
 #include "ui/Style.h"
 #include "ui/TextField.h"
 #include "village/CentreStage.h"
+#include "village/VillageStage.h"
 #include "world/MapGestures.h"
 #include "world/MapStage.h"
 
