@@ -6,10 +6,13 @@
 #include "scene/StageCanvas.h"
 #include "shell/GameApp.h"
 #include "shell/GameAudio.h"
+#include "ui/Element.h"
 #include "ui/RootWindow.h"
+#include "ui/TextField.h"
 #include "village/CentreStage.h"
 #include "world/MapStage.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 class TestGameAppStages : public QObject {
@@ -34,8 +37,14 @@ private Q_SLOTS:
         root.show();
         GameApp game(UiDocument { &root, nullptr });
         game.Enable();
-
-        QVERIFY(game.centre && game.map);
+        // Made on first use: the login view needs no stage.
+        QVERIFY(!game.Canvas() && !game.centre && !game.map);
+        QTRY_VERIFY(Element::Q(&root, QStringLiteral("name")));
+        Element::Q<TextField>(&root, QStringLiteral("name"))->SetValue(QStringLiteral("demo"));
+        Element::Q<TextField>(&root, QStringLiteral("password"))->SetValue(QStringLiteral("demo1234"));
+        QTest::mouseClick(Element::Q<QAbstractButton>(&root, QStringLiteral("submit")), Qt::LeftButton);
+        QTRY_VERIFY(game.InGame() && game.centre);
+        QVERIFY(game.map && game.village);
         QCOMPARE(game.centre->SlotCount(), 22);
         QCOMPARE(game.map->SlotCount(), 441);
         QVERIFY(!game.centre->Active() && !game.map->Active());
@@ -44,6 +53,7 @@ private Q_SLOTS:
         QCOMPARE(canvas->parentWidget(), &root);
         QCOMPARE(canvas->geometry(), root.rect());
         QVERIFY(!canvas->isHidden());
+        QCOMPARE(root.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).first(), canvas);
 
         // A stage shown in the game goes off with the login view; the canvas stays beneath it.
         game.centre->SetActive(true);
