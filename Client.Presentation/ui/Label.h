@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QLabel>
+#include <QList>
+#include <QPair>
 
 // A label that always shows plain text: markup in server or player text stays text.
 //
@@ -52,5 +55,14 @@ private:
     QRect TextRect(QRect contents) const;
     QMargins Room() const;
     int TextHeight(int textWidth) const;
+    // The shaped heights of the drawn text at the last few widths a layout asked for: shaping
+    // is the dearest step of a layout pass, and layouts ask the same widths again and again.
+    struct Heights {
+        QString text;
+        QFont font;
+        int direction = 0;
+        QList<QPair<int, int>> byWidth;
+    };
+    mutable Heights _heights;
     bool _isolated = false;
 };
