@@ -14,6 +14,7 @@
 #include "shell/GameAudio.h"
 #include "shell/PrefsTokenStore.h"
 #include "shell/WorldCardView.h"
+#include "ui/RootWindow.h"
 #include "ui/Assets.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
@@ -123,6 +124,11 @@ void GameApp::Enable()
     if (_root) {
         _root->setLayoutDirection(Qt::RightToLeft);
         _root->installEventFilter(this);
+        // The scale of the window as it is now, before the first view is built: the theme is
+        // then applied once, not again for every widget at the first settled size.
+        FitToScreen();
+        if (auto *root = qobject_cast<RootWindow *>(_root.data()))
+            root->Rescale();
     }
     connect(_api.get(), &ApiClient::ConnectionLost, this, &GameApp::ConnectionLost);
     _apiBaseUrl = settings.apiBaseUrl;

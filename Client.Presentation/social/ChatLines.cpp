@@ -169,10 +169,10 @@ QWidget *ChatScreen::ChatRow(const ChatLineState &line, bool together)
         bubbleStyle.Radius(20, sharp, 20, 20);
     if (line.MentionsMe) {
         Classes::Add(bubble, QStringLiteral("chat-mention"));
-        bubbleStyle.Background(Rgba(0.36, 0.27, 0.1, 0.85)).BorderWidth(3).BorderColour(ChatGold);
+        bubbleStyle.Background(UiKit::Rgba(0.36, 0.27, 0.1, 0.85)).BorderWidth(3).BorderColour(ChatGold);
         bubble->SetInset(QStringLiteral("13 19")); // the padding inside the border
     } else {
-        bubbleStyle.Background(mine ? Rgba(0.5, 0.37, 0.14, 0.95) : Rgba(1, 1, 1, 0.09));
+        bubbleStyle.Background(mine ? UiKit::Rgba(0.5, 0.37, 0.14, 0.95) : UiKit::Rgba(1, 1, 1, 0.09));
     }
     if (!mine && !together) {
         auto *writer = Text(WriterName(line), 21, RelationColour(line));
@@ -195,7 +195,7 @@ QWidget *ChatScreen::ChatRow(const ChatLineState &line, bool together)
             auto *quote = Wrapped(line.ReplyName + QStringLiteral(": ") + line.ReplyText, 19, ChatDim);
             Classes::Add(quote, QStringLiteral("chat-quote"));
             Style::Of(quote)
-                .Background(Rgba(0, 0, 0, 0.25))
+                .Background(UiKit::Rgba(0, 0, 0, 0.25))
                 .BorderWidth(0, 3, 0, 0)
                 .BorderColour(ChatGold)
                 .Padding(4, 10, 4, 10)
@@ -213,7 +213,7 @@ QWidget *ChatScreen::ChatRow(const ChatLineState &line, bool together)
         if (line.ReportId > 0) {
             auto *report = new Button(QStringLiteral("افتح التقرير"));
             report->setObjectName(QStringLiteral("chat-report-") + Id(line.Id));
-            UiKit::Chip(report, Rgba(0, 0, 0, 0.3), ChatGold);
+            UiKit::Chip(report, UiKit::Rgba(0, 0, 0, 0.3), ChatGold);
             const qint64 reportId = line.ReportId;
             QObject::connect(report, &QPushButton::clicked, report, [this, life = Life(), reportId] {
                 if (life.expired())
@@ -264,7 +264,7 @@ QWidget *ChatScreen::DayMark(qint64 at)
     auto *label = Text(text, 18, ChatDim);
     label->setObjectName(QStringLiteral("chat-day-label"));
     Element::IgnorePointer(label);
-    Style::Of(label).Background(Rgba(0, 0, 0, 0.35)).Padding(3, 14, 3, 14).Radius(12);
+    Style::Of(label).Background(UiKit::Rgba(0, 0, 0, 0.35)).Padding(3, 14, 3, 14).Radius(12);
     Element::Add(wrap, label);
     return wrap;
 }
@@ -276,10 +276,10 @@ QWidget *ChatScreen::SystemLine(const ChatLineState &line)
     Classes::Set(wrap, QStringLiteral("chat-system"));
     Style::Of(wrap).Margin(10, 0, 4, 0);
     wrap->setProperty(TopProperty, 10);
-    auto *label
-        = Wrapped(line.Text + QStringLiteral("  ·  ") + LocalTime(line.At), 19, Rgba(0.75, 0.85, 0.95, 1));
+    auto *label = Wrapped(
+        line.Text + QStringLiteral("  ·  ") + LocalTime(line.At), 19, UiKit::Rgba(0.75, 0.85, 0.95, 1));
     label->setAlignment(Qt::AlignCenter);
-    Style::Of(label).Background(Rgba(0.2, 0.27, 0.34, 0.6)).Padding(6, 16, 6, 16).Radius(16);
+    Style::Of(label).Background(UiKit::Rgba(0.2, 0.27, 0.34, 0.6)).Padding(6, 16, 6, 16).Radius(16);
     Element::Add(wrap, label);
     wrap->layout()->setAlignment(label, Qt::AlignHCenter);
     return wrap;
@@ -293,11 +293,11 @@ QWidget *ChatScreen::BroadcastLine(const ChatLineState &line)
     box->SetInset(QStringLiteral("10 16"));
     TopMargin(box, 12);
     Style::Of(box)
-        .Background(Rgba(0.42, 0.3, 0.08, 0.9))
+        .Background(UiKit::Rgba(0.42, 0.3, 0.08, 0.9))
         .BorderWidth(0, 5, 0, 0)
-        .BorderColour(Rgba(0.98, 0.8, 0.35, 1))
+        .BorderColour(UiKit::Rgba(0.98, 0.8, 0.35, 1))
         .Radius(12);
-    auto *title = Text(QStringLiteral("◆ ") + line.Name, 22, Rgba(0.98, 0.85, 0.45, 1));
+    auto *title = Text(QStringLiteral("◆ ") + line.Name, 22, UiKit::Rgba(0.98, 0.85, 0.45, 1));
     Style::Of(title).Bold();
     Element::Add(box, title);
     Element::Add(box, Wrapped(line.Text, 23, ChatInk));
@@ -317,7 +317,7 @@ QWidget *ChatScreen::Mark(const ChatLineState &line)
         .BorderColour(RelationColour(line))
         .Margin(0, 0, 0, 8)
         .NoShrink();
-    auto *letter = Text(Initial(line.Name), 26, Rgba(1, 1, 1, 1));
+    auto *letter = Text(Initial(line.Name), 26, UiKit::Rgba(1, 1, 1, 1));
     Style::Of(letter).Bold();
     letter->setAlignment(Qt::AlignCenter);
     Element::IgnorePointer(letter);
@@ -373,34 +373,34 @@ QString ChatScreen::WriterName(const ChatLineState &line)
 QColor ChatScreen::RelationColour(const ChatLineState &line)
 {
     if (line.Broadcast)
-        return Rgba(0.98, 0.8, 0.35, 1);
+        return UiKit::Rgba(0.98, 0.8, 0.35, 1);
     if (line.Relation == QLatin1String("own"))
-        return Rgba(0.98, 0.82, 0.45, 1);
+        return UiKit::Rgba(0.98, 0.82, 0.45, 1);
     if (line.Relation == QLatin1String("ally"))
-        return Rgba(0.5, 0.83, 1, 1);
+        return UiKit::Rgba(0.5, 0.83, 1, 1);
     if (line.Relation == QLatin1String("pact"))
-        return Rgba(0.6, 0.9, 0.55, 1);
+        return UiKit::Rgba(0.6, 0.9, 0.55, 1);
     if (line.Relation == QLatin1String("war"))
-        return Rgba(1, 0.48, 0.42, 1);
-    return Rgba(0.92, 0.9, 0.86, 1);
+        return UiKit::Rgba(1, 0.48, 0.42, 1);
+    return UiKit::Rgba(0.92, 0.9, 0.86, 1);
 }
 
 QColor ChatScreen::TribeColour(qint32 tribe)
 {
     static const QColor Colours[] = {
-        Rgba(0.55, 0.16, 0.14, 1),
-        Rgba(0.16, 0.3, 0.52, 1),
-        Rgba(0.2, 0.42, 0.22, 1),
-        Rgba(0.3, 0.28, 0.26, 1),
-        Rgba(0.3, 0.28, 0.26, 1),
-        Rgba(0.45, 0.3, 0.12, 1),
-        Rgba(0.35, 0.22, 0.45, 1),
-        Rgba(0.62, 0.48, 0.12, 1),
-        Rgba(0.5, 0.12, 0.2, 1),
-        Rgba(0.2, 0.36, 0.45, 1),
+        UiKit::Rgba(0.55, 0.16, 0.14, 1),
+        UiKit::Rgba(0.16, 0.3, 0.52, 1),
+        UiKit::Rgba(0.2, 0.42, 0.22, 1),
+        UiKit::Rgba(0.3, 0.28, 0.26, 1),
+        UiKit::Rgba(0.3, 0.28, 0.26, 1),
+        UiKit::Rgba(0.45, 0.3, 0.12, 1),
+        UiKit::Rgba(0.35, 0.22, 0.45, 1),
+        UiKit::Rgba(0.62, 0.48, 0.12, 1),
+        UiKit::Rgba(0.5, 0.12, 0.2, 1),
+        UiKit::Rgba(0.2, 0.36, 0.45, 1),
     };
     if (tribe < 1 || tribe > 10)
-        return Rgba(0.3, 0.28, 0.26, 1);
+        return UiKit::Rgba(0.3, 0.28, 0.26, 1);
     return Colours[tribe - 1];
 }
 
@@ -432,7 +432,7 @@ void ChatScreen::AddPlaces(QWidget *chips, const QString &text, qint64 id)
             continue;
         auto *chip = new Button(PlaceCaption(x, y));
         chip->setObjectName(QStringLiteral("chat-place-") + Id(id) + QStringLiteral("-") + Id(seen.size()));
-        UiKit::Chip(chip, Rgba(0, 0, 0, 0.3), ChatGold);
+        UiKit::Chip(chip, UiKit::Rgba(0, 0, 0, 0.3), ChatGold);
         QObject::connect(chip, &QPushButton::clicked, chip, [this, life = Life(), x, y] {
             if (life.expired())
                 return;
@@ -465,7 +465,7 @@ QPushButton *ChatScreen::ChatAct(const QString &name, const QString &text, std::
 {
     auto *chip = new Button(text);
     chip->setObjectName(name);
-    UiKit::Chip(chip, Rgba(1, 1, 1, 0.1), ChatInk);
+    UiKit::Chip(chip, UiKit::Rgba(1, 1, 1, 0.1), ChatInk);
     QObject::connect(chip, &QPushButton::clicked, chip, [click] {
         if (click)
             click();

@@ -39,9 +39,9 @@ const QHash<QString, QString> ChatScreen::ChannelNames {
     { QStringLiteral("alliance"), QStringLiteral("التحالف") },
     { QStringLiteral("leaders"), QStringLiteral("القادة") },
 };
-const QColor ChatScreen::ChatGold = Rgba(0.88, 0.70, 0.36, 1);
-const QColor ChatScreen::ChatInk = Rgba(0.96, 0.93, 0.86, 1);
-const QColor ChatScreen::ChatDim = Rgba(0.78, 0.72, 0.62, 0.85);
+const QColor ChatScreen::ChatGold = UiKit::Rgba(0.88, 0.70, 0.36, 1);
+const QColor ChatScreen::ChatInk = UiKit::Rgba(0.96, 0.93, 0.86, 1);
+const QColor ChatScreen::ChatDim = UiKit::Rgba(0.78, 0.72, 0.62, 0.85);
 const QRegularExpression ChatScreen::Coordinates(
     QStringLiteral("\\(?\\s*(-?\\d{1,3})\\s*\\|\\s*(-?\\d{1,3})\\s*\\)?"));
 
@@ -124,6 +124,8 @@ QCoro::Task<void> ChatScreen::LoadAsync(QString panel, qint64 slot)
         ShowChatScreen();
         co_return;
     }
+    if (HostGone(_host))
+        co_return;
     auto life = Life();
     auto result = co_await _host->Api()->NotifyAsync(_host->Ct());
     if (life.expired())
@@ -148,7 +150,7 @@ void ChatScreen::ShowChatScreen()
     _host->Run([this] { return LoadChatAsync(); });
     QPointer<QWidget> guard = overlay;
     ElementTimer::Every(overlay, ChatPollMs, [this, life = Life(), guard] {
-        if (life.expired() || !_chatShown || !guard || !guard->parentWidget())
+        if (life.expired() || !_chatShown || !guard || !guard->parentWidget() || HostGone(_host))
             return false;
         if (!_chatPolling)
             _host->Run([this] { return PollAsync(); });
@@ -160,6 +162,8 @@ void ChatScreen::ShowChatScreen()
 
 QCoro::Task<void> ChatScreen::LoadChatAsync()
 {
+    if (HostGone(_host))
+        co_return;
     auto life = Life();
     auto result = co_await _host->Api()->ChatAsync(0, _chatChannel, _host->Ct());
     if (life.expired())
@@ -215,26 +219,19 @@ QCoro::Task<void> ChatScreen::LoadChatAsync()
 
 QCoro::Task<void> ChatScreen::PollAsync()
 {
-    if (_chatPolling || !_chatShown)
+    if (_chatPolling || !_chatShown || HostGone(_host))
         co_return;
     auto life = Life();
-    _chatPolling = true;
+    FlagDown down { life, _chatPolling };
     const qint64 since = _chatLast;
     const QString channel = _chatChannel;
-    std::optional<ApiResult<ChatPageResponse>> got;
-    try {
-        got = co_await _host->Api()->ChatAsync(since, channel, _host->Ct());
-    } catch (...) {
-        if (!life.expired())
-            _chatPolling = false;
-        throw;
-    }
+    const auto got = co_await _host->Api()->ChatAsync(since, channel, _host->Ct());
     if (life.expired())
         co_return;
-    _chatPolling = false;
-    if (!got->Ok() || !_chatShown || _chatLast != since || _chatChannel != channel)
+    down.Done();
+    if (!got.Ok() || !_chatShown || _chatLast != since || _chatChannel != channel)
         co_return;
-    const ChatPageResponse page = got->Value().value_or(ChatPageResponse {});
+    const ChatPageResponse page = got.Value().value_or(ChatPageResponse {});
     TakeChannels(page);
     RedrawTabs();
     if (page.Messages.isEmpty())
@@ -384,33 +381,6 @@ bool ChatScreen::Unread(const QString &channel) const
     return _chatLatest.contains(channel) && _chatLatest.value(channel) > Seen(channel);
 }
 
-// ---- the orb and the notifications panel (drawn by their own screens' code) ----
-
-void ChatScreen::MakeBar()
-{
-    _chatScreen = nullptr;
-    _chatShown = false;
-    _host->ForgetStore();
-    _barPrimed = false;
-}
-
-QCoro::Task<void> ChatScreen::PollBarAsync()
-{
-    co_return;
-}
-
-void ChatScreen::PickBarChannel(const QString &channel)
-{
-    _barChannel = channel;
-    _barLast = 0;
-    _barLines.clear();
-    DrawBar();
-}
-
-void ChatScreen::DrawBar() { }
-
-void ChatScreen::DrawNotify(const QList<NotifyItemState> &) { }
-
 // ---- the overlay ----
 
 QWidget *ChatScreen::BuildChatScreen()
@@ -421,7 +391,7 @@ QWidget *ChatScreen::BuildChatScreen()
 
     auto *shade = new Box;
     shade->setObjectName(QStringLiteral("chat-shade"));
-    Style::Of(shade).Background(Rgba(0, 0, 0, 0.45)).Fill();
+    Style::Of(shade).Background(UiKit::Rgba(0, 0, 0, 0.45)).Fill();
     Tap::On(shade, [this, life = Life()] {
         if (!life.expired())
             Close();
@@ -433,9 +403,9 @@ QWidget *ChatScreen::BuildChatScreen()
     panel->setAttribute(Qt::WA_NoMousePropagation);
     Style::Of(panel).MaxSize(940, -1);
     Style::Of(panel)
-        .Background(Rgba(0.09, 0.07, 0.05, 0.97))
+        .Background(UiKit::Rgba(0.09, 0.07, 0.05, 0.97))
         .BorderWidth(0, 3, 0, 0)
-        .BorderColour(Alpha(ChatGold, 0.85))
+        .BorderColour(UiKit::WithAlpha(ChatGold, 0.85))
         .Place(PanelEdges());
     Element::Add(screen, panel);
     Element::SetTranslate(panel, -940, 0);
@@ -458,9 +428,9 @@ QWidget *ChatScreen::BuildChatScreen()
     Style::Of(head)
         .NoShrink()
         .Padding(12, 16, 12, 16)
-        .Background(Rgba(0.17, 0.12, 0.08, 1))
+        .Background(UiKit::Rgba(0.17, 0.12, 0.08, 1))
         .BorderWidth(0, 0, 2, 0)
-        .BorderColour(Alpha(ChatGold, 0.5));
+        .BorderColour(UiKit::WithAlpha(ChatGold, 0.5));
     auto *title = new Label(QStringLiteral("الدردشة"));
     Element::IgnorePointer(title);
     Style::Of(title).FontSize(32).Bold().Colour(ChatGold).Margin(0, 0, 0, 18);
@@ -490,9 +460,9 @@ QWidget *ChatScreen::BuildChatScreen()
 
     auto *scroll = new ScrollView;
     scroll->setObjectName(QStringLiteral("chat-scroll"));
-    Style::Of(scroll).Grow(1).Background(Rgba(0, 0, 0, 0));
-    Style::Of(scroll->viewport()).Background(Rgba(0, 0, 0, 0));
-    Style::Of(scroll->Content()).Background(Rgba(0, 0, 0, 0));
+    Style::Of(scroll).Grow(1).Background(UiKit::Rgba(0, 0, 0, 0));
+    Style::Of(scroll->viewport()).Background(UiKit::Rgba(0, 0, 0, 0));
+    Style::Of(scroll->Content()).Background(UiKit::Rgba(0, 0, 0, 0));
     auto *list = new Box;
     list->setObjectName(QStringLiteral("chat-list"));
     list->SetInset(QStringLiteral("10 14"));
@@ -521,9 +491,9 @@ QWidget *ChatScreen::Composer()
     compose->SetInset(QStringLiteral("10 14"));
     Style::Of(compose)
         .NoShrink()
-        .Background(Rgba(0.15, 0.11, 0.07, 1))
+        .Background(UiKit::Rgba(0.15, 0.11, 0.07, 1))
         .BorderWidth(1, 0, 0, 0)
-        .BorderColour(Alpha(ChatGold, 0.35));
+        .BorderColour(UiKit::WithAlpha(ChatGold, 0.35));
 
     auto *about = Box::Row();
     about->setObjectName(QStringLiteral("chat-about"));
@@ -539,7 +509,7 @@ QWidget *ChatScreen::Composer()
     Style::Of(field->Editor())
         .FontSize(24)
         .MinHeight(64)
-        .Background(Rgba(1, 1, 1, 0.08))
+        .Background(UiKit::Rgba(1, 1, 1, 0.08))
         .Colour(ChatInk)
         .Radius(30)
         .Padding(0, 18, 0, 18)
@@ -549,7 +519,7 @@ QWidget *ChatScreen::Composer()
         const QString place = QStringLiteral("(") + QString::number(village->X) + QStringLiteral("|")
             + QString::number(village->Y) + QStringLiteral(")");
         auto *here = UiKit::RoundButton(QStringLiteral("chat-here"), QStringLiteral("موقعي"),
-            Rgba(1, 1, 1, 0.1), ChatGold, [text, place] {
+            UiKit::Rgba(1, 1, 1, 0.1), ChatGold, [text, place] {
                 if (text)
                     text->SetValue(PlaceText(text->Value(), place));
             });
@@ -577,7 +547,7 @@ QWidget *ChatScreen::Composer()
 
 QPushButton *ChatScreen::HeadButton(const QString &name, const QString &text, std::function<void()> click)
 {
-    auto *b = UiKit::RoundButton(name, text, Rgba(1, 1, 1, 0.08), ChatInk, std::move(click));
+    auto *b = UiKit::RoundButton(name, text, UiKit::Rgba(1, 1, 1, 0.08), ChatInk, std::move(click));
     // The margin lies inside the fixed width: the round face stays 64 across.
     Style::Of(b).Width(72);
     Style::Of(b).Margin(0, 8, 0, 0);
@@ -591,8 +561,8 @@ QWidget *ChatScreen::Banner(const QString &name, const QString &text)
     l->setWordWrap(true);
     Style::Of(l)
         .FontSize(21)
-        .Colour(Rgba(1, 0.85, 0.8, 1))
-        .Background(Rgba(0.45, 0.12, 0.1, 0.85))
+        .Colour(UiKit::Rgba(1, 0.85, 0.8, 1))
+        .Background(UiKit::Rgba(0.45, 0.12, 0.1, 0.85))
         .Padding(8, 16, 8, 16);
     return l;
 }
@@ -614,7 +584,7 @@ void ChatScreen::DrawAbout(QWidget *about)
     Element::Add(about, label);
     auto *drop = new Button(QStringLiteral("×"));
     drop->setObjectName(QStringLiteral("chat-about-drop"));
-    UiKit::Chip(drop, Rgba(1, 1, 1, 0.1), ChatInk);
+    UiKit::Chip(drop, UiKit::Rgba(1, 1, 1, 0.1), ChatInk);
     QObject::connect(drop, &QPushButton::clicked, drop, [this, life = Life()] {
         if (life.expired())
             return;
@@ -645,7 +615,7 @@ void ChatScreen::RedrawTabs()
         tab->setObjectName(QStringLiteral("chat-tab-") + id);
         if (open)
             Classes::Add(tab, QStringLiteral("selected"));
-        UiKit::Chip(tab, open ? ChatGold : Rgba(1, 1, 1, 0.08),
+        UiKit::Chip(tab, open ? ChatGold : UiKit::Rgba(1, 1, 1, 0.08),
             open         ? DarkInk()
                 : called ? ChatGold
                          : ChatInk);
@@ -721,9 +691,9 @@ QCoro::Task<void> ChatScreen::ShowIgnoredAsync()
     list->setObjectName(QStringLiteral("chat-ignored-list"));
     list->SetInset(QStringLiteral("10 16"));
     Style::Of(list)
-        .Background(Rgba(0.13, 0.1, 0.07, 1))
+        .Background(UiKit::Rgba(0.13, 0.1, 0.07, 1))
         .BorderWidth(0, 0, 1, 0)
-        .BorderColour(Alpha(ChatGold, 0.3));
+        .BorderColour(UiKit::WithAlpha(ChatGold, 0.3));
     auto *heading = new Label(QStringLiteral("المتجاهَلون"));
     Element::IgnorePointer(heading);
     Style::Of(heading).FontSize(22).Bold().Colour(ChatGold);
@@ -743,7 +713,7 @@ QCoro::Task<void> ChatScreen::ShowIgnoredAsync()
         Element::Add(row, name);
         auto *release = new Button(QStringLiteral("إلغاء التجاهل"));
         release->setObjectName(QStringLiteral("chat-unignore-") + QString::number(p.PlayerId));
-        UiKit::Chip(release, Rgba(1, 1, 1, 0.1), ChatGold);
+        UiKit::Chip(release, UiKit::Rgba(1, 1, 1, 0.1), ChatGold);
         const qint64 id = p.PlayerId;
         QPointer<QAbstractButton> guard = release;
         QObject::connect(release, &QPushButton::clicked, release, [this, life, guard, id] {

@@ -58,6 +58,11 @@ public:
     QCoro::Task<void> PollBarAsync();
     void PickBarChannel(const QString &channel);
     void DrawBar();
+    void TellMentions();
+    void Preview(const ChatLineState &line);
+    static QWidget *BarLine(const ChatLineState &line);
+    // Puts the bubble beside the orb (it lives in "village": Qt clips a child to its parent).
+    void PlaceBubble();
     // The notifications panel.
     void DrawNotify(const QList<NotifyItemState> &items);
 
@@ -115,6 +120,9 @@ public:
     qint64 ReplyTo() const { return _chatReplyTo; }
     qint64 SharedReport() const { return _chatReport; }
     const QStringList &OpenChannels() const { return _chatOpen; }
+    const QString &BarChannel() const { return _barChannel; }
+    qint64 BarCursor() const { return _barLast; }
+    const QList<ChatLineState> &BarLines() const { return _barLines; }
 
 private:
     std::weak_ptr<char> Life() const { return _life; }
@@ -151,6 +159,8 @@ private:
     qint64 _previewed = 0;
     qint32 _previewTicket = 0;
     QHash<QString, qint64> _chatMention;
+    // Counts the orbs built: a poll started for an earlier orb is dropped.
+    qint32 _barMade = 0;
 
     std::shared_ptr<char> _life = std::make_shared<char>(0);
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ApiResult.h"
+#include "shell/UiKit.h"
+#include "village/IScreenHost.h"
 #include "village/VillageTables.h"
 #include "ui/Style.h"
 
@@ -12,26 +14,16 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 // Small helpers of the chat's drawing code.
 namespace chattext {
 
-inline QColor Rgba(double r, double g, double b, double a)
-{
-    return QColor::fromRgbF(float(r), float(g), float(b), float(a));
-}
-
-inline QColor Alpha(QColor c, double a)
-{
-    c.setAlphaF(float(a));
-    return c;
-}
-
 // The dark ink on gold.
 inline QColor DarkInk()
 {
-    return Rgba(0.14, 0.11, 0.08, 1);
+    return UiKit::Rgba(0.14, 0.11, 0.08, 1);
 }
 
 // Undoes a round button's fixed width: it takes the width of its caption.
@@ -99,6 +91,66 @@ inline QWidget *ChildNamed(const QWidget *w, const QString &name)
 inline QString WarReason(const ApiOutcome &r)
 {
     return VillageTables::WarReason(r);
+}
+
+} // namespace chattext
+
+namespace chattext {
+
+// The game has gone (a restart released the API client or stopped its token): background work
+// ends instead of calling the server.
+inline bool HostGone(const IScreenHost *host)
+{
+    return !host->Api() || host->Ct().stop_requested();
+}
+
+// Lowers an in-flight flag when a poll ends, however it ends, unless its owner has gone.
+class FlagDown {
+public:
+    FlagDown(std::weak_ptr<char> life, bool &flag)
+        : _life(std::move(life))
+        , _flag(&flag)
+    {
+        flag = true;
+    }
+    ~FlagDown() { Done(); }
+    // Lowers it now (a poll that may start the next one lowers its own flag first).
+    void Done()
+    {
+        if (_flag && !_life.expired())
+            *_flag = false;
+        _flag = nullptr;
+    }
+    FlagDown(const FlagDown &) = delete;
+    FlagDown &operator=(const FlagDown &) = delete;
+
+private:
+    std::weak_ptr<char> _life;
+    bool *_flag;
+};
+
+// Keeps an overlay of the view under the work sheet (placed elements stack in the order added).
+inline void UnderSheet(QWidget *w)
+{
+    if (!w || !w->parentWidget())
+        return;
+    for (QWidget *sibling : w->parentWidget()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        if (sibling->objectName() == QLatin1String("work-sheet")) {
+            w->stackUnder(sibling);
+            return;
+        }
+}
+
+// A server word used in a style class: letters, digits, "-" and "_" only, so that it stays one
+// class word.
+inline QString ClassWord(const QString &word)
+{
+    QString out;
+    for (const QChar c : word)
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'-'
+            || c == u'_')
+            out += c;
+    return out;
 }
 
 } // namespace chattext

@@ -126,17 +126,38 @@ int Label::TextHeight(int textWidth) const
     return result;
 }
 
+int Label::NaturalWidth(const QString &shown) const
+{
+    if (_measuredWidth >= 0 && _measured == shown && _measuredDirection == layoutDirection()
+        && _measuredFont == font())
+        return _measuredWidth;
+    // Measured as drawn and rounded up: a width a fraction short wraps or elides the last letter.
+    int width = 0;
+    for (const QString &line : shown.split(QLatin1Char('\n'))) {
+        QTextLayout layout(line, font());
+        layout.setTextOption(Option(layoutDirection(), Qt::AlignLeft, false));
+        layout.beginLayout();
+        QTextLine laid = layout.createLine();
+        if (laid.isValid()) {
+            laid.setLineWidth(1e6);
+            width = qMax(width, int(std::ceil(laid.naturalTextWidth())));
+        }
+        layout.endLayout();
+    }
+    _measured = shown;
+    _measuredFont = font();
+    _measuredDirection = layoutDirection();
+    _measuredWidth = width;
+    return width;
+}
+
 QSize Label::sizeHint() const
 {
     if (!Ours())
         return QLabel::sizeHint();
     const QString shown = Drawn();
     const QFontMetrics fm(font());
-    // Rounded up: a width rounded down makes the label elide its own text.
-    const QFontMetricsF exact(font());
-    int width = 0;
-    for (const QString &line : shown.split(QLatin1Char('\n')))
-        width = qMax(width, int(std::ceil(exact.horizontalAdvance(line))));
+    int width = NaturalWidth(shown);
     const QMargins room = Room();
     if (wordWrap()) {
         // A paragraph prefers a readable measure; the layout gives it its real width.

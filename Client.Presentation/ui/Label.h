@@ -55,6 +55,8 @@ private:
     QRect TextRect(QRect contents) const;
     QMargins Room() const;
     int TextHeight(int textWidth) const;
+    // The widest line as laid out for drawing, rounded up; kept for the last text and font.
+    int NaturalWidth(const QString &shown) const;
     // The shaped heights of the drawn text at the last few widths a layout asked for: shaping
     // is the dearest step of a layout pass, and layouts ask the same widths again and again.
     struct Heights {
@@ -65,4 +67,8 @@ private:
     };
     mutable Heights _heights;
     bool _isolated = false;
+    mutable QString _measured;
+    mutable QFont _measuredFont;
+    mutable Qt::LayoutDirection _measuredDirection = Qt::LeftToRight;
+    mutable int _measuredWidth = -1;
 };

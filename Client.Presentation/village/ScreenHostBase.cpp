@@ -114,10 +114,13 @@ void ScreenHostBase::FindView()
         stage->lower();
     Lift(Element::Q(_view, QStringLiteral("work-sheet")), Span(px0, px0));
     Lift(Element::Q(_view, QStringLiteral("work-panel")), Span(Length::Pct(12), px0));
-    Lift(Element::Q(_view, QStringLiteral("field-sheet")), Span(std::nullopt, px0));
-    Lift(Element::Q(_view, QStringLiteral("build-sheet")), Span(Length::Pct(30), px0));
+    Lift(Element::Q(_view, QStringLiteral("field-sheet")), Span(px0, px0));
+    Lift(Element::Q(_view, QStringLiteral("field-card")), Span(std::nullopt, px0));
+    Lift(Element::Q(_view, QStringLiteral("build-sheet")), Span(px0, px0));
+    Lift(Element::Q(_view, QStringLiteral("build-panel")), Span(Length::Pct(30), px0));
     // The sheets' lists start at the top.
-    for (const char *name : { "work-body", "build-list", "work-running", "work-list", "work-soon" })
+    for (const char *name :
+        { "work-body", "build-body", "build-list", "build-soon", "work-running", "work-list", "work-soon" })
         if (QWidget *list = Element::Q(_view, QString::fromLatin1(name)); list && list->layout())
             list->layout()->setAlignment(Qt::AlignTop);
     // Closed and empty until something opens or fills them.

@@ -37,39 +37,12 @@
 #include <QHBoxLayout>
 #include <QEvent>
 #include <QLabel>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace {
-
-// A press on the shade itself, not on anything inside it.
-class ShadePress : public QObject {
-public:
-    ShadePress(QWidget *shade, std::function<void()> act)
-        : QObject(shade)
-        , _act(std::move(act))
-    {
-        shade->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *shade = static_cast<QWidget *>(watched);
-            const auto *press = static_cast<QMouseEvent *>(event);
-            if (!shade->childAt(press->position().toPoint()))
-                _act();
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> _act;
-};
 
 // The live channel's handler: the newest screen's OnLive; a retiring screen knows it by its owner.
 struct LiveHandler {
@@ -153,7 +126,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
             });
     MakeSignal();
     MakeArmyTabs();
-    WireWork();
+    WireSheet();
     MakeChatBar();
     MakeMap();
     GameAudio::Village(true);
@@ -457,14 +430,6 @@ void VillageScreen::OpenAlliance(std::optional<qint64> allianceId)
     Alliance().Open(allianceId);
 }
 
-void VillageScreen::OpenMap(std::optional<qint64>, std::optional<qint64>, std::optional<qint64>)
-{
-    ShowMapLayer(true);
-    CloseSheet();
-    CloseBuildSheet();
-    CloseWork();
-}
-
 QCoro::Task<void> VillageScreen::SelectVillageAsync(qint64 id)
 {
     _villageId = id;
@@ -552,30 +517,6 @@ void VillageScreen::OpenChat(qint64 shareReport)
     Chat().Open(shareReport);
 }
 
-void VillageScreen::ReturnAfterSend()
-{
-    if (_cellBack > 0 && _inMap) {
-        CloseWork();
-        return;
-    }
-    OpenWar(QString(Panels::Rally));
-}
-
-void VillageScreen::Act(const CellCardResponse &cell, const QString &kind)
-{
-    const bool send = kind == QLatin1String("send") || kind == QLatin1String("settle")
-        || kind == QLatin1String("explore") || kind == QLatin1String("raid");
-    if (send) {
-        _sendTo = std::make_pair(cell.X, cell.Y);
-        if (kind == QLatin1String("raid"))
-            _sendKind = 4;
-        OpenWork(QStringLiteral("send"), RallySlot, QStringLiteral("نقطة التجمّع"));
-        _cellBack = cell.Id;
-    } else if (kind == QLatin1String("trade")) {
-        SendMerchants(cell.X, cell.Y);
-    }
-}
-
 void VillageScreen::CloseOverlays()
 {
     if (_chatView && _chatView->IsShown())
@@ -645,11 +586,10 @@ void VillageScreen::WireWork()
         };
     };
     auto click = [this](const char *name, std::function<void()> fn) {
-        if (auto *b = qobject_cast<QAbstractButton *>(Find(QString::fromLatin1(name))))
-            connect(b, &QAbstractButton::clicked, this, std::move(fn));
+        OnClick(QString::fromLatin1(name), std::move(fn));
     };
     if (QWidget *shade = Find(QStringLiteral("work-sheet")))
-        new ShadePress(shade, act(&VillageScreen::CloseWork));
+        OnShadePress(shade, act(&VillageScreen::CloseWork));
     click("work-close", act(&VillageScreen::CloseWork));
     click("work-back", act(&VillageScreen::BackStep));
     click("work-soon-toggle", [self] {
@@ -658,8 +598,6 @@ void VillageScreen::WireWork()
         if (QWidget *soon = self->Find(QStringLiteral("work-soon")))
             Element::SetDisplayed(soon, !Element::Displayed(soon));
     });
-    click("field-close", act(&VillageScreen::CloseSheet));
-    click("build-close", act(&VillageScreen::CloseBuildSheet));
     click("field-panel-button", [self] {
         if (!self)
             return;
@@ -755,52 +693,11 @@ void VillageScreen::OpenCrops()
     MapViews().OpenCrops();
 }
 
-void VillageScreen::SendMerchants(qint64 x, qint64 y)
-{
-    const qint32 slot = MarketSlot();
-    if (slot == 0) {
-        Toast(QStringLiteral("قم ببناء السوق أوّلًا."));
-        return;
-    }
-    Market().SendTo(x, y);
-    CloseWork();
-    OpenMarket(QString(Panels::Market), slot);
-}
-
 // ---- the village view's own members ----
 
 void VillageScreen::DrawFields(const VillageOverviewResponse &) { }
 void VillageScreen::DrawCentre(const VillageOverviewResponse &) { }
 void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &) { }
-
-void VillageScreen::OpenCard(const FieldState &state)
-{
-    _sheetSlot = state.Slot;
-    if (auto *name = qobject_cast<QLabel *>(Find(QStringLiteral("field-name"))))
-        name->setText(state.Name);
-    if (QWidget *sheet = Find(QStringLiteral("field-sheet")))
-        Element::SetDisplayed(sheet, true);
-}
-
-void VillageScreen::OpenBuildSheet(qint32 slot)
-{
-    _buildSlot = slot;
-    if (QWidget *sheet = Find(QStringLiteral("build-sheet")))
-        Element::SetDisplayed(sheet, true);
-}
-
-void VillageScreen::ShowField(QWidget *, const FieldState &state)
-{
-    OpenCard(state);
-}
-
-void VillageScreen::ShowSlot(QWidget *, const FieldState &state)
-{
-    if (state.ItemId == 0)
-        OpenBuildSheet(state.Slot);
-    else
-        OpenCard(state);
-}
 
 void VillageScreen::ShowCentre(bool centre)
 {
@@ -813,11 +710,6 @@ void VillageScreen::ShowCentre(bool centre)
 void VillageScreen::TapMenu(QWidget *, const FieldState &) { }
 
 void VillageScreen::PlaceStage() { }
-
-void VillageScreen::ShowMapLayer(bool on)
-{
-    _inMap = on;
-}
 
 void VillageScreen::PlaceMap(int, int) { }
 
@@ -932,6 +824,8 @@ void VillageScreen::OpenHelp(qint32 tab, qint32 sub)
 
 void VillageScreen::OpenStatistics(qint32 tab, qint64 page)
 {
+    // Every way in from the village view starts on all tribes.
+    Statistics().ResetTribe();
     Statistics().Open(tab, page);
 }
 

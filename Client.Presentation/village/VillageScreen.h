@@ -1,10 +1,12 @@
 #pragma once
 
+#include "MilitaryRecords.h"
 #include "VillageRecords.h"
 #include "village/ScreenHostBase.h"
 #include "village/VillageTables.h"
 
 #include <QObject>
+#include <QPointF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -147,9 +149,11 @@ public:
     void DrawCentre(const VillageOverviewResponse &village);
     void DrawTownBubbles(const VillageOverviewResponse &village);
     void OpenCard(const FieldState &state);
-    void OpenBuildSheet(qint32 slot);
-    void ShowField(QWidget *badge, const FieldState &state);
-    void ShowSlot(QWidget *badge, const FieldState &state);
+    void OpenBuildSheet(qint32 slot, const QString &name);
+    // A tap on a field's badge or bubble (0-based index): its tap menu.
+    void ShowField(qint32 index);
+    // A tap on a centre slot's badge or bubble: the tap menu of a building, the build sheet of a site.
+    void ShowSlot(qint32 slot);
     void ShowCentre(bool centre);
     void TapMenu(QWidget *badge, const FieldState &state);
     void PlaceStage();
@@ -157,6 +161,27 @@ public:
     void PlaceMap(int width, int height);
     QAbstractButton *MapButton(const QString &name, const QString &text, std::function<void()> clicked);
     void MakeMap();
+
+    // ---- field and build sheets ----
+    // Wires both sheets once, then the work sheet (WireWork).
+    void WireSheet();
+    QCoro::Task<void> LoadFieldAsync(qint32 slot);
+    void ShowAbout(bool about);
+    QCoro::Task<void> UpgradeAsync(bool withGold);
+    QAbstractButton *NpcButton();
+    QAbstractButton *MasterButton();
+    // The master builder takes the order over for these blocks, for gold-club members.
+    bool CanHold(const QString &block) const;
+    QCoro::Task<void> HoldAsync(QAbstractButton *button, qint32 slot, qint32 itemId);
+    QCoro::Task<void> LoadBuildAsync(qint32 slot);
+    QWidget *Option(qint32 slot, const NewBuildingOption &option);
+    static QWidget *Soon(const SoonBuildingOption &option);
+    QCoro::Task<void> BuildAsync(
+        QAbstractButton *button, qint32 slot, qint32 itemId, bool free, QString name);
+    qint32 SheetSlot() const { return _sheetSlot; }
+    qint32 BuildSlot() const { return _buildSlot; }
+    // Runs act on a press on the shade itself, not on anything it holds.
+    static void OnShadePress(QWidget *shade, std::function<void()> act);
 
     // ---- forwarders to the feature screens ----
     bool AllianceBack();
@@ -207,6 +232,23 @@ public:
     MapViewsScreen &MapViews();
     WarScreen &War();
 
+    // ---- map layer, map tap menu and cell actions ----
+    // Opens the tap menu of a map cell at a position on the root.
+    void MapTapMenu(qint64 cellId, QPointF at);
+    static QAbstractButton *TapButton(const QString &name, const QString &text, bool primary);
+    // Opens the rally point's send form for the cell (kind 4 for a raid).
+    void SendFromCell(const CellCardResponse &cell, std::optional<qint32> kind);
+    // Closes the open tap menu, of the map or of a village stage.
+    void CloseTapMenu();
+    QWidget *TapMenuShown() const { return _tapMenu; }
+    // Asks for the window around the centre or cell (none: the server's choice) and draws the newest reply.
+    QCoro::Task<void> LoadMapAsync(
+        std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell = std::nullopt);
+    void DrawMap(const MapWindowResponse &window);
+    bool InMap() const { return _inMap; }
+    std::optional<qint64> MapX() const { return _mapX; }
+    std::optional<qint64> MapY() const { return _mapY; }
+
 protected:
     void CloseOverlays() override;
 
@@ -249,6 +291,11 @@ private:
     bool _banShown = false;
     static bool _heroArgUsed;
 
+    // ---- field and build sheets ----
+    void OnClick(const QString &name, std::function<void()> act);
+    // The cost of the field sheet's slot, handed to the NPC exchange.
+    std::optional<QList<CostState>> _npcCost;
+
     std::unique_ptr<AllianceScreen> _alliance;
     std::unique_ptr<BroadcastLayer> _broadcastLayer;
     std::unique_ptr<ChatScreen> _chatView;
@@ -264,4 +311,11 @@ private:
     std::unique_ptr<ProfileScreen> _profile;
     std::unique_ptr<WarScreen> _war;
     std::unique_ptr<WorldScreen> _world;
+
+    // ---- map layer, map tap menu and cell actions ----
+    QPointer<QWidget> _tapMenu;
+    std::optional<qint64> _mapX;
+    std::optional<qint64> _mapY;
+    std::optional<MapWindowResponse> _mapWindow;
+    qint32 _mapAsked = 0;
 };

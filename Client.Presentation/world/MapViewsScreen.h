@@ -1,20 +1,41 @@
 #pragma once
 
+#include "MilitaryRecords.h"
+
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
+
 class IScreenHost;
+class QAbstractButton;
+class QWidget;
 
 // The map's work panels: the cell card "cell" (the cell id in the slot) and the crop finder.
-class MapViewsScreen {
+class MapViewsScreen : public QObject {
 public:
     explicit MapViewsScreen(IScreenHost *host);
+    ~MapViewsScreen() override;
+    MapViewsScreen(const MapViewsScreen &) = delete;
+    MapViewsScreen &operator=(const MapViewsScreen &) = delete;
 
     void OpenCell(qint64 cellId);
     void OpenCrops();
     QCoro::Task<void> LoadAsync(QString panel, qint64 slot);
 
+    void DrawCell(const CellCardResponse &cell);
+    void DrawCrops();
+    // Draws only into results, and only while the crop finder is open.
+    QCoro::Task<void> SearchCropsAsync(
+        QPointer<QAbstractButton> search, QPointer<QWidget> results, CropfinderRequest request);
+    static QAbstractButton *OptionButton(
+        const QString &name, const QString &text, bool enabled, std::function<void()> clicked);
+
 private:
+    QWidget *Find(const QString &name) const;
+
     IScreenHost *_host;
 };

@@ -2,8 +2,12 @@
 #include "ui/Element.h"
 #include "ui/Label.h"
 #include "ui/RootWindow.h"
+#include "ui/Scale.h"
+#include "ui/Style.h"
 
 #include <QImage>
+#include <QLayout>
+#include <QSpacerItem>
 #include <QTextLayout>
 #include <QtTest>
 
@@ -139,6 +143,141 @@ private slots:
             QVERIFY2(first > 150, qPrintable(QString::number(first)));
         else
             QVERIFY2(last < 150, qPrintable(QString::number(last)));
+    }
+
+    // The box of the label's own style (padding, border, margin) is room the text cannot use:
+    // a one-line label at its size hint shows its whole text.
+    void styleBoxCountsInTheSizeHint_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("across");
+        QTest::newRow("padding") << "padding: 6px 14px;" << 28;
+        QTest::newRow("kit style") << "kit" << 24; // Style padding 12 each side
+        QTest::newRow("border and padding") << "border: 3px solid red; padding: 4px;" << 14;
+        QTest::newRow("margin") << "margin: 0 9px;" << 18;
+        QTest::newRow("all three") << "margin: 2px; border: 1px solid red; padding: 0 5px;" << 16;
+    }
+    void styleBoxCountsInTheSizeHint()
+    {
+        QFETCH(QString, style);
+        QFETCH(int, across);
+        RootWindow root;
+        root.resize(1080, 400);
+        auto *label = new Label(QStringLiteral("في قريته"));
+        if (style == "kit") {
+            Style st = Style::Of(label);
+            st.FontSize(17).Bold().Background(QColor(Qt::red));
+            st.Padding(3, 12, 3, 12);
+        } else {
+            label->setStyleSheet(style);
+        }
+        auto *row = new Box(Box::Kind::Row);
+        Element::Add(row, label);
+        row->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding));
+        Element::Add(&root, row);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        // Inline lengths are scaled with the panel; the sheets above are written as they are.
+        const double k = style == "kit" ? Scale::Current() : 1.0;
+        const int text = QFontMetrics(label->font()).horizontalAdvance(label->text());
+        QVERIFY2(label->sizeHint().width() >= text + int(across * k),
+            qPrintable(QString::number(label->sizeHint().width())));
+        // Given just its size hint, the label shows its whole text.
+        row->layout()->setEnabled(false);
+        label->resize(label->sizeHint());
+        QCOMPARE(label->ShownText(), label->text());
+    }
+
+    // A wrapping label given its size hint's width lays its text out on one line: the width
+    // it asks for is the width the text takes when drawn, never a hair less.
+    void wrappedLabelFitsItsHint_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("px");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("heading") << QStringLiteral("الصفات") << 24 << true;
+        QTest::newRow("two words") << QStringLiteral("القوّة القتاليّة") << 20 << true;
+        QTest::newRow("reward") << QStringLiteral("مكافأة الدفاع") << 20 << true;
+        QTest::newRow("numbers") << QStringLiteral("12,500 / 15,000 خبرة") << 17 << false;
+        QTest::newRow("latin") << QStringLiteral("Desert & Steel") << 19 << false;
+    }
+    void wrappedLabelFitsItsHint()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, px);
+        QFETCH(bool, bold);
+        for (const double size : { double(px), px * 0.5, px * 0.39 }) {
+            Label label(text);
+            label.setLayoutDirection(Qt::RightToLeft);
+            label.setWordWrap(true);
+            QFont font = label.font();
+            font.setPixelSize(qMax(1, int(std::lround(size))));
+            font.setBold(bold);
+            label.setFont(font);
+            const int width = label.sizeHint().width();
+            const int oneLine = label.heightForWidth(9999);
+            QVERIFY2(label.heightForWidth(width) == oneLine,
+                qPrintable(QStringLiteral("%1 at %2 px: %3 high at %4 wide, one line is %5")
+                               .arg(text)
+                               .arg(size)
+                               .arg(label.heightForWidth(width))
+                               .arg(width)
+                               .arg(oneLine)));
+        }
+    }
+
+    // Coordinates read left to right wherever they stand: the label draws the same ink as a
+    // left-to-right line of the bare coordinates.
+    void coordinatesKeepTheirOrder_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ltr");
+        const QString marked = QChar(0x200E) + QStringLiteral("(14|-9)") + QChar(0x200E);
+        QTest::newRow("marked, right to left") << marked << false;
+        QTest::newRow("bare, left to right") << QStringLiteral("(14|-9)") << true;
+    }
+    void coordinatesKeepTheirOrder()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ltr);
+        const auto ink = [](Label &label) {
+            label.resize(400, 60);
+            QImage shot(label.size(), QImage::Format_RGB32);
+            shot.fill(Qt::black);
+            QPalette pal = label.palette();
+            pal.setColor(QPalette::WindowText, Qt::white);
+            label.setPalette(pal);
+            label.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+            const auto [first, last] = InkColumns(shot);
+            int top = shot.height(), bottom = -1;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    if (qGray(shot.pixel(x, y)) > 128) {
+                        top = qMin(top, y);
+                        bottom = qMax(bottom, y);
+                    }
+            return shot.copy(first, top, last - first + 1, bottom - top + 1);
+        };
+        Label reference(QStringLiteral("(14|-9)"));
+        reference.setLayoutDirection(Qt::LeftToRight);
+        Label label(text);
+        label.setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
+        QFont font = label.font();
+        font.setPixelSize(30);
+        label.setFont(font);
+        reference.setFont(font);
+        // Both start at the left edge, so both are drawn at the same fraction of a pixel.
+        label.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
+        reference.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
+        QCOMPARE(ink(label), ink(reference));
+        if (!ltr) {
+            // What the marks prevent: bare coordinates on a right-to-left line read "(9-|14)".
+            Label bare(QStringLiteral("(14|-9)"));
+            bare.setLayoutDirection(Qt::RightToLeft);
+            bare.setFont(font);
+            bare.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
+            QVERIFY(ink(bare) != ink(reference));
+        }
     }
 
     // A mixed-direction name keeps its own order under a right-to-left base direction when it

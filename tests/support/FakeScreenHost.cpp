@@ -5,6 +5,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Loader.h"
+#include "ui/Scale.h"
 
 namespace {
 
@@ -18,12 +19,13 @@ QString Opt(const std::optional<qint64> &v)
 fakehost::Frame::Frame()
     : root(std::make_unique<Box>())
 {
-    // Unscaled: lengths are the reference pixels whatever the root's size.
+    // Lengths are the reference pixels whatever the root's size; a test that sets the scale
+    // (for a screenshot at another size) gets the theme scaled with it.
     Element::MarkRoot(root.get());
     root->setLayoutDirection(Qt::RightToLeft);
     Classes::Set(root.get(), QStringLiteral("app"));
     if (const auto theme = Assets::Text(QStringLiteral("Kavrolin/Theme")))
-        root->setStyleSheet(*theme);
+        Scale::OwnSheet(root.get(), *theme);
     root->resize(1080, 1920);
     QWidget *view = Loader::Load(QStringLiteral("Kavrolin/VillageView"));
     Grow::Set(view, 1);

@@ -25,8 +25,8 @@ SampleWorld::SampleWorld(FakeGameServer &server, QString dataDir, const Clock *c
     server.Fallback([this](const Request &r) { return Match(r); });
     AddAccountRoutes();
     AddPlayerRoutes();
-    AddBuildingRoutes(); // its building cards before any route for every slot
     AddVillageRoutes();
+    AddBuildingRoutes();
     AddMapRoutes();
     AddHeroRoutes();
     AddMarketRoutes();
@@ -119,19 +119,4 @@ SampleWorld::Reply SampleWorld::Error(int status, const QString &code, const QSt
 QJsonObject SampleWorld::Body(const Request &r)
 {
     return QJsonDocument::fromJson(r.Body).object();
-}
-
-void SampleWorld::OnFieldCard(
-    int slot, int item, int level, const char *name, const char *panel, const char *text)
-{
-    QJsonArray cost;
-    for (int id = 1; id <= 4; ++id)
-        cost.append(
-            QJsonObject { { "id", id }, { "name", "" }, { "amount", 200 * id * level }, { "enough", true } });
-    const QJsonObject card { { "slot", slot }, { "itemId", item }, { "name", QString::fromUtf8(name) },
-        { "description", QString::fromUtf8(text) }, { "level", level }, { "upgradeTo", level + 1 },
-        { "maxLevel", 20 }, { "nextLevel", level + 1 }, { "cost", cost }, { "buildSeconds", 1800 },
-        { "populationIncrease", 2 }, { "panel", QString::fromUtf8(panel) } };
-    OnPlayer("GET", QStringLiteral("/api/v1/villages/{}/fields/") + QString::number(slot),
-        [card](const Request &, const QString &, const QStringList &) { return Ok(card); });
 }

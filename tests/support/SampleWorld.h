@@ -45,6 +45,11 @@ public:
     // village overview's frame; unset leaves the data file's counts.
     std::function<std::pair<int, int>()> UnreadPost;
 
+    // The village overviews as the orders left them, by village id; made from the data files
+    // (under the account's id, name and place) on first use.
+    QHash<qint64, QJsonObject> Villages;
+    QJsonObject &VillageData(qint64 id);
+
     // A file of the data folder ("village" is village.json); empty when missing.
     QJsonObject Load(const QString &name) const;
     // Seconds since the epoch on the world's clock.
@@ -62,8 +67,6 @@ public:
     static Reply NoContent();
     static Reply Error(int status, const QString &code, const QString &message = QString());
     static QJsonObject Body(const Request &r);
-    // Answers the field sheet's read of a built slot with a card that names its work panel.
-    void OnFieldCard(int slot, int item, int level, const char *name, const char *panel, const char *text);
 
 private:
     struct Pattern {
@@ -76,7 +79,10 @@ private:
     void AddAccountRoutes();
     void AddPlayerRoutes();
     void AddProfileRoutes();
+    void AddGuideRoutes();
+    void AddStatisticsRoutes();
     void AddVillageRoutes();
+    void AddSheetRoutes();
     void AddBuildingRoutes();
     void AddMapRoutes();
     void AddHeroRoutes();

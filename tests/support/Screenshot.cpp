@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QLayout>
 
+#include "ui/Scale.h"
+
 namespace Screenshot {
 
 QString Folder()
@@ -42,10 +44,20 @@ QImage Save(QWidget *widget, const QString &name, QSize size)
 
 bool SavePhoneSizes(QWidget *widget, const QString &name)
 {
-    for (QSize size : { Phone, HalfPhone })
-        if (Save(widget, name, size).isNull())
-            return false;
-    return true;
+    if (!widget)
+        return false;
+    // Each size is drawn at the panel scale the game would use there; the test goes on at the
+    // size and scale it had.
+    const QSize before = widget->size();
+    const double scale = Scale::Current();
+    bool saved = true;
+    for (QSize size : { Phone, HalfPhone }) {
+        Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
+        saved = saved && !Save(widget, name, size).isNull();
+    }
+    Scale::SetCurrent(scale);
+    Grab(widget, before);
+    return saved;
 }
 
 } // namespace Screenshot

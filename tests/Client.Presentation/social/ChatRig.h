@@ -7,18 +7,29 @@
 #include "ui/Box.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
+#include "ui/Placement.h"
 #include "ui/Style.h"
 #include "ui/Button.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 
+#include <ctime>
 #include <functional>
 #include <optional>
+
+// The common set-up of the social screens' tests: local times in UTC, right to left.
+inline void SocialTestSetup()
+{
+    qputenv("TZ", "UTC");
+    tzset();
+    QApplication::setLayoutDirection(Qt::RightToLeft);
+}
 
 // The text of the label or the caption of the button named name, "<missing>" when neither.
 inline QString ShownText(QWidget *root, const QString &name)
@@ -29,35 +40,6 @@ inline QString ShownText(QWidget *root, const QString &name)
         return Button::CaptionOf(b);
     return QStringLiteral("<missing>");
 }
-
-// The chat's test bench: the test host (the real work sheet, toast and hand-over records) over
-// the real ApiClient on virtual time, with the preferences in memory.
-class ChatHost : public ApiRig {
-public:
-    FakePreferences prefs;
-    FakeScreenHost fake { &api };
-    Box &root = *fake.RootBox();
-    QWidget *village = Element::Q(&root, QStringLiteral("village"));
-    QWidget *toast = Element::Q(&root, QStringLiteral("toast"));
-
-    ChatHost() = default;
-    // Over HTTP to a server at baseUrl.
-    explicit ChatHost(const QString &baseUrl)
-        : ApiRig(baseUrl)
-    {
-    }
-
-    QWidget *El(const QString &name) const { return Element::Q(&root, name); }
-    template <class T> T *El(const QString &name) const { return qobject_cast<T *>(El(name)); }
-    QString Text(const QString &name) const { return ShownText(&root, name); }
-    // Lets posted work and due timers run, without moving time further than ms.
-    void Pass(qint64 ms = 0)
-    {
-        Settle();
-        time.Advance(ms);
-        Settle();
-    }
-};
 
 // Wire JSON for the scripted chat server.
 namespace chatjson {
@@ -90,3 +72,69 @@ inline QByteArray Refusal(const QString &code, const QString &message = QString(
 }
 
 } // namespace chatjson
+
+// The chat's test bench: the test host (the real work sheet, toast and hand-over records) over
+// the real ApiClient on virtual time, with the preferences in memory.
+class ChatHost : public ApiRig {
+public:
+    FakePreferences prefs;
+    FakeScreenHost fake { &api };
+    Box &root = *fake.RootBox();
+    QWidget *village = Element::Q(&root, QStringLiteral("village"));
+    QWidget *toast = Element::Q(&root, QStringLiteral("toast"));
+
+    ChatHost() = default;
+    // Over HTTP to a server at baseUrl.
+    explicit ChatHost(const QString &baseUrl)
+        : ApiRig(baseUrl)
+    {
+    }
+
+    // Scripted replies by "METHOD path" or by path (after "api/v1/"); any other request gets
+    // the chat's empty page for "chat?..." and otherwise the fallback body.
+    QHash<QString, HttpReply> replies;
+    void Serve(const QString &path, const QByteArray &body, int status = 200)
+    {
+        replies.insert(path, HttpReply { status, body });
+    }
+    void ServeScripted(const QByteArray &fallback)
+    {
+        http.SetHandler([this, fallback](const RecordedRequest &r) {
+            const QString path = r.Path.mid(int(qstrlen("api/v1/")));
+            if (auto it = replies.constFind(r.Method + QLatin1Char(' ') + path); it != replies.constEnd())
+                return *it;
+            if (auto it = replies.constFind(path); it != replies.constEnd())
+                return *it;
+            if (path.startsWith(QLatin1String("chat?")))
+                return HttpReply { 200, chatjson::Page({}) };
+            return HttpReply { 200, fallback };
+        });
+    }
+
+    QWidget *El(const QString &name) const { return Element::Q(&root, name); }
+    template <class T> T *El(const QString &name) const { return qobject_cast<T *>(El(name)); }
+    QString Text(const QString &name) const { return ShownText(&root, name); }
+    // The HUD's side column (the layout may not hold one yet): placed at the view's left.
+    QWidget *HudSide()
+    {
+        if (QWidget *side = El(QStringLiteral("hud-side")))
+            return side;
+        auto *side = Box::Column();
+        side->setObjectName(QStringLiteral("hud-side"));
+        Edges e;
+        e.left = Length::Px(16);
+        e.top = Length::Px(420);
+        Placement::Set(side, e);
+        Element::Add(village, side);
+        if (QWidget *sheet = El(QStringLiteral("work-sheet")))
+            side->stackUnder(sheet);
+        return side;
+    }
+    // Lets posted work and due timers run, without moving time further than ms.
+    void Pass(qint64 ms = 0)
+    {
+        Settle();
+        time.Advance(ms);
+        Settle();
+    }
+};

@@ -25,22 +25,11 @@ constexpr qint64 Today = 1767225600 + 3600; // 01:00 on the virtual clock's day
 struct Chat {
     ChatHost host;
     ChatScreen chat { &host.fake };
-    QHash<QString, HttpReply> replies;
 
-    Chat()
-    {
-        host.http.SetHandler([this](const RecordedRequest &r) {
-            const QString path = r.Path.mid(int(qstrlen("api/v1/")));
-            if (replies.contains(path))
-                return replies.value(path);
-            if (path.startsWith(QLatin1String("chat?")))
-                return HttpReply { 200, Page({}) };
-            return HttpReply { 200, QByteArray("{}") };
-        });
-    }
+    Chat() { host.ServeScripted("{}"); }
     void Serve(const QString &path, const QByteArray &body, int status = 200)
     {
-        replies.insert(path, HttpReply { status, body });
+        host.Serve(path, body, status);
     }
     QStringList Paths() const
     {
@@ -88,12 +77,7 @@ class ChatScreenTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        qputenv("TZ", "UTC");
-        tzset();
-        QApplication::setLayoutDirection(Qt::RightToLeft);
-    }
+    void initTestCase() { SocialTestSetup(); }
 
     // ---- loads, polls and marks ----
 

@@ -1,5 +1,6 @@
 // The real village screen over the scripted transport: the account, the villages by id and any
-// other reply by path, the view loaded from the layout, virtual time.
+// other reply by path (a reply by path wins), the view loaded from the layout, virtual time; or the
+// same screen over HTTP to a server.
 #pragma once
 
 #include "ApiRig.h"
@@ -37,11 +38,35 @@ struct VillageRig : ApiRig {
         return QJsonDocument::fromJson(TestAssets::Fixture(fixture)).object();
     }
     static QByteArray Bytes(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
-
-    VillageRig()
-        : me(Json(QStringLiteral("sample-world/me.json")))
-        , village(Json(QStringLiteral("sample-world/village.json")))
+    // The sample overview under another id and name, listing count villages, without builds.
+    static QJsonObject VillageOf(qint64 id, int count = 3)
     {
+        QJsonObject v = Json(QStringLiteral("sample-world/village.json"));
+        v[QStringLiteral("id")] = id;
+        v[QStringLiteral("name")] = QStringLiteral("قرية %1").arg(id);
+        QJsonArray links;
+        for (int i = 0; i < count; ++i)
+            links.append(QJsonObject { { QStringLiteral("id"), 1001 + i },
+                { QStringLiteral("name"), QStringLiteral("ق") }, { QStringLiteral("x"), i },
+                { QStringLiteral("y"), 0 } });
+        QJsonObject frame = v[QStringLiteral("frame")].toObject();
+        frame[QStringLiteral("villages")] = links;
+        v[QStringLiteral("frame")] = frame;
+        v[QStringLiteral("builds")] = QJsonArray();
+        return v;
+    }
+
+    VillageRig() { Setup(); }
+    // Over HTTP to a server at that address (the scripted replies then go unused).
+    explicit VillageRig(const QString &baseUrl)
+        : ApiRig(baseUrl)
+    {
+        Setup();
+    }
+    void Setup()
+    {
+        me = Json(QStringLiteral("sample-world/me.json"));
+        village = Json(QStringLiteral("sample-world/village.json"));
         Element::MarkRoot(&root);
         root.resize(1080, 1920);
         root.Rescale();
@@ -50,6 +75,8 @@ struct VillageRig : ApiRig {
             const QString path = r.Path.mid(7);
             if (path == QLatin1String("me"))
                 return HttpReply { 200, Bytes(me) };
+            if (replies.contains(path))
+                return replies.value(path);
             if (path == QLatin1String("villages/1001") && r.Method == QLatin1String("GET"))
                 return HttpReply { 200, Bytes(village) };
             return replies.value(path, HttpReply { 200, QByteArrayLiteral("{}") });
@@ -61,7 +88,8 @@ struct VillageRig : ApiRig {
         screen.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    void Open()
+    // Makes the screen without starting it.
+    void Make()
     {
         auto show = [this](const QString &view) {
             Element::Clear(&root);
@@ -73,6 +101,10 @@ struct VillageRig : ApiRig {
                                                     &api, &root, nullptr, nullptr, nullptr, show, runs.Run(),
                                                     [this] { ++signOuts; }, {}, nullptr, [] {}),
             [](VillageScreen *s) { s->deleteLater(); });
+    }
+    void Open()
+    {
+        Make();
         screen->Start();
         Settle();
     }
@@ -114,6 +146,16 @@ struct VillageRig : ApiRig {
         for (const auto &r : http.Requests)
             n += r.Method == method && r.Path == QStringLiteral("api/v1/") + path;
         return n;
+    }
+    int Gets(const QString &path) const { return Count(QStringLiteral("GET"), path); }
+    // Every request but the pings, as "METHOD path".
+    QStringList Paths() const
+    {
+        QStringList out;
+        for (const auto &r : http.Requests)
+            if (!r.Path.endsWith(QLatin1String("ping")))
+                out << r.Method + QLatin1Char(' ') + r.Path.mid(7);
+        return out;
     }
     QJsonObject Frame() const { return village[QStringLiteral("frame")].toObject(); }
     void SetFrame(const char *key, const QJsonValue &value)

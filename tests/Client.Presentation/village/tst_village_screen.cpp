@@ -4,6 +4,7 @@
 #include "RunRecorder.h"
 #include "Screenshot.h"
 #include "TestAssets.h"
+#include "VillageRig.h"
 
 #include "shell/UiKit.h"
 #include "ui/Assets.h"
@@ -33,46 +34,20 @@ namespace {
 const QString OfflineText = QStringLiteral("تعذّر الاتّصال بالخادم. تحقّق من الشبكة وحاول ثانيةً.");
 const QString Wait = QStringLiteral("لحظة…");
 
-QJsonObject Json(const QString &fixture)
-{
-    return QJsonDocument::fromJson(TestAssets::Fixture(fixture)).object();
-}
-
 QJsonObject VillageOf(qint64 id, int count = 3)
 {
-    QJsonObject v = Json(QStringLiteral("sample-world/village.json"));
-    v[QStringLiteral("id")] = id;
-    v[QStringLiteral("name")] = QStringLiteral("قرية %1").arg(id);
-    QJsonArray links;
-    for (int i = 0; i < count; ++i)
-        links.append(
-            QJsonObject { { QStringLiteral("id"), 1001 + i }, { QStringLiteral("name"), QStringLiteral("ق") },
-                { QStringLiteral("x"), i }, { QStringLiteral("y"), 0 } });
-    QJsonObject frame = v[QStringLiteral("frame")].toObject();
-    frame[QStringLiteral("villages")] = links;
-    v[QStringLiteral("frame")] = frame;
-    v[QStringLiteral("builds")] = QJsonArray();
-    return v;
+    return VillageRig::VillageOf(id, count);
 }
 
 QByteArray Bytes(const QJsonObject &o)
 {
-    return QJsonDocument(o).toJson(QJsonDocument::Compact);
+    return VillageRig::Bytes(o);
 }
 
-struct Fix : ApiRig {
-    RootWindow root;
-    RunRecorder runs;
-    std::shared_ptr<VillageScreen> screen;
-    QJsonObject me = Json(QStringLiteral("sample-world/me.json"));
-    // Replies by path after "api/v1/" (GET and POST alike); others get "{}".
-    QHash<QString, HttpReply> replies;
-
+// The account lists three villages, each read as the sample overview under its own id.
+struct Fix : VillageRig {
     Fix()
     {
-        Element::MarkRoot(&root);
-        root.resize(1080, 1920);
-        root.Rescale();
         QJsonArray villages;
         for (int i = 0; i < 3; ++i)
             villages.append(QJsonObject {
@@ -80,70 +55,15 @@ struct Fix : ApiRig {
         me[QStringLiteral("villages")] = villages;
         for (qint64 id : { 1001, 1002, 1003 })
             replies.insert(QStringLiteral("villages/%1").arg(id), HttpReply { 200, Bytes(VillageOf(id)) });
-        replies.insert(QStringLiteral("notify"), HttpReply { 200, QByteArrayLiteral("[]") });
-        http.SetHandler([this](const RecordedRequest &r) {
-            const QString path = r.Path.mid(7);
-            if (path == QLatin1String("me"))
-                return HttpReply { 200, Bytes(me) };
-            return replies.value(path, HttpReply { 200, QByteArrayLiteral("{}") });
-        });
-        VillageScreen::ResetHeroArgument();
     }
-    ~Fix()
-    {
-        screen.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void Make()
-    {
-        auto show = [this](const QString &view) {
-            Element::Clear(&root);
-            QWidget *tree = Loader::Load(QStringLiteral("Kavrolin/") + view);
-            Grow::Set(tree, 1);
-            Element::Add(&root, tree);
-        };
-        screen = std::shared_ptr<VillageScreen>(
-            new VillageScreen(
-                &api, &root, nullptr, nullptr, nullptr, show, runs.Run(), [] {}, {}, nullptr, [] {}),
-            [](VillageScreen *s) { s->deleteLater(); });
-    }
-    void Open()
-    {
-        Make();
-        screen->Start();
-        Settle();
-    }
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        for (qint64 done = 0; done < ms; done += 50) {
-            time.Advance(std::min<qint64>(50, ms - done));
-            QCoreApplication::processEvents();
-        }
-        time.Advance(0);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-    }
-    QWidget *W(const QString &name) const { return Element::Q(const_cast<RootWindow *>(&root), name); }
-    QString Text(const QString &name) const
-    {
-        auto *l = qobject_cast<QLabel *>(W(name));
-        return l ? l->text() : QStringLiteral("<none>");
-    }
-    int Gets(const QString &path) const
-    {
-        int n = 0;
-        for (const auto &r : http.Requests)
-            n += r.Method == QLatin1String("GET") && r.Path == QStringLiteral("api/v1/") + path;
-        return n;
-    }
-    QStringList Paths() const
+    // Without the chat orb's, the broadcast bar's and the notices' background reads.
+    QStringList Reads() const
     {
         QStringList out;
-        for (const auto &r : http.Requests)
-            if (!r.Path.endsWith(QLatin1String("ping")))
-                out << r.Method + QLatin1Char(' ') + r.Path.mid(7);
+        for (const QString &p : Paths())
+            if (!p.startsWith(QLatin1String("GET chat?")) && p != QLatin1String("GET broadcasts")
+                && p != QLatin1String("GET notify"))
+                out << p;
         return out;
     }
 };
@@ -188,7 +108,7 @@ void VillageScreenTest::openingReadsTheAccountThenTheVillage()
     Fix f;
     f.Open();
     QCOMPARE(
-        f.Paths().mid(0, 2), (QStringList { QStringLiteral("GET me"), QStringLiteral("GET villages/1001") }));
+        f.Reads().mid(0, 2), (QStringList { QStringLiteral("GET me"), QStringLiteral("GET villages/1001") }));
     QCOMPARE(f.screen->VillageId(), 1001);
     QVERIFY(f.screen->Village());
     QCOMPARE(f.Text(QStringLiteral("village-name")), QStringLiteral("قرية 1001"));
@@ -470,7 +390,7 @@ void VillageScreenTest::switchWhileAReadRunsDrawsTheNewVillage()
     f.Settle();
     held.Set(HttpReply { 200, Bytes(VillageOf(1001)) });
     f.Settle();
-    QCOMPARE(f.Paths().mid(2),
+    QCOMPARE(f.Reads().mid(2),
         (QStringList { QStringLiteral("GET villages/1001"), QStringLiteral("POST villages/1002/select"),
             QStringLiteral("GET villages/1002") }));
     QCOMPARE(f.screen->Village()->Id, 1002);
@@ -511,7 +431,12 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("news") << "news"
                           << "news"
                           << "drawn";
-    QTest::newRow("guide") << "guide" << none << "sheet quests";
+    QTest::newRow("guide") << "guide"
+                           << "POST guide"
+                           << "sheet quests";
+    QTest::newRow("statistics") << "statistics"
+                                << "statistics?t=0&p=-1&tb=0&rank=0&name="
+                                << "drawn";
     QTest::newRow("profile-edit") << "profile-edit"
                                   << "profile/0"
                                   << "drawn";
@@ -525,6 +450,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("notify") << "notify"
                             << "notify"
                             << "drawn";
+    QTest::newRow("broadcasts") << "broadcasts"
+                                << "broadcasts"
+                                << "drawn";
     QTest::newRow("banned") << "banned" << none << "no ban";
     QTest::newRow("unknown") << "dragons" << none << "waiting";
     QTest::newRow("market") << "market"
@@ -539,8 +467,10 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("send") << "send"
                           << "villages/1001/send"
                           << "drawn";
-    for (const char *seam :
-        { "cell", "residence", "alliance-role", "broadcasts", "statistics" })
+    QTest::newRow("cell") << "cell"
+                          << "villages/1001/map/cells/30"
+                          << "drawn";
+    for (const char *seam : { "residence", "alliance-role" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
@@ -558,7 +488,10 @@ void VillageScreenTest::routerReachesEachLoader()
     // The chat overlay's first poll reads the same page as its load.
     if (panel == QLatin1String("chat"))
         paths.removeDuplicates();
-    QCOMPARE(paths, request.isEmpty() ? QStringList() : QStringList { QStringLiteral("GET ") + request });
+    // A request given without its method is a read.
+    const QString expected
+        = request.startsWith(QLatin1String("POST ")) ? request : QStringLiteral("GET ") + request;
+    QCOMPARE(paths, request.isEmpty() ? QStringList() : QStringList { expected });
     const bool sheetOpen = Element::Displayed(f.W(QStringLiteral("work-sheet")));
     if (after == QLatin1String("drawn") || after == QLatin1String("no ban")) {
         QVERIFY(sheetOpen);

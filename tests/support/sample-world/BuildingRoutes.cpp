@@ -137,21 +137,6 @@ void SampleWorld::AddBuildingRoutes()
     auto s = SampleBuildings(Now());
     const QString base = QStringLiteral("/api/v1/villages/{}/buildings/{}");
 
-    // The building cards that name these panels (the field sheet's panel button opens them).
-    struct Card {
-        int slot, item, level;
-        const char *name, *panel, *text;
-    };
-    static const Card cards[] = {
-        { 19, 15, 5, "المبنى الرئيسي", "demolish", "يسرّع بناء القرية، ومنه تُهدم المباني." },
-        { 22, 19, 3, "الثكنة", "troops", "فيها يُدرَّب المشاة." },
-        { 24, 22, 1, "الأكاديمية", "academy", "فيها تُبحث الوحدات الجديدة." },
-        { 27, 13, 1, "الحدّاد", "smithy", "يقوّي أسلحة الوحدات ودروعها." },
-        { 29, 24, 1, "البلدية", "celebrations", "تقيم الاحتفالات التي تجلب نقاط الحضارة." },
-    };
-    for (const Card &c : cards)
-        OnFieldCard(c.slot, c.item, c.level, c.name, c.panel, c.text);
-
     // Training: the trapper (slot 36) shows its traps; every other slot is the barracks.
     OnPlayer("GET", base + "/troops", [this, s](const Request &, const QString &, const QStringList &args) {
         const int slot = args.value(1).toInt();

@@ -7,7 +7,11 @@
 #include <QSet>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <cmath>
+
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -18,8 +22,9 @@ struct TroopKind {
     qint32 id;
     const char *name;
 };
-const TroopKind Kinds[] = { { 1, "جندي مشاة" }, { 2, "رامح" }, { 3, "محارب بالفأس" }, { 4, "كشّاف" },
-    { 5, "فارس" }, { 6, "كبش" }, { 7, "مقلاع" }, { 8, "زعيم" }, { 9, "مستوطن" } };
+const TroopKind Kinds[]
+    = { { 1, "جندي مشاة" }, { 2, "رامح" }, { 3, "محارب بالفأس" }, { 4, "كشّاف" }, { 5, "فارس" }, { 6, "كبش" },
+          { 7, "مقلاع" }, { 8, "زعيم" }, { 9, "مستوطن" }, { 31, "جرذ" }, { 32, "ذئب" } };
 
 QString KindName(qint32 id)
 {
@@ -40,6 +45,205 @@ QJsonArray Units(const QList<qint64> &counts)
     for (int i = 0; i < counts.size(); ++i)
         a.append(Unit(i + 1, counts[i]));
     return a;
+}
+
+// Cells are numbered from their coordinates, so every window and card agrees on them.
+qint64 CellId(qint64 x, qint64 y)
+{
+    return (x + 400) * 1000 + (y + 400);
+}
+std::pair<qint64, qint64> CellXY(qint64 id)
+{
+    return { id / 1000 - 400, id % 1000 - 400 };
+}
+
+// One cell of the sample world around the demo's villages.
+struct Place {
+    QString kind = QStringLiteral("valley"); // village, oasis, valley
+    int image = 0;
+    int size = 0;
+    QString village;
+    QString player;
+    qint64 playerId = 0;
+    QString alliance;
+    qint64 allianceId = 0;
+    QString relation;
+    QString marker;
+    int tribe = 0;
+    qint64 people = 0;
+    bool protectedVillage = false;
+    bool capital = false;
+    int crop = 0; // 9 or 15 for a crop valley
+    qint64 parentId = 0;
+    QString parent;
+};
+
+Place PlaceAt(qint64 x, qint64 y)
+{
+    Place p;
+    const auto village = [&](const QString &name, const QString &player, qint64 id, const QString &alliance,
+                             qint64 allianceId, const QString &relation, int tribe, qint64 people) {
+        p.kind = QStringLiteral("village");
+        p.village = name;
+        p.player = player;
+        p.playerId = id;
+        p.alliance = alliance;
+        p.allianceId = allianceId;
+        p.relation = relation;
+        p.tribe = tribe;
+        p.people = people;
+        p.size = people > 200 ? 3 : people > 80 ? 2 : 1;
+    };
+    if (x == 12 && y == -7) {
+        village(QStringLiteral("قرية النخيل"), QStringLiteral("demo"), 1, QStringLiteral("الصقور"), 9,
+            QStringLiteral("own"), 1, 214);
+        p.capital = true;
+    } else if (x == 14 && y == -5)
+        village(QStringLiteral("قرية الزيتون"), QStringLiteral("demo"), 1, QStringLiteral("الصقور"), 9,
+            QStringLiteral("own"), 1, 96);
+    else if (x == 9 && y == -9)
+        village(QStringLiteral("قرية العين"), QStringLiteral("demo"), 1, QStringLiteral("الصقور"), 9,
+            QStringLiteral("own"), 1, 61);
+    else if (x == 16 && y == -3) {
+        village(QStringLiteral("قرية الصقر"), QStringLiteral("Ali"), 77, QStringLiteral("الذئاب"), 12,
+            QStringLiteral("war"), 2, 310);
+        p.marker = QStringLiteral("spy");
+    } else if (x == 10 && y == -3) {
+        village(QStringLiteral("مزرعة التلّ"), QStringLiteral("Omar"), 78, QString(), 0, QString(), 3, 58);
+        p.protectedVillage = true;
+    } else if (x == 18 && y == -11)
+        village(QStringLiteral("قرية الصخر"), QStringLiteral("Sara"), 79, QStringLiteral("الصقور"), 9,
+            QStringLiteral("ally"), 1, 120);
+    else if (x == 7 && y == -12)
+        village(QStringLiteral("قرية البئر"), QStringLiteral("Huda"), 80, QStringLiteral("النسور"), 14,
+            QStringLiteral("pact"), 2, 12);
+    else if (x == 15 && y == -9) {
+        village(QStringLiteral("قرية مهجورة"), QString(), 0, QString(), 0, QString(), 5, 34);
+        p.marker = QStringLiteral("raid");
+    } else if (x == 20 && y == -8) {
+        village(QStringLiteral("قرية الرمل"), QStringLiteral("Karim"), 81, QString(), 0, QString(), 3, 150);
+        p.marker = QStringLiteral("reinforce");
+    } else if (x == 13 && y == -6) {
+        p.kind = QStringLiteral("oasis");
+        p.image = 2;
+        p.player = QStringLiteral("demo");
+        p.playerId = 1;
+        p.relation = QStringLiteral("own");
+        p.parentId = CellId(12, -7);
+        p.parent = QStringLiteral("قرية النخيل");
+    } else if ((x == 11 && y == -8) || (x == 5 && y == -4) || (x == 17 && y == -6)) {
+        p.kind = QStringLiteral("oasis");
+        p.image = int((x + y + 400) % 4) + 1;
+    } else if ((x == 20 && y == -14) || (x == 4 && y == -1) || (x == 25 && y == -2)) {
+        p.crop = 15;
+    } else if ((x == 17 && y == -12) || (x == 6 && y == -15) || (x == 11 && y == 2)) {
+        p.crop = 9;
+    } else {
+        p.image = int(((x * 7 + y * 13) % 5 + 5) % 5);
+    }
+    if (p.crop) {
+        p.image = p.crop == 15 ? 9 : 8;
+        if (x == 25 && y == -2)
+            village(
+                QStringLiteral("قمحية الشرق"), QStringLiteral("Omar"), 78, QString(), 0, QString(), 3, 40);
+        if (x == 6 && y == -15)
+            village(QStringLiteral("وادي الذهب"), QStringLiteral("Sara"), 79, QStringLiteral("الصقور"), 9,
+                QStringLiteral("ally"), 1, 75);
+    }
+    return p;
+}
+
+QJsonObject MapCell(qint64 x, qint64 y)
+{
+    const Place p = PlaceAt(x, y);
+    return QJsonObject { { "id", CellId(x, y) }, { "x", x }, { "y", y }, { "kind", p.kind },
+        { "image", p.image },
+        { "fieldMapsId",
+            p.crop == 15      ? 6
+                : p.crop == 9 ? 1
+                              : 3 },
+        { "wonderPlan", false }, { "mark", "" }, { "playerId", p.playerId }, { "playerName", p.player },
+        { "villageName", p.village }, { "allianceId", p.allianceId }, { "allianceName", p.alliance },
+        { "tribeId", p.tribe }, { "people", p.people }, { "size", p.size }, { "relation", p.relation },
+        { "title", p.village.isEmpty() ? QString() : p.village }, { "marker", p.marker },
+        { "protected", p.protectedVillage } };
+}
+
+QJsonObject CellCardOf(qint64 x, qint64 y, qint64 farmDefault)
+{
+    const Place p = PlaceAt(x, y);
+    const auto field = [](int resource, const QString &name, int count) {
+        return QJsonObject { { "resource", resource }, { "name", name }, { "count", count } };
+    };
+    QJsonArray fields;
+    const bool village = p.kind == QLatin1String("village");
+    if (p.kind != QLatin1String("oasis")) {
+        const int crop = p.crop ? p.crop : 6;
+        const int rest = (18 - crop) / 3;
+        fields
+            = QJsonArray { field(1, QStringLiteral("حطّاب"), rest), field(2, QStringLiteral("حفرة طين"), rest),
+                  field(3, QStringLiteral("منجم حديد"), 18 - crop - 2 * rest),
+                  field(4, QStringLiteral("حقل قمح"), crop) };
+    }
+    QString title;
+    if (village)
+        title = p.village;
+    else if (p.kind == QLatin1String("oasis"))
+        title = p.playerId ? QStringLiteral("واحة محتلة") : QStringLiteral("واحة غير محتلة");
+    else
+        title = p.crop ? QStringLiteral("قمحية ") + QString::number(p.crop) : QStringLiteral("وادٍ مهجور");
+    QJsonArray actions;
+    const auto action = [&actions](const QString &kind, bool enabled, const QString &text) {
+        actions.append(QJsonObject { { "kind", kind }, { "enabled", enabled }, { "text", text } });
+    };
+    const bool own = p.relation == QLatin1String("own");
+    if (village && own) {
+        action("send", true, QStringLiteral("إرسال قوات"));
+        action("trade", true, QStringLiteral("إرسال موارد"));
+    } else if (village) {
+        action("send", !p.protectedVillage, QStringLiteral("إرسال قوات"));
+        action("raid", !p.protectedVillage, QStringLiteral("نهب"));
+        action("trade", true, QStringLiteral("إرسال موارد"));
+        action("farm", !p.protectedVillage, QStringLiteral("إلى المزارع"));
+    } else if (p.kind == QLatin1String("oasis") && !p.playerId) {
+        action("raid", true, QStringLiteral("نهب"));
+        action("explore", true, QStringLiteral("استكشاف"));
+        action("farm", true, QStringLiteral("إلى المزارع"));
+    } else if (p.kind != QLatin1String("oasis")) {
+        action("settle", true, QStringLiteral("تأسيس قرية"));
+        action("explore", false, QStringLiteral("استكشاف"));
+    }
+    QJsonObject card { { "id", CellId(x, y) }, { "x", x }, { "y", y },
+        { "state",
+            village                                ? 2
+                : p.kind == QLatin1String("oasis") ? 3
+                                                   : 1 },
+        { "title", title }, { "fieldMapsId", 3 }, { "fields", fields }, { "image", p.image },
+        { "isCapital", p.capital }, { "playerId", p.playerId }, { "playerName", p.player },
+        { "tribeName",
+            p.tribe == 1       ? "الرومان"
+                : p.tribe == 2 ? "الجرمان"
+                : p.tribe == 3 ? "الإغريق"
+                               : "الطبيعة" },
+        { "allianceId", p.allianceId }, { "allianceName", p.alliance }, { "people", p.people },
+        { "parentId", p.parentId }, { "parentName", p.parent }, { "showsReports", village && !own },
+        { "reports", QJsonArray {} }, { "troopsTitle", QString() }, { "troops", QJsonArray {} },
+        { "bonus", QJsonArray {} }, { "actions", actions }, { "farmTroopId", 1 },
+        { "farmTroopName", KindName(1) }, { "farmCount", farmDefault } };
+    if (village && p.playerId)
+        card["loyalty"] = p.relation == QLatin1String("war") ? 58 : 100;
+    if (village && !own && p.playerId == 77)
+        card["reports"]
+            = QJsonArray { QJsonObject { { "id", 4101 }, { "result", 1 }, { "text", "هجوم على قرية الصقر" },
+                               { "date", "25.12." }, { "time", "18:40" } },
+                  QJsonObject { { "id", 4102 }, { "result", 3 }, { "text", "دفاع عن قرية النخيل" },
+                      { "date", "24.12." }, { "time", "07:05" } } };
+    if (p.kind == QLatin1String("oasis")) {
+        card["bonus"] = QJsonArray { QStringLiteral("+25% خشب"), QStringLiteral("+25% قمح") };
+        card["troopsTitle"] = QStringLiteral("الحيوانات");
+        card["troops"] = p.playerId ? QJsonArray {} : QJsonArray { Unit(31, 6), Unit(32, 2) };
+    }
+    return card;
 }
 
 // What the sample war holds; every order changes it, so the next read shows the change.
@@ -136,24 +340,17 @@ struct War {
     // A plan for a send request: coordinates or a name are resolved, a target id is looked up.
     QJsonObject Plan(const QJsonObject &send)
     {
-        qint64 x = send["x"].toInteger(14), y = send["y"].toInteger(-5);
-        QString name = QStringLiteral("قرية الوادي"), player = QStringLiteral("Ali");
-        qint64 target = send["targetId"].toInteger();
-        if (send.contains("name")) {
-            name = send["name"].toString();
-            x = 16;
-            y = -3;
-        }
-        if (target == 0)
-            target = 800000 + (x + 400) * 1000 + (y + 400);
-        else {
-            x = target / 1000 - 800 - 400;
-            y = target % 1000 - 400;
-        }
-        if (x == 14 && y == -5) {
-            name = QStringLiteral("قرية الزيتون");
-            player = QStringLiteral("demo");
-        }
+        qint64 x = send["x"].toInteger(16), y = send["y"].toInteger(-3);
+        if (send.contains("name"))
+            x = 16, y = -3;
+        if (send["targetId"].toInteger() != 0)
+            std::tie(x, y) = CellXY(send["targetId"].toInteger());
+        const qint64 target = CellId(x, y);
+        const Place place = PlaceAt(x, y);
+        const QString name = place.village.isEmpty()
+            ? (place.kind == QLatin1String("oasis") ? QStringLiteral("واحة") : QStringLiteral("وادٍ مهجور"))
+            : place.village;
+        const QString player = place.player;
         const int kind = send["kind"].toInt(3);
         QJsonArray troops;
         bool scouts = false, catapults = false, settlers = false;
@@ -343,6 +540,95 @@ void SampleWorld::AddMapRoutes()
             }
             return Ok(QJsonObject { { "sent", sent } });
         });
+    // ---- world map ----
+    auto farmDefault = std::make_shared<qint64>(10);
+    OnPlayer("GET", "/api/v1/villages/{}/map",
+        [this, village](const Request &r, const QString &, const QStringList &args) {
+            const QUrlQuery q(r.Query);
+            qint64 cx = 12, cy = -7;
+            for (const QJsonValue &listed : Load("me")["villages"].toArray())
+                if (listed.toObject()["id"].toInteger() == village(args)) {
+                    cx = listed.toObject()["x"].toInteger();
+                    cy = listed.toObject()["y"].toInteger();
+                }
+            if (q.hasQueryItem("cell"))
+                std::tie(cx, cy) = CellXY(q.queryItemValue("cell").toLongLong());
+            if (q.hasQueryItem("x") && q.hasQueryItem("y")) {
+                cx = q.queryItemValue("x").toLongLong();
+                cy = q.queryItemValue("y").toLongLong();
+            }
+            const int radius = std::clamp(q.queryItemValue("radius").toInt(), 1, 10);
+            QJsonArray cells;
+            for (qint64 dx = -radius; dx <= radius; ++dx)
+                for (qint64 dy = -radius; dy <= radius; ++dy)
+                    cells.append(MapCell(cx + dx, cy + dy));
+            // Moves from and to the demo's capital at (12|-7); their times follow the clock.
+            const qint64 now = Now();
+            const auto move = [&](const QString &kind, bool outgoing, bool known, qint64 fx, qint64 fy,
+                                  qint64 tx, qint64 ty, qint64 total, bool isPublic, int tribe) {
+                const qint64 remaining = total - now % total;
+                return QJsonObject { { "kind", kind }, { "outgoing", outgoing }, { "known", known },
+                    { "fromDx", fx - cx }, { "fromDy", fy - cy }, { "toDx", tx - cx }, { "toDy", ty - cy },
+                    { "remaining", remaining }, { "total", total }, { "tribe", tribe },
+                    { "public", isPublic } };
+            };
+            const QJsonArray moves { move("attack", true, true, 12, -7, 16, -3, 1800, false, 1),
+                move("raid", true, true, 12, -7, 15, -9, 900, true, 1),
+                move("attack", false, true, 16, -3, 12, -7, 2460, false, 2),
+                move("raid", false, false, 20, -8, 14, -5, 1500, false, 3),
+                move("spy", true, true, 14, -5, 10, -3, 600, false, 1),
+                move("reinforce", true, true, 9, -9, 18, -11, 1200, true, 1),
+                move("return", false, true, 7, -12, 12, -7, 700, false, 1),
+                move("merchant", true, true, 12, -7, 14, -5, 480, true, 1) };
+            return Ok(QJsonObject { { "x", cx }, { "y", cy }, { "radius", radius }, { "large", false },
+                { "plusActive", false }, { "mapSize", 200 }, { "cells", cells }, { "moves", moves } });
+        });
+    OnPlayer("GET", "/api/v1/villages/{}/map/cells/{}",
+        [farmDefault](const Request &, const QString &, const QStringList &args) {
+            bool ok = false;
+            const qint64 id = args.value(1).toLongLong(&ok);
+            const auto [x, y] = CellXY(id);
+            if (!ok || id < 0 || qAbs(x) > 200 || qAbs(y) > 200)
+                return Error(404, "not_found", QStringLiteral("لا توجد هذه الخانة."));
+            return Ok(CellCardOf(x, y, *farmDefault));
+        });
+    OnPlayer("PUT", "/api/v1/farms/default",
+        [farmDefault](const Request &r, const QString &, const QStringList &) {
+            const qint64 count = Body(r)["count"].toInteger();
+            if (count <= 0)
+                return Error(422, "bad_count", QStringLiteral("العدد يجب أن يكون أكبر من صفر."));
+            *farmDefault = count;
+            return NoContent();
+        });
+    OnPlayer(
+        "POST", "/api/v1/villages/{}/cropfinder", [](const Request &r, const QString &, const QStringList &) {
+            const QJsonObject body = Body(r);
+            const qint64 sx = body["x"].toInteger(), sy = body["y"].toInteger();
+            const int type = body["type"].toInt(15);
+            struct Found {
+                qint64 distance;
+                QJsonObject o;
+            };
+            std::vector<Found> found;
+            for (qint64 x = sx - 20; x <= sx + 20; ++x)
+                for (qint64 y = sy - 20; y <= sy + 20; ++y) {
+                    const Place p = PlaceAt(x, y);
+                    if (p.crop != type || (body["onlyFree"].toBool() && p.playerId))
+                        continue;
+                    const qint64 distance = qint64(std::lround(std::hypot(double(x - sx), double(y - sy))));
+                    found.push_back({ distance,
+                        QJsonObject { { "id", CellId(x, y) }, { "x", x }, { "y", y },
+                            { "playerId", p.playerId }, { "playerName", p.player },
+                            { "distance", distance } } });
+                }
+            std::stable_sort(found.begin(), found.end(),
+                [](const Found &a, const Found &b) { return a.distance < b.distance; });
+            QJsonArray villages;
+            for (const auto &f : found)
+                villages.append(f.o);
+            return Ok(QJsonObject { { "villages", villages } });
+        });
+
     // ---- farm list ----
     OnPlayer(
         "GET", "/api/v1/villages/{}/farms", [war](const Request &, const QString &, const QStringList &) {
@@ -360,8 +646,10 @@ void SampleWorld::AddMapRoutes()
             if (body["x"].toInteger() == 12 && body["y"].toInteger() == -7)
                 return Error(422, "own_village", QStringLiteral("لا يمكن إضافة قريتك مزرعة."));
             war->farms.append(war->Farm(++war->serial, body["x"].toInteger(), body["y"].toInteger(),
-                QStringLiteral("قرية جديدة"), QStringLiteral("40"), body["troopId"].toInt(1),
-                body["count"].toInteger()));
+                PlaceAt(body["x"].toInteger(), body["y"].toInteger()).village.isEmpty()
+                    ? QStringLiteral("وادٍ")
+                    : PlaceAt(body["x"].toInteger(), body["y"].toInteger()).village,
+                QStringLiteral("40"), body["troopId"].toInt(1), body["count"].toInteger()));
             return NoContent();
         });
     OnPlayer("DELETE", "/api/v1/villages/{}/farms/{}",

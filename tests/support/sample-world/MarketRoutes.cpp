@@ -136,17 +136,6 @@ void SampleWorld::AddMarketRoutes()
     auto m = SampleMarket();
     const QString base = QStringLiteral("/api/v1/villages/{}/buildings/{}");
 
-    // The building cards of the market (slot 23) and the treasury (slot 33) name their panels.
-    struct Card {
-        int slot, item, level;
-        const char *name, *panel, *text;
-    };
-    static const Card cards[]
-        = { { 23, 17, 2, "السوق", "market", "يتبادل فيه التجار الموارد مع القرى الأخرى." },
-              { 33, 27, 10, "الخزنة", "treasury", "تحفظ التحف وتكشف أماكنها في العالم." } };
-    for (const auto &c : cards)
-        OnFieldCard(c.slot, c.item, c.level, c.name, c.panel, c.text);
-
     OnPlayer("GET", base + "/market", [m](const Request &, const QString &, const QStringList &args) {
         QJsonArray resources;
         for (int i = 0; i < 4; ++i)

@@ -3,6 +3,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <memory>
@@ -51,6 +52,8 @@ void SampleWorld::AddPlayerRoutes()
         [this](const Request &, const QString &, const QStringList &) { return Ok(Load("help")); });
 
     AddProfileRoutes();
+    AddGuideRoutes();
+    AddStatisticsRoutes();
 }
 
 // The player card, its editor and the settings page: saves change what the next reads return,
@@ -148,4 +151,135 @@ void SampleWorld::AddProfileRoutes()
                 QJsonArray { QJsonObject { { "provider", "google" }, { "email", "demo@example.com" },
                     { "linkedAt", 1766000000 } } } } });
     });
+}
+
+// The task guide: a task that asks for coordinates, then a list of daily supplies with a claim,
+// a countdown of a few seconds and done rows, then the end of the guide.
+void SampleWorld::AddGuideRoutes()
+{
+    auto stage = std::make_shared<int>(0);
+    auto timerEnds = std::make_shared<qint64>(0);
+    OnPlayer("POST", "/api/v1/guide",
+        [this, stage, timerEnds](const Request &r, const QString &, const QStringList &) {
+            const QJsonObject body = Body(r);
+            const bool answered = body.contains(QLatin1String("answer"));
+            const QString answer = body["answer"].toString();
+            auto row = [](int step, const QString &status, qint64 seconds) {
+                return QJsonObject { { "step", step }, { "reward", QStringLiteral("٢٥٠ من كلّ مورد") },
+                    { "duration", QStringLiteral("%1:00:00").arg(step * 2) }, { "status", status },
+                    { "seconds", seconds } };
+            };
+            if (*stage == 0 && answered) {
+                if (answer != QLatin1String("12|-7"))
+                    return Error(422, "wrong_answer", QStringLiteral("ليست هذه عاصمتك، انظر إلى الخريطة."));
+                *stage = 1;
+                *timerEnds = Now() + 8;
+            } else if (*stage == 1 && answer == QLatin1String("y")) {
+                *stage = 2;
+            }
+            if (*stage == 0)
+                return Ok(QJsonObject { { "status", "task" }, { "task", 3 },
+                    { "title", QStringLiteral("أين عاصمتك؟") },
+                    { "text",
+                        QStringLiteral(
+                            "كلّ قائد يعرف موقع عاصمته على الخريطة. افتح الخريطة وابحث عن قرية النخيل.") },
+                    { "order", QStringLiteral("اكتب إحداثيّات عاصمتك.") },
+                    { "reward", QStringLiteral("يوم من بلس") },
+                    { "rewardResources", QJsonArray { 200, 180, 150, 90 } }, { "input", "coords" } });
+            const qint64 left = std::max<qint64>(0, *timerEnds - Now());
+            QJsonArray rows { row(1, "done", 0), row(2, *stage == 1 ? "claim" : "done", 0),
+                row(3, left > 0 ? "timer" : "claim", left), row(4, "later", 0) };
+            if (*stage >= 2 && left <= 0)
+                return Ok(QJsonObject { { "status", "done" }, { "finished", *stage == 2 } });
+            return Ok(QJsonObject { { "status", "list" }, { "title", QStringLiteral("التوريدات اليوميّة") },
+                { "text", QStringLiteral("يصلك توريد جديد كلّ بضع ساعات؛ استلمه قبل أن يفوت.") },
+                { "rows", rows }, { "continue", answered } });
+        });
+}
+
+// The rankings: every tab answers with its own shape; the players table holds the demo row.
+void SampleWorld::AddStatisticsRoutes()
+{
+    OnPlayer(
+        "GET", "/api/v1/statistics", [](const Request &r, const QString &player, const QStringList &) {
+            const QUrlQuery query(r.Query);
+            const int tab = query.queryItemValue(QStringLiteral("t")).toInt();
+            qint64 page = query.queryItemValue(QStringLiteral("p")).toLongLong();
+            const qint64 tribe = query.queryItemValue(QStringLiteral("tb")).toLongLong();
+            const qint64 rank = query.queryItemValue(QStringLiteral("rank")).toLongLong();
+            const QString name = query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
+            QJsonObject reply { { "tab", tab }, { "tribe", tribe },
+                { "nextMedals", 2 * 86400 + 3 * 3600 + 125 }, { "kavrolRaised", false } };
+            auto rowOf
+                = [](qint64 rank, const QString &kind, qint64 target, const QJsonArray &cells, bool mine) {
+                      return QJsonObject { { "rank", rank }, { "kind", kind }, { "targetId", target },
+                          { "cells", cells }, { "selected", mine } };
+                  };
+            if (tab == 4) {
+                reply["title"] = QStringLiteral("إحصائيّات العالم");
+                reply["lines"] = QJsonArray {
+                    QJsonObject { { "section", "اللاعبون" }, { "name", "المسجّلون" }, { "value", "1,284" } },
+                    QJsonObject {
+                        { "section", "اللاعبون" }, { "name", "النشطون اليوم" }, { "value", "611" } },
+                    QJsonObject { { "section", "القبائل" }, { "name", "الرومان" }, { "value", "402" } },
+                    QJsonObject { { "section", "القبائل" }, { "name", "الجرمان" }, { "value", "455" } },
+                    QJsonObject { { "section", "القبائل" }, { "name", "الإغريق" }, { "value", "427" } },
+                };
+                return Ok(reply);
+            }
+            if (tab == 5 || tab == 8) {
+                reply["title"] = QStringLiteral("أفضل 10 هذا الأسبوع");
+                QJsonArray boxes;
+                const QStringList titles { "المهاجمون", "المدافعون", "المتقدّمون", "النهّابون" };
+                for (int i = 0; i < titles.size(); ++i) {
+                    QJsonArray rows;
+                    for (int j = 1; j <= 5; ++j)
+                        rows.append(rowOf(j, tab == 5 ? "player" : "alliance", 40 + j,
+                            { QStringLiteral("%1 %2").arg(tab == 5 ? "لاعب" : "تحالف").arg(j),
+                                QString::number((6 - j) * 731 + i * 17) },
+                            tab == 5 && j == 4));
+                    boxes.append(
+                        QJsonObject { { "title", titles[i] }, { "valueLabel", "النقاط" }, { "rows", rows } });
+                }
+                reply["boxes"] = boxes;
+                return Ok(reply);
+            }
+            const qint64 pages = 5;
+            const qint64 ownRank = 37;
+            qint64 first = 0;
+            if (!name.isEmpty() || rank > 0) {
+                first = rank > 0 ? rank - 1 : ownRank - 1;
+                page = first / 10;
+            } else if (page < 0) {
+                page = (ownRank - 1) / 10;
+            }
+            page = std::clamp<qint64>(page, 0, pages - 1);
+            const QStringList titles { "أقوى اللاعبين", "أقوى التحالفات", "أكبر القرى", "أقوى الأبطال" };
+            reply["title"] = titles.value(tab % 4, titles[0]);
+            reply["page"] = page;
+            reply["pages"] = pages;
+            QJsonArray columns;
+            QJsonArray rows;
+            const QString kind = tab == 1 || tab == 9 || tab == 10 ? "alliance"
+                : tab == 2                                         ? "village"
+                                                                   : "player";
+            columns = kind == "alliance" ? QJsonArray { "التحالف", "الأعضاء", "النقاط" }
+                : kind == "village"      ? QJsonArray { "القرية", "اللاعب", "السكّان" }
+                                         : QJsonArray { "اللاعب", "التحالف", "السكّان" };
+            for (qint64 i = page * 10 + 1; i <= page * 10 + 10; ++i) {
+                const bool mine = kind == "player" && i == ownRank;
+                const QString who = mine ? player : QStringLiteral("لاعب %1").arg(i);
+                QJsonArray cells = kind == "alliance" ? QJsonArray { QStringLiteral("تحالف %1").arg(i),
+                    QString::number(60 - i), QString::number(90000 - i * 1500) }
+                    : kind == "village"
+                    ? QJsonArray { QStringLiteral("قرية %1").arg(i), who, QString::number(1200 - i * 11) }
+                    : QJsonArray { who, "فرسان الصحراء", QString::number(2000 - i * 23) };
+                rows.append(rowOf(i, kind, kind == "village" ? 1000 + i : mine ? 77 : 100 + i, cells, mine));
+            }
+            reply["columns"] = columns;
+            reply["rows"] = rows;
+            if (kind == "player")
+                reply["selectedRank"] = ownRank;
+            return Ok(reply);
+        });
 }

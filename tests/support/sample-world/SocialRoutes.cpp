@@ -132,10 +132,90 @@ QJsonObject Army(std::initializer_list<std::tuple<int, const char *, qint64, qin
     return { { "troops", list }, { "hero", hero }, { "heroDead", heroDead } };
 }
 
+// Broadcasts (the demo player may post them), the task queue's statistics and the notifications.
+void AddNoticeRoutes(SampleWorld &world)
+{
+    struct Casts {
+        QList<QJsonObject> List; // newest first
+        qint64 NextId = 1;
+    };
+    auto casts = std::make_shared<Casts>();
+    const qint64 now = world.Now();
+    auto add
+        = [casts](const QString &kind, const QString &title, const QString &body, qint64 from, qint64 to) {
+              casts->List.prepend(QJsonObject { { "id", casts->NextId++ }, { "kind", kind },
+                  { "title", title }, { "body", body }, { "startsAt", from }, { "endsAt", to } });
+          };
+    add("round", "بدأ اليوم الثاني عشر", "تُفتح الواحات الكبيرة غدًا.", now - 86400 * 2, now - 86400);
+    add("medals", "أوسمة الأسبوع", "فاز سامي بوسام المهاجم الأوّل.", now - 86400, now - 3600);
+    add("war", "ذئاب تعلن الحرب على نسور", "", now - 7200, now + 86400);
+    add("admin", "صيانة قصيرة الليلة", "يتوقّف الخادم عشر دقائق عند الثانية.", now - 1800, now + 43200);
+    auto page = [casts, &world] {
+        const qint64 at = world.Now();
+        QJsonArray active, recent;
+        for (const QJsonObject &b : casts->List) {
+            recent.append(b);
+            if (b["startsAt"].toInteger() <= at && at < b["endsAt"].toInteger())
+                active.append(b);
+        }
+        return SampleWorld::Ok({ { "active", active }, { "recent", recent }, { "canPost", true } });
+    };
+    world.OnPlayer("GET", "/api/v1/broadcasts",
+        [page](const SampleWorld::Request &, const QString &, const QStringList &) { return page(); });
+    world.OnPlayer("POST", "/api/v1/broadcasts",
+        [casts, &world](const SampleWorld::Request &r, const QString &, const QStringList &) {
+            const QJsonObject b = SampleWorld::Body(r);
+            const QString title = b["title"].toString().trimmed();
+            if (title.isEmpty())
+                return SampleWorld::Error(422, "empty", QStringLiteral("اكتب عنوان الإعلان."));
+            const double hours = b["hours"].toDouble();
+            if (!(hours > 0 && hours <= 720))
+                return SampleWorld::Error(422, "hours", QStringLiteral("المدّة بين ساعة وثلاثين يومًا."));
+            const qint64 at = world.Now();
+            casts->List.prepend(QJsonObject { { "id", casts->NextId++ }, { "kind", b["kind"].toString() },
+                { "title", title }, { "body", b["body"].toString() }, { "startsAt", at },
+                { "endsAt", at + qint64(hours * 3600) } });
+            return SampleWorld::Ok({});
+        });
+    world.OnPlayer("DELETE", "/api/v1/broadcasts/{}",
+        [casts, &world](const SampleWorld::Request &, const QString &, const QStringList &args) {
+            for (QJsonObject &b : casts->List)
+                if (b["id"].toInteger() == args.value(0).toLongLong()) {
+                    b["endsAt"] = world.Now();
+                    return SampleWorld::NoContent();
+                }
+            return SampleWorld::Error(404, "not_found");
+        });
+    world.OnPlayer("GET", "/api/v1/admin/queue",
+        [&world](const SampleWorld::Request &, const QString &, const QStringList &) {
+            const qint64 at = world.Now();
+            QJsonArray runs;
+            for (int i = 0; i < 10; ++i)
+                runs.append(QJsonObject { { "at", at - i * 5 }, { "milliseconds", 30 + (i * 37) % 90 },
+                    { "tasks", 3 + i % 4 }, { "mostLateSeconds", i == 2 ? 7 : 1 }, { "pulses", i % 5 == 0 },
+                    { "failed", i == 2 } });
+            return SampleWorld::Ok({ { "runs", 86400 }, { "averageMilliseconds", 42 },
+                { "longestMilliseconds", 6120 }, { "tasksRun", 1250340 }, { "mostLateSeconds", 7 },
+                { "failures", 1 }, { "pulseSeconds", 5 }, { "waiting", 18 }, { "recent", runs } });
+        });
+    // Fixed times: each poll returns the same two notifications.
+    world.OnPlayer(
+        "GET", "/api/v1/notify", [now](const SampleWorld::Request &, const QString &, const QStringList &) {
+            const qint64 at = now;
+            return SampleWorld::OkList({
+                QJsonObject { { "type", "attack" }, { "title", "هجوم قادم على قرية النخيل" },
+                    { "body", "يصل الجيش بعد 42 دقيقة." }, { "target", "reports" }, { "at", at - 120 } },
+                QJsonObject { { "type", "storage" }, { "title", "المخزن ممتلئ" },
+                    { "body", "الخشب يضيع في قرية النخيل." }, { "target", "centre" }, { "at", at - 900 } },
+            });
+        });
+}
+
 } // namespace
 
 void SampleWorld::AddSocialRoutes()
 {
+    AddNoticeRoutes(*this);
     auto chat = std::make_shared<ChatWorld>();
     const qint64 now = Now();
     const qint64 yesterday = now - 86400;

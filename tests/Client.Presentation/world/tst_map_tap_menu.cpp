@@ -1,0 +1,322 @@
+#include "MapRig.h"
+
+#include "Screenshot.h"
+#include "shell/GameApp.h"
+#include "ui/Dropdown.h"
+
+#include <QSlider>
+
+namespace {
+const QString CellPath = QStringLiteral("GET villages/1001/map/cells/");
+
+QJsonObject Window(qint64 x, qint64 y)
+{
+    return QJsonObject { { "x", x }, { "y", y }, { "radius", 10 }, { "cells", QJsonArray {} },
+        { "moves", QJsonArray {} } };
+}
+
+QJsonObject SendForm()
+{
+    return QJsonObject { { "rallyPointLevel", 3 }, { "waveBuilder", false }, { "maxWaves", 3 },
+        { "troops", QJsonArray { QJsonObject { { "troopId", 1 }, { "name", "جندي" }, { "count", 50 } } } },
+        { "hero", false } };
+}
+} // namespace
+
+class MapTapMenuTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menu_position_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("x");
+        QTest::addColumn<double>("centre"); // in reference pixels, -1: the root width minus 130
+        QTest::newRow("left edge") << 1080 << 40.0 << 130.0;
+        QTest::newRow("middle") << 1080 << 500.0 << 500.0;
+        QTest::newRow("right edge") << 1080 << 1070.0 << -1.0;
+        QTest::newRow("narrow root, left") << 200 << 100.0 << 130.0;
+        QTest::newRow("narrow root, other") << 200 << 400.0 << -1.0;
+    }
+    void menu_position()
+    {
+        QFETCH(int, width);
+        QFETCH(double, x);
+        QFETCH(double, centre);
+        MapRig f(QSize(width, 1920));
+        const double s = Scale::Current();
+        const double at = x * s;
+        f.screen->MapTapMenu(5, QPointF(at, 300));
+        f.Pump();
+        QWidget *menu = f.W(QStringLiteral("map-tap-menu"));
+        QVERIFY(menu);
+        const double expected = centre < 0 ? f.root.width() - 130 * s : centre * s;
+        const QRect box(menu->mapTo(&f.root, QPoint()), menu->size());
+        QVERIFY2(qAbs(box.left() - (expected - 125 * s)) <= 1, qPrintable(QString::number(box.left())));
+        QVERIFY(qAbs(box.width() - 250 * s) <= 1);
+        QVERIFY(qAbs(box.top() - (300 + 18 * s)) <= 1);
+        if (width == 1080 && x == 500.0) {
+            f.Answer(
+                CellPath + "5", CellCard(5, QJsonArray { Action("send"), Action("raid"), Action("trade") }));
+            f.screen->MapTapMenu(5, QPointF(at, 300));
+            f.Pump();
+            QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-tap-menu"));
+        }
+    }
+
+    void buttons_from_the_actions_data()
+    {
+        QTest::addColumn<QJsonObject>("card");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<QString>("sendCaption");
+        QTest::newRow("all kinds in order")
+            << CellCard(5,
+                   QJsonArray { Action("farm"), Action("trade"), Action("explore"), Action("settle"),
+                       Action("raid"), Action("send"), Action("dragons") })
+            << QStringList { "map-tap-farm", "map-tap-trade", "map-tap-explore", "map-tap-settle",
+                   "map-tap-raid", "map-tap-send", "map-tap-profile", "map-tap-details" }
+            << QStringLiteral("هجوم / تعزيز");
+        QTest::newRow("all disabled, a holder")
+            << CellCard(5, QJsonArray { Action("send", false), Action("raid", false) })
+            << QStringList { "map-tap-profile", "map-tap-details" } << QString();
+        QTest::newRow("no holder, an oasis") << CellCard(
+            5, QJsonArray { Action("send") }, { { "state", 3 }, { "playerId", 0 }, { "playerName", "" } })
+                                             << QStringList { "map-tap-send", "map-tap-details" }
+                                             << QStringLiteral("إرسال جيش");
+    }
+    void buttons_from_the_actions()
+    {
+        QFETCH(QJsonObject, card);
+        QFETCH(QStringList, buttons);
+        QFETCH(QString, sendCaption);
+        MapRig f;
+        f.Answer(CellPath + "5", card);
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        QCOMPARE(f.MenuButtons(), buttons);
+        QCOMPARE(f.Text(QStringLiteral("map-tap-title")), QStringLiteral("قرية الوادي"));
+        auto *sub = f.W<QLabel>(QStringLiteral("map-tap-subtitle"));
+        QCOMPARE(sub->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(sub->text(),
+            card["playerName"].toString().isEmpty() ? QStringLiteral("(14|-5)")
+                                                    : QStringLiteral("Ali [الصقور]  (14|-5)"));
+        if (!sendCaption.isEmpty())
+            QCOMPARE(f.Text(QStringLiteral("map-tap-send")), sendCaption);
+        if (buttons.contains(QStringLiteral("map-tap-trade")))
+            QCOMPARE(f.Text(QStringLiteral("map-tap-trade")), QStringLiteral("إرسال موارد"));
+        f.W<QAbstractButton>(QStringLiteral("map-tap-details"))->click();
+        f.Pump();
+        QVERIFY(!f.W(QStringLiteral("map-tap-menu")));
+        QCOMPARE(f.screen->WorkPanel(), QStringLiteral("cell"));
+        QCOMPARE(f.screen->WorkSlot(), 5);
+    }
+
+    void failed_read_titles_the_menu()
+    {
+        MapRig f;
+        f.replies[CellPath + "5"] = HttpReply { 503, QByteArray() };
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        QCOMPARE(f.Text(QStringLiteral("map-tap-title")), GameApp::Describe(ApiFailure::Server, QString()));
+        QCOMPARE(f.MenuButtons(), QStringList());
+    }
+
+    void two_quick_taps_answered_in_reverse_fill_only_the_second()
+    {
+        MapRig f;
+        auto first = f.http.HoldNext();
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        auto second = f.http.HoldNext();
+        f.screen->MapTapMenu(6, QPointF(500, 500));
+        QPointer<QWidget> menu = f.screen->TapMenuShown();
+        second.Set(MapRig::Reply(CellCard(6, QJsonArray { Action("raid") }, { { "title", "الثانية" } })));
+        f.Pump();
+        first.Set(MapRig::Reply(CellCard(5, QJsonArray { Action("send") }, { { "title", "الأولى" } })));
+        f.Pump();
+        QCOMPARE(f.screen->TapMenuShown(), menu.data());
+        QCOMPARE(f.root.findChildren<QWidget *>(QStringLiteral("map-tap-menu")).size(), 1);
+        QCOMPARE(f.Text(QStringLiteral("map-tap-title")), QStringLiteral("الثانية"));
+        QCOMPARE(f.MenuButtons(), (QStringList { "map-tap-raid", "map-tap-profile", "map-tap-details" }));
+        QCOMPARE(f.runs.Escaped(), QStringList());
+    }
+
+    void a_reply_after_a_village_switch_is_dropped()
+    {
+        MapRig f;
+        auto held = f.http.HoldNext();
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Run([&]() -> QCoro::Task<void> { co_await f.screen->SelectVillageAsync(1002); });
+        f.Pump();
+        held.Set(MapRig::Reply(CellCard(5, QJsonArray { Action("send") })));
+        f.Pump();
+        QVERIFY(f.MenuButtons().isEmpty());
+        QCOMPARE(f.runs.Escaped(), QStringList());
+    }
+
+    void raid_opens_the_send_form_with_the_hand_over_once()
+    {
+        MapRig f;
+        f.Answer(QStringLiteral("GET villages/1001/send"), SendForm());
+        f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("raid"), Action("send") }));
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        f.W<QAbstractButton>(QStringLiteral("map-tap-raid"))->click();
+        f.Pump();
+        QVERIFY(!f.W(QStringLiteral("map-tap-menu")));
+        QCOMPARE(f.screen->WorkPanel(), QStringLiteral("send"));
+        QCOMPARE(f.screen->WorkSlot(), 39);
+        QCOMPARE(f.screen->WorkName(), QStringLiteral("نقطة التجمّع"));
+        QCOMPARE(f.Text(QStringLiteral("work-title")), QStringLiteral("نقطة التجمّع"));
+        QCOMPARE(f.W<TextField>(QStringLiteral("send-x"))->Value(), QStringLiteral("14"));
+        QCOMPARE(f.W<TextField>(QStringLiteral("send-y"))->Value(), QStringLiteral("-5"));
+        QVERIFY(Classes::Has(f.W(QStringLiteral("send-kind-4")), QStringLiteral("selected")));
+        QVERIFY(!f.screen->TakeSendTo());
+        QVERIFY(!f.screen->TakeSendKind());
+    }
+
+    void send_settle_and_explore_give_no_kind_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("send") << "send";
+        QTest::newRow("settle") << "settle";
+        QTest::newRow("explore") << "explore";
+    }
+    void send_settle_and_explore_give_no_kind()
+    {
+        QFETCH(QString, kind);
+        MapRig f;
+        f.Answer(QStringLiteral("GET villages/1001/send"), SendForm());
+        f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action(kind) }));
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        f.W<QAbstractButton>(QStringLiteral("map-tap-") + kind)->click();
+        f.Pump();
+        QCOMPARE(f.screen->WorkPanel(), QStringLiteral("send"));
+        QCOMPARE(f.W<TextField>(QStringLiteral("send-x"))->Value(), QStringLiteral("14"));
+        QVERIFY(Classes::Has(f.W(QStringLiteral("send-kind-3")), QStringLiteral("selected")));
+    }
+
+    void trade_without_and_with_a_market()
+    {
+        MapRig f;
+        QJsonObject village = MapRig::Json(TestAssets::Fixture(QStringLiteral("sample-world/village.json")));
+        QJsonArray centre = village["centre"].toArray();
+        for (int i = 0; i < centre.size(); ++i)
+            if (centre[i].toObject()["itemId"].toInt() == 17) {
+                QJsonObject c = centre[i].toObject();
+                c["level"] = 0;
+                centre[i] = c;
+            }
+        QJsonObject noMarket = village;
+        noMarket["centre"] = centre;
+        f.Answer(QStringLiteral("GET villages/1001"), noMarket);
+        f.Run([&]() -> QCoro::Task<void> { co_await f.screen->ReadVillageAsync(); });
+        f.Pump();
+        f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("trade") }));
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        f.W<QAbstractButton>(QStringLiteral("map-tap-trade"))->click();
+        f.Pump();
+        QCOMPARE(f.Text(QStringLiteral("toast")), QStringLiteral("قم ببناء السوق أوّلًا."));
+        QCOMPARE(f.screen->WorkPanel(), QString());
+
+        f.Answer(QStringLiteral("GET villages/1001"), village);
+        f.Run([&]() -> QCoro::Task<void> { co_await f.screen->ReadVillageAsync(); });
+        f.Pump();
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        f.W<QAbstractButton>(QStringLiteral("map-tap-trade"))->click();
+        f.Pump();
+        QCOMPARE(f.screen->WorkPanel(), QStringLiteral("market"));
+        QCOMPARE(f.screen->WorkSlot(), 23);
+        QCOMPARE(f.To("GET", "villages/1001/buildings/23/market").size(), 1);
+    }
+
+    void farm_entry_posts_and_toasts_without_a_read()
+    {
+        MapRig f;
+        f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("farm") }));
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        const int reads = f.VillageReads();
+        f.W<QAbstractButton>(QStringLiteral("map-tap-farm"))->click();
+        f.Pump();
+        QCOMPARE(f.To("POST", "villages/1001/farms").last().Json().object(),
+            (QJsonObject { { "x", 14 }, { "y", -5 }, { "troopId", 1 }, { "count", 12 } }));
+        QCOMPARE(f.Text(QStringLiteral("toast")), QStringLiteral("أُضيفت إلى قائمة المزارع."));
+        QCOMPARE(f.VillageReads(), reads);
+        QVERIFY(!f.W(QStringLiteral("map-tap-menu")));
+
+        f.Answer(QStringLiteral("POST villages/1001/farms"),
+            QJsonObject { { "code", "busy" }, { "message", "القائمة ممتلئة." } }, 409);
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        f.W<QAbstractButton>(QStringLiteral("map-tap-farm"))->click();
+        f.Pump();
+        QCOMPARE(f.Text(QStringLiteral("toast")), QStringLiteral("القائمة ممتلئة."));
+    }
+
+    void return_after_send_with_the_map_on_and_off()
+    {
+        MapRig f;
+        f.Answer(QStringLiteral("GET villages/1001/map?x=20&y=-3&radius=10"), Window(20, -3));
+        f.screen->OpenMap(20, -3, std::nullopt);
+        f.Pump();
+        QCOMPARE(f.screen->MapX(), 20);
+        CellCardResponse cell;
+        cell.Id = 5;
+        cell.X = 21;
+        cell.Y = -4;
+        f.screen->SendFromCell(cell, 4);
+        f.Pump();
+        QCOMPARE(f.screen->WorkPanel(), QStringLiteral("send"));
+        f.screen->ReturnAfterSend();
+        f.Pump();
+        QCOMPARE(f.screen->WorkPanel(), QString());
+        QVERIFY(!Element::Displayed(f.W(QStringLiteral("work-sheet"))));
+        QCOMPARE(f.To("GET", "villages/1001/map?x=20&y=-3&radius=10").size(), 2);
+
+        // Off the map (or from the rally point itself): back to the rally point.
+        f.screen->SendFromCell(cell, 4);
+        f.screen->ShowMapLayer(false);
+        f.screen->ReturnAfterSend();
+        f.Pump();
+        QCOMPARE(f.screen->WorkPanel(), QStringLiteral("rally"));
+        QCOMPARE(f.screen->WorkSlot(), 39);
+    }
+
+    // A raid begun on a map cell is previewed, sent and comes back to the map around the same centre.
+    void raid_from_a_cell_end_to_end()
+    {
+        MapRig f;
+        f.Answer(QStringLiteral("GET villages/1001/map?x=20&y=-3&radius=10"), Window(20, -3));
+        f.Answer(QStringLiteral("GET villages/1001/send"), SendForm());
+        f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("raid") }));
+        f.Answer(QStringLiteral("POST villages/1001/send/preview"),
+            QJsonObject { { "targetId", 5 }, { "x", 14 }, { "y", -5 }, { "targetName", "قرية الوادي" },
+                { "kind", 4 }, { "title", "نهب قرية الوادي" }, { "seconds", 300 } });
+        f.Answer(QStringLiteral("POST villages/1001/send"), QJsonObject { { "targetId", 5 } });
+        f.screen->OpenMap(20, -3, std::nullopt);
+        f.Pump();
+        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        f.W<QAbstractButton>(QStringLiteral("map-tap-raid"))->click();
+        f.Pump();
+        f.W<QSlider>(QStringLiteral("send-count-1"))->setValue(10);
+        f.W<QAbstractButton>(QStringLiteral("send-preview"))->click();
+        f.Pump();
+        QCOMPARE(f.To("POST", "villages/1001/send/preview").last().Json().object()["kind"].toInt(), 4);
+        const int reads = f.VillageReads();
+        f.W<QAbstractButton>(QStringLiteral("send-go"))->click();
+        f.Pump();
+        QCOMPARE(f.To("POST", "villages/1001/send").last().Json().object()["targetId"].toInteger(), 5);
+        QCOMPARE(f.Text(QStringLiteral("toast")), QStringLiteral("انطلقت القوات."));
+        QCOMPARE(f.screen->WorkPanel(), QString());
+        QCOMPARE(f.To("GET", "villages/1001/map?x=20&y=-3&radius=10").size(), 2);
+        QCOMPARE(f.VillageReads(), reads + 1);
+        QCOMPARE(f.runs.Escaped(), QStringList());
+    }
+};
+
+QTEST_MAIN(MapTapMenuTest)
+#include "tst_map_tap_menu.moc"

@@ -1,0 +1,84 @@
+#include "ApiRig.h"
+#include "FakeScreenHost.h"
+#include "SampleWorld.h"
+#include "TestAsync.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Element.h"
+#include "world/MapViewsScreen.h"
+#include "world/WarScreen.h"
+
+#include <QLabel>
+#include <QtTest>
+
+// The cell card and the crop finder over HTTP against the sample world on loopback.
+class MapWorldTest : public QObject {
+    Q_OBJECT
+
+    struct World : LoopbackRig {
+        SampleWorld world { server, {}, &time };
+        FakeScreenHost host { &api };
+        MapViewsScreen views { &host };
+        WarScreen war { &host };
+        World()
+        {
+            world.Access.insert(QStringLiteral("t-map"), QString::fromLatin1(SampleWorld::DemoName));
+            SignIn(QStringLiteral("t-map"));
+            host.RootBox()->show();
+            for (const char *key : { "cell", "cropfinder" })
+                host.OnLoad(QString::fromLatin1(key),
+                    [this](QString panel, qint64 slot) { return views.LoadAsync(panel, slot); });
+            host.OnLoad(QStringLiteral("farms"),
+                [this](QString panel, qint64 slot) { return war.LoadAsync(panel, slot); });
+        }
+        QWidget *W(const QString &name) { return Element::Q(host.Root(), name); }
+        bool WaitFor(const QString &name, bool present = true)
+        {
+            for (int i = 0; i < 400 && (W(name) != nullptr) != present; ++i)
+                QTest::qWait(5);
+            return (W(name) != nullptr) == present;
+        }
+        static qint64 Cell(qint64 x, qint64 y) { return (x + 400) * 1000 + (y + 400); }
+    };
+
+private slots:
+    void cell_cards_of_the_sample_world()
+    {
+        World w;
+        w.views.OpenCell(World::Cell(16, -3));
+        QVERIFY(w.WaitFor(QStringLiteral("cell-options")));
+        QVERIFY(w.W(QStringLiteral("cell-holder")));
+        QVERIFY(w.W(QStringLiteral("cell-reports")));
+        QVERIFY(w.W(QStringLiteral("cell-farm-count")));
+        QVERIFY(w.W(QStringLiteral("cell-raid")));
+
+        // The own oasis links its village; a free oasis shows its animals.
+        w.views.OpenCell(World::Cell(11, -8));
+        QVERIFY(w.WaitFor(QStringLiteral("cell-troops")));
+        QVERIFY(!w.W(QStringLiteral("cell-holder")));
+
+        // The farm entry from the card lands in the farm list.
+        w.views.OpenCell(World::Cell(16, -3));
+        QVERIFY(w.WaitFor(QStringLiteral("cell-farm")));
+        qobject_cast<QAbstractButton *>(w.W(QStringLiteral("cell-farm-save")))->click();
+        for (int i = 0; i < 400 && w.host.Toasts.isEmpty(); ++i)
+            QTest::qWait(5);
+        QCOMPARE(w.host.Toasts.last(), QStringLiteral("حُفظ عدد القوات."));
+        QCOMPARE(w.host.runs.Escaped(), QStringList());
+    }
+
+    void crop_finder_lists_valleys()
+    {
+        World w;
+        w.views.OpenCrops();
+        QVERIFY(w.WaitFor(QStringLiteral("crop-search")));
+        qobject_cast<QAbstractButton *>(w.W(QStringLiteral("crop-search")))->click();
+        QVERIFY(w.WaitFor(QStringLiteral("crop-") + QString::number(World::Cell(4, -1))));
+        QVERIFY(w.W(QStringLiteral("crop-") + QString::number(World::Cell(20, -14))));
+        QVERIFY(!w.W(QStringLiteral("crop-") + QString::number(World::Cell(17, -12))));
+        QCOMPARE(w.host.runs.Escaped(), QStringList());
+    }
+};
+
+QTEST_MAIN(MapWorldTest)
+#include "tst_map_world.moc"
