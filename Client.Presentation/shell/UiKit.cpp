@@ -403,32 +403,7 @@ ScrollView *UiKit::Rail(
         .BorderWidth(0, 0, 0, 1)
         .BorderColour(WithAlpha(StoreGold, 0.25));
     for (int i = 0; i < kinds.size(); ++i) {
-        const bool selected = i == picked;
-        auto *b = new Button;
-        if (selected)
-            Classes::Set(b, QStringLiteral("selected"));
-        auto *l = new QHBoxLayout(b);
-        Style::Of(b).Inset(0, 14, 0, 14);
-        l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
-        Style::Of(b)
-            .Height(76)
-            .Set(QStringLiteral("margin-top"), Style::Px(6))
-            .Set(QStringLiteral("margin-left"), Style::Px(10))
-            .Set(QStringLiteral("margin-right"), Style::Px(0))
-            .Padding(0, 14, 0, 14)
-            .BorderWidth(0)
-            .Radius(16, 0, 0, 16)
-            .Background(selected ? WithAlpha(StoreGold, 0.95) : Rgba(1, 1, 1, 0.04));
-        l->addWidget(Icon(kinds[i].second, 40, selected ? StoreDark : StoreGold));
-        auto *caption = new Label(kinds[i].first);
-        Element::IgnorePointer(caption);
-        Style::Of(caption)
-            .FontSize(22)
-            .Bold(selected)
-            .Colour(selected ? StoreDark : StoreInk)
-            .Set(QStringLiteral("margin-right"), Style::Px(12))
-            .Wrap();
-        l->addWidget(caption, 1);
+        Button *b = RailButton(kinds[i].second, kinds[i].first, i == picked);
         QObject::connect(b, &QPushButton::clicked, b, [pick, i] {
             if (pick)
                 pick(i);
@@ -436,6 +411,36 @@ ScrollView *UiKit::Rail(
         Element::Add(rail, b);
     }
     return rail;
+}
+
+Button *UiKit::RailButton(const QString &icon, const QString &caption, bool selected)
+{
+    auto *b = new Button;
+    if (selected)
+        Classes::Set(b, QStringLiteral("selected"));
+    auto *l = new QHBoxLayout(b);
+    Style::Of(b).Inset(0, 14, 0, 14);
+    l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+    Style::Of(b)
+        .Height(76)
+        .Set(QStringLiteral("margin-top"), Style::Px(6))
+        .Set(QStringLiteral("margin-left"), Style::Px(10))
+        .Set(QStringLiteral("margin-right"), Style::Px(0))
+        .Padding(0, 14, 0, 14)
+        .BorderWidth(0)
+        .Radius(16, 0, 0, 16)
+        .Background(selected ? WithAlpha(StoreGold, 0.95) : Rgba(1, 1, 1, 0.04));
+    l->addWidget(Icon(icon, 40, selected ? StoreDark : StoreGold));
+    auto *label = new Label(caption);
+    Element::IgnorePointer(label);
+    Style::Of(label)
+        .FontSize(22)
+        .Bold(selected)
+        .Colour(selected ? StoreDark : StoreInk)
+        .Set(QStringLiteral("margin-right"), Style::Px(12))
+        .Wrap();
+    l->addWidget(label, 1);
+    return b;
 }
 
 QWidget *UiKit::Fold(const QString &name, const QString &title, const QString &text, bool open)

@@ -77,6 +77,8 @@ public:
     static QWidget *ResourceRow(const QList<qint64> &amounts, double size);
     static ScrollView *Rail(
         const QList<QPair<QString, QString>> &kinds, int picked, std::function<void(int)> pick);
+    // One entry of a rail: the icon and the caption, gold when selected.
+    static Button *RailButton(const QString &icon, const QString &caption, bool selected);
     static QWidget *Fold(const QString &name, const QString &title, const QString &text, bool open);
     static ScrollView *ScreenPages(QWidget *&list);
     static Button *RoundButton(const QString &name, const QString &text, const QColor &back,

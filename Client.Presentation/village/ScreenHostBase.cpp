@@ -398,15 +398,7 @@ IScreenHost::Sheet ScreenHostBase::OpenSheetScreen(
             .right = Length::Pct(3),
             .top = Length::Pct(4),
             .bottom = Length::Pct(4) });
-    // Pops in: starts small and clear, reaches its full size and opacity 16 ms later.
-    panel->setProperty("scale", 0.94);
-    auto *fade = new QGraphicsOpacityEffect(panel);
-    fade->setOpacity(0);
-    panel->setGraphicsEffect(fade);
-    ElementTimer::After(panel, 16, [panel] {
-        panel->setProperty("scale", 1.0);
-        panel->setGraphicsEffect(nullptr);
-    });
+    PopIn(panel);
 
     auto *header = Box::Row();
     header->setObjectName(name + QStringLiteral("-head"));
@@ -452,6 +444,19 @@ IScreenHost::Sheet ScreenHostBase::OpenSheetScreen(
     _sheetScreen = sheet;
     _sheetName = name;
     return Sheet { sheet, body, subtitle };
+}
+
+void ScreenHostBase::PopIn(QWidget *panel)
+{
+    // Starts small and clear, reaches its full size and opacity 16 ms later.
+    panel->setProperty("scale", 0.94);
+    auto *fade = new QGraphicsOpacityEffect(panel);
+    fade->setOpacity(0);
+    panel->setGraphicsEffect(fade);
+    ElementTimer::After(panel, 16, [panel] {
+        panel->setProperty("scale", 1.0);
+        panel->setGraphicsEffect(nullptr);
+    });
 }
 
 void ScreenHostBase::CloseSheetScreen()

@@ -54,6 +54,9 @@ public:
     // The order routine of the village's own work panels: failures worded by WorkReason.
     QCoro::Task<void> WorkOrderAsync(QAbstractButton *button, Order send, QString done);
 
+    // The pop-in of an overlay's panel: property "scale" 0.94 and opacity 0, both 1 after 16 ms
+    // (the opacity effect is then gone).
+    static void PopIn(QWidget *panel);
     // Seconds on the clock service's monotonic clock; every countdown counts on it.
     static double Now();
     // The element of that name under the root, or null.

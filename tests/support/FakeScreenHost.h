@@ -54,6 +54,8 @@ public:
     QStringList Loads;
     // Every hand-over to the rest of the shell, in order.
     QStringList Calls;
+    // Runs when a sheet screen opens, as the village screen closes its chat and store there.
+    std::function<void()> OnCloseOverlays;
     std::optional<SendMessageRequest> LastDraft;
     std::optional<CellCardResponse> LastCell;
 
@@ -80,6 +82,13 @@ public:
     void ReturnAfterSend() override;
     void Act(const CellCardResponse &cell, const QString &kind) override;
     QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) override;
+
+protected:
+    void CloseOverlays() override
+    {
+        if (OnCloseOverlays)
+            OnCloseOverlays();
+    }
 
 private:
     QHash<QString, PanelLoader> _loaders;

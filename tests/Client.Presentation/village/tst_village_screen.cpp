@@ -440,7 +440,9 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("profile-edit") << "profile-edit"
                                   << "profile/0"
                                   << "drawn";
-    QTest::newRow("plus") << "plus" << none << "overlay store";
+    QTest::newRow("plus") << "plus"
+                          << "plus?villageId=1001"
+                          << "overlay store-screen";
     QTest::newRow("chat") << "chat"
                           << "chat?since=0&channel=world"
                           << "overlay chat-screen";

@@ -1,9 +1,11 @@
 // The market's and the store's routes.
 #include "SampleWorld.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QUrlQuery>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -11,7 +13,10 @@ namespace {
 // What the sample market holds; orders change it, so the next read shows them.
 struct MarketState {
     qint64 merchants = 10;
-    qint64 gold = 75;
+    // The account's purse: the gold of the capital's overview, which the HUD shows.
+    std::function<QJsonObject &()> purse;
+    qint64 Gold() const { return purse()["gold"].toInteger(); }
+    void SetGold(qint64 gold) const { purse()["gold"] = gold; }
     qint64 npcCost = 3;
     QList<qint64> stock { 1200, 980, 760, 1500 };
     QList<qint64> max { 4000, 4000, 4000, 3200 };
@@ -129,11 +134,66 @@ QList<qint64> Amounts(const QJsonValue &v)
     return out;
 }
 
+// What the sample store holds besides the gold (the market's, one purse for the account).
+struct StoreState {
+    QJsonArray features;
+    QJsonArray boosts;
+    bool goldClub = false;
+    qint64 protectionSeconds = 86400;
+    qint64 extendDays = 3;
+    bool couponUsed = false;
+    QJsonArray transfers;
+    QJsonArray invited;
+};
+
+QJsonObject Feature(int action, const QString &name, const QString &text, qint64 cost, qint64 days,
+    qint64 seconds, bool active, bool autoOn)
+{
+    return QJsonObject { { "action", action }, { "name", name }, { "text", text }, { "cost", cost },
+        { "days", days }, { "remainingSeconds", seconds }, { "active", active }, { "auto", autoOn } };
+}
+
+std::shared_ptr<StoreState> SampleStore()
+{
+    auto s = std::make_shared<StoreState>();
+    s->features = QJsonArray {
+        Feature(0, QStringLiteral("حساب بلس"), QString(), 10, 7, 3 * 86400 + 5400, true, true),
+        Feature(1, QStringLiteral("+25% خشب"), QString(), 5, 7, 0, false, false),
+        Feature(2, QStringLiteral("+25% طين"), QString(), 5, 7, 0, false, false),
+        Feature(3, QStringLiteral("+25% حديد"), QString(), 5, 7, 2 * 86400, true, false),
+        Feature(4, QStringLiteral("+25% قمح"), QString(), 5, 7, 0, false, false),
+    };
+    s->boosts = QJsonArray {
+        Feature(30, QStringLiteral("+50% خشب"), QStringLiteral("للخشب في هذه القرية حتّى نهاية الجولة"), 25, 0,
+            0, true, false),
+        Feature(31, QStringLiteral("+50% طين"), QStringLiteral("للطين في هذه القرية حتّى نهاية الجولة"), 25, 0,
+            0, false, false),
+        Feature(32, QStringLiteral("+50% حديد"), QStringLiteral("للحديد في هذه القرية حتّى نهاية الجولة"), 25,
+            0, 0, false, false),
+        Feature(33, QStringLiteral("+50% قمح"), QStringLiteral("للقمح في هذه القرية حتّى نهاية الجولة"), 30, 0,
+            0, false, false),
+    };
+    s->transfers = QJsonArray {
+        QJsonObject { { "incoming", true }, { "playerId", 300 }, { "name", "Ali" }, { "gold", 50 },
+            { "date", "2026-12-20 18:04" } },
+        QJsonObject { { "incoming", false }, { "playerId", 301 }, { "name", QStringLiteral("سلمى") },
+            { "gold", 20 }, { "date", "2026-12-22 09:30" } },
+    };
+    s->invited = QJsonArray {
+        QJsonObject { { "id", 310 }, { "name", QStringLiteral("فارس") }, { "registered", "2026-12-01" },
+            { "population", 420 }, { "villages", 2 } },
+        QJsonObject { { "id", 311 }, { "name", "Mira" }, { "registered", "2026-12-14" }, { "population", 95 },
+            { "villages", 1 } },
+    };
+    return s;
+}
+
 } // namespace
 
 void SampleWorld::AddMarketRoutes()
 {
     auto m = SampleMarket();
+    m->purse = [this]() -> QJsonObject & { return VillageData(1001); };
     const QString base = QStringLiteral("/api/v1/villages/{}/buildings/{}");
 
     OnPlayer("GET", base + "/market", [m](const Request &, const QString &, const QStringList &args) {
@@ -143,7 +203,7 @@ void SampleWorld::AddMarketRoutes()
                 QJsonObject { { "id", i + 1 }, { "amount", m->stock[i] }, { "max", m->max[i] } });
         return Ok(QJsonObject { { "slot", args.value(1).toInt() }, { "level", 2 },
             { "merchants", m->merchants }, { "free", qMax<qint64>(0, m->merchants - m->Busy()) },
-            { "capacity", 750 }, { "goldClub", true }, { "plusActive", true }, { "gold", m->gold },
+            { "capacity", 750 }, { "goldClub", true }, { "plusActive", true }, { "gold", m->Gold() },
             { "npcCost", m->npcCost }, { "resources", resources }, { "coming", m->coming },
             { "going", m->going }, { "offers", m->own } });
     });
@@ -305,12 +365,12 @@ void SampleWorld::AddMarketRoutes()
         for (qint64 v : out)
             planned += v;
         QJsonObject plan { { "resources", Four(out) }, { "total", total },
-            { "rest", qMax<qint64>(0, total - planned) }, { "cost", m->npcCost }, { "gold", m->gold },
+            { "rest", qMax<qint64>(0, total - planned) }, { "cost", m->npcCost }, { "gold", m->Gold() },
             { "code", "" }, { "message", "" } };
         if (planned > total) {
             plan["code"] = "too_much";
             plan["message"] = QStringLiteral("المطلوب أكثر ممّا في القرية.");
-        } else if (m->gold < m->npcCost) {
+        } else if (m->Gold() < m->npcCost) {
             plan["code"] = "no_gold";
             plan["message"] = QStringLiteral("الذهب لا يكفي.");
         }
@@ -326,7 +386,7 @@ void SampleWorld::AddMarketRoutes()
             const QJsonArray out = plan["resources"].toArray();
             for (int i = 0; i < 4; ++i)
                 m->stock[i] = out[i].toInteger();
-            m->gold -= m->npcCost;
+            m->SetGold(m->Gold() - m->npcCost);
             return Ok(plan);
         });
 
@@ -405,5 +465,133 @@ void SampleWorld::AddMarketRoutes()
                     return Ok(a.toObject());
             }
             return Error(404, QStringLiteral("not_found"));
+        });
+
+    // ---- the gold store ----
+    auto store = SampleStore();
+    OnPlayer("GET", "/api/v1/plus", [m, store](const Request &, const QString &, const QStringList &) {
+        return Ok(QJsonObject { { "gold", m->Gold() }, { "features", store->features },
+            { "boosts", store->boosts }, { "finishBuildsCost", 2 }, { "finishTroopsCost", 3 },
+            { "finishTroopsOn", true }, { "goldClubCost", 100 }, { "goldClub", store->goldClub },
+            { "resourcesPerGold", 1000 }, { "canTransfer", true }, { "transferFloor", 20 },
+            { "transfers", store->transfers }, { "invited", store->invited }, { "protectionBuyOn", true },
+            { "protectionCancelOn", store->protectionSeconds > 0 }, { "protectionCost", 5 },
+            { "protectionSeconds", store->protectionSeconds }, { "protectionPeriod", 43200 },
+            { "protectionExtendDays", store->extendDays }, { "banned", false }, { "admin", false } });
+    });
+    // Takes the price, or refuses when the purse is short.
+    auto pay = [m](qint64 cost) {
+        if (cost < 0 || m->Gold() < cost)
+            return false;
+        m->SetGold(m->Gold() - cost);
+        return true;
+    };
+    OnPlayer(
+        "POST", "/api/v1/plus/buy", [store, pay](const Request &r, const QString &, const QStringList &) {
+            const QJsonObject b = Body(r);
+            const int action = b["action"].toInt();
+            auto activate = [&pay](QJsonArray &list, int action) -> std::optional<bool> {
+                for (int i = 0; i < list.size(); ++i) {
+                    QJsonObject f = list[i].toObject();
+                    if (f["action"].toInt() != action)
+                        continue;
+                    if (!pay(f["cost"].toInteger()))
+                        return false;
+                    f["remainingSeconds"] = f["remainingSeconds"].toInteger() + f["days"].toInteger() * 86400;
+                    f["active"] = true;
+                    list[i] = f;
+                    return true;
+                }
+                return std::nullopt;
+            };
+            std::optional<bool> paid;
+            if (action == 9) {
+                if (store->goldClub)
+                    return Error(409, QStringLiteral("conflict"));
+                paid = pay(100);
+                store->goldClub = *paid;
+            } else if (action == 5) {
+                paid = pay(2);
+            } else if (action == 7) {
+                paid = pay(3);
+            } else if (action == 1997) {
+                paid = b["gold"].toInteger() >= 1 && pay(b["gold"].toInteger());
+            } else if (action >= 30 && action <= 33) {
+                paid = activate(store->boosts, action);
+            } else {
+                paid = activate(store->features, action);
+            }
+            if (!paid)
+                return Error(404, QStringLiteral("not_found"));
+            if (!*paid)
+                return Error(409, QStringLiteral("not_enough_gold"));
+            return NoContent();
+        });
+    OnPlayer("POST", "/api/v1/plus/auto", [store](const Request &r, const QString &, const QStringList &) {
+        const QJsonObject b = Body(r);
+        for (int i = 0; i < store->features.size(); ++i) {
+            QJsonObject f = store->features[i].toObject();
+            if (f["action"].toInt() == b["action"].toInt()) {
+                f["auto"] = b["on"].toBool();
+                store->features[i] = f;
+                return NoContent();
+            }
+        }
+        return Error(404, QStringLiteral("not_found"));
+    });
+    OnPlayer("POST", "/api/v1/plus/protection",
+        [store, pay](const Request &r, const QString &, const QStringList &) {
+            const bool cancel = Body(r)["cancel"].toBool();
+            if (cancel && store->protectionSeconds <= 0)
+                return Error(409, QStringLiteral("not_cancelable"));
+            if (!pay(5))
+                return Error(409, QStringLiteral("not_enough_gold"));
+            store->protectionSeconds = cancel ? 0 : 43200;
+            if (cancel)
+                store->extendDays = 0;
+            return NoContent();
+        });
+    OnPlayer("POST", "/api/v1/plus/protection/extend",
+        [store](const Request &, const QString &, const QStringList &) {
+            if (store->extendDays <= 0 || store->protectionSeconds <= 0)
+                return Error(409, QStringLiteral("refused"));
+            store->protectionSeconds += store->extendDays * 86400;
+            store->extendDays = 0;
+            return NoContent();
+        });
+    OnPlayer(
+        "POST", "/api/v1/plus/coupon", [m, store](const Request &r, const QString &, const QStringList &) {
+            const QString code = Body(r)["code"].toString().trimmed();
+            if (code != QLatin1String("DEMO100"))
+                return Ok(QJsonObject {
+                    { "done", false }, { "message", QStringLiteral("رقم الكوبون غير صحيح.") } });
+            if (store->couponUsed)
+                return Ok(QJsonObject {
+                    { "done", false }, { "message", QStringLiteral("استُعمل هذا الكوبون من قبل.") } });
+            store->couponUsed = true;
+            m->SetGold(m->Gold() + 100);
+            return Ok(
+                QJsonObject { { "done", true }, { "message", QStringLiteral("أُضيف 100 ذهب إلى حسابك.") } });
+        });
+    OnPlayer("POST", "/api/v1/plus/transfer",
+        [this, m, store](const Request &r, const QString &player, const QStringList &) {
+            const QJsonObject b = Body(r);
+            const QString name = b["name"].toString().trimmed();
+            const qint64 gold = b["gold"].toInteger();
+            auto refuse = [](const QString &text) {
+                return Ok(QJsonObject { { "done", false }, { "message", text } });
+            };
+            if (b["password"].toString() != _passwords.value(player))
+                return refuse(QStringLiteral("كلمة المرور غير صحيحة."));
+            if (name.isEmpty() || name == player)
+                return refuse(QStringLiteral("لا يوجد لاعب بهذا الاسم."));
+            if (gold < 1 || gold > m->Gold() - 20)
+                return refuse(QStringLiteral("لا يمكن تحويل هذا المقدار."));
+            m->SetGold(m->Gold() - gold);
+            store->transfers.prepend(
+                QJsonObject { { "incoming", false }, { "playerId", 320 }, { "name", name }, { "gold", gold },
+                    { "date", QDateTime::fromSecsSinceEpoch(Now()).toString("yyyy-MM-dd HH:mm") } });
+            return Ok(QJsonObject {
+                { "done", true }, { "message", QStringLiteral("حُوِّل %1 ذهب إلى %2.").arg(gold).arg(name) } });
         });
 }
