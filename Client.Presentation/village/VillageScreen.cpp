@@ -124,8 +124,8 @@ QCoro::Task<void> VillageScreen::OpenAsync()
                 if (self)
                     self->ToggleTab(tab);
             });
-    MakeSignal();
-    MakeArmyTabs();
+    WireNavigation();
+    MakeDock();
     WireSheet();
     MakeChatBar();
     MakeMap();
@@ -470,19 +470,6 @@ void VillageScreen::Follow(const QString &target)
 void VillageScreen::Write(const SendMessageRequest &draft)
 {
     Social().Write(draft);
-}
-
-void VillageScreen::OpenCredits()
-{
-    const Sheet sheet = OpenSheetScreen(QStringLiteral("credits"), QStringLiteral("الاعتمادات"), QString());
-    if (!sheet.body)
-        return;
-    QWidget *list = nullptr;
-    Element::Add(sheet.body, UiKit::ScreenPages(list));
-    for (int i = 0; i < Credits.size(); ++i)
-        Element::Add(list,
-            UiKit::Fold(QStringLiteral("credits-") + QString::number(i + 1), Credits[i].first,
-                Credits[i].second, i == 0));
 }
 
 void VillageScreen::SignOut()
@@ -872,11 +859,6 @@ QCoro::Task<void> VillageScreen::LoadWarAsync(QString panel, qint64 slot)
 QCoro::Task<void> VillageScreen::LoadExpansionAsync(QString panel, qint64 slot)
 {
     return Expansion().LoadAsync(std::move(panel), slot);
-}
-
-void VillageScreen::OpenSettings()
-{
-    OpenWork(QString(ProfileSettingsPanel), 0, QStringLiteral("الإعدادات"));
 }
 
 // ---- the feature screens ----

@@ -70,6 +70,8 @@ struct VillageRig : ApiRig {
         Element::MarkRoot(&root);
         root.resize(1080, 1920);
         root.Rescale();
+        // Shown, so that layouts give every element its real place (taps land inside it).
+        root.show();
         replies.insert(QStringLiteral("notify"), HttpReply { 200, QByteArrayLiteral("[]") });
         http.SetHandler([this](const RecordedRequest &r) {
             const QString path = r.Path.mid(7);

@@ -706,8 +706,13 @@ void VillageScreenTest::creditsSheet()
     QCOMPARE(f.screen->SheetScreenName(), std::make_optional(QStringLiteral("credits")));
     QWidget *body = f.W(QStringLiteral("credits-body"));
     QVERIFY(body);
-    for (int i = 1; i <= 5; ++i)
+    // Five cards, all unfolded.
+    for (int i = 0; i < 5; ++i) {
         QVERIFY(Element::Q(body, QStringLiteral("credits-%1").arg(i)));
+        QVERIFY(Element::Displayed(Element::Q(body, QStringLiteral("credits-%1-body").arg(i))));
+    }
+    QVERIFY(!Element::Q(body, QStringLiteral("credits-5")));
+    QCOMPARE(f.Text(QStringLiteral("credits-subtitle")), QStringLiteral("من صنع ما تراه في اللعبة"));
     QStringList texts;
     for (QLabel *l : body->findChildren<QLabel *>())
         texts << l->text();

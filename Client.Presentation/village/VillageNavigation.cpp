@@ -1,0 +1,785 @@
+// Every way out of the village view: the HUD and dock buttons, the "more" sheet, the credits, the
+// player ring, the village list, the side orb and shortcuts, and the access keys.
+#include "village/VillageScreen.h"
+
+#include "player/StatisticsScreen.h"
+#include "shell/Dialogs.h"
+#include "shell/UiKit.h"
+#include "ui/Box.h"
+#include "ui/Button.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+#include "ui/ElementTimer.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Placement.h"
+#include "ui/Scale.h"
+#include "ui/ScrollView.h"
+#include "ui/Style.h"
+#include "ui/Tap.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Runs an action on every geometry change of the watched element.
+class GeometryWatch : public QObject {
+public:
+    GeometryWatch(QWidget *watched, QObject *owner, std::function<void()> act)
+        : QObject(owner)
+        , _act(std::move(act))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move
+            || event->type() == QEvent::LayoutRequest)
+            _act();
+        return false;
+    }
+
+private:
+    std::function<void()> _act;
+};
+
+// The access keys: seen before the focused widget gets them, while the owning view lives.
+class KeyWatch : public QObject {
+public:
+    KeyWatch(QWidget *view, std::function<bool(const QKeyEvent &)> act)
+        : QObject(view)
+        , _view(view)
+        , _act(std::move(act))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !_view || !Element::Attached(_view))
+            return false;
+        auto *target = qobject_cast<QWidget *>(watched);
+        QWidget *root = Element::RootOf(_view);
+        if (!target || !root || (target != root && !root->isAncestorOf(target)))
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        if (Typing(target) || Typing(QApplication::focusWidget()))
+            return false;
+        if (!_act(*key))
+            return false;
+        event->accept();
+        return true;
+    }
+
+private:
+    static bool Typing(const QWidget *w)
+    {
+        return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
+            || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
+    }
+
+    QPointer<QWidget> _view;
+    std::function<bool(const QKeyEvent &)> _act;
+};
+
+// The letter keys B and N, also under a layout that types other letters on them.
+bool IsLetterKey(const QKeyEvent &key, Qt::Key latin, quint32 native, const QString &arabic)
+{
+    return key.key() == latin || key.nativeVirtualKey() == native
+        || key.nativeVirtualKey() == native + ('a' - 'A') || key.text() == arabic;
+}
+
+QRectF BoundsIn(const QWidget *w, const QWidget *root)
+{
+    return QRectF(w->mapTo(root, QPoint(0, 0)), QSizeF(w->size()));
+}
+
+// Fills the parent but for a margin of inset reference pixels on every side.
+void Inset(QWidget *w, double inset)
+{
+    Edges e;
+    e.left = e.right = e.top = e.bottom = Length::Px(inset);
+    Placement::Set(w, e);
+}
+
+// A button laid out as a column of its children, edge to edge.
+template <class B> B *Holding(B *button)
+{
+    auto *column = new QVBoxLayout(button);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return button;
+}
+
+Label *Passive(const QString &text, const QString &classes)
+{
+    auto *label = new Label(text);
+    Classes::Set(label, classes);
+    Element::IgnorePointer(label);
+    return label;
+}
+
+} // namespace
+
+// ---- the fixed buttons ----
+
+void VillageScreen::WireNavigation()
+{
+    QPointer<VillageScreen> self(this);
+    auto click = [this, self](const char *name, std::function<void(VillageScreen &)> act) {
+        if (auto *b = qobject_cast<QAbstractButton *>(Find(QString::fromLatin1(name))))
+            connect(b, &QAbstractButton::clicked, this, [self, act] {
+                if (self)
+                    act(*self);
+            });
+    };
+    click("nav-village2", [](VillageScreen &s) {
+        s.ShowDrawer(QString());
+        s.ShowCentre(s._inMap || !s._inCentre);
+    });
+    click("village-centre", [](VillageScreen &s) {
+        s.ShowDrawer(QString());
+        s.ShowCentre(true);
+    });
+    click("nav-map", [](VillageScreen &s) {
+        s.ShowDrawer(QString());
+        s.OpenMap(std::nullopt, std::nullopt, std::nullopt);
+    });
+    click("nav-statistics", [](VillageScreen &s) {
+        s.ShowDrawer(QString());
+        s.OpenStatisticsTarget();
+    });
+    click("nav-reports", [](VillageScreen &s) {
+        s.ShowDrawer(QString());
+        s.OpenReports(0);
+    });
+    click("nav-messages", [](VillageScreen &s) {
+        s.ShowDrawer(QString());
+        s.OpenMessages(false);
+    });
+    click("gold", [](VillageScreen &s) { s.OpenPlus(QStringLiteral("balance")); });
+    click("ban-chip", [](VillageScreen &s) { s.OpenBanned(); });
+    click("news", [](VillageScreen &s) {
+        s.ShowDrawer(QString());
+        s.OpenNewsTarget();
+    });
+    click("villages-overview", [](VillageScreen &s) {
+        s.ShowDrawer(QString());
+        s.OpenOverview(0);
+    });
+    click("avatar", [](VillageScreen &s) { s.OpenPlayerMenu(); });
+    click("drawer-close", [](VillageScreen &s) { s.ShowDrawer(QString()); });
+    click("attack-alert", [](VillageScreen &s) { s.ShowDrawer(QStringLiteral("movements")); });
+    click("reinforce-alert", [](VillageScreen &s) { s.ShowDrawer(QStringLiteral("movements")); });
+    click("build-chip", [](VillageScreen &s) { s.ShowDrawer(QStringLiteral("builds")); });
+    click("protection-chip", [](VillageScreen &s) { s.OpenPlus(QStringLiteral("protection")); });
+    MakeShortcuts();
+    WireAccessKeys();
+}
+
+void VillageScreen::OpenStatisticsTarget()
+{
+    Statistics().ResetTribe();
+    OpenStatistics(0, -1);
+}
+
+void VillageScreen::OpenNewsTarget()
+{
+    if (_gameOver)
+        OpenWork(QString(OverPanel), 0, QStringLiteral("نهاية الجولة"));
+    else
+        OpenWork(QString(NewsPanel), 0, QStringLiteral("الأخبار"));
+}
+
+void VillageScreen::MakeDock()
+{
+    QPointer<VillageScreen> self(this);
+    if (auto *more = qobject_cast<QAbstractButton *>(Find(QStringLiteral("nav-more"))))
+        connect(more, &QAbstractButton::clicked, this, [self] {
+            if (self)
+                self->OpenMore();
+        });
+    if (QWidget *statistics = Find(QStringLiteral("nav-statistics")))
+        Element::SetDisplayed(statistics, false);
+    if (QWidget *guide = Find(QStringLiteral("shortcut-guide")))
+        if (QWidget *holder = Element::ParentOf(guide))
+            Element::SetDisplayed(holder, false);
+    if (QWidget *resources = Find(QStringLiteral("resources"))) {
+        Element::IgnorePointer(resources, false);
+        Tap::On(resources, [self] {
+            if (self)
+                self->ToggleTab(QStringLiteral("production"));
+        });
+    }
+    MakeArmyTabs();
+    MakeSignal();
+    MakeVillageSwitcher();
+}
+
+// ---- the village list ----
+
+void VillageScreen::MakeVillageSwitcher()
+{
+    QWidget *player = _root ? Element::QClass(_root, QStringLiteral("player-text")) : nullptr;
+    if (!player)
+        return;
+    Element::IgnorePointer(player, false);
+    Classes::Add(player, QStringLiteral("village-switch"));
+    if (QWidget *row = Element::QClass(player, QStringLiteral("village-title-row"));
+        row && !Element::Q(row, QStringLiteral("village-chevron"))) {
+        Label *chevron = Passive(QStringLiteral("‹"), QStringLiteral("village-chevron"));
+        chevron->setObjectName(QStringLiteral("village-chevron"));
+        Element::Add(row, chevron);
+    }
+    QPointer<VillageScreen> self(this);
+    Tap::On(player, [self] {
+        if (self)
+            self->ToggleVillageList();
+    });
+}
+
+void VillageScreen::ToggleVillageList()
+{
+    if (!_root)
+        return;
+    if (Element::Q(_root, QString(VillageListName))) {
+        CloseVillageList();
+        return;
+    }
+    if (!_village || _village->Frame.Villages.isEmpty())
+        return;
+    ShowDrawer(QString());
+    CloseHeroRing();
+    QPointer<VillageScreen> self(this);
+
+    auto *veil = new Box;
+    veil->setObjectName(QString(VillageListName));
+    Classes::Set(veil, QStringLiteral("village-list-veil"));
+    veil->setAttribute(Qt::WA_StyledBackground);
+    Placement::Fill(veil);
+    OnShadePress(veil, [self] {
+        if (self)
+            self->CloseVillageList();
+    });
+
+    auto *panel = Box::Column();
+    panel->setObjectName(QStringLiteral("village-list-panel"));
+    Classes::Set(panel, QStringLiteral("village-list"));
+    panel->setAttribute(Qt::WA_NoMousePropagation);
+    QWidget *player = Element::QClass(_root, QStringLiteral("player-text"));
+    Edges at;
+    at.width = Length::Px(600);
+    if (player) {
+        const QRectF b = BoundsIn(player, _root);
+        at.top = Length::Px(Scale::ToReference(b.bottom()) + 10);
+        at.right = Length::Px(Scale::ToReference(_root->width() - b.right()));
+    } else {
+        at.top = Length::Px(10);
+        at.right = Length::Px(0);
+    }
+    Placement::Set(panel, at);
+
+    const auto &villages = _village->Frame.Villages;
+    Element::Add(panel,
+        Passive(QStringLiteral("قراك (") + QString::number(villages.size()) + QStringLiteral(")"),
+            QStringLiteral("village-list-head")));
+    auto *scroll = new ScrollView;
+    scroll->setObjectName(QStringLiteral("village-list-scroll"));
+    Classes::Set(scroll, QStringLiteral("village-list-scroll"));
+    Grow::Set(scroll, 1);
+    // Tall enough for a few rows; more scroll.
+    Style::Of(scroll).MinSize(-1, std::min<qsizetype>(villages.size(), 6) * 84);
+    for (const VillageLinkState &link : villages) {
+        const bool current = link.Id == _villageId;
+        auto *row = Holding(new Button);
+        row->setObjectName(QStringLiteral("village-row-") + QString::number(link.Id));
+        QString classes = QStringLiteral("village-row");
+        if (current)
+            classes += QStringLiteral(" current");
+        if (link.IncomingAttacks > 0)
+            classes += QStringLiteral(" danger");
+        Classes::Set(row, classes);
+        auto *body = Box::Row();
+        Classes::Set(body, QStringLiteral("village-row-body"));
+        Element::IgnorePointer(body);
+        Label *name = Passive(link.Name, QStringLiteral("village-row-name"));
+        name->SetIsolated();
+        Grow::Set(name, 1);
+        Element::Add(body, name);
+        Element::Add(body, Passive(UiKit::CoordsInText(link.X, link.Y), QStringLiteral("village-row-where")));
+        if (link.IncomingAttacks > 0)
+            Element::Add(body,
+                Passive(QString::number(link.IncomingAttacks) + QStringLiteral(" هجوم"),
+                    QStringLiteral("village-row-attacks")));
+        else if (current)
+            Element::Add(body, Passive(QStringLiteral("الحاليّة"), QStringLiteral("village-row-here")));
+        Element::Add(row, body);
+        const qint64 id = link.Id;
+        connect(row, &QAbstractButton::clicked, this, [self, id] {
+            if (!self)
+                return;
+            self->CloseVillageList();
+            if (id != self->_villageId)
+                self->Run([self, id]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await self->SelectVillageAsync(id);
+                });
+        });
+        Element::Add(scroll, row);
+    }
+    Element::Add(panel, scroll);
+    auto *overview = new Button(QStringLiteral("نظرة عامّة على القرى"));
+    overview->setObjectName(QStringLiteral("village-list-overview"));
+    Classes::Set(overview, QStringLiteral("village-list"));
+    connect(overview, &QAbstractButton::clicked, this, [self] {
+        if (!self)
+            return;
+        self->CloseVillageList();
+        self->OpenOverview(0);
+    });
+    Element::Add(panel, overview);
+    Element::Add(veil, panel);
+    Element::Add(_root, veil);
+    veil->raise();
+    if (player)
+        Classes::Add(player, QStringLiteral("open"));
+    ElementTimer::After(veil, 16, [veil] { Classes::Add(veil, QStringLiteral("shown")); });
+}
+
+void VillageScreen::CloseVillageList()
+{
+    if (!_root)
+        return;
+    if (QWidget *list = Element::Q(_root, QString(VillageListName)))
+        Element::Remove(list);
+    if (QWidget *player = Element::QClass(_root, QStringLiteral("player-text")))
+        Classes::Remove(player, QStringLiteral("open"));
+}
+
+// ---- the player ring ----
+
+void VillageScreen::OpenPlayerMenu()
+{
+    if (!_root)
+        return;
+    if (Element::Q(_root, QString(RingName))) {
+        CloseHeroRing();
+        return;
+    }
+    ShowDrawer(QString());
+    CloseVillageList();
+    QWidget *avatar = Find(QStringLiteral("avatar"));
+    if (!avatar)
+        return;
+    const double s = Classes::Has(_root, QStringLiteral("wide")) ? 68 : 80;
+    const QRectF a = BoundsIn(avatar, _root);
+    const double cx = a.center().x();
+    const double cy = a.center().y();
+    const double w = a.width() / 2;
+    const double side = Scale::Exact(s);
+    const double reach = w + side / 2 + Scale::Exact(64);
+    QPointer<VillageScreen> self(this);
+
+    auto *ring = new Box;
+    ring->setObjectName(QString(RingName));
+    Classes::Set(ring, QStringLiteral("hero-ring"));
+    ring->setAttribute(Qt::WA_StyledBackground);
+    Placement::Fill(ring);
+    OnShadePress(ring, [self] {
+        if (self)
+            self->CloseHeroRing();
+    });
+
+    struct Item {
+        QString name, icon, title;
+        std::function<void(VillageScreen &)> act;
+    };
+    const QList<Item> items = {
+        { QStringLiteral("player-hero"), QStringLiteral("icon-swords"), QStringLiteral("البطل"),
+            [](VillageScreen &v) { v.OpenHero(QStringLiteral("attributes")); } },
+        { QStringLiteral("player-profile"), QStringLiteral("icon-profile"), QStringLiteral("ملفّي"),
+            [](VillageScreen &v) { v.OpenProfile(0); } },
+        { QStringLiteral("player-settings"), QStringLiteral("icon-settings"), QStringLiteral("الإعدادات"),
+            [](VillageScreen &v) { v.OpenSettings(); } },
+        { QStringLiteral("player-signout"), QStringLiteral("icon-logout"), QStringLiteral("خروج"),
+            [](VillageScreen &v) { v.ConfirmSignOut(); } },
+    };
+    for (int i = 0; i < items.size(); ++i) {
+        const Item &item = items[i];
+        const double theta = double(PortraitRingAngles[size_t(i)]) * std::numbers::pi / 180.0;
+        const double left = cx + reach * std::cos(theta) - side / 2;
+        const double top = cy - reach * std::sin(theta) - side / 2;
+        auto *holder = new Box;
+        holder->setObjectName(item.name + QStringLiteral("-holder"));
+        Classes::Set(holder, QStringLiteral("ring-item ring-folded"));
+        Element::IgnorePointer(holder);
+        Edges place;
+        place.left = Length::Px(Scale::ToReference(left));
+        place.top = Length::Px(Scale::ToReference(top));
+        place.width = Length::Px(s);
+        place.height = Length::Px(s);
+        Placement::Set(holder, place);
+
+        auto *button = new Button;
+        button->setObjectName(item.name);
+        Classes::Set(button,
+            item.name == QLatin1String("player-signout") ? QStringLiteral("ring-button ring-danger")
+                                                         : QStringLiteral("ring-button"));
+        Edges fill;
+        fill.left = fill.top = Length::Px(0);
+        fill.width = fill.height = Length::Px(s);
+        Placement::Set(button, fill);
+        Style::Of(button).Radius(s / 2);
+        auto *icon = new Image;
+        Classes::Set(icon, QStringLiteral("ring-icon ") + item.icon);
+        Element::IgnorePointer(icon);
+        Inset(icon, s * 0.25);
+        Element::Add(button, icon);
+        const auto act = item.act;
+        connect(button, &QAbstractButton::clicked, this, [self, act] {
+            if (!self)
+                return;
+            self->CloseHeroRing();
+            act(*self);
+        });
+        Element::Add(holder, button);
+
+        // The title lies beyond the button, outside the holder: Qt clips a child to its parent, so
+        // it is the ring's child, placed from the holder's corner.
+        Label *title = Passive(item.title, QStringLiteral("ring-title"));
+        title->setObjectName(item.name + QStringLiteral("-title"));
+        Edges at;
+        at.left = Length::Px(Scale::ToReference(left) + s / 2 + (s / 2 + RingTitleReach) * std::cos(theta));
+        at.top = Length::Px(Scale::ToReference(top) + s / 2 - (s / 2 + RingTitleReach) * std::sin(theta));
+        Placement::Set(title, at);
+
+        Element::Add(ring, holder);
+        Element::Add(ring, title);
+        // Folded onto the avatar's centre, then out one after the other.
+        const int dx = int(std::lround(cx - left));
+        const int dy = int(std::lround(cy - top));
+        for (QWidget *part : { static_cast<QWidget *>(holder), static_cast<QWidget *>(title) })
+            Element::SetTranslate(part, dx, dy);
+        QPointer<QWidget> label(title);
+        ElementTimer::After(holder, 45 * i + 20, [holder, label] {
+            Classes::Remove(holder, QStringLiteral("ring-folded"));
+            Element::SetTranslate(holder, 0, 0);
+            if (label)
+                Element::SetTranslate(label, 0, 0);
+        });
+    }
+    Element::Add(_root, ring);
+    ring->raise();
+    Classes::Add(avatar, QStringLiteral("ring-open"));
+    ElementTimer::After(ring, 16, [ring] { Classes::Add(ring, QStringLiteral("shown")); });
+}
+
+void VillageScreen::CloseHeroRing()
+{
+    if (!_root)
+        return;
+    if (QWidget *ring = Element::Q(_root, QString(RingName)))
+        Element::Remove(ring);
+    if (QWidget *avatar = Find(QStringLiteral("avatar")))
+        Classes::Remove(avatar, QStringLiteral("ring-open"));
+}
+
+// ---- sheets ----
+
+void VillageScreen::OpenMore()
+{
+    ShowDrawer(QString());
+    const Sheet sheet = OpenSheetScreen(
+        QStringLiteral("more"), QStringLiteral("المزيد"), QStringLiteral("كلّ ما في المملكة"));
+    if (!sheet.body)
+        return;
+    QWidget *grid = MenuGrid(sheet.body);
+    MenuTile(grid, QStringLiteral("more-statistics"), QStringLiteral("icon-statistics"),
+        QStringLiteral("الإحصائيّات"), QStringLiteral("ترتيب اللاعبين والتحالفات"), false,
+        [](VillageScreen &v) { v.OpenStatisticsTarget(); });
+    MenuTile(grid, QStringLiteral("more-guide"), QStringLiteral("icon-info"), QStringLiteral("الدليل"),
+        QStringLiteral("كيف تعمل اللعبة"), false, [](VillageScreen &v) { v.OpenHelp(0, 0); });
+    MenuTile(grid, QStringLiteral("more-news"), QStringLiteral("icon-news"), QStringLiteral("الأخبار"),
+        QStringLiteral("أخبار العالم"), false, [](VillageScreen &v) { v.OpenNewsTarget(); });
+    MenuTile(grid, QStringLiteral("more-profile"), QStringLiteral("icon-profile"), QStringLiteral("ملفّي"),
+        QStringLiteral("بطاقتك وإنجازاتك"), false, [](VillageScreen &v) { v.OpenProfile(0); });
+    MenuTile(grid, QStringLiteral("more-settings"), QStringLiteral("icon-settings"),
+        QStringLiteral("الإعدادات"), QStringLiteral("الصوت والتنبيهات والحساب"), false,
+        [](VillageScreen &v) { v.OpenSettings(); });
+}
+
+QWidget *VillageScreen::MenuGrid(QWidget *body)
+{
+    auto *grid = Box::Flow();
+    grid->setObjectName(QStringLiteral("menu-grid"));
+    Classes::Set(grid, QStringLiteral("menu-grid"));
+    Element::Add(body, grid);
+    return grid;
+}
+
+void VillageScreen::MenuTile(QWidget *grid, const QString &name, const QString &icon, const QString &title,
+    const QString &line, bool alarm, std::function<void(VillageScreen &)> open)
+{
+    auto *tile = Holding(new Button);
+    tile->setObjectName(name);
+    Classes::Set(tile, alarm ? QStringLiteral("menu-tile danger") : QStringLiteral("menu-tile"));
+    auto *image = new Image;
+    Classes::Set(image, QStringLiteral("menu-tile-icon ") + icon);
+    Element::IgnorePointer(image);
+    Element::Add(tile, image);
+    Element::Add(tile, Passive(title, QStringLiteral("menu-tile-title")));
+    Label *text = Passive(line, QStringLiteral("menu-tile-line"));
+    text->Wrap();
+    Element::Add(tile, text);
+    QPointer<VillageScreen> self(this);
+    connect(tile, &QAbstractButton::clicked, this, [self, open] {
+        if (!self)
+            return;
+        self->CloseSheetScreen();
+        open(*self);
+    });
+    Element::Add(grid, tile);
+}
+
+void VillageScreen::OpenSettings()
+{
+    OpenWork(QString(ProfileSettingsPanel), 0, QStringLiteral("الإعدادات"));
+}
+
+void VillageScreen::ConfirmSignOut()
+{
+    if (!_root)
+        return;
+    DialogSpec spec;
+    spec.Kind = DialogKind::Warning;
+    spec.Title = QStringLiteral("تسجيل الخروج؟");
+    spec.Body
+        = QStringLiteral("ستخرج من هذا الجهاز. قراك وجيشك في أمان على الخادم، وتعود إليها بالدخول من جديد.");
+    spec.Primary = QStringLiteral("اخرج");
+    QPointer<VillageScreen> self(this);
+    spec.OnPrimary = [self] {
+        if (self)
+            self->SignOut();
+    };
+    spec.Secondary = QStringLiteral("ابقَ");
+    Dialogs::Show(_root, spec);
+}
+
+void VillageScreen::OpenCredits()
+{
+    const Sheet sheet = OpenSheetScreen(
+        QStringLiteral("credits"), QStringLiteral("الاعتمادات"), QStringLiteral("من صنع ما تراه في اللعبة"));
+    if (!sheet.body)
+        return;
+    QWidget *list = nullptr;
+    Element::Add(sheet.body, UiKit::ScreenPages(list));
+    for (int i = 0; i < Credits.size(); ++i)
+        Element::Add(list,
+            UiKit::Fold(
+                QStringLiteral("credits-") + QString::number(i), Credits[i].first, Credits[i].second, true));
+}
+
+// ---- side orb and shortcuts ----
+
+void VillageScreen::MakeShortcuts()
+{
+    QPointer<VillageScreen> self(this);
+    if (QWidget *side = Find(QStringLiteral("hud-side"));
+        side && !Element::Q(side, QStringLiteral("nav-alliance"))) {
+        QAbstractButton *orb = SideOrb(QStringLiteral("nav-alliance"), QStringLiteral("icon-shield"));
+        connect(orb, &QAbstractButton::clicked, this, [self] {
+            if (self)
+                self->OpenAlliance(std::nullopt);
+        });
+        QWidget *statistics = Element::Q(side, QStringLiteral("nav-statistics"));
+        const int at = statistics ? Element::IndexOf(statistics) + 1 : -1;
+        if (at > 0)
+            Element::Insert(Element::ParentOf(statistics), at, orb);
+        else
+            Element::Add(side, orb);
+    }
+    if (!_view || Element::Q(_view, QStringLiteral("shortcuts")))
+        return;
+    auto *stack = Box::Column();
+    stack->setObjectName(QStringLiteral("shortcuts"));
+    Classes::Set(stack, QStringLiteral("shortcuts"));
+    stack->SetCrossAlignment(Qt::AlignHCenter);
+    Element::IgnorePointer(stack);
+    Edges at;
+    at.right = Length::Px(24);
+    at.bottom = Length::Px(240);
+    Placement::Set(stack, at);
+
+    QAbstractButton *tasks = Shortcut(QStringLiteral("shortcut-tasks"), QStringLiteral("icon-reports"),
+        std::nullopt, QStringLiteral("المهامّ"));
+    connect(tasks, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            self->OpenGuide(std::nullopt);
+    });
+    Element::Add(stack, tasks->parentWidget());
+    QAbstractButton *guide = Shortcut(
+        QStringLiteral("shortcut-guide"), std::nullopt, QStringLiteral("؟"), QStringLiteral("الدليل"));
+    connect(guide, &QAbstractButton::clicked, this, [self] {
+        if (self)
+            self->OpenHelp(0, 0);
+    });
+    Element::Add(stack, guide->parentWidget());
+
+    QWidget *panel = Element::Q(_view, QStringLiteral("village-panel"));
+    const int index = panel ? Element::IndexOf(panel) : -1;
+    if (index >= 0)
+        Element::Insert(_view, index, stack);
+    else
+        Element::Add(_view, stack);
+    stack->raise();
+
+    if (QWidget *nav = Element::Q(_view, QStringLiteral("nav"))) {
+        QPointer<QWidget> keep(stack);
+        QPointer<QWidget> watched(nav);
+        new GeometryWatch(nav, stack, [keep, watched] {
+            if (!keep || !watched)
+                return;
+            QWidget *actions = Element::QClass(watched, QStringLiteral("actions"));
+            const double x = watched->height() - (actions ? actions->y() : 0);
+            if (x > 0 && std::isfinite(x)) {
+                Edges e = Placement::Of(keep)->Current();
+                e.bottom = Length::Win(x + Scale::Exact(12));
+                Placement::Set(keep, e);
+            }
+        });
+    }
+
+    // The tasks shortcut pulses between its two scales.
+    QPointer<QAbstractButton> pulse(tasks);
+    tasks->setProperty("scale", 1.0);
+    ElementTimer::Every(
+        tasks, 700,
+        [pulse] {
+            if (!pulse)
+                return false;
+            const bool up = pulse->property("scale").toDouble() < 1.04;
+            pulse->setProperty("scale", up ? 1.08 : 1.0);
+            Classes::Enable(pulse, QStringLiteral("pulse"), up);
+            return true;
+        },
+        700);
+}
+
+QAbstractButton *VillageScreen::SideOrb(const QString &name, const QString &icon)
+{
+    auto *orb = new Button;
+    orb->setObjectName(name);
+    Classes::Set(orb, QStringLiteral("orb orb-side"));
+    auto *image = new Image;
+    Classes::Set(image, QStringLiteral("orb-icon ") + icon);
+    Element::IgnorePointer(image);
+    Inset(image, 20);
+    Element::Add(orb, image);
+    return orb;
+}
+
+QAbstractButton *VillageScreen::Shortcut(const QString &name, const std::optional<QString> &icon,
+    const std::optional<QString> &letter, const QString &title)
+{
+    auto *holder = Box::Column();
+    holder->setObjectName(name + QStringLiteral("-holder"));
+    holder->SetCrossAlignment(Qt::AlignHCenter);
+    Element::IgnorePointer(holder);
+    Style::Of(holder).Margin(16, 0, 0, 0);
+    auto *button = new Button;
+    button->setObjectName(name);
+    Classes::Set(button, QStringLiteral("orb orb-side"));
+    Style::Of(button).BorderWidth(4).BorderColour(UiKit::Rgba(0.98, 0.8, 0.35, 1));
+    if (icon) {
+        auto *image = new Image;
+        Classes::Set(image, QStringLiteral("orb-icon ") + *icon);
+        Element::IgnorePointer(image);
+        Inset(image, 20);
+        Element::Add(button, image);
+    } else {
+        Label *mark = Passive(letter.value_or(QString()), QStringLiteral("orb-letter"));
+        Style::Of(mark).FontSize(46).Bold().Colour(UiKit::Rgba(0.98, 0.8, 0.35, 1));
+        mark->setAlignment(Qt::AlignCenter);
+        Element::Add(button, mark);
+    }
+    Element::Add(holder, button);
+    Label *caption = Passive(title, QStringLiteral("orb-title"));
+    Style::Of(caption).FontSize(22).Bold().Colour(UiKit::Rgba(1, 0.95, 0.85, 1)).Margin(2, 0, 0, 0);
+    caption->setAlignment(Qt::AlignCenter);
+    Element::Add(holder, caption);
+    return button;
+}
+
+// ---- access keys ----
+
+void VillageScreen::WireAccessKeys()
+{
+    if (!_view)
+        return;
+    QPointer<VillageScreen> self(this);
+    new KeyWatch(_view, [self](const QKeyEvent &key) {
+        if (!self)
+            return false;
+        if (IsLetterKey(key, Qt::Key_B, 'B', QStringLiteral("لا")))
+            return self->AccessKey(Qt::Key_B);
+        if (IsLetterKey(key, Qt::Key_N, 'N', QStringLiteral("ى")))
+            return self->AccessKey(Qt::Key_N);
+        return self->AccessKey(key.key());
+    });
+}
+
+bool VillageScreen::AccessKey(int key)
+{
+    if (key == Qt::Key_B)
+        return StepVillage(-1);
+    if (key == Qt::Key_N)
+        return StepVillage(1);
+    if (key < Qt::Key_1 || key > Qt::Key_9)
+        return false;
+    ShowDrawer(QString());
+    switch (key) {
+    case Qt::Key_1:
+        ShowCentre(false);
+        break;
+    case Qt::Key_2:
+        ShowCentre(true);
+        break;
+    case Qt::Key_3:
+        OpenMap(std::nullopt, std::nullopt, std::nullopt);
+        break;
+    case Qt::Key_4:
+        OpenStatisticsTarget();
+        break;
+    case Qt::Key_5:
+        OpenReports(0);
+        break;
+    case Qt::Key_6:
+        OpenMessages(false);
+        break;
+    case Qt::Key_7:
+        OpenGuide(std::nullopt);
+        break;
+    case Qt::Key_8:
+        OpenPlus(QStringLiteral("balance"));
+        break;
+    default:
+        OpenOverview(0);
+        break;
+    }
+    return true;
+}
