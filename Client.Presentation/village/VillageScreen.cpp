@@ -566,19 +566,13 @@ QCoro::Task<void> VillageScreen::LoadWorkAsync(QString panel, qint64 slot)
 void VillageScreen::WireWork()
 {
     QPointer<VillageScreen> self(this);
-    auto act = [self](void (VillageScreen::*step)()) {
-        return [self, step] {
-            if (self)
-                (self.data()->*step)();
-        };
-    };
     auto click = [this](const char *name, std::function<void()> fn) {
         OnClick(QString::fromLatin1(name), std::move(fn));
     };
     if (QWidget *shade = Find(QStringLiteral("work-sheet")))
-        OnShadePress(shade, act(&VillageScreen::CloseWork));
-    click("work-close", act(&VillageScreen::CloseWork));
-    click("work-back", act(&VillageScreen::BackStep));
+        OnShadePress(shade, Step(&VillageScreen::CloseWork));
+    click("work-close", Step(&VillageScreen::CloseWork));
+    click("work-back", Step(&VillageScreen::BackStep));
     click("work-soon-toggle", [self] {
         if (!self)
             return;

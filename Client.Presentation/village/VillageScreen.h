@@ -320,6 +320,10 @@ private:
 
     // ---- field and build sheets ----
     void OnClick(const QString &name, std::function<void()> act);
+    // A handler that runs the member while the screen lives.
+    std::function<void()> Step(void (VillageScreen::*member)());
+    // Shows "لحظة…" in the sheet's loading line and starts its load for the slot.
+    void StartLoad(const QString &loading, QCoro::Task<void> (VillageScreen::*load)(qint32), qint32 slot);
     // The cost of the field sheet's slot, handed to the NPC exchange.
     std::optional<QList<CostState>> _npcCost;
 

@@ -48,6 +48,15 @@ private:
     std::function<void()> _act;
 };
 
+// A loading line with that text, shown.
+void Show(QLabel *loading, const QString &text)
+{
+    if (!loading)
+        return;
+    loading->setText(text);
+    Element::SetDisplayed(loading, true);
+}
+
 Label *ClassLabel(const QString &text, const QString &cls)
 {
     auto *label = new Label(text);
@@ -69,15 +78,29 @@ void VillageScreen::OnClick(const QString &name, std::function<void()> act)
         connect(b, &QAbstractButton::clicked, this, std::move(act));
 }
 
+std::function<void()> VillageScreen::Step(void (VillageScreen::*member)())
+{
+    QPointer<VillageScreen> self(this);
+    return [self, member] {
+        if (self)
+            (self.data()->*member)();
+    };
+}
+
+void VillageScreen::StartLoad(
+    const QString &loading, QCoro::Task<void> (VillageScreen::*load)(qint32), qint32 slot)
+{
+    Show(Element::Q<QLabel>(_root, loading), Wait);
+    QPointer<VillageScreen> self(this);
+    Run([self, load, slot]() -> QCoro::Task<void> {
+        if (self)
+            co_await (self.data()->*load)(slot);
+    });
+}
+
 void VillageScreen::WireSheet()
 {
     QPointer<VillageScreen> self(this);
-    auto step = [self](void (VillageScreen::*member)()) {
-        return [self, member] {
-            if (self)
-                (self.data()->*member)();
-        };
-    };
     auto upgrade = [self](bool withGold) {
         return [self, withGold] {
             if (self)
@@ -87,8 +110,8 @@ void VillageScreen::WireSheet()
                 });
         };
     };
-    OnShadePress(Find(QStringLiteral("field-sheet")), step(&VillageScreen::CloseSheet));
-    OnClick(QStringLiteral("field-close"), step(&VillageScreen::CloseSheet));
+    OnShadePress(Find(QStringLiteral("field-sheet")), Step(&VillageScreen::CloseSheet));
+    OnClick(QStringLiteral("field-close"), Step(&VillageScreen::CloseSheet));
     OnClick(QStringLiteral("field-info"), [self] {
         if (!self)
             return;
@@ -102,8 +125,8 @@ void VillageScreen::WireSheet()
     OnClick(QStringLiteral("field-upgrade-button"), upgrade(false));
     OnClick(QStringLiteral("field-gold-button"), upgrade(true));
 
-    OnShadePress(Find(QStringLiteral("build-sheet")), step(&VillageScreen::CloseBuildSheet));
-    OnClick(QStringLiteral("build-close"), step(&VillageScreen::CloseBuildSheet));
+    OnShadePress(Find(QStringLiteral("build-sheet")), Step(&VillageScreen::CloseBuildSheet));
+    OnClick(QStringLiteral("build-close"), Step(&VillageScreen::CloseBuildSheet));
     OnClick(QStringLiteral("build-soon-toggle"), [self] {
         if (!self)
             return;
@@ -155,16 +178,7 @@ void VillageScreen::OpenCard(const FieldState &state)
     for (const char *view : { "field-upgrade", "field-about" })
         if (QWidget *w = Find(QString::fromLatin1(view)))
             Element::SetDisplayed(w, false);
-    if (auto *loading = Element::Q<QLabel>(_root, QStringLiteral("field-loading"))) {
-        loading->setText(Wait);
-        Element::SetDisplayed(loading, true);
-    }
-    QPointer<VillageScreen> self(this);
-    const qint32 slot = _sheetSlot;
-    Run([self, slot]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->LoadFieldAsync(slot);
-    });
+    StartLoad(QStringLiteral("field-loading"), &VillageScreen::LoadFieldAsync, _sheetSlot);
 }
 
 QCoro::Task<void> VillageScreen::LoadFieldAsync(qint32 slot)
@@ -182,10 +196,7 @@ QCoro::Task<void> VillageScreen::LoadFieldAsync(qint32 slot)
     };
     QLabel *loading = label("field-loading");
     if (!result.Ok() || !result.Value()) {
-        if (loading) {
-            loading->setText(AppKit::Describe(result.Failure(), result.Code()));
-            Element::SetDisplayed(loading, true);
-        }
+        Show(loading, AppKit::Describe(result.Failure(), result.Code()));
         co_return;
     }
     const FieldDetailsResponse &d = *result.Value();
@@ -401,15 +412,7 @@ void VillageScreen::OpenBuildSheet(qint32 slot, const QString &name)
     for (const char *hidden : { "build-soon", "build-soon-toggle" })
         if (QWidget *w = Find(QString::fromLatin1(hidden)))
             Element::SetDisplayed(w, false);
-    if (auto *loading = Element::Q<QLabel>(_root, QStringLiteral("build-loading"))) {
-        loading->setText(Wait);
-        Element::SetDisplayed(loading, true);
-    }
-    QPointer<VillageScreen> self(this);
-    Run([self, slot]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->LoadBuildAsync(slot);
-    });
+    StartLoad(QStringLiteral("build-loading"), &VillageScreen::LoadBuildAsync, slot);
 }
 
 QCoro::Task<void> VillageScreen::LoadBuildAsync(qint32 slot)
@@ -429,10 +432,7 @@ QCoro::Task<void> VillageScreen::LoadBuildAsync(qint32 slot)
             Element::Clear(w);
     if (!result.Ok() || !result.Value()) {
         // The cards of an earlier load go: a failed load leaves an empty list.
-        if (loading) {
-            loading->setText(AppKit::Describe(result.Failure(), result.Code()));
-            Element::SetDisplayed(loading, true);
-        }
+        Show(loading, AppKit::Describe(result.Failure(), result.Code()));
         if (toggle)
             Element::SetDisplayed(toggle, false);
         co_return;

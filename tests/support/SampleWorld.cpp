@@ -27,6 +27,7 @@ SampleWorld::SampleWorld(FakeGameServer &server, QString dataDir, const Clock *c
     AddPlayerRoutes();
     AddVillageRoutes();
     AddBuildingRoutes();
+    AddExpansionRoutes();
     AddMapRoutes();
     AddHeroRoutes();
     AddMarketRoutes();

@@ -84,6 +84,7 @@ private:
     void AddVillageRoutes();
     void AddSheetRoutes();
     void AddBuildingRoutes();
+    void AddExpansionRoutes();
     void AddMapRoutes();
     void AddHeroRoutes();
     void AddMarketRoutes();

@@ -469,10 +469,13 @@ void VillageScreenTest::routerReachesEachLoader_data()
     QTest::newRow("send") << "send"
                           << "villages/1001/send"
                           << "drawn";
+    QTest::newRow("residence") << "residence"
+                               << "villages/1001/buildings/30/residence"
+                               << "drawn";
     QTest::newRow("cell") << "cell"
                           << "villages/1001/map/cells/30"
                           << "drawn";
-    for (const char *seam : { "residence", "alliance-role" })
+    for (const char *seam : { "alliance-role" })
         QTest::newRow(seam) << seam << none << "waiting";
 }
 
