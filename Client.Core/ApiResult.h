@@ -33,6 +33,14 @@ public:
         return r;
     }
 
+    // Any outcome in the untyped form of the order routines: the reply dropped, no retry delay.
+    static ApiOutcome Plain(const ApiOutcome &result)
+    {
+        if (result.Ok())
+            return Done();
+        return Failed(result.Failure(), result.Code(), result.Status(), result.Message(), 0);
+    }
+
     // Only for containers and waits that need a default: reads as a call without an answer.
     ApiOutcome() = default;
 

@@ -1,5 +1,7 @@
 #include "player/ProfileScreen.h"
 
+#include "player/CoverPicture.h"
+
 #include "ApiClient.h"
 #include "MessageRecords.h"
 #include "shell/RegistrationFlow.h"
@@ -17,7 +19,6 @@
 #include "village/IScreenHost.h"
 #include "village/VillageTables.h"
 
-#include <QPainter>
 #include <QRegularExpression>
 #include <QTextDocument>
 
@@ -28,35 +29,6 @@ namespace {
 const QString ProfilePanel = QStringLiteral("profile");
 const QString EditPanel = QStringLiteral("profile-edit");
 const QString SettingsPanel = QStringLiteral("profile-settings");
-
-// A picture that covers its element, cropped at the sides that do not fit.
-class Cover final : public QWidget {
-public:
-    explicit Cover(QPixmap pixmap)
-        : _pixmap(std::move(pixmap))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (_pixmap.isNull() || width() <= 0 || height() <= 0)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize size = _pixmap.size().scaled(this->size(), Qt::KeepAspectRatioByExpanding);
-        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
-        painter.setOpacity(opacity);
-        painter.drawPixmap(target, _pixmap);
-    }
-
-public:
-    double opacity = 1;
-
-private:
-    QPixmap _pixmap;
-};
 
 Label *ClassLabel(const QString &text, const QString &cls)
 {
@@ -231,8 +203,7 @@ QWidget *ProfileScreen::ProfileBanner(const ProfileResponse &p, const QString &n
     Classes::Set(banner, QStringLiteral("profile-banner"));
     const auto art = RegistrationFlow::TribeArt(p.TribeId);
     if (art && !art->isNull()) {
-        auto *shade = new Cover(*art);
-        shade->opacity = 0.22;
+        auto *shade = new CoverPicture(*art, 0.22);
         Classes::Set(shade, QStringLiteral("profile-banner-shade"));
         Style::Of(shade).Fill();
         Element::Add(banner, shade);
@@ -243,7 +214,7 @@ QWidget *ProfileScreen::ProfileBanner(const ProfileResponse &p, const QString &n
     Element::IgnorePointer(portrait);
     Style::Of(portrait).Size(150, 150);
     if (art && !art->isNull()) {
-        auto *image = new Cover(*art);
+        auto *image = new CoverPicture(*art);
         Classes::Set(image, QStringLiteral("profile-portrait-image"));
         Grow::Set(image, 1);
         Element::Add(portrait, image);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "ApiResult.h"
+#include "MessageRecords.h"
 #include "PlayerRecords.h"
 #include "SocialRecords.h"
 
 #include <QColor>
+#include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -77,6 +80,20 @@ public:
     // The text with a medal token put at its end.
     static QString WithToken(const QString &text, qint64 code);
 
+    // ---- account sections (sitters and sitting, vacation and evasion, starting over) ----
+    // The names of the granted rights, by position in the rights text.
+    static QString RightsText(const QString &flags);
+    // Unix seconds in the device's local time, "yyyy-MM-dd HH:mm".
+    static QString When(qint64 unix);
+    void DrawAccount(QWidget *list, const ProfileSettingsResponse &s);
+    void DrawAgents(QWidget *list, const ProfileSettingsResponse &s);
+    void DrawAway(QWidget *list);
+    void FillVacation(QWidget *card, const ApiResult<VacationResponse> &result);
+    void FillEvasion(QWidget *card, const ApiResult<EvasionState> &result);
+    void DrawRespawn(QWidget *list);
+    QWidget *Picker(const QString &name, const QString &title, const QList<QPair<qint64, QString>> &choices,
+        qint64 picked, std::function<void(qint64)> pick);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -92,6 +109,11 @@ private:
     QWidget *EmailCard(const ProfileSettingsResponse &s);
     QWidget *DeletionCard(const ProfileSettingsResponse &s);
     QCoro::Task<void> ChangePasswordAsync(QPointer<QAbstractButton> button, QString old, QString fresh);
+    QCoro::Task<void> ReadSittingAsync(QPointer<QWidget> card, QString panel);
+    QCoro::Task<void> SitAsync(QPointer<QAbstractButton> button, qint64 owner);
+    QCoro::Task<void> ReadAwayAsync(QPointer<QWidget> vacation, QPointer<QWidget> evasion, QString panel);
+    QCoro::Task<void> ReadRespawnAsync(QPointer<QWidget> card, QString panel);
+    QCoro::Task<void> RespawnGoAsync(QPointer<QAbstractButton> button, RespawnRequest request);
     // Starts SettingAsync through the host's run delegate.
     void Setting(QAbstractButton *button, std::function<QCoro::Task<ApiOutcome>()> send, const QString &done);
 

@@ -63,6 +63,7 @@ void ProfileScreen::DrawProfileSettings(const ProfileSettingsResponse &s)
     Element::Add(list, ways);
 
     Element::Add(list, EmailCard(s));
+    DrawAccount(list, s);
     Element::Add(list, DeletionCard(s));
 
     auto *credits = Action(

@@ -1,5 +1,7 @@
 #include "player/StatisticsScreen.h"
 
+#include "player/CoverPicture.h"
+
 #include "ApiClient.h"
 #include "Clock.h"
 #include "shell/UiKit.h"
@@ -16,7 +18,6 @@
 #include "village/IScreenHost.h"
 #include "village/VillageTables.h"
 
-#include <QPainter>
 #include <QPointer>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -35,32 +36,6 @@ Label *ClassLabel(const QString &text, const QString &cls)
     Element::IgnorePointer(l);
     return l;
 }
-
-// A picture that covers its element, cropped at the sides that do not fit.
-class CoverImage final : public QWidget {
-public:
-    explicit CoverImage(QPixmap pixmap)
-        : _pixmap(std::move(pixmap))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (_pixmap.isNull() || width() <= 0 || height() <= 0)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSize size = _pixmap.size().scaled(this->size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawPixmap(
-            QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size), _pixmap);
-    }
-
-private:
-    QPixmap _pixmap;
-};
 
 int Clamp32(qint64 v)
 {
@@ -372,7 +347,7 @@ QWidget *StatisticsScreen::Coin(const QString &icon, const QString &words, const
     Element::IgnorePointer(coin);
     const auto art = icon.isEmpty() ? std::nullopt : VillageTables::ClassicIcon(icon);
     if (art && !art->isNull()) {
-        auto *image = new CoverImage(*art);
+        auto *image = new CoverPicture(*art);
         Classes::Set(image, QStringLiteral("stat-coin-image"));
         Grow::Set(image, 1);
         Element::Add(coin, image);

@@ -43,9 +43,7 @@ public:
     // Any outcome in the untyped form of the order routine.
     template <class T> static ApiOutcome Plain(const ApiResult<T> &result)
     {
-        if (result.Ok())
-            return ApiOutcome::Done();
-        return ApiOutcome::Failed(result.Failure(), result.Code(), result.Status(), result.Message(), 0);
+        return ApiOutcome::Plain(result);
     }
 
     void OpenReports(qint32 tab);

@@ -37,6 +37,9 @@ public:
     // The demo account's selected village (POST villages/{id}/select changes it).
     qint64 SelectedVillage = 1001;
 
+    // Access tokens of sitting sessions -> the sitter's name (GET me reports the sitter).
+    QHash<QString, QString> SitterSessions;
+
     // Tokens handed out: access token -> player name, refresh token -> player name.
     QHash<QString, QString> Access;
     QHash<QString, QString> Refresh;
@@ -81,6 +84,7 @@ private:
     void AddProfileRoutes();
     void AddGuideRoutes();
     void AddStatisticsRoutes();
+    void AddAccountSectionRoutes();
     void AddVillageRoutes();
     void AddSheetRoutes();
     void AddBuildingRoutes();

@@ -69,7 +69,8 @@ private slots:
         QCOMPARE(f.Sent(QStringLiteral("profile/settings")), 1);
         QCOMPARE(Fix::Names(f.W(QStringLiteral("work-list"))),
             (QStringList { "settings-sound", "settings-notify", "settings-password", "settings-ways-in",
-                "settings-email", "settings-deletion", "settings-credits", "signout" }));
+                "settings-email", "settings-sitters", "settings-vacation", "settings-evasion",
+                "settings-respawn", "settings-deletion", "settings-credits", "signout" }));
         QVERIFY(Classes::Has(f.W(QStringLiteral("signout")), QStringLiteral("signout")));
         QVERIFY(Classes::Has(f.W(QStringLiteral("settings-credits")), QStringLiteral("menu-item")));
         QCOMPARE(f.Switch(QStringLiteral("notify-in-k"))->text(), QStringLiteral("الهجمات — في اللعبة"));
@@ -87,11 +88,12 @@ private slots:
         QVERIFY(Element::Q(f.W(QStringLiteral("settings-ways-in")), QStringLiteral("ways-in")));
         QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("profile-settings")));
 
+        const auto requests = f.http.Requests.size();
         f.Press(QStringLiteral("settings-credits"));
         QCOMPARE(f.host.Calls.last(), QStringLiteral("OpenCredits"));
         f.Press(QStringLiteral("signout"));
         QCOMPARE(f.host.Calls.last(), QStringLiteral("SignOut"));
-        QCOMPARE(f.http.Requests.size(), 1);
+        QCOMPARE(f.http.Requests.size(), requests);
     }
 
     void soundSwitchStaysOnTheDevice()
@@ -99,6 +101,7 @@ private slots:
         SettingsFix f;
         f.Open();
         Toggle *sound = f.Switch(QStringLiteral("settings-sound-on"));
+        const auto requests = f.http.Requests.size();
         QVERIFY(sound->On());
         sound->click();
         QVERIFY(GameAudio::Muted());
@@ -107,8 +110,10 @@ private slots:
         QVERIFY(GameAudio::Muted());
         f.Open();
         QVERIFY(!f.Switch(QStringLiteral("settings-sound-on"))->On());
+        // Nothing but the reads of the page drawn again.
         QCOMPARE(f.Sent(QStringLiteral("profile/notify")), 0);
-        QCOMPARE(f.http.Requests.size(), 2);
+        QCOMPARE(f.Sent(QStringLiteral("profile/settings")), 2);
+        QCOMPARE(f.http.Requests.size(), 2 * requests);
     }
 
     void notificationsSaveAndRedraw()
@@ -224,8 +229,12 @@ private slots:
     {
         SettingsFix f;
         // A countdown at zero reloads the page once.
-        f.http.Queue(200, Json(Page({ { "deletionSeconds", 0 } })));
-        f.http.Queue(200, Json(Page({ { "deletionSeconds", 5 } })));
+        int reads = 0;
+        f.http.SetHandler([&reads](const RecordedRequest &r) {
+            if (r.Path != QLatin1String("api/v1/profile/settings"))
+                return HttpReply { 200, "{}" };
+            return HttpReply { 200, Json(Page({ { "deletionSeconds", reads++ == 0 ? 0 : 5 } })) };
+        });
         f.host.OpenWork(Settings, 0, Title);
         f.Settle();
         f.Settle();

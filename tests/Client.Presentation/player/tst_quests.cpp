@@ -114,7 +114,8 @@ private slots:
         QCOMPARE(f.host.SheetScreenName(), std::optional<QString>(QStringLiteral("quests")));
         QCOMPARE(f.Text(QStringLiteral("quests-loading")), QStringLiteral("لحظة…"));
         held.Set(HttpReply { 200,
-            Json(Task({ { "reward", "50 ذهبًا" }, { "rewardResources", QJsonArray { 120, 100, 80, 40 } } })) });
+            Json(
+                Task({ { "reward", "50 ذهبًا" }, { "rewardResources", QJsonArray { 120, 100, 80, 40 } } })) });
         f.Settle();
         QVERIFY(!f.W(QStringLiteral("quests-loading")));
         QCOMPARE(f.LastBody(), QJsonObject());

@@ -10,9 +10,14 @@
 
 void SampleWorld::AddPlayerRoutes()
 {
-    OnPlayer("GET", "/api/v1/me", [this](const Request &, const QString &player, const QStringList &) {
+    OnPlayer("GET", "/api/v1/me", [this](const Request &r, const QString &player, const QStringList &) {
         QJsonObject me = Load("me");
         me["name"] = player;
+        const QString token = QString::fromUtf8(r.Header("Authorization").mid(7));
+        if (SitterSessions.contains(token)) {
+            me["sitterId"] = 77;
+            me["sitterName"] = SitterSessions.value(token);
+        }
         me["selectedVillageId"] = SelectedVillage;
         me["serverTime"] = Now();
         return Ok(me);
@@ -54,6 +59,7 @@ void SampleWorld::AddPlayerRoutes()
     AddProfileRoutes();
     AddGuideRoutes();
     AddStatisticsRoutes();
+    AddAccountSectionRoutes();
 }
 
 // The player card, its editor and the settings page: saves change what the next reads return,
@@ -200,86 +206,171 @@ void SampleWorld::AddGuideRoutes()
 // The rankings: every tab answers with its own shape; the players table holds the demo row.
 void SampleWorld::AddStatisticsRoutes()
 {
-    OnPlayer(
-        "GET", "/api/v1/statistics", [](const Request &r, const QString &player, const QStringList &) {
-            const QUrlQuery query(r.Query);
-            const int tab = query.queryItemValue(QStringLiteral("t")).toInt();
-            qint64 page = query.queryItemValue(QStringLiteral("p")).toLongLong();
-            const qint64 tribe = query.queryItemValue(QStringLiteral("tb")).toLongLong();
-            const qint64 rank = query.queryItemValue(QStringLiteral("rank")).toLongLong();
-            const QString name = query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
-            QJsonObject reply { { "tab", tab }, { "tribe", tribe },
-                { "nextMedals", 2 * 86400 + 3 * 3600 + 125 }, { "kavrolRaised", false } };
-            auto rowOf
-                = [](qint64 rank, const QString &kind, qint64 target, const QJsonArray &cells, bool mine) {
-                      return QJsonObject { { "rank", rank }, { "kind", kind }, { "targetId", target },
-                          { "cells", cells }, { "selected", mine } };
-                  };
-            if (tab == 4) {
-                reply["title"] = QStringLiteral("إحصائيّات العالم");
-                reply["lines"] = QJsonArray {
-                    QJsonObject { { "section", "اللاعبون" }, { "name", "المسجّلون" }, { "value", "1,284" } },
-                    QJsonObject {
-                        { "section", "اللاعبون" }, { "name", "النشطون اليوم" }, { "value", "611" } },
-                    QJsonObject { { "section", "القبائل" }, { "name", "الرومان" }, { "value", "402" } },
-                    QJsonObject { { "section", "القبائل" }, { "name", "الجرمان" }, { "value", "455" } },
-                    QJsonObject { { "section", "القبائل" }, { "name", "الإغريق" }, { "value", "427" } },
-                };
-                return Ok(reply);
-            }
-            if (tab == 5 || tab == 8) {
-                reply["title"] = QStringLiteral("أفضل 10 هذا الأسبوع");
-                QJsonArray boxes;
-                const QStringList titles { "المهاجمون", "المدافعون", "المتقدّمون", "النهّابون" };
-                for (int i = 0; i < titles.size(); ++i) {
-                    QJsonArray rows;
-                    for (int j = 1; j <= 5; ++j)
-                        rows.append(rowOf(j, tab == 5 ? "player" : "alliance", 40 + j,
-                            { QStringLiteral("%1 %2").arg(tab == 5 ? "لاعب" : "تحالف").arg(j),
-                                QString::number((6 - j) * 731 + i * 17) },
-                            tab == 5 && j == 4));
-                    boxes.append(
-                        QJsonObject { { "title", titles[i] }, { "valueLabel", "النقاط" }, { "rows", rows } });
-                }
-                reply["boxes"] = boxes;
-                return Ok(reply);
-            }
-            const qint64 pages = 5;
-            const qint64 ownRank = 37;
-            qint64 first = 0;
-            if (!name.isEmpty() || rank > 0) {
-                first = rank > 0 ? rank - 1 : ownRank - 1;
-                page = first / 10;
-            } else if (page < 0) {
-                page = (ownRank - 1) / 10;
-            }
-            page = std::clamp<qint64>(page, 0, pages - 1);
-            const QStringList titles { "أقوى اللاعبين", "أقوى التحالفات", "أكبر القرى", "أقوى الأبطال" };
-            reply["title"] = titles.value(tab % 4, titles[0]);
-            reply["page"] = page;
-            reply["pages"] = pages;
-            QJsonArray columns;
-            QJsonArray rows;
-            const QString kind = tab == 1 || tab == 9 || tab == 10 ? "alliance"
-                : tab == 2                                         ? "village"
-                                                                   : "player";
-            columns = kind == "alliance" ? QJsonArray { "التحالف", "الأعضاء", "النقاط" }
-                : kind == "village"      ? QJsonArray { "القرية", "اللاعب", "السكّان" }
-                                         : QJsonArray { "اللاعب", "التحالف", "السكّان" };
-            for (qint64 i = page * 10 + 1; i <= page * 10 + 10; ++i) {
-                const bool mine = kind == "player" && i == ownRank;
-                const QString who = mine ? player : QStringLiteral("لاعب %1").arg(i);
-                QJsonArray cells = kind == "alliance" ? QJsonArray { QStringLiteral("تحالف %1").arg(i),
-                    QString::number(60 - i), QString::number(90000 - i * 1500) }
-                    : kind == "village"
-                    ? QJsonArray { QStringLiteral("قرية %1").arg(i), who, QString::number(1200 - i * 11) }
-                    : QJsonArray { who, "فرسان الصحراء", QString::number(2000 - i * 23) };
-                rows.append(rowOf(i, kind, kind == "village" ? 1000 + i : mine ? 77 : 100 + i, cells, mine));
-            }
-            reply["columns"] = columns;
-            reply["rows"] = rows;
-            if (kind == "player")
-                reply["selectedRank"] = ownRank;
+    OnPlayer("GET", "/api/v1/statistics", [](const Request &r, const QString &player, const QStringList &) {
+        const QUrlQuery query(r.Query);
+        const int tab = query.queryItemValue(QStringLiteral("t")).toInt();
+        qint64 page = query.queryItemValue(QStringLiteral("p")).toLongLong();
+        const qint64 tribe = query.queryItemValue(QStringLiteral("tb")).toLongLong();
+        const qint64 rank = query.queryItemValue(QStringLiteral("rank")).toLongLong();
+        const QString name = query.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded);
+        QJsonObject reply { { "tab", tab }, { "tribe", tribe }, { "nextMedals", 2 * 86400 + 3 * 3600 + 125 },
+            { "kavrolRaised", false } };
+        auto rowOf = [](qint64 rank, const QString &kind, qint64 target, const QJsonArray &cells, bool mine) {
+            return QJsonObject { { "rank", rank }, { "kind", kind }, { "targetId", target },
+                { "cells", cells }, { "selected", mine } };
+        };
+        if (tab == 4) {
+            reply["title"] = QStringLiteral("إحصائيّات العالم");
+            reply["lines"] = QJsonArray {
+                QJsonObject { { "section", "اللاعبون" }, { "name", "المسجّلون" }, { "value", "1,284" } },
+                QJsonObject { { "section", "اللاعبون" }, { "name", "النشطون اليوم" }, { "value", "611" } },
+                QJsonObject { { "section", "القبائل" }, { "name", "الرومان" }, { "value", "402" } },
+                QJsonObject { { "section", "القبائل" }, { "name", "الجرمان" }, { "value", "455" } },
+                QJsonObject { { "section", "القبائل" }, { "name", "الإغريق" }, { "value", "427" } },
+            };
             return Ok(reply);
+        }
+        if (tab == 5 || tab == 8) {
+            reply["title"] = QStringLiteral("أفضل 10 هذا الأسبوع");
+            QJsonArray boxes;
+            const QStringList titles { "المهاجمون", "المدافعون", "المتقدّمون", "النهّابون" };
+            for (int i = 0; i < titles.size(); ++i) {
+                QJsonArray rows;
+                for (int j = 1; j <= 5; ++j)
+                    rows.append(rowOf(j, tab == 5 ? "player" : "alliance", 40 + j,
+                        { QStringLiteral("%1 %2").arg(tab == 5 ? "لاعب" : "تحالف").arg(j),
+                            QString::number((6 - j) * 731 + i * 17) },
+                        tab == 5 && j == 4));
+                boxes.append(
+                    QJsonObject { { "title", titles[i] }, { "valueLabel", "النقاط" }, { "rows", rows } });
+            }
+            reply["boxes"] = boxes;
+            return Ok(reply);
+        }
+        const qint64 pages = 5;
+        const qint64 ownRank = 37;
+        qint64 first = 0;
+        if (!name.isEmpty() || rank > 0) {
+            first = rank > 0 ? rank - 1 : ownRank - 1;
+            page = first / 10;
+        } else if (page < 0) {
+            page = (ownRank - 1) / 10;
+        }
+        page = std::clamp<qint64>(page, 0, pages - 1);
+        const QStringList titles { "أقوى اللاعبين", "أقوى التحالفات", "أكبر القرى", "أقوى الأبطال" };
+        reply["title"] = titles.value(tab % 4, titles[0]);
+        reply["page"] = page;
+        reply["pages"] = pages;
+        QJsonArray columns;
+        QJsonArray rows;
+        const QString kind = tab == 1 || tab == 9 || tab == 10 ? "alliance" : tab == 2 ? "village" : "player";
+        columns = kind == "alliance" ? QJsonArray { "التحالف", "الأعضاء", "النقاط" }
+            : kind == "village"      ? QJsonArray { "القرية", "اللاعب", "السكّان" }
+                                     : QJsonArray { "اللاعب", "التحالف", "السكّان" };
+        for (qint64 i = page * 10 + 1; i <= page * 10 + 10; ++i) {
+            const bool mine = kind == "player" && i == ownRank;
+            const QString who = mine ? player : QStringLiteral("لاعب %1").arg(i);
+            QJsonArray cells = kind == "alliance" ? QJsonArray { QStringLiteral("تحالف %1").arg(i),
+                QString::number(60 - i), QString::number(90000 - i * 1500) }
+                : kind == "village"
+                ? QJsonArray { QStringLiteral("قرية %1").arg(i), who, QString::number(1200 - i * 11) }
+                : QJsonArray { who, "فرسان الصحراء", QString::number(2000 - i * 23) };
+            rows.append(rowOf(i, kind, kind == "village" ? 1000 + i : mine ? 77 : 100 + i, cells, mine));
+        }
+        reply["columns"] = columns;
+        reply["rows"] = rows;
+        if (kind == "player")
+            reply["selectedRank"] = ownRank;
+        return Ok(reply);
+    });
+}
+
+// The settings page's account sections: sitting for another player (a session of the owner's
+// account that GET me reports as sat), vacation and evasion, and starting over with a new account.
+void SampleWorld::AddAccountSectionRoutes()
+{
+    struct Away {
+        bool away = false;
+        qint64 from = 0;
+        qint64 until = 0;
+        bool evasion = true;
+    };
+    auto away = std::make_shared<Away>();
+    OnPlayer("GET", "/api/v1/sitting", [](const Request &, const QString &, const QStringList &) {
+        return Ok(QJsonObject { { "avatars",
+            QJsonArray { QJsonObject { { "playerId", 93 }, { "name", "Rania" }, { "rights", "0110" },
+                             { "allowance", 9 }, { "canSit", true } },
+                QJsonObject { { "playerId", 94 }, { "name", "Khaled" }, { "rights", "1000" },
+                    { "allowance", 2 }, { "canSit", false } } } } });
+    });
+    OnPlayer(
+        "POST", "/api/v1/sitting/{}", [this](const Request &, const QString &player, const QStringList &a) {
+            if (a.value(0) != QLatin1String("93"))
+                return Error(403, "cannot_sit", QStringLiteral("لا يمكنك دخول هذا الحساب الآن."));
+            const Reply reply = Tokens(QStringLiteral("Rania"));
+            SitterSessions.insert(
+                QJsonDocument::fromJson(reply.Body).object()["accessToken"].toString(), player);
+            return reply;
+        });
+    OnPlayer("POST", "/api/v1/profile/agents", [](const Request &r, const QString &, const QStringList &) {
+        if (Body(r)["name"].toString().isEmpty())
+            return Error(422, "name_missing", QStringLiteral("اكتب اسم الوكيل."));
+        return Ok(QJsonObject {});
+    });
+    OnPlayer("DELETE", "/api/v1/profile/agents/{}",
+        [](const Request &, const QString &, const QStringList &) { return NoContent(); });
+    OnPlayer("DELETE", "/api/v1/profile/agent-for/{}",
+        [](const Request &, const QString &, const QStringList &) { return NoContent(); });
+    OnPlayer(
+        "GET", "/api/v1/profile/vacation", [away](const Request &, const QString &, const QStringList &) {
+            return Ok(QJsonObject { { "away", away->away }, { "from", away->from }, { "until", away->until },
+                { "abortFrom", away->from + 2 * 86400 }, { "abortGold", 20 }, { "nextFrom", 0 },
+                { "minDays", 2 }, { "maxDays", 14 }, { "daysLeft", 12 },
+                { "conditions",
+                    QJsonArray { QJsonObject { { "code", "no_attacks" },
+                                     { "text", QStringLiteral("لا هجمات قادمة") }, { "met", true } },
+                        QJsonObject { { "code", "no_wonder" }, { "text", QStringLiteral("لا تملك معجزة") },
+                            { "met", true } } } } });
+        });
+    OnPlayer("POST", "/api/v1/profile/vacation",
+        [this, away](const Request &r, const QString &, const QStringList &) {
+            const qint64 days = Body(r)["days"].toInteger();
+            if (days < 2 || days > 12)
+                return Error(422, "bad_days", QStringLiteral("مدّة غير مسموحة."));
+            away->away = true;
+            away->from = Now();
+            away->until = Now() + days * 86400;
+            return Ok(QJsonObject { { "away", true } });
+        });
+    OnPlayer(
+        "DELETE", "/api/v1/profile/vacation", [away](const Request &, const QString &, const QStringList &) {
+            away->away = false;
+            return Ok(QJsonObject { { "away", false } });
+        });
+    OnPlayer("GET", "/api/v1/evasion", [away](const Request &, const QString &, const QStringList &) {
+        return Ok(QJsonObject { { "on", away->evasion } });
+    });
+    OnPlayer("POST", "/api/v1/evasion", [away](const Request &r, const QString &, const QStringList &) {
+        away->evasion = Body(r)["on"].toBool();
+        return Ok(QJsonObject {});
+    });
+    OnPlayer("GET", "/api/v1/profile/respawn", [](const Request &, const QString &, const QStringList &) {
+        return Ok(QJsonObject { { "confirmWord", QStringLiteral("وداعًا") },
+            { "conditions",
+                QJsonArray { QJsonObject { { "code", "age" },
+                                 { "text", QStringLiteral("مضى أسبوع على التسجيل") }, { "met", true } },
+                    QJsonObject { { "code", "alliance" }, { "text", QStringLiteral("لست في تحالف") },
+                        { "met", true } } } } });
+    });
+    OnPlayer("POST", "/api/v1/profile/respawn",
+        [this](const Request &r, const QString &player, const QStringList &) {
+            const QJsonObject b = Body(r);
+            if (b["confirm"].toString() != QStringLiteral("وداعًا"))
+                return Error(422, "confirm_word", QStringLiteral("اكتب كلمة التأكيد كما هي."));
+            QString name = b["name"].toString().trimmed();
+            if (name.isEmpty() || name == player)
+                name = player + QStringLiteral("-2");
+            _passwords.insert(name, _passwords.value(player));
+            return Tokens(name);
         });
 }
