@@ -2,13 +2,15 @@
 // budget, at the client window's 420x860 and at a phone's 1080x1920 pixels, each beside its
 // floor (clearing the same frame) in the same run. Badges and bubbles are not part of a frame.
 // "--rest" measures instead the CPU share of the village view at rest (the centre shown,
-// nothing animating) over a few seconds at 1080x1920.
+// nothing animating) over a few seconds at 1080x1920; "--rest-fields" the same with the fields
+// shown and their clouds drifting.
 #include "BenchRatio.h"
 #include "scene/StageCanvas.h"
 #include "ui/Element.h"
 #include "ui/Loader.h"
 #include "ui/RootWindow.h"
 #include "village/CentreStage.h"
+#include "village/VillageStage.h"
 #include "world/MapStage.h"
 
 #include <QApplication>
@@ -95,6 +97,49 @@ template <int W, int H> void FrameFloor(benchmark::State &state)
         image.fill(Qt::transparent);
         benchmark::DoNotOptimize(image.constBits());
     }
+}
+
+struct FieldsScene {
+    std::unique_ptr<QWidget> root;
+    StageCanvas *canvas = nullptr;
+    std::unique_ptr<VillageStage> stage;
+};
+
+// The eighteen fields of every kind at levels across the three tiers, the clouds drifting and
+// one field's highlight pulsing, framed into the free rectangle of the village view.
+void Build(FieldsScene &s, QSize size, bool highlight)
+{
+    s.root = std::make_unique<QWidget>();
+    s.root->resize(size);
+    s.canvas = new StageCanvas(s.root.get());
+    s.stage = VillageStage::Load();
+    s.canvas->AddStage(s.stage.get());
+    s.stage->Lay(1);
+    for (int i = 0; i < 18; ++i) {
+        s.stage->Show(i, (i * 7) % 14);
+        s.stage->Kind(i, 1 + i % 4);
+    }
+    s.stage->Frame(double(size.width()) / size.height(), { 0, 0.06, 1, 0.74 });
+    if (highlight)
+        s.stage->HighlightIndex(4);
+}
+
+FieldsScene &Fields(QSize size)
+{
+    static std::map<int, FieldsScene> scenes;
+    FieldsScene &s = scenes[size.width()];
+    if (!s.root)
+        Build(s, size, true);
+    return s;
+}
+
+template <int W, int H> void FieldsProject(benchmark::State &state)
+{
+    FieldsScene &scene = Fields(QSize(W, H));
+    if (scene.stage->SlotCount() != 18 || !scene.stage->clouds)
+        state.SkipWithError("the fields scene did not load (Classic/stages/fields)");
+    else
+        Frames(state, *scene.stage, *scene.canvas, QSize(W, H));
 }
 
 struct MapScene {
@@ -209,8 +254,54 @@ int AtRest(double seconds)
     return ok ? 0 : 1;
 }
 
+// The fields shown beneath the village view at rest: nothing but the clouds drifting, on the
+// canvas's own frame clock.
+int FieldsAtRest(double seconds)
+{
+    RootWindow root;
+    root.resize(1080, 1920);
+    StageCanvas *canvas = new StageCanvas(&root);
+    auto stage = VillageStage::Load();
+    canvas->AddStage(stage.get());
+    stage->Lay(1);
+    for (int i = 0; i < 18; ++i) {
+        stage->Show(i, (i * 7) % 14);
+        stage->Kind(i, 1 + i % 4);
+    }
+    stage->Frame(1080.0 / 1920, { 0, 0.06, 1, 0.74 });
+    if (QWidget *view = Loader::Load(QStringLiteral("Kavrolin/VillageView")))
+        Element::Add(&root, view);
+    root.show();
+    const auto run = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    run(500);
+    const bool drifting = canvas->FrameClockRunning();
+    const int paints = canvas->Paints();
+    const Vec2 from = stage->Drifted();
+    const double cpu0 = CpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    run(int(seconds * 1000));
+    const double share = (CpuSeconds() - cpu0) / (wall.elapsed() / 1000.0) * 100;
+    const bool moved = !(stage->Drifted() == from);
+    const bool ok = share < 10.0 && drifting && moved;
+    std::printf(
+        "FieldsStageAtRest %.2f %% of one core over %.1f s at 1080x1920, %d repaints, clouds %s (target: "
+        "under 10 %%) %s\n",
+        share, wall.elapsed() / 1000.0, canvas->Paints() - paints, moved ? "drifting" : "STILL",
+        ok ? "ok" : "MISSED");
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
+BENCHMARK(FieldsProject<420, 860>)->Name("FieldsStageFrame/Project")->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameFloor<420, 860>)->Name("FieldsStageFrame/Floor")->Unit(benchmark::kMicrosecond);
+BENCHMARK(FieldsProject<1080, 1920>)->Name("FieldsStageFramePhone/Project")->Unit(benchmark::kMicrosecond);
+BENCHMARK(FrameFloor<1080, 1920>)->Name("FieldsStageFramePhone/Floor")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CentreProject<420, 860>)->Name("CentreStageFrame/Project")->Unit(benchmark::kMicrosecond);
 BENCHMARK(FrameFloor<420, 860>)->Name("CentreStageFrame/Floor")->Unit(benchmark::kMicrosecond);
 BENCHMARK(CentreProject<1080, 1920>)->Name("CentreStageFramePhone/Project")->Unit(benchmark::kMicrosecond);
@@ -229,6 +320,8 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--rest") == 0)
             return AtRest(4.0);
+        else if (std::strcmp(argv[i], "--rest-fields") == 0)
+            return FieldsAtRest(4.0);
     std::vector<char *> args(argv, argv + argc);
     static char repetitions[] = "--benchmark_repetitions=7";
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
@@ -249,7 +342,8 @@ int main(int argc, char **argv)
     int missed = 0;
     std::printf("\n");
     for (const Budget b :
-        { Budget { "CentreStageFrame/Project", 2.0 }, Budget { "CentreStageFramePhone/Project", 6.0 },
+        { Budget { "FieldsStageFrame/Project", 2.0 }, Budget { "FieldsStageFramePhone/Project", 6.0 },
+            Budget { "CentreStageFrame/Project", 2.0 }, Budget { "CentreStageFramePhone/Project", 6.0 },
             Budget { "MapStageFrame/Project", 2.0 }, Budget { "MapStageFramePhone/Project", 6.0 } }) {
         const auto it = reporter.medians.find(b.name);
         const double ms = it == reporter.medians.end() ? -1 : it->second;

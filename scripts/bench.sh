@@ -29,10 +29,12 @@ echo
 echo "== a work panel of 100 cards from the reply to the painted frame at 1080x1920 (under 16 ms)"
 "$build/bench/kv_bench_panel" --benchmark_color=false || status=1
 echo
-echo "== one frame of the village centre and of the map with marches (under 2 ms at 420x860, 6 ms at 1080x1920)"
+echo "== one frame of the village fields, the centre and the map with marches (under 2 ms at 420x860, 6 ms at 1080x1920)"
 "$build/bench/kv_bench_scene" --benchmark_color=false || status=1
 echo "== the village centre at rest (under 2 % of one core at 1080x1920)"
 "$build/bench/kv_bench_scene" --rest || status=1
+echo "== the village fields at rest, clouds drifting (under 10 % of one core at 1080x1920)"
+"$build/bench/kv_bench_scene" --rest-fields || status=1
 echo
 echo "== start-up to the login view shown, and peak memory, against a bare window with one label"
 "$build/bench/kv_bench_startup" --app "$build/app/kavrolin" --floor "$build/bench/kv_bare_label" \

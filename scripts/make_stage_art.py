@@ -291,6 +291,156 @@ def make_map():
                                                  ensure_ascii=False, indent=1) + '\n')
 
 
+# ---- the fields ----
+FPX = 0.095  # world units per picture pixel of the fields
+KINDS = {  # item id -> (name, ground colour, detail colour)
+    1: ('wood', '#5d8a3a', '#2f5a22'),
+    2: ('clay', '#c98a4e', '#8a4f25'),
+    3: ('iron', '#8e9aa3', '#4c565e'),
+    4: ('crop', '#d9c25a', '#9a8425'),
+}
+LAYS = {1: 0.30, 2: 0.27, 3: 0.33, 4: 0.25, 5: 0.36, 6: 0.29, 99: 0.22}  # layout id -> grass hue
+
+
+def field_picture(kind, tier):
+    name, ground, detail = KINDS[kind]
+    body = (f'<ellipse cx="32" cy="36" rx="30" ry="24" fill="{ground}" stroke="#3b2a1a" stroke-width="2"/>')
+    count = 2 + 2 * tier
+    for i in range(count):
+        x = 14 + (i * 37) % 38
+        y = 24 + (i * 23) % 22
+        if kind == 1:  # trees
+            body += (f'<rect x="{x - 1.5}" y="{y}" width="3" height="7" fill="#5a3a1c"/>'
+                     f'<circle cx="{x}" cy="{y - 2}" r="{4 + tier}" fill="{detail}" stroke="#1f3a16" stroke-width="1"/>')
+        elif kind == 2:  # clay mounds
+            body += f'<ellipse cx="{x}" cy="{y + 2}" rx="{4 + tier}" ry="{3 + tier * 0.6}" fill="{detail}"/>'
+        elif kind == 3:  # rocks
+            body += (f'<polygon points="{x - 5 - tier},{y + 5} {x},{y - 4 - tier} {x + 5 + tier},{y + 5}" '
+                     f'fill="{detail}" stroke="#2b3136" stroke-width="1"/>')
+        else:  # wheat rows
+            body += (f'<line x1="{x - 6}" y1="{y + 3}" x2="{x + 6}" y2="{y + 3}" stroke="{detail}" '
+                     f'stroke-width="{1.5 + tier}" stroke-linecap="round"/>')
+    if tier == 3:
+        body += '<circle cx="52" cy="18" r="5" fill="#f0c75e" stroke="#7a5a1e" stroke-width="1.5"/>'
+    return svg(64, 64, body)
+
+
+def lay_picture(lid, hue):
+    grass = hexcol(hue, 0.45, 0.62)
+    dark = hexcol(hue, 0.5, 0.5)
+    body = f'<rect width="380" height="460" fill="{grass}"/>'
+    for i in range(40):
+        x = (i * 97) % 380
+        y = (i * 61) % 460
+        body += f'<circle cx="{x}" cy="{y}" r="{6 + i % 9}" fill="{dark}" opacity="0.35"/>'
+    if lid != 99:
+        for (x, z) in FIELD_POINTS:
+            px, py = 190 + x / FPX, 230 - z / FPX
+            body += f'<ellipse cx="{px:.1f}" cy="{py:.1f}" rx="36" ry="30" fill="#6f5836" opacity="0.35"/>'
+        body += ('<path d="M190,230 L190,440 M190,230 L40,120 M190,230 L340,120 M190,230 L60,400 M190,230 L320,400" '
+                 'stroke="#c9b07a" stroke-width="10" stroke-linecap="round" opacity="0.55"/>')
+    else:
+        body += ''.join(f'<polygon points="{x - 18},{y + 14} {x},{y - 16} {x + 18},{y + 14}" fill="#2f5a22" opacity="0.8"/>'
+                        for (x, y) in [(60, 80), (300, 90), (120, 360), (280, 380), (200, 140), (80, 250), (320, 260)])
+    return svg(380, 460, body)
+
+
+def level_picture(level):
+    return svg(34, 24, '<rect x="1" y="1" width="32" height="22" rx="11" fill="#3b2a1a" stroke="#f0c75e" stroke-width="2"/>'
+               f'<text x="17" y="17.5" font-size="15" font-weight="bold" text-anchor="middle" fill="#ffffff" '
+               f'font-family="sans-serif">{level}</text>')
+
+
+VILLAGE_PIECE = svg(96, 96, ''.join(
+    f'<rect x="{x - 10}" y="{y - 8}" width="20" height="16" fill="#e8d9b0" stroke="#3b2a1a" stroke-width="2"/>'
+    f'<polygon points="{x - 12},{y - 8} {x},{y - 19} {x + 12},{y - 8}" fill="#b5523b" stroke="#3b2a1a" stroke-width="2"/>'
+    for (x, y) in [(48, 40), (26, 56), (70, 56), (38, 78), (62, 78)]) +
+    '<circle cx="48" cy="60" r="44" fill="none" stroke="#8b5a2b" stroke-width="4" stroke-dasharray="10 6"/>')
+
+CLOUDS = svg(256, 256, '<defs><radialGradient id="c" cx="0.5" cy="0.5" r="0.5"><stop offset="0" stop-color="#ffffff" stop-opacity="0.55"/>'
+             '<stop offset="1" stop-color="#ffffff" stop-opacity="0"/></radialGradient></defs>' + ''.join(
+                 f'<ellipse cx="{x}" cy="{y}" rx="{rx}" ry="{ry}" fill="url(#c)"/>'
+                 for (x, y, rx, ry) in [(60, 60, 46, 26), (90, 70, 38, 22), (180, 170, 52, 28), (150, 180, 34, 20),
+                                        (200, 60, 28, 16), (60, 200, 30, 18)]))
+
+# Eighteen fields in two rings around the village: twelve outside, six inside (x, z on the floor).
+import math
+FIELD_POINTS = ([(round(12.0 * math.sin(2 * math.pi * i / 12), 3), round(14.6 * math.cos(2 * math.pi * i / 12), 3))
+                 for i in range(12)] +
+                [(round(6.2 * math.sin(2 * math.pi * i / 6), 3), round(7.4 * math.cos(2 * math.pi * i / 6), 3))
+                 for i in range(6)])
+
+
+def make_fields():
+    base = ROOT + '/fields'
+    for kind in KINDS:
+        for tier in (1, 2, 3):
+            write(f'{base}/{KINDS[kind][0]}-{tier}.svg', field_picture(kind, tier))
+    for lid, hue in LAYS.items():
+        write(f'{base}/lay-{lid}.svg', lay_picture(lid, hue))
+    for level in range(1, 26):
+        write(f'{base}/level-{level}.svg', level_picture(level))
+    write(f'{base}/village.svg', VILLAGE_PIECE)
+    icons = 'assets/Kavrolin/Icons'
+    write(f'{icons}/ring-ready.svg', svg(64, 64, '<circle cx="32" cy="32" r="29" fill="none" stroke="#7ddc6a" '
+                                          'stroke-width="1.5" opacity="0.7"/><circle cx="53" cy="11" r="9" fill="#3f9b35" '
+                                          'stroke="#ffffff" stroke-width="2"/><path d="M53,5 L58,12 L55,12 L55,17 L51,17 '
+                                          'L51,12 L48,12 Z" fill="#ffffff"/>'))
+    write(f'{icons}/ring-upgrading.svg', svg(64, 64, '<circle cx="32" cy="32" r="28" fill="none" stroke="#f0a030" '
+                                              'stroke-width="2.5" stroke-dasharray="9 5" opacity="0.95"/>'))
+    write(f'{icons}/up.svg', svg(48, 48, '<path d="M24,6 L42,26 L31,26 L31,42 L17,42 L17,26 L6,26 Z" fill="#ffffff" '
+                                  'stroke="#1e4a22" stroke-width="2" stroke-linejoin="round"/>'))
+    write(f'{icons}/enter.svg', svg(48, 48, '<path d="M8,42 L8,18 L24,6 L40,18 L40,42 Z" fill="none" stroke="#ffffff" '
+                                     'stroke-width="4" stroke-linejoin="round"/><rect x="19" y="26" width="10" height="16" '
+                                     'fill="#ffffff"/>'))
+    write(f'{icons}/plus.svg', svg(48, 48, '<path d="M20,8 L28,8 L28,20 L40,20 L40,28 L28,28 L28,40 L20,40 L20,28 '
+                                    'L8,28 L8,20 L20,20 Z" fill="#f5eddb"/>'))
+    write(f'{icons}/minus.svg', svg(48, 48, '<rect x="8" y="20" width="32" height="8" fill="#f5eddb"/>'))
+    write(f'{icons}/bolt.svg', svg(48, 48, '<path d="M28,4 L10,28 L22,28 L18,44 L38,18 L26,18 Z" fill="#fff3b0" '
+                                    'stroke="#5a3d00" stroke-width="2" stroke-linejoin="round"/>'))
+    write(f'{base}/clouds.svg', CLOUDS)
+
+    def quad(path, w, h, order=0, name='Picture', lift=0.0, offset=(0, 0)):
+        return {'name': name, 'position': [offset[0], lift, offset[1]], 'rotation': [90, 0, 0],
+                'scale': [w, h, 1], 'quad': {'picture': path, 'order': order}}
+
+    size = round(64 * FPX, 4)
+    slots = []
+    for i, (x, z) in enumerate(FIELD_POINTS):
+        kinds = []
+        for kind in KINDS:
+            tiers = [{'name': f'Tier{t}', 'active': t == 3,
+                      'children': [quad(f'Classic/fields/{KINDS[kind][0]}-{t}', size, size, lift=0.02)]}
+                     for t in (1, 2, 3)]
+            kinds.append({'name': f'Kind{kind}', 'active': False, 'children': tiers})
+        slots.append({'name': str(i + 1), 'position': [x, 0, z], 'children': kinds})
+    ground_w, ground_h = round(380 * FPX, 4), round(460 * FPX, 4)
+    root = {'name': 'fields', 'children': [
+        quad('Classic/fields/lay-1', ground_w, ground_h, name='ground'),
+        {'name': 'slots', 'children': slots},
+        {'name': 'village', 'position': [0, 0, 0], 'children': [
+            quad('Classic/fields/village', round(96 * FPX, 4), round(96 * FPX, 4), order=1000, lift=0.02)]},
+        {'name': 'clouds', 'position': [0, 0.5, 0], 'rotation': [90, 0, 0], 'scale': [ground_w, ground_h, 1],
+         'quad': {'picture': 'Classic/fields/clouds', 'order': 2500}},
+        {'name': 'burst', 'effect': {'loop': False, 'duration': 1.2, 'radius': 3, 'colour': [1, 0.9, 0.45, 1],
+                                     'order': 3000}},
+    ]}
+    templates = [{'name': 'work', 'effect': {'loop': True, 'radius': 1.6, 'colour': [1, 0.82, 0.4, 0.8]}}]
+    values = {
+        'slots': [f'slots/{i + 1}' for i in range(len(FIELD_POINTS))],
+        'paintedPitch': 90, 'paintedView': [30, 36], 'paintedMiddle': [0, 0, 0],
+        'reach': 9, 'lift': 1.2, 'front': 0.5, 'burst': 'burst', 'work': 'work',
+        'centreSign': [0, 0.35, -2.4], 'classicGround': 'ground',
+        'lays': [f'Classic/fields/lay-{lid}' for lid in LAYS], 'layIds': list(LAYS),
+        'levelBadges': [f'Classic/fields/level-{level}' for level in range(1, 26)],
+        'classicPixel': FPX, 'centrePiece': 'village', 'clouds': 'clouds',
+        'cloudTiling': [2, 2, 0, 0], 'wind': [0.006, 0.0025],
+    }
+    write(f'{ROOT}/stages/fields.json', json.dumps({'root': root, 'templates': templates, 'values': values},
+                                                    ensure_ascii=False, indent=1) + '\n')
+
+
 if __name__ == '__main__':
     make_centre()
     make_map()
+    make_fields()

@@ -88,12 +88,31 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
     const QRectF bounds = dest.boundingRect();
     if (!bounds.intersects(QRectF(QPointF(0, 0), view.size)))
         return;
-    const QSize pixels = texture->Raster(QSize(std::clamp(int(std::lround(Distance(tl, tr))), 1, 4096),
-        std::clamp(int(std::lround(Distance(tl, bl))), 1, 4096)));
     const Vec4 st = r.EffectiveST();
-    const bool tiled = !(st == Vec4 { 1, 1, 0, 0 });
+    const bool tiled = !(st == Vec4 { 1, 1, 0, 0 }) && st.x > 0 && st.y > 0;
     const Colour under { std::min(c.r, 1.0), std::min(c.g, 1.0), std::min(c.b, 1.0), 1 };
     const bool plain = under.r >= 1 && under.g >= 1 && under.b >= 1;
+    const bool square = std::abs(tl.y() - tr.y()) < 0.01 && std::abs(tl.x() - bl.x()) < 0.01
+        && tr.x() > tl.x() && bl.y() > tl.y();
+    if (tiled && square) {
+        // An upright tiled quad: the picture at its tile's size, repeated from a whole-pixel
+        // origin, so each pixel is one plain blend with no scaling on the way.
+        const QSize tile(std::clamp(int(std::lround(Distance(tl, tr) / st.x)), 1, 4096),
+            std::clamp(int(std::lround(Distance(tl, bl) / st.y)), 1, 4096));
+        const QImage image = plain ? texture->At(tile) : texture->Tinted(tile, under);
+        const QRect area(QPoint(int(std::lround(tl.x())), int(std::lround(tl.y()))),
+            QPoint(int(std::lround(br.x())) - 1, int(std::lround(br.y())) - 1));
+        QBrush brush(image);
+        brush.setTransform(QTransform::fromTranslate(
+            area.x() - std::lround(st.z * tile.width()), area.y() - std::lround(st.w * tile.height())));
+        p.save();
+        p.setOpacity(std::min(c.a, 1.0));
+        p.fillRect(area, brush);
+        p.restore();
+        return;
+    }
+    const QSize pixels = texture->Raster(QSize(std::clamp(int(std::lround(Distance(tl, tr))), 1, 4096),
+        std::clamp(int(std::lround(Distance(tl, bl))), 1, 4096)));
     const QImage image = plain ? texture->At(pixels) : texture->Tinted(pixels, under);
 
     p.save();
@@ -351,7 +370,10 @@ void StageCanvas::Step()
         return;
     }
     stage->FrameStep(Clock::Current().MonotonicSeconds());
-    update();
+    // What the step changed repaints through the change hook; a playing effect changes with
+    // time alone.
+    if (stage->SceneStage::Animating())
+        update();
 }
 
 void StageCanvas::Paint(QPainter &painter, QSize size)

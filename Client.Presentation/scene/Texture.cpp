@@ -76,6 +76,19 @@ QImage Texture::At(QSize size)
         image.fill(Qt::transparent);
         QPainter p(&image);
         _svg->render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+        p.end();
+        // A picture without a see-through pixel is kept without alpha: drawing it is a copy.
+        bool opaque = true;
+        for (int y = 0; opaque && y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(line[x]) != 255) {
+                    opaque = false;
+                    break;
+                }
+        }
+        if (opaque)
+            image = std::move(image).convertToFormat(QImage::Format_RGB32);
     } else if (size == _bitmap.size()) {
         image = _bitmap;
     } else {

@@ -3,9 +3,11 @@
 
 #include "scene/StageCanvas.h"
 #include "village/CentreStage.h"
+#include "village/VillageStage.h"
 #include "world/MapStage.h"
 
 struct StageSet {
+    std::unique_ptr<VillageStage> village;
     std::unique_ptr<CentreStage> centre;
     std::unique_ptr<MapStage> map;
     QPointer<StageCanvas> canvas;
@@ -17,12 +19,15 @@ void GameApp::MakeStages()
     if (_stages)
         return;
     _stages = std::make_shared<StageSet>();
+    _stages->village = VillageStage::Load();
+    village = _stages->village.get();
     _stages->centre = CentreStage::Load();
     centre = _stages->centre.get();
     _stages->map = MapStage::Load();
     map = _stages->map.get();
     if (_root) {
         _stages->canvas = new StageCanvas(_root);
+        _stages->canvas->AddStage(village);
         _stages->canvas->AddStage(centre);
         _stages->canvas->AddStage(map);
         _stages->canvas->show();
@@ -32,6 +37,8 @@ void GameApp::MakeStages()
 
 void GameApp::StagesOff()
 {
+    if (village)
+        village->SetActive(false);
     if (centre)
         centre->SetActive(false);
     if (map)

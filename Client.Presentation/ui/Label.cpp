@@ -9,10 +9,29 @@
 namespace {
 const QChar Ellipsis(0x2026);
 
-QTextOption Option(Qt::LayoutDirection direction, Qt::Alignment align, bool wrap)
+// True when no character of the text has a strong direction: digits, signs, brackets, spaces.
+bool Neutral(const QString &text)
 {
-    QTextOption o(align);
-    o.setTextDirection(direction);
+    for (const QChar ch : text) {
+        switch (ch.direction()) {
+        case QChar::DirL:
+        case QChar::DirR:
+        case QChar::DirAL:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+// A text with no letters in it ("(14|-9)", "-250", "1:02:05") reads left to right whatever the
+// layout; its place in the box still follows the layout direction.
+QTextOption Option(Qt::LayoutDirection direction, Qt::Alignment align, bool wrap, const QString &text)
+{
+    const bool neutral = Neutral(text);
+    QTextOption o(neutral ? QStyle::visualAlignment(direction, align) | Qt::AlignAbsolute : align);
+    o.setTextDirection(neutral ? Qt::LeftToRight : direction);
     o.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     return o;
 }
@@ -111,7 +130,7 @@ int Label::TextHeight(int textWidth) const
     QString laid = shown;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(laid, font());
-    layout.setTextOption(Option(layoutDirection(), Qt::AlignLeft, true));
+    layout.setTextOption(Option(layoutDirection(), Qt::AlignLeft, true, laid));
     double height = 0;
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -135,7 +154,7 @@ int Label::NaturalWidth(const QString &shown) const
     int width = 0;
     for (const QString &line : shown.split(QLatin1Char('\n'))) {
         QTextLayout layout(line, font());
-        layout.setTextOption(Option(layoutDirection(), Qt::AlignLeft, false));
+        layout.setTextOption(Option(layoutDirection(), Qt::AlignLeft, false, line));
         layout.beginLayout();
         QTextLine laid = layout.createLine();
         if (laid.isValid()) {
@@ -222,7 +241,7 @@ void Label::paintEvent(QPaintEvent *event)
     QString shown = wordWrap() ? Drawn() : ShownText();
     shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
     // The layout turns a logical alignment into a visual one by the text direction.
-    QTextOption option = Option(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask, wordWrap());
+    QTextOption option = Option(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask, wordWrap(), shown);
     // Vertical alignment by hand: QTextOption places horizontally only.
     const int height = qMin(box.height(), TextHeight(box.width()));
     QRect at = box;

@@ -304,8 +304,11 @@ QWidget *ScreenHostBase::Running(const QString &text, qint64 seconds, QAbstractB
             return false;
         const qint64 left = seconds - qint64(Now() - made);
         value->setText(UiKit::Duration(std::max<qint64>(0, left)));
-        if (left <= 0 && !*reloaded && self->StillOpen(panel, slot)) {
+        // A server that keeps answering 0 s reloads the panel at most every few seconds.
+        if (left <= 0 && !*reloaded && self->StillOpen(panel, slot)
+            && Now() - self->_countdownReloadAt >= CountdownReloadGap) {
             *reloaded = true;
+            self->_countdownReloadAt = Now();
             self->Run([self, panel, slot]() -> QCoro::Task<void> {
                 if (self)
                     co_await self->LoadWorkAsync(panel, slot);

@@ -100,7 +100,12 @@ protected:
     std::optional<QString> _sheetName;
     std::vector<CountdownClock> _clocks;
 
+public:
+    // The least time between two reloads that countdown rows reaching zero start.
+    static constexpr double CountdownReloadGap = 5;
+
 private:
+    double _countdownReloadAt = -1e18;
     // The sheet is shown as the panel at the slot, titled title, with subtitle and freshly emptied.
     void SwitchWork(const QString &panel, qint64 slot, const QString &title, const QString &subtitle);
     void SetText(const QString &name, const QString &text);

@@ -29,6 +29,7 @@
 #include "ui/ScrollView.h"
 #include "village/ExpansionScreen.h"
 #include "village/VillageWorkPanels.h"
+#include "world/MapGestures.h"
 #include "world/MapViewsScreen.h"
 #include "world/WarScreen.h"
 
@@ -127,12 +128,15 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     WireNavigation();
     MakeDock();
     WireSheet();
+    MakeBadges();
     MakeChatBar();
     MakeMap();
+    MakeStageTools();
+    MakeTown();
     GameAudio::Village(true);
     ShowDrawer(_tab);
     if (_inMap)
-        OpenMap(std::nullopt, std::nullopt, std::nullopt);
+        OpenMap(_mapX, _mapY, std::nullopt);
     else
         ShowCentre(_inCentre);
     if (QWidget *view = _view) {
@@ -675,36 +679,6 @@ void VillageScreen::OpenCrops()
 }
 
 // ---- the village view's own members ----
-
-void VillageScreen::DrawFields(const VillageOverviewResponse &) { }
-void VillageScreen::DrawCentre(const VillageOverviewResponse &) { }
-void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &) { }
-
-void VillageScreen::ShowCentre(bool centre)
-{
-    ShowMapLayer(false);
-    _inCentre = centre;
-    CloseSheet();
-    CloseBuildSheet();
-}
-
-void VillageScreen::TapMenu(QWidget *, const FieldState &) { }
-
-void VillageScreen::PlaceStage() { }
-
-void VillageScreen::PlaceMap(int, int) { }
-
-QAbstractButton *VillageScreen::MapButton(
-    const QString &name, const QString &text, std::function<void()> clicked)
-{
-    auto *button = new Button(text);
-    button->setObjectName(name);
-    Classes::Set(button, QStringLiteral("map-button"));
-    connect(button, &QAbstractButton::clicked, this, std::move(clicked));
-    return button;
-}
-
-void VillageScreen::MakeMap() { }
 
 // ---- forwarders ----
 

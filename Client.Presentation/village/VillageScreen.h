@@ -2,11 +2,15 @@
 
 #include "MilitaryRecords.h"
 #include "VillageRecords.h"
+#include "scene/math/SceneMath.h"
 #include "village/ScreenHostBase.h"
 #include "village/VillageTables.h"
+#include "scene/math/SceneMath.h"
 
+#include <QColor>
 #include <QObject>
 #include <QPointF>
+#include <QSizeF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -23,11 +27,14 @@ class AllianceScreen;
 class ApiClient;
 class BroadcastLayer;
 class CentreStage;
+class PaintedStage;
 class ChatScreen;
 class CodexScreen;
 class ExpansionScreen;
 class HeroScreen;
 class LiveChannel;
+class MapGestureHost;
+class MapGestures;
 class MapStage;
 class MapViewsScreen;
 class MarketScreen;
@@ -172,9 +179,6 @@ public:
     void SendMerchants(qint64 x, qint64 y);
 
     // ---- the village view's own members, built out by their owners ----
-    void DrawFields(const VillageOverviewResponse &village);
-    void DrawCentre(const VillageOverviewResponse &village);
-    void DrawTownBubbles(const VillageOverviewResponse &village);
     void OpenCard(const FieldState &state);
     void OpenBuildSheet(qint32 slot, const QString &name);
     // A tap on a field's badge or bubble (0-based index): its tap menu.
@@ -209,6 +213,59 @@ public:
     qint32 BuildSlot() const { return _buildSlot; }
     // Runs act on a press on the shade itself, not on anything it holds.
     static void OnShadePress(QWidget *shade, std::function<void()> act);
+
+    // ---- stages: badges, bubbles and placement ----
+    // The village stage shown: the centre or the fields (null when the application has none).
+    PaintedStage *StageShown() const;
+    // The zoom the camera rests at: 1.55 on a tall root, else 1.
+    double HomeNear() const;
+    void MakeBadges();
+    void DrawFields(const VillageOverviewResponse &village);
+    void DrawCentre(const VillageOverviewResponse &village);
+    void ClassicBadge(QAbstractButton *badge, qint32 level);
+    void ClassicSlotBadge(QAbstractButton *badge, const FieldState &state, bool special);
+    // Sizes the shown stage's badges from the root width (the height is not used).
+    void SizeClassicBadges(double width, double height);
+    void SizeClassicSlotBadges(double width);
+    void KindMarks(QAbstractButton *badge);
+    static void ShowKind(QAbstractButton *badge, const FieldState &state);
+    void ShowPlates(bool near);
+    void MakeTown();
+    static QWidget *Bubble(const QString &name);
+    static void SetBubble(QWidget *bubble, const QString &icon, const QColor &colour, const QString &text);
+    void DrawTownBubbles(const VillageOverviewResponse &village);
+    void PlaceBubbles(double width, double height);
+    // The 16 ms camera step of the shown village stage.
+    void TownTick();
+    // Where a stage element is pinned in the stage layer (its style left and top); a badge's
+    // middle and a bubble's bottom middle stand there.
+    static QPointF Pinned(const QWidget *w);
+
+    // ---- stage camera, tools and tap menu ----
+    void EnterTown();
+    QAbstractButton *StageButton(const QString &name, const QString &text, std::function<void()> clicked);
+    void MakeStageTools();
+    void ShowStageTools();
+    void StageNearer(double factor);
+    // A wheel turn over the stage (Qt's vertical angle delta).
+    void StageWheel(int delta);
+    Ray StageRay(QPointF position) const;
+    // Pointers on the touch surface, by id, in root coordinates.
+    void StageDown(int pointer, QPointF at);
+    void StageMoveTo(int pointer, QPointF at);
+    void StageUp(int pointer);
+    void StageLetGo(int pointer);
+    double StageSpread() const;
+    void Focus(PaintedStage *stage, int index, qint32 slot);
+    // Both village stages drop the highlight of the slot a tap menu was over.
+    void DropHighlights();
+    static QAbstractButton *RingButton(const QString &name, const QString &icon, const QString &text,
+        const QColor &colour, bool enabled, std::function<void()> act);
+    // Where a ring button stands from its menu's origin, in reference pixels.
+    static QPointF RingAt(const QWidget *button);
+    double NearGoal() const { return _nearGoal; }
+    std::optional<Vec3> LookGoal() const { return _lookGoal; }
+    Vec3 Glide() const { return _glide; }
 
     // ---- forwarders to the feature screens ----
     bool AllianceBack();
@@ -272,6 +329,18 @@ public:
     QCoro::Task<void> LoadMapAsync(
         std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell = std::nullopt);
     void DrawMap(const MapWindowResponse &window);
+    static void MapShieldMark(QWidget *label, bool shielded);
+    // The map camera's ray through a root position (after placing the stage).
+    Ray MapRay(QPointF position);
+    void MapDown(int pointer, QPointF position);
+    void MapMove(int pointer, QPointF position);
+    void MapUp(int pointer, QPointF position);
+    void MapCancel(int pointer);
+    void MapWheel(double deltaY);
+    double Spread() const;
+    void EndDrag(bool released, QPointF position);
+    void ZoomBy(double factor);
+    MapGestures &Gestures() { return *_gestures; }
     bool InMap() const { return _inMap; }
     std::optional<qint64> MapX() const { return _mapX; }
     std::optional<qint64> MapY() const { return _mapY; }
@@ -291,6 +360,39 @@ private:
         QPointer<QWidget> fill;
         ResourceState resource;
     };
+
+    // ---- stages: badges, bubbles and placement ----
+    // An element is seen when both its display (from the read) and its visibility (from the
+    // stage shown) allow it.
+    static void SetDisplay(QWidget *w, bool on);
+    static void SetVisibility(QWidget *w, bool on);
+    // Pins w at (left, top) of the stage layer by the point (ax, ay) of its own size.
+    static void Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay);
+    void CloseTapMenuOf(const QPointer<QWidget> &asked);
+    QCoro::Task<void> TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
+    QCoro::Task<void> TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
+    QCoro::Task<void> TapFinishAsync(QPointer<QWidget> asked, qint64 village);
+    QPointer<QWidget> _stageTouch;
+    QPointer<QWidget> _stageTools;
+    std::vector<std::pair<int, QPointF>> _stageFingers;
+    bool _stageDragging = false;
+    QPointF _stagePressAt;
+    Vec3 _stageGrip;
+    double _stagePinchFrom = 0;
+    double _stagePinchNear = 1;
+    Vec3 _stageSpeed;
+    double _stageMovedAt = 0;
+    Vec3 _glide;
+    double _nearGoal = 1;
+    std::optional<Vec3> _lookGoal;
+    bool _townSeen = false;
+    std::vector<QPointer<QAbstractButton>> _badges;
+    std::vector<QPointer<QAbstractButton>> _slotBadges;
+    std::vector<QPointer<QLabel>> _plates;
+    std::vector<QPointer<QWidget>> _bubbles;
+    std::vector<QPointer<QWidget>> _fieldBubbles;
+    QPointer<QWidget> _gateBubble;
+    double _lastTick = 0;
 
     VillageStage *_stage;
     CentreStage *_centre;
@@ -349,4 +451,10 @@ private:
     std::optional<qint64> _mapY;
     std::optional<MapWindowResponse> _mapWindow;
     qint32 _mapAsked = 0;
+    std::vector<QPointer<QLabel>> _mapLabels;
+    QPointer<QWidget> _mapTouch;
+    QPointer<QWidget> _mapBar;
+    std::unique_ptr<MapGestureHost> _mapHost;
+    std::unique_ptr<MapGestures> _gestures;
+    friend class MapLayerHost;
 };

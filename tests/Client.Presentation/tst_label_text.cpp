@@ -226,58 +226,64 @@ private slots:
         }
     }
 
-    // Coordinates read left to right wherever they stand: the label draws the same ink as a
-    // left-to-right line of the bare coordinates.
-    void coordinatesKeepTheirOrder_data()
+    // Coordinates and signed numbers read left to right wherever they stand: under a right-to-left
+    // layout the label draws the same ink as a left-to-right line of the bare text, and still
+    // sits where the layout puts it.
+    void neutralTextKeepsItsOrder_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("ltr");
-        const QString marked = QChar(0x200E) + QStringLiteral("(14|-9)") + QChar(0x200E);
-        QTest::newRow("marked, right to left") << marked << false;
-        QTest::newRow("bare, left to right") << QStringLiteral("(14|-9)") << true;
+        QTest::addColumn<QString>("reference");
+        const QChar lrm(0x200E);
+        QTest::newRow("marked coordinates") << lrm + QStringLiteral("(14|-9)") + lrm << "(14|-9)";
+        QTest::newRow("bare coordinates") << "(14|-9)"
+                                          << "(14|-9)";
+        QTest::newRow("negative amount") << "-250"
+                                         << "-250";
+        QTest::newRow("grouped negative") << "-1,250"
+                                          << "-1,250";
+        QTest::newRow("duration") << "1:02:05"
+                                  << "1:02:05";
     }
-    void coordinatesKeepTheirOrder()
+    void neutralTextKeepsItsOrder()
     {
         QFETCH(QString, text);
-        QFETCH(bool, ltr);
-        const auto ink = [](Label &label) {
+        QFETCH(QString, reference);
+        const auto shot = [](Label &label) {
             label.resize(400, 60);
-            QImage shot(label.size(), QImage::Format_RGB32);
-            shot.fill(Qt::black);
+            QImage image(label.size(), QImage::Format_RGB32);
+            image.fill(Qt::black);
             QPalette pal = label.palette();
             pal.setColor(QPalette::WindowText, Qt::white);
             label.setPalette(pal);
-            label.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-            const auto [first, last] = InkColumns(shot);
-            int top = shot.height(), bottom = -1;
-            for (int y = 0; y < shot.height(); ++y)
-                for (int x = 0; x < shot.width(); ++x)
-                    if (qGray(shot.pixel(x, y)) > 128) {
+            label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const auto ink = [](const QImage &image) {
+            const auto [first, last] = InkColumns(image);
+            int top = image.height(), bottom = -1;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (qGray(image.pixel(x, y)) > 128) {
                         top = qMin(top, y);
                         bottom = qMax(bottom, y);
                     }
-            return shot.copy(first, top, last - first + 1, bottom - top + 1);
+            return image.copy(first, top, last - first + 1, bottom - top + 1);
         };
-        Label reference(QStringLiteral("(14|-9)"));
-        reference.setLayoutDirection(Qt::LeftToRight);
-        Label label(text);
-        label.setLayoutDirection(ltr ? Qt::LeftToRight : Qt::RightToLeft);
-        QFont font = label.font();
+        QFont font;
         font.setPixelSize(30);
+        Label plain(reference);
+        plain.setLayoutDirection(Qt::LeftToRight);
+        plain.setFont(font);
+        Label label(text);
+        label.setLayoutDirection(Qt::RightToLeft);
         label.setFont(font);
-        reference.setFont(font);
         // Both start at the left edge, so both are drawn at the same fraction of a pixel.
+        plain.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
         label.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
-        reference.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
-        QCOMPARE(ink(label), ink(reference));
-        if (!ltr) {
-            // What the marks prevent: bare coordinates on a right-to-left line read "(9-|14)".
-            Label bare(QStringLiteral("(14|-9)"));
-            bare.setLayoutDirection(Qt::RightToLeft);
-            bare.setFont(font);
-            bare.setAlignment(Qt::AlignAbsolute | Qt::AlignLeft | Qt::AlignVCenter);
-            QVERIFY(ink(bare) != ink(reference));
-        }
+        QCOMPARE(ink(shot(label)), ink(shot(plain)));
+        // Left as the layout gives it, the text sits at the right of a right-to-left row.
+        label.setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        QVERIFY(InkColumns(shot(label)).first > 200);
     }
 
     // A mixed-direction name keeps its own order under a right-to-left base direction when it

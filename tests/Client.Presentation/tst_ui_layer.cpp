@@ -18,6 +18,7 @@
 #include "ui/TextField.h"
 
 #include <QFile>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -179,6 +180,63 @@ private slots:
         QCOMPARE(l->parentWidget(), view.Content());
         QCOMPARE(Element::ParentOf(l), &view);
         QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
+
+    // Content that wraps is as tall as it is at the view's width: the last line can be scrolled
+    // to, whether the wrapping is a paragraph, a flow of cards or a paragraph inside a card.
+    void scrollViewContentGrowsWithWrapping_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("paragraphs") << "paragraphs";
+        QTest::newRow("flow of cards") << "flow";
+        QTest::newRow("paragraph in a card") << "nested";
+    }
+    void scrollViewContentGrowsWithWrapping()
+    {
+        QFETCH(QString, kind);
+        Box root;
+        root.resize(300, 400);
+        auto *view = new ScrollView;
+        Element::Add(&root, view);
+        QWidget *last = nullptr;
+        const QString words = QStringLiteral("كلمات تلتفّ على أسطر عدّة في عمود ضيّق ").repeated(6);
+        for (int i = 0; i < 8; ++i) {
+            if (kind == "paragraphs") {
+                auto *l = new Label(words);
+                l->setWordWrap(true);
+                Element::Add(view, l);
+                last = l;
+            } else if (kind == "flow") {
+                auto *flow = new Box(Box::Kind::Flow);
+                for (int j = 0; j < 4; ++j) {
+                    auto *card = new Label(QString::number(j));
+                    card->setFixedSize(120, 60);
+                    Element::Add(flow, card);
+                    last = card;
+                }
+                Element::Add(view, flow);
+            } else {
+                auto *card = new Box(Box::Kind::Column);
+                auto *row = new Box(Box::Kind::Row);
+                auto *l = new Label(words);
+                l->setWordWrap(true);
+                Element::Add(row, l);
+                Element::Add(card, row);
+                Element::Add(view, card);
+                last = l;
+            }
+        }
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QCoreApplication::processEvents();
+        view->ensureWidgetVisible(last);
+        QCoreApplication::processEvents();
+        const QRect inContent(last->mapTo(view->Content(), QPoint(0, 0)), last->size());
+        QVERIFY2(view->Content()->height() >= inContent.bottom(),
+            qPrintable(QStringLiteral("content %1 high, last ends at %2")
+                           .arg(view->Content()->height())
+                           .arg(inContent.bottom())));
+        QVERIFY(last->visibleRegion().isEmpty() == false);
     }
 
     void textFieldLimitsAndModes()

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QTest>
 
 #include <ctime>
 #include <functional>
@@ -129,6 +130,14 @@ public:
         if (QWidget *sheet = El(QStringLiteral("work-sheet")))
             side->stackUnder(sheet);
         return side;
+    }
+    // Clicks the button named name and lets what it started run.
+    void Click(const QString &name)
+    {
+        auto *b = El<QAbstractButton>(name);
+        QVERIFY2(b, qPrintable(name));
+        b->click();
+        Pass();
     }
     // Lets posted work and due timers run, without moving time further than ms.
     void Pass(qint64 ms = 0)

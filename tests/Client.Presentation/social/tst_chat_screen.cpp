@@ -53,13 +53,7 @@ struct Chat {
             out << (Classes::Has(w, QStringLiteral("chat-day")) ? QStringLiteral("day") : w->objectName());
         return out;
     }
-    void Click(const QString &name)
-    {
-        auto *b = host.El<QAbstractButton>(name);
-        QVERIFY2(b, qPrintable(name));
-        b->click();
-        host.Pass();
-    }
+    void Click(const QString &name) { host.Click(name); }
     void Tap(const QString &name)
     {
         QWidget *w = host.El(name);

@@ -1,6 +1,7 @@
 // The host's shared routines on the test host: drawing gate, openers, order routines and their
 // wording, countdown rows, clocks, toast, count slider, sheet screens.
 #include "ApiRig.h"
+#include "Clock.h"
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
 
@@ -100,6 +101,7 @@ private slots:
 
     void countdownRowAtZeroReloadsOnce();
     void countdownRowCountsDownAndStopsAtZero();
+    void zeroCountdownsReloadAtMostEveryFewSeconds();
     void toastsHideOnTheFirstTimer();
     void clockCountsFromItsRegistration();
     void countRow_data();
@@ -480,6 +482,30 @@ void ScreenHostTest::countdownRowCountsDownAndStopsAtZero()
     f.host.CloseWork();
     f.Settle(5000);
     QCOMPARE(f.host.Loads.size(), 2);
+}
+
+// A server that answers 0 s for ever: each redraw's row is at zero at once, yet the panel is
+// read again only every CountdownReloadGap seconds, not every second.
+void ScreenHostTest::zeroCountdownsReloadAtMostEveryFewSeconds()
+{
+    Fix f;
+    QList<double> reads;
+    f.host.OnLoad(QStringLiteral("troops"), [&f, &reads](QString, qint64) -> QCoro::Task<void> {
+        reads.append(Time().MonotonicSeconds());
+        Element::Clear(f.W(QStringLiteral("work-running")));
+        Element::Add(
+            f.W(QStringLiteral("work-running")), f.host.Running(QStringLiteral("تدريب"), 0, nullptr));
+        co_return;
+    });
+    f.host.OpenWork(QStringLiteral("troops"), 30, QStringLiteral("الثكنة"));
+    f.Settle();
+    for (int i = 0; i < 20; ++i)
+        f.Settle(1000);
+    // The opening read, the first zero row at once, then one every gap (a second apart: 21).
+    QVERIFY2(reads.size() >= 5 && reads.size() <= 6, qPrintable(QString::number(reads.size())));
+    for (qsizetype i = 2; i < reads.size(); ++i)
+        QVERIFY(reads[i] - reads[i - 1] >= ScreenHostBase::CountdownReloadGap - 1e-9);
+    QCOMPARE(f.host.runs.Escaped(), QStringList());
 }
 
 void ScreenHostTest::toastsHideOnTheFirstTimer()

@@ -149,7 +149,8 @@ void VillageNavigationTest::table_data()
     row("player-settings", { "press avatar", "press player-settings" }, settings);
     row("player-signout", { "press avatar", "press player-signout" }, "dialog");
     row("village-list-overview", { "tap player-text", "press village-list-overview" }, overview);
-    row("nav-alliance", { "press nav-alliance" }, QStringLiteral("work alliance التحالف"), false);
+    // The overview's title is the alliance's tag (none in the empty reply).
+    row("nav-alliance", { "press nav-alliance" }, QStringLiteral("work alliance "), false);
     row("shortcut-tasks", { "press shortcut-tasks" }, "sheet quests", false);
     row("shortcut-guide", { "press shortcut-guide" }, "sheet codex", false);
     row("key 1", { "centre", "key 1" }, "fields");

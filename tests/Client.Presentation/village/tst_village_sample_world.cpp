@@ -38,8 +38,10 @@ private slots:
         QStringList rows;
         for (const MovementState &m : v.Movements)
             rows << m.Direction + QLatin1Char('/') + m.Kind;
-        QCOMPARE(rows, (QStringList { "in/attack", "in/reinforce", "out/attack", "oasis/attack" }));
-        QCOMPARE(v.Builds.size(), 2);
+        QCOMPARE(
+            rows, (QStringList { "in/attack", "in/raid", "in/reinforce", "out/attack", "oasis/attack" }));
+        // The field and main building, the barracks under construction, an empty site's first build.
+        QCOMPARE(v.Builds.size(), 4);
         QCOMPARE(v.MasterBuilds.size(), 1);
         QVERIFY(v.Frame.ProtectionSeconds > 0);
         QVERIFY(v.Frame.HasNews);
@@ -56,7 +58,7 @@ private slots:
     {
         World w;
         QVERIFY(RunReal(w.api.CancelBuildAsync(1001, 502, {})).Ok());
-        QCOMPARE(w.Read(1001).Builds.size(), 1);
+        QCOMPARE(w.Read(1001).Builds.size(), 3);
         QCOMPARE(RunReal(w.api.CancelBuildAsync(1001, 502, {})).Code(), QStringLiteral("not_found"));
         QVERIFY(RunReal(w.api.CancelMasterBuildAsync(1001, 71, {})).Ok());
         QVERIFY(w.Read(1001).MasterBuilds.isEmpty());

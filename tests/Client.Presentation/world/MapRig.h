@@ -14,6 +14,7 @@
 #include "ui/Loader.h"
 #include "ui/RootWindow.h"
 #include "ui/Scale.h"
+#include "shell/GameApp.h"
 #include "ui/TextField.h"
 #include "village/VillageScreen.h"
 #include "world/MapStage.h"

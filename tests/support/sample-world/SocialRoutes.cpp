@@ -211,11 +211,271 @@ void AddNoticeRoutes(SampleWorld &world)
         });
 }
 
+// The demo player's alliance ("ذئاب", id 5) and its neighbours; the player holds every right
+// but writing to the whole alliance.
+void AddAllianceRoutes(SampleWorld &world)
+{
+    struct Alliance {
+        QJsonObject Own;
+        QHash<qint64, QJsonObject> Others;
+        QList<QJsonObject> Bonuses;
+        qint64 LimitLeft = 25000;
+        qint64 NextInvite = 200;
+        bool Left = false;
+    };
+    auto a = std::make_shared<Alliance>();
+    const qint64 now = world.Now();
+    auto member = [](qint64 id, const QString &name, qint64 people, qint64 villages, const QString &title,
+                      qint64 rights, qint64 login, qint64 attacks) {
+        return QJsonObject { { "id", id }, { "name", name }, { "people", people }, { "villages", villages },
+            { "title", title }, { "rights", rights }, { "lastLoginHours", login }, { "attacks", attacks } };
+    };
+    auto tie = [](qint64 id, const QString &name, int status = 0) {
+        return QJsonObject { { "allianceId", id }, { "name", name }, { "status", status } };
+    };
+    a->Own = QJsonObject { { "id", 5 }, { "tag", "ذئاب" }, { "name", "فرسان الصحراء" }, { "rank", 3 },
+        { "points", 125430 }, { "members", 5 }, { "maxMembers", 60 },
+        { "description1", "تحالف من قرى الواحة الشرقيّة.\nنحمي بعضنا ونتاجر بعدل." },
+        { "description2", "الاجتماع كلّ مساء في دردشة التحالف." }, { "mine", true }, { "rights", 47 },
+        { "players",
+            QJsonArray { member(1, "demo", 1250, 3, "القائد", 63, 0, 1),
+                member(21, "سامي", 2310, 4, "الدبلوماسيّ", 8, 2, 0), member(63, "هدى", 980, 2, "", 16, 5, 2),
+                member(77, "فارس", 640, 1, "مجنّد جديد", 0, 30, 0),
+                member(88, "ريم", 1805, 3, "", 0, 1, 0) } },
+        { "pacts", QJsonArray { tie(31, "صقور الشمال"), tie(32, "رمال", 1), tie(33, "نجوم الليل", 2) } },
+        { "wars", QJsonArray { tie(9, "نسور") } },
+        { "invites", QJsonArray { QJsonObject { { "playerId", 90 }, { "name", "باسل" } } } },
+        { "events",
+            QJsonArray { QJsonObject {
+                             { "kind", 1 }, { "text", "انضمّت ريم إلى التحالف." }, { "date", "12/28 09:14" } },
+                QJsonObject {
+                    { "kind", 2 }, { "text", "أعلن التحالف الحرب على نسور." }, { "date", "12/27 21:40" } },
+                QJsonObject { { "kind", 3 }, { "text", "ارتقت مكافأة التجارة إلى المستوى 5." },
+                    { "date", "12/25 18:02" } } } } };
+    a->Others.insert(31,
+        QJsonObject { { "id", 31 }, { "tag", "صقور" }, { "name", "صقور الشمال" }, { "rank", 7 },
+            { "points", 80215 }, { "members", 3 }, { "maxMembers", 40 },
+            { "description1", "حلفاء ذئاب منذ اليوم الأوّل." }, { "mine", false }, { "rights", 0 },
+            { "players",
+                QJsonArray { member(101, "خالد", 1500, 2, "القائد", 0, 0, 0),
+                    member(102, "منى", 900, 1, "", 0, 0, 0), member(103, "يوسف", 400, 1, "", 0, 0, 1) } },
+            { "pacts", QJsonArray { tie(5, "فرسان الصحراء") } } });
+    a->Others.insert(9,
+        QJsonObject { { "id", 9 }, { "tag", "نسور" }, { "name", "نسور الجبل" }, { "rank", 2 },
+            { "points", 190400 }, { "members", 2 }, { "maxMembers", 60 }, { "mine", false }, { "rights", 0 },
+            { "players",
+                QJsonArray { member(34, "ليلى", 3100, 5, "القائدة", 0, 0, 0),
+                    member(35, "عمر", 1200, 2, "", 0, 0, 0) } },
+            { "wars", QJsonArray { tie(5, "فرسان الصحراء") } } });
+    auto bonus = [](int kind, int level, qint64 donated, qint64 required, qint64 unlockAt) {
+        return QJsonObject { { "kind", kind }, { "level", level }, { "donated", donated },
+            { "required", required }, { "unlockAt", unlockAt } };
+    };
+    a->Bonuses = { bonus(1, 2, 18500, 40000, 0), bonus(2, 1, 0, 20000, now + 5400),
+        bonus(3, 3, 51000, 60000, 0), bonus(4, 5, 0, 0, 0) };
+
+    auto own = [a]() -> QJsonObject & { return a->Own; };
+    auto list = [own](const char *key) { return own()[key].toArray(); };
+    auto without = [](QJsonArray arr, const char *key, qint64 id) {
+        for (qsizetype i = arr.size() - 1; i >= 0; --i)
+            if (arr[i].toObject()[key].toInteger() == id)
+                arr.removeAt(i);
+        return arr;
+    };
+    auto event = [own](const QString &text) {
+        QJsonArray events = own()["events"].toArray();
+        events.prepend(QJsonObject { { "kind", 0 }, { "text", text }, { "date", "الآن" } });
+        own()["events"] = events;
+    };
+    using R = SampleWorld::Request;
+    using Q = QStringList;
+    world.OnPlayer("GET", "/api/v1/alliance", [a](const R &r, const QString &, const Q &) {
+        const QUrlQuery q(r.Query);
+        if (!q.hasQueryItem("id") || q.queryItemValue("id").toLongLong() == 5)
+            return a->Left ? SampleWorld::Error(404, "no_alliance", QStringLiteral("لست عضوًا في تحالف."))
+                           : SampleWorld::Ok(a->Own);
+        const qint64 id = q.queryItemValue("id").toLongLong();
+        return a->Others.contains(id)
+            ? SampleWorld::Ok(a->Others.value(id))
+            : SampleWorld::Error(404, "not_found", QStringLiteral("لا يوجد تحالف بهذا الرقم."));
+    });
+    world.OnPlayer("PUT", "/api/v1/alliance", [own, event](const R &r, const QString &, const Q &) {
+        const QJsonObject b = SampleWorld::Body(r);
+        if (b["tag"].toString().trimmed().isEmpty() || b["name"].toString().trimmed().isEmpty())
+            return SampleWorld::Error(422, "empty", QStringLiteral("للتحالف بطاقة واسم."));
+        for (const char *key : { "tag", "name", "description1", "description2" })
+            own()[key] = b[key].toString();
+        event(QStringLiteral("غُيّر اسم التحالف ووصفه."));
+        return SampleWorld::NoContent();
+    });
+    world.OnPlayer("DELETE", "/api/v1/alliance/members/{}",
+        [own, list, without, event](const R &, const QString &, const Q &args) {
+            const qint64 id = args.value(0).toLongLong();
+            if (id == 1)
+                return SampleWorld::Error(409, "leader", QStringLiteral("لا يمكنك إزالة نفسك."));
+            const QJsonArray players = without(list("players"), "id", id);
+            if (players.size() == list("players").size())
+                return SampleWorld::Error(404, "not_found");
+            own()["players"] = players;
+            own()["members"] = players.size();
+            event(QStringLiteral("أُزيل لاعب من التحالف."));
+            return SampleWorld::NoContent();
+        });
+    world.OnPlayer(
+        "PUT", "/api/v1/alliance/members/{}/role", [own, list](const R &r, const QString &, const Q &args) {
+            const QJsonObject b = SampleWorld::Body(r);
+            QJsonArray players = list("players");
+            for (qsizetype i = 0; i < players.size(); ++i) {
+                QJsonObject p = players[i].toObject();
+                if (p["id"].toInteger() == args.value(0).toLongLong()) {
+                    p["title"] = b["title"].toString();
+                    p["rights"] = b["rights"].toInteger();
+                    players[i] = p;
+                    own()["players"] = players;
+                    return SampleWorld::NoContent();
+                }
+            }
+            return SampleWorld::Error(404, "not_found");
+        });
+    world.OnPlayer(
+        "POST", "/api/v1/alliance/invites", [a, own, list](const R &r, const QString &, const Q &) {
+            const QString name = SampleWorld::Body(r)["name"].toString().trimmed();
+            if (name.isEmpty())
+                return SampleWorld::Error(422, "no_player", QStringLiteral("لا يوجد لاعب بهذا الاسم."));
+            QJsonArray invites = list("invites");
+            invites.append(QJsonObject { { "playerId", a->NextInvite++ }, { "name", name } });
+            own()["invites"] = invites;
+            return SampleWorld::NoContent();
+        });
+    world.OnPlayer("DELETE", "/api/v1/alliance/invites/{}",
+        [own, list, without](const R &, const QString &, const Q &args) {
+            own()["invites"] = without(list("invites"), "playerId", args.value(0).toLongLong());
+            return SampleWorld::NoContent();
+        });
+    world.OnPlayer(
+        "POST", "/api/v1/alliance/diplomacy", [a, own, list, event](const R &r, const QString &, const Q &) {
+            const QJsonObject b = SampleWorld::Body(r);
+            const QString tag = b["name"].toString().trimmed();
+            qint64 id = 0;
+            QString name;
+            for (auto it = a->Others.begin(); it != a->Others.end(); ++it)
+                if (it.value()["tag"].toString() == tag) {
+                    id = it.key();
+                    name = it.value()["name"].toString();
+                }
+            if (id == 0)
+                return SampleWorld::Error(404, "no_alliance", QStringLiteral("لا يوجد تحالف بهذا الرمز."));
+            QJsonArray target = list(b["war"].toBool() ? "wars" : "pacts");
+            target.append(QJsonObject {
+                { "allianceId", id }, { "name", name }, { "status", b["war"].toBool() ? 0 : 1 } });
+            own()[b["war"].toBool() ? "wars" : "pacts"] = target;
+            event(b["war"].toBool() ? QStringLiteral("أعلن التحالف الحرب على ") + name
+                                    : QStringLiteral("عرض التحالف ميثاقًا على ") + name);
+            return SampleWorld::NoContent();
+        });
+    world.OnPlayer(
+        "POST", "/api/v1/alliance/pacts/{}/accept", [own, list](const R &, const QString &, const Q &args) {
+            QJsonArray pacts = list("pacts");
+            for (qsizetype i = 0; i < pacts.size(); ++i) {
+                QJsonObject p = pacts[i].toObject();
+                if (p["allianceId"].toInteger() == args.value(0).toLongLong() && p["status"].toInt() == 2) {
+                    p["status"] = 0;
+                    pacts[i] = p;
+                    own()["pacts"] = pacts;
+                    return SampleWorld::NoContent();
+                }
+            }
+            return SampleWorld::Error(404, "not_found");
+        });
+    world.OnPlayer("DELETE", "/api/v1/alliance/pacts/{}",
+        [own, list, without](const R &, const QString &, const Q &args) {
+            own()["pacts"] = without(list("pacts"), "allianceId", args.value(0).toLongLong());
+            return SampleWorld::NoContent();
+        });
+    world.OnPlayer("DELETE", "/api/v1/alliance/wars/{}",
+        [own, list, without](const R &, const QString &, const Q &args) {
+            own()["wars"] = without(list("wars"), "allianceId", args.value(0).toLongLong());
+            return SampleWorld::NoContent();
+        });
+    world.OnPlayer("POST", "/api/v1/alliance/leave", [a](const R &r, const QString &, const Q &) {
+        if (SampleWorld::Body(r)["password"].toString() != QString::fromLatin1(SampleWorld::DemoPassword))
+            return SampleWorld::Error(403, "password", QStringLiteral("كلمة السر غير صحيحة."));
+        a->Left = true;
+        return SampleWorld::NoContent();
+    });
+    world.OnPlayer("GET", "/api/v1/alliance/bonuses", [a](const R &, const QString &, const Q &) {
+        QJsonArray bonuses;
+        for (const QJsonObject &b : a->Bonuses)
+            bonuses.append(b);
+        return SampleWorld::Ok({ { "limitLeft", a->LimitLeft }, { "bonuses", bonuses } });
+    });
+    world.OnPlayer("POST", "/api/v1/alliance/bonuses/{}/donate",
+        [a, &world](const R &r, const QString &, const Q &args) {
+            const QJsonObject b = SampleWorld::Body(r);
+            qint64 total = 0;
+            for (const QJsonValue &v : b["resources"].toArray())
+                total += std::max<qint64>(0, v.toInteger());
+            if (b["triple"].toBool())
+                total *= 3;
+            if (total <= 0 || total > a->LimitLeft)
+                return SampleWorld::Error(422, "limit", QStringLiteral("تجاوزت حدّك اليوميّ للتبرّع."));
+            for (QJsonObject &bonus : a->Bonuses)
+                if (bonus["kind"].toInt() == args.value(0).toInt()) {
+                    if (bonus["unlockAt"].toInteger() > world.Now() || bonus["level"].toInt() >= 5)
+                        return SampleWorld::Error(409, "unlocking", QStringLiteral("لا يُقبل التبرّع الآن."));
+                    a->LimitLeft -= total;
+                    qint64 donated = bonus["donated"].toInteger() + total;
+                    if (donated >= bonus["required"].toInteger()) {
+                        bonus["level"] = bonus["level"].toInt() + 1;
+                        donated = 0;
+                        bonus["required"] = bonus["required"].toInteger() * 2;
+                        bonus["unlockAt"] = world.Now() + 3600;
+                    }
+                    bonus["donated"] = donated;
+                    return SampleWorld::NoContent();
+                }
+            return SampleWorld::Error(404, "not_found");
+        });
+    world.OnPlayer("GET", "/api/v1/alliance/charts", [](const R &, const QString &, const Q &) {
+        QJsonArray days, fights;
+        const char *dates[] = { "12/22", "12/23", "12/24", "12/25", "12/26", "12/27", "12/28" };
+        for (int i = 0; i < 7; ++i) {
+            days.append(
+                QJsonObject { { "date", dates[i] }, { "attackPoints", 1200 + i * 430 + (i % 3) * 900 },
+                    { "defencePoints", 800 + i * 210 }, { "strengthAttack", 52000 + i * 3100 },
+                    { "strengthInfantry", 31000 + i * 1200 }, { "strengthCavalry", 12000 + i * 800 } });
+            if (i % 2 == 1)
+                fights.append(QJsonObject { { "date", dates[i] }, { "killed", 340 * i }, { "lost", 120 * i },
+                    { "stolen", 15400 * i }, { "robbed", 2100 * i } });
+        }
+        return SampleWorld::Ok({ { "days", days }, { "fights", fights } });
+    });
+    world.OnPlayer("GET", "/api/v1/alliance/reports", [](const R &r, const QString &, const Q &) {
+        const int type = QUrlQuery(r.Query).queryItemValue("type").toInt();
+        const QJsonArray all {
+            QJsonObject { { "id", 1 }, { "attacker", "demo" }, { "defender", "مروان" }, { "category", 1 },
+                { "result", 2 }, { "resultText", "انتصار مع خسائر" }, { "date", "12/28 08:10" } },
+            QJsonObject { { "id", 3 }, { "attacker", "ليلى" }, { "defender", "demo" }, { "category", 2 },
+                { "result", 4 }, { "resultText", "صُدّ الهجوم" }, { "date", "12/27 23:40" } },
+            QJsonObject { { "id", 6 }, { "attacker", "سامي" }, { "defender", "عمر" }, { "category", 1 },
+                { "result", 3 }, { "resultText", "هزيمة" }, { "date", "12/27 14:05" } },
+            QJsonObject { { "id", 7 }, { "attacker", "عمر" }, { "defender", "هدى" }, { "category", 2 },
+                { "result", 5 }, { "resultText", "خسر المدافع" }, { "date", "12/26 19:30" } },
+        };
+        QJsonArray shown;
+        for (const QJsonValue &v : all)
+            if (type == 0 || v.toObject()["category"].toInt() == type)
+                shown.append(v);
+        return SampleWorld::OkList(shown);
+    });
+}
+
 } // namespace
 
 void SampleWorld::AddSocialRoutes()
 {
     AddNoticeRoutes(*this);
+    AddAllianceRoutes(*this);
     auto chat = std::make_shared<ChatWorld>();
     const qint64 now = Now();
     const qint64 yesterday = now - 86400;

@@ -82,6 +82,11 @@ void CapitalQueue(QJsonObject &v)
             { "toLevel", 6 }, { "remainingSeconds", 540 } },
         QJsonObject { { "taskId", 502 }, { "slot", 26 }, { "itemId", 15 }, { "name", "المبنى الرئيسيّ" },
             { "toLevel", 4 }, { "remainingSeconds", 2460 } },
+        // A building under construction and an empty site with its first build running.
+        QJsonObject { { "taskId", 503 }, { "slot", 22 }, { "itemId", 19 }, { "name", "الثكنة" },
+            { "toLevel", 4 }, { "remainingSeconds", 1620 } },
+        QJsonObject { { "taskId", 504 }, { "slot", 34 }, { "itemId", 21 }, { "name", "الورشة" },
+            { "toLevel", 1 }, { "remainingSeconds", 960 } },
     };
     v["masterBuilds"] = QJsonArray {
         QJsonObject { { "id", 71 }, { "slot", 2 }, { "itemId", 1 }, { "name", "حطّاب" }, { "toLevel", 3 } },
@@ -89,6 +94,7 @@ void CapitalQueue(QJsonObject &v)
     v["movements"] = QJsonArray {
         QJsonObject {
             { "direction", "in" }, { "kind", "attack" }, { "count", 2 }, { "firstArrivesIn", 1840 } },
+        QJsonObject { { "direction", "in" }, { "kind", "raid" }, { "count", 1 }, { "firstArrivesIn", 640 } },
         QJsonObject {
             { "direction", "in" }, { "kind", "reinforce" }, { "count", 1 }, { "firstArrivesIn", 1260 } },
         QJsonObject {
@@ -125,6 +131,9 @@ QJsonObject &SampleWorld::VillageData(qint64 id)
             for (const char *key : { "id", "name", "x", "y", "isCapital", "population" })
                 v[key] = o[key];
     }
+    // The account's third village is a special one.
+    if (id == 1003)
+        v["isSpecial"] = true;
     if (id == Capital)
         CapitalQueue(v);
     else

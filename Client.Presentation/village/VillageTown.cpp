@@ -1,0 +1,360 @@
+// The status bubbles over the village stages and the placement pass that pins badges, bubbles
+// and the centre button to the stage camera.
+#include "village/VillageScreen.h"
+
+#include "shell/GameAudio.h"
+#include "social/BroadcastLayer.h"
+#include "ui/Box.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+#include "ui/ElementTimer.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+#include "ui/Placement.h"
+#include "ui/Style.h"
+#include "ui/Tap.h"
+#include "village/CentreStage.h"
+#include "village/VillageStage.h"
+
+#include <QAbstractButton>
+#include <QLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The element's rectangle in root coordinates.
+QRect InRoot(const QWidget *w, const QWidget *root)
+{
+    return QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+}
+
+// Lets presses through where a container holds none of its children, so the stage beneath the
+// view's fillers takes them.
+class PassThrough : public QObject {
+public:
+    explicit PassThrough(QWidget *container)
+        : QObject(container)
+        , _container(container)
+    {
+        container->installEventFilter(this);
+        Watch();
+        Mask();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (watched == _container)
+                Watch();
+            Mask();
+            break;
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::LayoutRequest:
+            Mask();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    void Watch()
+    {
+        for (QObject *child : _container->children())
+            if (child->isWidgetType())
+                child->installEventFilter(this);
+    }
+    void Mask()
+    {
+        QRegion region;
+        for (QObject *child : _container->children())
+            if (auto *w = qobject_cast<QWidget *>(child); w && !w->isHidden()
+                && !w->testAttribute(Qt::WA_TransparentForMouseEvents)
+                && !Classes::Has(w, QStringLiteral("gap")))
+                region += w->geometry();
+        // An empty mask would mean none at all.
+        if (region.isEmpty())
+            region = QRect(-2, -2, 1, 1);
+        if (_container->mask() != region)
+            _container->setMask(region);
+    }
+    QWidget *_container;
+};
+
+} // namespace
+
+// ---- bubbles ----
+
+QWidget *VillageScreen::Bubble(const QString &name)
+{
+    auto *bubble = Box::Row();
+    bubble->setObjectName(name);
+    Classes::Set(bubble, QStringLiteral("bubble"));
+    bubble->setAttribute(Qt::WA_StyledBackground);
+    Style::Of(bubble)
+        .Padding(3, 8, 3, 6)
+        .Radius(16, 16, 16, 16)
+        .BorderWidth(2)
+        .BorderColour(QColor::fromRgbF(1, 0.86, 0.5, 0.9));
+    if (bubble->layout())
+        bubble->layout()->setAlignment(Qt::AlignCenter);
+    auto *icon = new Image;
+    icon->setObjectName(QStringLiteral("icon"));
+    Element::IgnorePointer(icon);
+    Style::Of(icon).Size(20, 20);
+    Element::Add(bubble, icon);
+    auto *text = new Label;
+    text->setObjectName(QStringLiteral("text"));
+    text->setTextFormat(Qt::PlainText);
+    Element::IgnorePointer(text);
+    Style::Of(text).Colour(Qt::white).FontSize(14).Bold().Margin(0, 0, 0, 4);
+    Element::Add(bubble, text);
+    SetDisplay(bubble, false);
+    return bubble;
+}
+
+void VillageScreen::SetBubble(QWidget *bubble, const QString &icon, const QColor &colour, const QString &text)
+{
+    if (!bubble)
+        return;
+    SetDisplay(bubble, true);
+    if (Style::Of(bubble).Get(QStringLiteral("background-color")) != Style::Css(colour))
+        Style::Of(bubble).Background(colour);
+    if (auto *image = Element::Q<Image>(bubble, QStringLiteral("icon"))) {
+        const QString source = QStringLiteral("Kavrolin/Icons/") + icon;
+        if (image->Source() != source)
+            image->SetSource(source);
+    }
+    if (auto *label = Element::Q<Label>(bubble, QStringLiteral("text"))) {
+        label->setText(text);
+        label->setVisible(!text.isEmpty());
+    }
+}
+
+void VillageScreen::MakeTown()
+{
+    QWidget *layer = Find(QStringLiteral("stage-layer"));
+    QPointer<VillageScreen> self(this);
+    auto add = [layer](QWidget *bubble) {
+        if (layer)
+            bubble->setParent(layer);
+    };
+    _bubbles.clear();
+    const int sites = _centre ? _centre->SlotCount() : 0;
+    for (int i = 0; i < sites; ++i) {
+        const qint32 slot = CentreStage::FirstSlot + i;
+        QWidget *bubble = Bubble(QStringLiteral("bubble-") + QString::number(slot));
+        Tap::On(bubble, [self, slot] {
+            if (self)
+                self->ShowSlot(slot);
+        });
+        add(bubble);
+        _bubbles.emplace_back(bubble);
+    }
+    _fieldBubbles.clear();
+    const int fields = _stage ? _stage->SlotCount() : 0;
+    for (int i = 0; i < fields; ++i) {
+        QWidget *bubble = Bubble(QStringLiteral("bubble-field-") + QString::number(i + 1));
+        Tap::On(bubble, [self, i] {
+            if (self)
+                self->ShowField(i);
+        });
+        add(bubble);
+        _fieldBubbles.emplace_back(bubble);
+    }
+    QWidget *gate = Bubble(QStringLiteral("bubble-gate"));
+    Element::IgnorePointer(gate);
+    add(gate);
+    _gateBubble = gate;
+
+    // The village view's fillers over the stage pass presses on to it; the centre button is
+    // pinned by the placement, not by the layer's layout.
+    if (QWidget *middle = Find(QStringLiteral("village-middle")))
+        if (!middle->findChild<PassThrough *>(QString(), Qt::FindDirectChildrenOnly))
+            new PassThrough(middle);
+    if (QWidget *button = Find(QStringLiteral("village-centre")))
+        if (QWidget *parent = button->parentWidget(); parent && parent->layout())
+            parent->layout()->removeWidget(button);
+
+    _lastTick = Now();
+    if (_root && _view) {
+        QPointer<QWidget> view = _view;
+        ElementTimer::Every(_root, int(FrameMs), [self, view] {
+            if (!self || !view || !Element::Attached(view))
+                return false;
+            self->TownTick();
+            return true;
+        });
+    }
+}
+
+void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
+{
+    auto buildOf = [&village](qint32 slot) -> const BuildState * {
+        for (const BuildState &b : village.Builds)
+            if (b.Slot == slot)
+                return &b;
+        return nullptr;
+    };
+    auto show = [this](QWidget *bubble, const BuildState &b) {
+        SetBubble(bubble, QStringLiteral("builds"), BubbleBuild, QString());
+        bubble->setToolTip((b.Name + QStringLiteral(" ← ") + QString::number(b.ToLevel)).toHtmlEscaped());
+        if (auto *text = Element::Q<QLabel>(bubble, QStringLiteral("text"))) {
+            Clock(text, b.RemainingSeconds, QString(), QString());
+            text->show();
+        }
+    };
+    for (size_t i = 0; i < _bubbles.size(); ++i) {
+        const qint32 slot = CentreStage::FirstSlot + qint32(i);
+        const FieldState *s = nullptr;
+        for (const FieldState &f : village.Centre)
+            if (f.Slot == slot) {
+                s = &f;
+                break;
+            }
+        const BuildState *b = buildOf(slot);
+        if (_centre)
+            _centre->Working(slot, s && b && s->ItemId != 0);
+        if (!_bubbles[i])
+            continue;
+        if (s && b)
+            show(_bubbles[i], *b);
+        else
+            SetDisplay(_bubbles[i], false);
+    }
+    for (size_t i = 0; i < _fieldBubbles.size(); ++i) {
+        const BuildState *b = buildOf(qint32(i) + 1);
+        if (_stage)
+            _stage->WorkingIndex(int(i), b != nullptr);
+        if (!_fieldBubbles[i])
+            continue;
+        if (b)
+            show(_fieldBubbles[i], *b);
+        else
+            SetDisplay(_fieldBubbles[i], false);
+    }
+    const MovementState *attack = nullptr;
+    for (const MovementState &m : village.Movements)
+        if (m.Direction == QLatin1String("in") && m.Kind == QLatin1String("attack")) {
+            attack = &m;
+            break;
+        }
+    if (_gateBubble) {
+        if (attack) {
+            SetBubble(_gateBubble, QStringLiteral("swords"), BubbleAttack, QString());
+            if (auto *text = Element::Q<QLabel>(_gateBubble, QStringLiteral("text"))) {
+                Clock(text, attack->FirstArrivesIn, QString(), QString());
+                text->show();
+            }
+        } else {
+            SetDisplay(_gateBubble, false);
+        }
+        GameAudio::Alarm(attack != nullptr);
+    }
+}
+
+void VillageScreen::PlaceBubbles(double width, double height)
+{
+    QWidget *layer = Find(QStringLiteral("stage-layer"));
+    const QPoint offset = layer && _root ? layer->mapTo(_root, QPoint(0, 0)) : QPoint();
+    auto place = [&](QWidget *bubble, const PaintedStage &stage, const Vec3 &point, bool visible) {
+        if (!bubble)
+            return;
+        SetVisibility(bubble, visible);
+        if (!visible || bubble->isHidden())
+            return;
+        const Vec3 v = stage.View().Project(point);
+        // The anchor is the bottom middle, from the bubble's size now (its countdown changes it).
+        Pin(bubble, width * v.x - offset.x(), height * (1 - v.y) - offset.y(), bubble->sizeHint(), 0.5, 1);
+    };
+    const bool centre = _inCentre && !_inMap;
+    const bool fields = !_inCentre && !_inMap;
+    if (_centre) {
+        const int n = std::min(int(_bubbles.size()), _centre->SlotCount());
+        for (int i = 0; i < n; ++i)
+            place(_bubbles[size_t(i)], *_centre, _centre->SlotCrown(i), centre);
+        if (_gateBubble)
+            place(_gateBubble, *_centre, _centre->SlotCrown(21) + Vec3 { 0, 1.2, 0 }, centre);
+    }
+    if (_stage) {
+        const int n = std::min(int(_fieldBubbles.size()), _stage->SlotCount());
+        for (int i = 0; i < n; ++i)
+            place(_fieldBubbles[size_t(i)], *_stage, _stage->SlotCrown(i), fields);
+    }
+}
+
+// ---- the placement pass ----
+
+void VillageScreen::PlaceStage()
+{
+    if (!_root)
+        return;
+    const double W = _root->width();
+    const double H = _root->height();
+    ShowStageTools();
+    if (_inMap) {
+        for (const auto *list : { &_bubbles, &_fieldBubbles })
+            for (const QPointer<QWidget> &b : *list)
+                SetVisibility(b, false);
+        SetVisibility(_gateBubble, false);
+        PlaceMap(int(W), int(H));
+        return;
+    }
+    PaintedStage *stage = StageShown();
+    QWidget *top = Find(QStringLiteral("village-top"));
+    QWidget *nav = Find(QStringLiteral("nav"));
+    if (W <= 0 || H <= 0 || !stage || !top || !nav || top->height() <= 0 || nav->height() <= 0)
+        return;
+    const QRect topRect = InRoot(top, _root);
+    const QRect navRect = InRoot(nav, _root);
+    if (QWidget *notices = _broadcastLayer ? _broadcastLayer->Notices() : nullptr)
+        if (Placement *p = Placement::Of(notices)) {
+            Edges e = p->Current();
+            const QWidget *parent = notices->parentWidget();
+            const double below
+                = topRect.y() + topRect.height() + 6 - (parent ? parent->mapTo(_root, QPoint()).y() : 0);
+            if (!e.top || !e.top->window || e.top->value != below) {
+                e.top = Length::Win(below);
+                Placement::Set(notices, e);
+            }
+        }
+    const double bottom = std::clamp((H - navRect.y()) * 0.5 / H, 0.0, 1.0);
+    const double height = std::clamp(1 - (topRect.y() + topRect.height()) / H, 0.0, 1.0) - bottom;
+    stage->Frame(W / H, ViewRect { 0, bottom, 1, height });
+
+    QWidget *layer = Find(QStringLiteral("stage-layer"));
+    const QPoint offset = layer ? layer->mapTo(_root, QPoint(0, 0)) : QPoint();
+    const auto &badges = _inCentre ? _slotBadges : _badges;
+    const int n = std::min(int(badges.size()), stage->SlotCount());
+    for (int i = 0; i < n; ++i) {
+        QAbstractButton *badge = badges[size_t(i)];
+        if (!badge)
+            continue;
+        const Vec3 point = _inCentre && _centre ? _centre->ClassicHitPoint(i) : stage->SlotTop(i);
+        const Vec3 v = stage->View().Project(point);
+        Pin(badge, W * v.x - offset.x(), H * (1 - v.y) - offset.y(), badge->size(), 0.5, 0.5);
+    }
+    SizeClassicBadges(W, H);
+    PlaceBubbles(W, H);
+    ShowPlates(stage->Near() >= 1.3);
+    if (layer) {
+        const bool far = stage->Near() < HomeNear() * 1.25;
+        if (Classes::Has(layer, QStringLiteral("far")) != far)
+            Classes::Enable(layer, QStringLiteral("far"), far);
+    }
+    if (!_inCentre && _stage)
+        if (QWidget *button = Find(QStringLiteral("village-centre"))) {
+            const Vec3 v = _stage->View().Project(_stage->CentreTop());
+            const QPoint at
+                = button->parentWidget() ? button->parentWidget()->mapTo(_root, QPoint()) : QPoint();
+            Pin(button, W * v.x - at.x(), H * (1 - v.y) - at.y(), button->sizeHint(), 0.5, 0.5);
+        }
+}
