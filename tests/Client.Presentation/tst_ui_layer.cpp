@@ -361,6 +361,36 @@ private slots:
         QVERIFY(Assets::Exists(QStringLiteral("Kavrolin/Theme")));
     }
 
+    // Pictures are drawn once per file and size, and a file that changes on disk is drawn again.
+    void texturesFollowTheirFile()
+    {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath(QStringLiteral("Classic"));
+        const auto write = [&dir](const char *colour, int width) {
+            QFile f(dir.filePath(QStringLiteral("Classic/dot.svg")));
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return false;
+            f.write(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" height="8">)"
+                                   R"(<rect width="%1" height="8" fill="%2"/></svg>)")
+                        .arg(width)
+                        .arg(QLatin1String(colour))
+                        .toUtf8());
+            return true;
+        };
+        QVERIFY(write("#ff0000", 8));
+        Assets::SetRoot(dir.path());
+        const auto red = Assets::Texture(QStringLiteral("Classic/dot"), QSize(8, 8));
+        QVERIFY(red);
+        QCOMPARE(red->toImage().pixelColor(4, 4), QColor(255, 0, 0));
+        QCOMPARE(Assets::Texture(QStringLiteral("Classic/dot"), QSize(16, 16))->size(), QSize(16, 16));
+        QVERIFY(write("#0000ff", 16)); // another file: other bytes
+        const auto blue = Assets::Texture(QStringLiteral("Classic/dot"), QSize(8, 8));
+        QVERIFY(blue);
+        QCOMPARE(blue->toImage().pixelColor(4, 4), QColor(0, 0, 255));
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("Classic/dot.svg"))));
+        QVERIFY(!Assets::Texture(QStringLiteral("Classic/dot"), QSize(8, 8)));
+    }
+
     void loaderBuildsProjectWidgets()
     {
         QTemporaryDir dir;
