@@ -130,5 +130,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the large overview fixture is not the one expected\n");
         return 2;
     }
-    return kvbench::RunPairs(argc, argv, { { "DecodeOverview", 2.0 }, { "WriteWavesRequest", 0 } });
+    return kvbench::RunPairs(argc, argv, { { "DecodeOverview", 1.5 }, { "WriteWavesRequest", 0 } });
 }

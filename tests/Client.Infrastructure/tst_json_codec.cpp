@@ -1,6 +1,10 @@
 #include "JsonTextCodec.h"
+#include "MilitaryRecords.h"
 #include "SessionRecords.h"
+#include "TestAssets.h"
+#include "VillageRecords.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -30,6 +34,37 @@ struct Sample {
 };
 KV_RECORD(
     Sample, Name, Flag, Small, Big, Rate, Maybe, Note, Numbers, Gaps, Nested, Always, Items, StartsLow, Extra)
+
+// The same codec reading every text through Qt's tree.
+class TreeCodec : public JsonTextCodec {
+protected:
+    bool ScansText() const override { return false; }
+};
+
+// What a read gives: the value written back (with whether each string is null), or the error.
+template <class T> QString Outcome(const IJsonCodec &codec, const QByteArray &json)
+{
+    try {
+        const std::optional<T> value = codec.ReadNullable<T>(json);
+        if (!value)
+            return QStringLiteral("none");
+        QString out = QString::fromUtf8(codec.Write(*value));
+        if constexpr (std::is_same_v<T, Sample>)
+            out += QStringLiteral(" null:%1%2%3")
+                       .arg(value->Name.isNull())
+                       .arg(value->Note ? value->Note->isNull() : false)
+                       .arg(value->Always.Look.isNull());
+        return out;
+    } catch (const JsonFormatError &e) {
+        return QStringLiteral("error: ") + e.Cause();
+    }
+}
+
+QByteArray BenchOverview()
+{
+    QFile file(QStringLiteral(KV_FIXTURES "/../../bench/fixtures/village-overview-large.json"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 } // namespace
 
@@ -161,6 +196,114 @@ private Q_SLOTS:
         QCOMPARE(codec.Write(list), QByteArray(R"([{"level":1,"look":""},{"level":2,"look":""}])"));
         const auto any = codec.Read<JsonValue>(R"(42)");
         QCOMPARE(any.Value.toInteger(), 42);
+    }
+
+    // Texts read straight from the bytes give exactly what the tree gives, error or value.
+    void scannedReadsMatchTheTree_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        const auto row = [](const char *name, const QByteArray &json) { QTest::newRow(name) << json; };
+        row("every kind",
+            R"({"name":"ب","flag":true,"small":-2147483648,"big":9223372036854775807,"rate":3,)"
+            R"("maybe":5,"note":"n","numbers":[1,2],"gaps":[1,null,3],"nested":{"level":2},)"
+            R"("always":{"look":"l"},"items":[{"level":1},{}],"startsLow":4})");
+        row("out of order, spaced", " \r\n\t{ \"startsLow\" : 7 ,\n\"name\" : \"x\" , \"flag\" : false } \n");
+        row("nulls keep starting values", R"({"name":null,"startsLow":null,"nested":null,"items":[null]})");
+        row("unknown members skipped",
+            R"({"u":{"a":[1,-2.5e3,true,null,"\u0041\n",{"b\"c":{}}]},"small":1,"v":[[[]]],"w":0.5})");
+        row("empty strings", R"({"name":"","note":"","always":{"look":""}})");
+        row("escapes", R"({"name":"a\"b\\c\/d\b\f\n\r\t\u0627\u00e9\ud83d\ude00"})");
+        row("raw four-byte text", "{\"name\":\"\xf0\x9f\x98\x80 \xd8\xa8\"}");
+        row("lone high surrogate", R"({"name":"\ud83d"})");
+        row("lone low surrogate", R"({"name":"\ude00x"})");
+        row("escaped nul", R"({"name":"a\u0000b"})");
+        row("escaped key naming a field", R"({"n\u0061me":"x"})");
+        row("duplicate member", R"({"small":1,"small":2})");
+        row("duplicate null member", R"({"small":3,"small":null})");
+        row("duplicate unknown member", R"({"u":1,"u":2,"small":4})");
+        row("duplicate nested member", R"({"items":[{"level":1,"level":2}]})");
+        row("whole number as fraction", R"({"small":2.0,"big":1e3})");
+        row("fraction for integer", R"({"big":1.5})");
+        row("integer past 64 bits", R"({"big":9223372036854775808})");
+        row("integer past 64 bits as rate", R"({"rate":92233720368547758080})");
+        row("negative zero", R"({"big":-0,"rate":-0.0})");
+        row("rates", R"({"rate":0.1})");
+        row("rate exponent", R"({"rate":-1.25E-3})");
+        row("overflowing number", R"({"u":1e400})");
+        row("underflowing number", R"({"u":1e-400})");
+        row("leading zero", R"({"small":01})");
+        row("bare fraction point", R"({"rate":1.})");
+        row("plus sign", R"({"small":+1})");
+        row("32-bit overflow", R"({"small":2147483648})");
+        row("string for number", R"({"small":"5"})");
+        row("number for bool", R"({"flag":1})");
+        row("wrong item kind", R"({"numbers":[1,"2"]})");
+        row("list for record", R"({"nested":[]})");
+        row("untyped member", R"({"extra":{"k":[true]},"small":1})");
+        row("trailing garbage", R"({"small":1} x)");
+        row("two values", R"({} {})");
+        row("truncated", R"({"name":"a","items":[{"level":1})");
+        row("trailing comma", R"({"small":1,})");
+        row("missing colon", R"({"small" 1})");
+        row("byte order mark first", "\xef\xbb\xbf{\"small\":1}");
+        row("byte order mark in text", "{\"name\":\"\xef\xbb\xbfx\"}");
+        row("invalid UTF-8", "{\"name\":\"\xc3\x28\"}");
+        row("overlong UTF-8", "{\"name\":\"\xc0\xaf\"}");
+        row("encoded surrogate", "{\"name\":\"\xed\xa0\x80\"}");
+        row("non-character", "{\"name\":\"\xef\xbf\xbf\"}");
+        row("raw control character", "{\"name\":\"a\tb\"}");
+        row("nul byte outside text", QByteArray("{\"small\":1}\0", 12));
+        row("nested unknown member", "{\"u\":" + QByteArray(60, '[') + QByteArray(60, ']') + ",\"small\":1}");
+        row("deep unknown member", "{\"u\":" + QByteArray(200, '[') + QByteArray(200, ']') + ",\"small\":1}");
+        row("bare true", "true");
+        row("bare null", " null ");
+        row("array for record", "[1,2]");
+        row("empty", "");
+    }
+    void scannedReadsMatchTheTree()
+    {
+        QFETCH(QByteArray, json);
+        QCOMPARE(Outcome<Sample>(codec, json), Outcome<Sample>(TreeCodec(), json));
+    }
+
+    // Today's rule, kept: of a member given twice, the last one counts.
+    void duplicateMembersTakeTheLast()
+    {
+        const Sample s = codec.Read<Sample>(R"({"small":1,"name":"a","small":2,"name":"b"})");
+        QCOMPARE(s.Small, 2);
+        QCOMPARE(s.Name, QStringLiteral("b"));
+        QCOMPARE(codec.Read<Sample>(R"({"small":3,"small":null})").Small, 0);
+    }
+
+    // The replies the client reads are taken from the bytes, and read as the tree reads them.
+    void repliesAreScanned_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("large overview") << BenchOverview() << 0;
+        QTest::newRow("overview") << TestAssets::Fixture(QStringLiteral("village-overview.json")) << 0;
+        QTest::newRow("sample overview")
+            << TestAssets::Fixture(QStringLiteral("sample-world/overview.json")) << 0;
+        QTest::newRow("map window") << TestAssets::Fixture(QStringLiteral("map-window.json")) << 1;
+    }
+    void repliesAreScanned()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, kind);
+        QVERIFY(!json.isEmpty());
+        const auto check = [&](auto *record) {
+            using T = std::remove_pointer_t<decltype(record)>;
+            std::optional<T> scanned;
+            QVERIFY(kvjson::ScanText(json, scanned));
+            QVERIFY(scanned);
+            const QString tree = Outcome<T>(TreeCodec(), json);
+            QVERIFY(!tree.startsWith(QStringLiteral("error")));
+            QCOMPARE(QString::fromUtf8(codec.Write(*scanned)), tree);
+        };
+        if (kind == 0)
+            check(static_cast<VillageOverviewResponse *>(nullptr));
+        else
+            check(static_cast<MapWindowResponse *>(nullptr));
     }
 
     void sessionRecordsStartAsGiven()
