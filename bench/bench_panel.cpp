@@ -2,6 +2,7 @@
 // frame at the reference phone size 1080x1920, against one frame at 60 Hz (16 ms). The floor
 // is the same hundred texts decoded by QJsonDocument as bare QLabels in a column, painted into
 // the same frame.
+#include "BenchApp.h"
 #include "BenchRatio.h"
 #include "JsonTextCodec.h"
 #include "MessageRecords.h"
@@ -117,10 +118,7 @@ BENCHMARK(PanelFloor)->Name("WorkPanel100/Floor")->Unit(benchmark::kMillisecond)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    kvbench::App app(argc, argv);
     kvbench::RatioReporter reporter;
     kvbench::RunRepeated(argc, argv, reporter, 7);
     reporter.PrintRatios({ { "WorkPanel100", 0 } });
