@@ -1,8 +1,4 @@
-#include "FakeGameServer.h"
-#include "FakePlatform.h"
-#include "SampleWorld.h"
-#include "TestAssets.h"
-#include "TestAsync.h"
+#include "ClientRig.h"
 #include "scene/StageCanvas.h"
 #include "shell/GameApp.h"
 #include "shell/GameAudio.h"
@@ -17,23 +13,10 @@ class TestGameAppStages : public QObject {
 private Q_SLOTS:
     void stagesLiveForTheRunBeneathEveryView()
     {
-        VirtualClock time;
-        FakePreferences prefs;
-        FakeTokenVault vault;
-        FakeAudioOutput audio;
-        FakePlatformFacts facts;
-        FakeGameServer server;
-        SampleWorld world { server };
-        server.Listen();
-        GameAudio::Reset();
-        GameApp::ResetAutoLogin();
-        TestAssets assets;
-        QVERIFY(assets.SetApiBaseUrl(server.BaseUrl()));
-        RootWindow root;
-        root.resize(420, 860);
-        root.show();
-        GameApp game(UiDocument { &root, nullptr });
-        game.Enable();
+        ClientRig rig;
+        rig.Start();
+        GameApp &game = *rig.game;
+        RootWindow &root = *rig.root;
 
         QVERIFY(game.centre && game.map);
         QCOMPARE(game.centre->SlotCount(), 22);
