@@ -1,7 +1,9 @@
 // A work panel of 100 cards built with UiKit's builders, from the reply's text to the painted
 // frame at the reference phone size 1080x1920, against one frame at 60 Hz (16 ms). The floor
 // is the same hundred texts decoded by QJsonDocument as bare QLabels in a column, painted into
-// the same frame.
+// the same frame. The training panel's 100 cards (count slider, exchange link, costs, facts)
+// are measured the same way against the same texts as bare labels, sliders and buttons.
+#include "BenchApp.h"
 #include "BenchRatio.h"
 #include "JsonTextCodec.h"
 #include "MessageRecords.h"
@@ -10,6 +12,9 @@
 #include "ui/Label.h"
 #include "ui/RootWindow.h"
 #include "ui/ScrollView.h"
+#include "VillageRecords.h"
+#include "village/VillageWorkPanels.h"
+#include "FakeScreenHost.h"
 
 #include <QApplication>
 #include <QImage>
@@ -18,6 +23,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
+#include <QSlider>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -81,6 +88,111 @@ void PanelProject(benchmark::State &state)
     }
 }
 
+QByteArray TroopsReply()
+{
+    TroopBuildingResponse building;
+    building.Slot = 22;
+    building.ItemId = 19;
+    building.NpcSlot = 23;
+    for (int i = 0; i < Cards; ++i) {
+        TrainOptionState o;
+        o.TroopId = 1 + i;
+        o.Name = QStringLiteral("جنديّ المشاة %1").arg(i);
+        o.Home = 120 + i;
+        for (int id = 1; id <= 4; ++id)
+            o.UnitCost.append(CostState { id, QString(), 40 + 25 * id + i, i % 2 == 0 });
+        o.UnitSeconds = 400 + i;
+        o.Max = i % 5 == 0 ? 0 : 12 + i;
+        o.NpcMax = 17 + i;
+        building.Options.append(o);
+    }
+    return JsonTextCodec().Write(building);
+}
+
+// The training panel as the game draws it: the reply decoded, drawn through the host's gate into
+// the village view's work sheet (theme, right to left, 1080x1920), laid out and painted. The
+// panel builds its first cards at once and the rest on later turns: this is its first frame.
+void TrainPanel(benchmark::State &state, bool whole)
+{
+    const QByteArray text = TroopsReply();
+    const JsonTextCodec json;
+    FakeScreenHost host(nullptr);
+    QWidget *root = host.RootBox();
+    root->show();
+    host.OpenWork(QStringLiteral("troops"), 22, QStringLiteral("الثكنة"));
+    QImage image(Phone, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const auto building = json.Read<TroopBuildingResponse>(text);
+        host.Draw(QStringLiteral("troops"), 22, ApiResult<TroopBuildingResponse>::Success(building),
+            [&host](const TroopBuildingResponse &b) { WorkPanels(&host).DrawTroopBuilding(b); });
+        if (whole)
+            WorkPanels::FinishFeed(&host);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        root->layout()->activate();
+        root->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        // The next draw starts on an empty event queue, as after a turn of the event loop.
+        Element::Clear(Element::Q(root, QStringLiteral("work-list")));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+void TrainProject(benchmark::State &state)
+{
+    TrainPanel(state, false);
+}
+
+// The same panel with every card built before the frame is painted (for comparison).
+void TrainWholeProject(benchmark::State &state)
+{
+    TrainPanel(state, true);
+}
+
+void TrainFloor(benchmark::State &state)
+{
+    const QByteArray text = TroopsReply();
+    QWidget root;
+    root.resize(Phone);
+    auto *column = new QVBoxLayout(&root);
+    QImage image(Phone, QImage::Format_ARGB32_Premultiplied);
+    auto number = [](const QJsonObject &o, const char *key) {
+        return QString::number(o.value(QLatin1String(key)).toInteger());
+    };
+    for (auto _ : state) {
+        const QJsonArray options
+            = QJsonDocument::fromJson(text).object().value(QLatin1String("options")).toArray();
+        auto *list = new QWidget;
+        auto *rows = new QVBoxLayout(list);
+        for (const QJsonValue &line : options) {
+            const QJsonObject o = line.toObject();
+            rows->addWidget(new QLabel(o.value(QLatin1String("name")).toString()));
+            rows->addWidget(new QPushButton(QStringLiteral("تدريب")));
+            rows->addWidget(new QPushButton(QStringLiteral("تبادل NPC ← الأقصى ") + number(o, "npcMax")));
+            rows->addWidget(new QLabel(QStringLiteral("في القرية ") + number(o, "home")));
+            for (const QJsonValue &cost : o.value(QLatin1String("unitCost")).toArray())
+                rows->addWidget(new QLabel(number(cost.toObject(), "amount")));
+            rows->addWidget(new QLabel(QStringLiteral("المدّة للواحد ") + number(o, "unitSeconds")));
+            rows->addWidget(new QLabel(QStringLiteral("الأقصى ") + number(o, "max")));
+            rows->addWidget(new QLabel(QStringLiteral("1")));
+            auto *slider = new QSlider(Qt::Horizontal);
+            slider->setRange(0, o.value(QLatin1String("max")).toInt());
+            rows->addWidget(slider);
+            rows->addWidget(new QPushButton(QStringLiteral("الأقصى")));
+        }
+        column->addWidget(list);
+        list->show();
+        Settle(&root);
+        root.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
+    }
+}
+
 void PanelFloor(benchmark::State &state)
 {
     const QByteArray text = Reply();
@@ -114,19 +226,25 @@ void PanelFloor(benchmark::State &state)
 
 BENCHMARK(PanelProject)->Name("WorkPanel100/Project")->Unit(benchmark::kMillisecond);
 BENCHMARK(PanelFloor)->Name("WorkPanel100/Floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(TrainProject)->Name("TrainPanel100/Project")->Unit(benchmark::kMillisecond);
+BENCHMARK(TrainFloor)->Name("TrainPanel100/Floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(TrainWholeProject)->Name("TrainPanel100Whole/Project")->Unit(benchmark::kMillisecond);
+BENCHMARK(TrainFloor)->Name("TrainPanel100Whole/Floor")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    kvbench::App app(argc, argv);
     kvbench::RatioReporter reporter;
     kvbench::RunRepeated(argc, argv, reporter, 7);
-    reporter.PrintRatios({ { "WorkPanel100", 0 } });
-    const double medianMs = reporter.Median("WorkPanel100"); // the unit is milliseconds
-    const bool ok = medianMs >= 0 && medianMs < 16.0;
-    std::printf("\nWorkPanel100 median %.2f ms from reply to painted (target: under 16 ms) %s\n", medianMs,
-        ok ? "ok" : "MISSED");
+    reporter.PrintRatios({ { "WorkPanel100", 0 }, { "TrainPanel100", 0 } });
+    bool ok = true;
+    for (const char *name : { "WorkPanel100", "TrainPanel100" }) {
+        const double medianMs = reporter.Median(name); // the unit is milliseconds
+        const bool met = medianMs >= 0 && medianMs < 16.0;
+        std::printf("\n%s median %.2f ms from reply to painted (target: under 16 ms) %s", name, medianMs,
+            met ? "ok" : "MISSED");
+        ok = ok && met;
+    }
+    std::printf("\n");
     return ok ? 0 : 1;
 }

@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileInfo>
+#include <QPixmapCache>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -80,6 +82,23 @@ std::optional<QPixmap> Assets::Texture(const QString &path, QSize size)
     const QString file = File(path);
     if (file.isEmpty())
         return std::nullopt;
+    const QFileInfo info(file);
+    const QString key = file + QLatin1Char('|') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height()) + QLatin1Char('|')
+        + QString::number(info.lastModified().toMSecsSinceEpoch()) + QLatin1Char('|')
+        + QString::number(info.size());
+    // Cards that show one icon a hundred times draw its SVG once; a changed file has a new key.
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    std::optional<QPixmap> made = Draw(file, size);
+    if (made)
+        QPixmapCache::insert(key, *made);
+    return made;
+}
+
+std::optional<QPixmap> Assets::Draw(const QString &file, QSize size)
+{
     if (file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
         QSvgRenderer svg(file);
         if (!svg.isValid())

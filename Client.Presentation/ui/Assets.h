@@ -22,4 +22,7 @@ public:
     static std::optional<QString> Text(const QString &path);
     // A picture; vector pictures are drawn at size (or their own size when none is given).
     static std::optional<QPixmap> Texture(const QString &path, QSize size = {});
+
+private:
+    static std::optional<QPixmap> Draw(const QString &file, QSize size);
 };

@@ -119,6 +119,14 @@ int Label::TextHeight(int textWidth) const
         const int lines = int(shown.count(QLatin1Char('\n'))) + 1;
         return int(std::ceil(fm.lineSpacing() * (lines - 1) + fm.height()));
     }
+    const QFont f = font();
+    if (_heights.text != shown || _heights.font != f || _heights.direction != int(layoutDirection())) {
+        _heights = Heights { shown, f, int(layoutDirection()), {} };
+    } else {
+        for (const auto &[width, height] : _heights.byWidth)
+            if (width == textWidth)
+                return height;
+    }
     QString laid = shown;
     laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
     QTextLayout layout(laid, font());
@@ -130,7 +138,11 @@ int Label::TextHeight(int textWidth) const
         height += line.height();
     }
     layout.endLayout();
-    return int(std::ceil(qMax(height, fm.height())));
+    const int result = int(std::ceil(qMax(height, fm.height())));
+    if (_heights.byWidth.size() >= 4)
+        _heights.byWidth.removeFirst();
+    _heights.byWidth.append({ textWidth, result });
+    return result;
 }
 
 int Label::NaturalWidth(const QString &shown) const

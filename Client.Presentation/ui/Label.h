@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QLabel>
+#include <QList>
+#include <QPair>
 
 // A label that always shows plain text: markup in server or player text stays text.
 //
@@ -55,6 +57,15 @@ private:
     int TextHeight(int textWidth) const;
     // The widest line as laid out for drawing, rounded up; kept for the last text and font.
     int NaturalWidth(const QString &shown) const;
+    // The shaped heights of the drawn text at the last few widths a layout asked for: shaping
+    // is the dearest step of a layout pass, and layouts ask the same widths again and again.
+    struct Heights {
+        QString text;
+        QFont font;
+        int direction = 0;
+        QList<QPair<int, int>> byWidth;
+    };
+    mutable Heights _heights;
     bool _isolated = false;
     mutable QString _measured;
     mutable QFont _measuredFont;

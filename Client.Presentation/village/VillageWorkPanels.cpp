@@ -171,6 +171,8 @@ QCoro::Task<void> ExchangeAsync(QPointer<ScreenHostBase> host, QPointer<QAbstrac
     }
     // Only the training panel it was drawn on: the hospital's cards name their sliders alike.
     if (host->StillOpen(Panels::Troops, slot))
+        WorkPanels::FinishFeed(host);
+    if (host->StillOpen(Panels::Troops, slot))
         if (auto *slider = qobject_cast<QSlider *>(
                 host->Find(QStringLiteral("train-count-") + QString::number(option.TroopId))))
             slider->setValue(slider->maximum());
@@ -272,6 +274,116 @@ WorkPanels::CardOrder WorkPanels::PickOrder(
     return [host, send, done](QAbstractButton *button) { StartOrder(host, button, send, done); };
 }
 
+namespace {
+
+// Builds a long list's cards over several turns of the event loop: the first few at once, so
+// the panel's first frame comes quickly, then a few more on each later turn. A redraw of the
+// list (its first card no longer in it) or a switch of village stops it.
+class CardFeed : public QObject {
+public:
+    static constexpr size_t First = 6;
+    static constexpr size_t Step = 6;
+
+    CardFeed(ScreenHostBase *host, QWidget *list, std::vector<WorkPanels::Make> makers)
+        : QObject(list)
+        , _host(host)
+        , _list(list)
+        , _village(host->VillageId())
+        , _makers(std::move(makers))
+    {
+        setObjectName(QStringLiteral("card-feed"));
+    }
+
+    // Stops any feed of the list (its cards are being replaced).
+    static void Drop(QWidget *list)
+    {
+        for (QObject *feed :
+            list->findChildren<QObject *>(QStringLiteral("card-feed"), Qt::FindDirectChildrenOnly))
+            delete feed;
+    }
+    static CardFeed *Of(QWidget *list)
+    {
+        return static_cast<CardFeed *>(
+            list->findChild<QObject *>(QStringLiteral("card-feed"), Qt::FindDirectChildrenOnly));
+    }
+
+    // Builds up to count more cards; false once the feed is over (done or stale).
+    bool Build(size_t count)
+    {
+        if (!Live())
+            return false;
+        WorkPanels panels(_host);
+        // Cards added to a hidden list are shown with it in one pass, not one by one.
+        const bool shown = _list->isVisible();
+        if (shown)
+            _list->hide();
+        const size_t end = count >= _makers.size() - _next ? _makers.size() : _next + count;
+        for (; _next < end; ++_next) {
+            QWidget *card = _makers[_next](panels);
+            if (!card)
+                continue;
+            Element::Add(_list, card);
+            if (!_first)
+                _first = card;
+        }
+        if (shown)
+            _list->show();
+        return _next < _makers.size();
+    }
+    // Goes on with the next cards on a later turn of the event loop, until all are built.
+    void Later()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (Build(Step))
+                    Later();
+                else
+                    deleteLater();
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    bool Live() const
+    {
+        if (!_host || !_list || _host->VillageId() != _village)
+            return false;
+        return !_first || (Element::ParentOf(_first) == _list && Element::Attached(_first));
+    }
+
+    QPointer<ScreenHostBase> _host;
+    QPointer<QWidget> _list;
+    QPointer<QWidget> _first;
+    qint64 _village;
+    std::vector<WorkPanels::Make> _makers;
+    size_t _next = 0;
+};
+
+} // namespace
+
+void WorkPanels::Feed(std::vector<Make> makers)
+{
+    QWidget *list = _host->Find(QStringLiteral("work-list"));
+    if (!list || makers.empty())
+        return;
+    CardFeed::Drop(list);
+    auto *feed = new CardFeed(_host, list, std::move(makers));
+    if (feed->Build(CardFeed::First))
+        feed->Later();
+    else
+        delete feed;
+}
+
+void WorkPanels::FinishFeed(ScreenHostBase *host)
+{
+    QWidget *list = host ? host->Find(QStringLiteral("work-list")) : nullptr;
+    if (CardFeed *feed = list ? CardFeed::Of(list) : nullptr) {
+        feed->Build(std::numeric_limits<size_t>::max());
+        delete feed;
+    }
+}
+
 // ---- training and healing ----
 
 void WorkPanels::AddBatches(const TroopBuildingResponse &building, const QString &prefix)
@@ -340,7 +452,7 @@ QAbstractButton *WorkPanels::NpcForMost(const TrainOptionState &option, qint32 m
     link->setObjectName(QStringLiteral("train-npc-") + QString::number(option.TroopId));
     Classes::Set(link, QStringLiteral("link"));
     QPointer<ScreenHostBase> host(_host);
-    const qint64 slot = _host->WorkSlot();
+    const qint64 slot = _host ? _host->WorkSlot() : 0;
     QPointer<QAbstractButton> self(link);
     TwoTap(link, TrainNpcText, true, [host, self, option, marketSlot, slot] {
         if (host)
@@ -358,13 +470,16 @@ void WorkPanels::DrawTroopBuilding(const TroopBuildingResponse &building)
             UiKit::N(building.Traps) + QStringLiteral("  (") + UiKit::N(building.Trapped)
                 + QStringLiteral(" مشغول)")));
     AddBatches(building, QString());
-    for (const TrainOptionState &option : building.Options) {
-        QWidget *card = TrainCard(option, QStringLiteral("تدريب"), QStringLiteral("في القرية "),
-            TroopOrder(building.Slot, option.TroopId, false), QStringLiteral("بدأ تدريب "));
-        if (building.NpcSlot > 0 && option.NpcMax > 0)
-            Element::Insert(card, 1, NpcForMost(option, building.NpcSlot));
-        AddToList(card);
-    }
+    std::vector<Make> cards;
+    for (const TrainOptionState &option : building.Options)
+        cards.push_back([option, slot = building.Slot, market = building.NpcSlot](WorkPanels &p) {
+            QWidget *card = p.TrainCard(option, QStringLiteral("تدريب"), QStringLiteral("في القرية "),
+                p.TroopOrder(slot, option.TroopId, false), QStringLiteral("بدأ تدريب "));
+            if (market > 0 && option.NpcMax > 0)
+                Element::Insert(card, 1, p.NpcForMost(option, market));
+            return card;
+        });
+    Feed(std::move(cards));
     if (building.Options.isEmpty())
         AddToList(UiKit::Empty(QStringLiteral("لا وحدات يمكن تدريبها هنا بعد. ابحث عنها في الأكاديميّة.")));
 }
@@ -374,9 +489,13 @@ void WorkPanels::DrawHospital(const TroopBuildingResponse &hospital)
     AddToRunning(UiKit::Line(QStringLiteral("الجرحى"),
         UiKit::N(hospital.Wounded) + QStringLiteral(" / ") + UiKit::N(hospital.Capacity)));
     AddBatches(hospital, QStringLiteral("علاج "));
+    std::vector<Make> cards;
     for (const TrainOptionState &option : hospital.Options)
-        AddToList(TrainCard(option, QStringLiteral("علاج"), QStringLiteral("جرحى "),
-            TroopOrder(hospital.Slot, option.TroopId, true), QStringLiteral("بدأ علاج ")));
+        cards.push_back([option, slot = hospital.Slot](WorkPanels &p) {
+            return p.TrainCard(option, QStringLiteral("علاج"), QStringLiteral("جرحى "),
+                p.TroopOrder(slot, option.TroopId, true), QStringLiteral("بدأ علاج "));
+        });
+    Feed(std::move(cards));
     if (hospital.Options.isEmpty())
         AddToList(UiKit::Empty(
             QStringLiteral("لا جرحى هنا. يصل إلى المستشفى جزء من قتلى القرية في المعارك، دفاعًا وهجومًا.")));
@@ -412,15 +531,17 @@ void WorkPanels::DrawAcademy(const AcademyResponse &academy)
 {
     if (academy.Running)
         AddRunning(QStringLiteral("جارٍ بحث ") + academy.Running->Name, academy.Running->RemainingSeconds);
-    for (const UpgradeOption &option : academy.Available) {
-        const qint32 slot = academy.Slot;
-        const qint32 id = option.Id;
-        AddToList(UpgradeCard(QStringLiteral("research-") + QString::number(id), option,
-            QStringLiteral("بحث"), std::nullopt,
-            PickOrder([slot, id](ApiClient &api, qint64 v,
-                          std::stop_token ct) { return api.ResearchAsync(v, slot, id, std::move(ct)); },
-                QStringLiteral("بدأ بحث ") + option.Name + QStringLiteral("."))));
-    }
+    std::vector<Make> cards;
+    for (const UpgradeOption &option : academy.Available)
+        cards.push_back([option, slot = academy.Slot](WorkPanels &p) {
+            const qint32 id = option.Id;
+            return p.UpgradeCard(QStringLiteral("research-") + QString::number(id), option,
+                QStringLiteral("بحث"), std::nullopt,
+                p.PickOrder([slot, id](ApiClient &api, qint64 v,
+                                std::stop_token ct) { return api.ResearchAsync(v, slot, id, std::move(ct)); },
+                    QStringLiteral("بدأ بحث ") + option.Name + QStringLiteral(".")));
+        });
+    Feed(std::move(cards));
     if (academy.Available.isEmpty())
         AddToList(UiKit::Empty(QStringLiteral("لا أبحاث متاحة الآن.")));
 
@@ -456,20 +577,25 @@ void WorkPanels::DrawSmithy(const SmithyResponse &smithy)
         AddRunning(
             smithy.Running->Name + QStringLiteral(" إلى المستوى ") + QString::number(smithy.Running->Level),
             smithy.Running->RemainingSeconds);
+    std::vector<Make> cards;
     for (const UpgradeOption &option : smithy.Options) {
         const QString values = smithy.ItemId == 12 ? QStringLiteral("الهجوم ") + UiKit::N(option.Value)
                                                    : QStringLiteral("الهجوم ") + UiKit::N(option.AttackValue)
                 + QStringLiteral("  ·  الدفاع ضدّ المشاة ") + UiKit::N(option.Value)
                 + QStringLiteral("  ·  ضدّ الفرسان ") + UiKit::N(option.CavalryValue);
-        const qint32 slot = smithy.Slot;
-        const qint32 id = option.Id;
-        AddToList(UpgradeCard(QStringLiteral("smithy-") + QString::number(id), option,
-            QStringLiteral("تطوير"),
-            QStringLiteral("المستوى ") + QString::number(option.Level) + QStringLiteral("  ·  ") + values,
-            PickOrder([slot, id](ApiClient &api, qint64 v,
-                          std::stop_token ct) { return api.SmithyUpgradeAsync(v, slot, id, std::move(ct)); },
-                QStringLiteral("بدأ تطوير ") + option.Name + QStringLiteral("."))));
+        cards.push_back([option, values, slot = smithy.Slot](WorkPanels &p) {
+            const qint32 id = option.Id;
+            return p.UpgradeCard(QStringLiteral("smithy-") + QString::number(id), option,
+                QStringLiteral("تطوير"),
+                QStringLiteral("المستوى ") + QString::number(option.Level) + QStringLiteral("  ·  ") + values,
+                p.PickOrder(
+                    [slot, id](ApiClient &api, qint64 v, std::stop_token ct) {
+                        return api.SmithyUpgradeAsync(v, slot, id, std::move(ct));
+                    },
+                    QStringLiteral("بدأ تطوير ") + option.Name + QStringLiteral(".")));
+        });
     }
+    Feed(std::move(cards));
     if (smithy.Options.isEmpty())
         AddToList(UiKit::Empty(QStringLiteral("لا وحدات بحثتها بعد لتطويرها.")));
 }
@@ -478,17 +604,21 @@ void WorkPanels::DrawTownHall(const TownHallResponse &hall)
 {
     if (hall.Running)
         AddRunning(QStringLiteral("جارٍ: ") + hall.Running->Name, hall.Running->RemainingSeconds);
-    for (const UpgradeOption &option : hall.Options) {
-        const qint32 slot = hall.Slot;
-        const qint32 id = option.Id;
-        AddToList(
-            UpgradeCard(QStringLiteral("celebrate-") + QString::number(id), option, QStringLiteral("احتفال"),
+    std::vector<Make> cards;
+    for (const UpgradeOption &option : hall.Options)
+        cards.push_back([option, slot = hall.Slot](WorkPanels &p) {
+            const qint32 id = option.Id;
+            return p.UpgradeCard(QStringLiteral("celebrate-") + QString::number(id), option,
+                QStringLiteral("احتفال"),
                 QStringLiteral("نقاط الحضارة +") + UiKit::N(option.Value)
                     + QStringLiteral("  ·  يتطلّب المستوى ") + QString::number(option.Level),
-                PickOrder([slot, id](ApiClient &api, qint64 v,
-                              std::stop_token ct) { return api.CelebrateAsync(v, slot, id, std::move(ct)); },
-                    QStringLiteral("بدأ ") + option.Name + QStringLiteral("."))));
-    }
+                p.PickOrder(
+                    [slot, id](ApiClient &api, qint64 v, std::stop_token ct) {
+                        return api.CelebrateAsync(v, slot, id, std::move(ct));
+                    },
+                    QStringLiteral("بدأ ") + option.Name + QStringLiteral(".")));
+        });
+    Feed(std::move(cards));
 }
 
 void WorkPanels::DrawBrewery(const TownHallResponse &brewery)
@@ -503,9 +633,13 @@ void WorkPanels::DrawBrewery(const TownHallResponse &brewery)
         = PickOrder([slot](ApiClient &api, qint64 v,
                         std::stop_token ct) { return api.BreweryFestivalAsync(v, slot, std::move(ct)); },
             QStringLiteral("بدأ احتفال المعصرة."));
+    std::vector<Make> cards;
     for (const UpgradeOption &option : brewery.Options)
-        AddToList(UpgradeCard(QStringLiteral("brewery-festival"), option, QStringLiteral("احتفال"),
-            QStringLiteral("الهجوم +") + UiKit::N(option.Value) + QStringLiteral("%"), festival));
+        cards.push_back([option, festival](WorkPanels &p) {
+            return p.UpgradeCard(QStringLiteral("brewery-festival"), option, QStringLiteral("احتفال"),
+                QStringLiteral("الهجوم +") + UiKit::N(option.Value) + QStringLiteral("%"), festival);
+        });
+    Feed(std::move(cards));
 }
 
 // ---- demolition ----
@@ -526,28 +660,34 @@ void WorkPanels::DrawMainBuilding(const MainBuildingResponse &main)
                 + QString::number(main.Running->Level) + QStringLiteral(")"),
             main.Running->RemainingSeconds, cancel);
     }
-    for (const DemolishTargetState &target : main.Targets) {
-        const QString slot = QString::number(target.Slot);
-        QWidget *head = nullptr;
-        QWidget *card = UiKit::Card(QStringLiteral("demolish-") + slot, target.Name, head);
-        Button *drop = HeadButton(QStringLiteral("demolish-button-") + slot, DropText,
-            QStringLiteral("danger-button option-build"));
-        drop->setEnabled(!main.Running);
-        const qint32 mainSlot = main.Slot;
-        const qint32 targetSlot = target.Slot;
-        const CardOrder order = PickOrder(
-            [mainSlot, targetSlot](ApiClient &api, qint64 v, std::stop_token ct) {
-                return api.DemolishAsync(v, mainSlot, targetSlot, std::move(ct));
-            },
-            QStringLiteral("بدأ هدم ") + target.Name + QStringLiteral("."));
-        // The armed flag stays set after sending; the 4000 ms run restores the caption.
-        TwoTap(drop, ConfirmText, false, [drop, order] { order(drop); });
-        Element::Add(head, drop);
-        Element::Add(card,
-            Facts({ QStringLiteral("المستوى ") + QString::number(target.Level),
-                QStringLiteral("المدّة ") + UiKit::Duration(target.Seconds) }));
-        AddToList(card);
-    }
+    std::vector<Make> cards;
+    for (const DemolishTargetState &target : main.Targets)
+        cards.push_back([target, mainSlot = main.Slot, running = main.Running.has_value()](
+                            WorkPanels &p) { return p.DemolitionCard(target, mainSlot, running); });
+    Feed(std::move(cards));
     if (main.Targets.isEmpty())
         AddToList(UiKit::Empty(QStringLiteral("لا مبنى يمكن هدمه.")));
+}
+
+QWidget *WorkPanels::DemolitionCard(const DemolishTargetState &target, qint32 mainSlot, bool running)
+{
+    const QString slot = QString::number(target.Slot);
+    QWidget *head = nullptr;
+    QWidget *card = UiKit::Card(QStringLiteral("demolish-") + slot, target.Name, head);
+    Button *drop = HeadButton(
+        QStringLiteral("demolish-button-") + slot, DropText, QStringLiteral("danger-button option-build"));
+    drop->setEnabled(!running);
+    const qint32 targetSlot = target.Slot;
+    const CardOrder order = PickOrder(
+        [mainSlot, targetSlot](ApiClient &api, qint64 v, std::stop_token ct) {
+            return api.DemolishAsync(v, mainSlot, targetSlot, std::move(ct));
+        },
+        QStringLiteral("بدأ هدم ") + target.Name + QStringLiteral("."));
+    // The armed flag stays set after sending; the 4000 ms run restores the caption.
+    TwoTap(drop, ConfirmText, false, [drop, order] { order(drop); });
+    Element::Add(head, drop);
+    Element::Add(card,
+        Facts({ QStringLiteral("المستوى ") + QString::number(target.Level),
+            QStringLiteral("المدّة ") + UiKit::Duration(target.Seconds) }));
+    return card;
 }

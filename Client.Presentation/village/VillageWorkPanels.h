@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <stop_token>
+#include <vector>
 
 class ApiClient;
 class QAbstractButton;
@@ -28,6 +29,9 @@ public:
     using CountOrder = std::function<QCoro::Task<ApiOutcome>(qint64 count)>;
     // An upgrade card's order; it receives the card's button.
     using CardOrder = std::function<void(QAbstractButton *button)>;
+
+    // Builds one card of a list.
+    using Make = std::function<QWidget *(WorkPanels &panels)>;
 
     explicit WorkPanels(ScreenHostBase *host);
 
@@ -51,6 +55,13 @@ public:
     QAbstractButton *NpcForMost(const TrainOptionState &option, qint32 marketSlot);
     QWidget *UpgradeCard(const QString &name, const UpgradeOption &option, const QString &action,
         const std::optional<QString> &note, CardOrder order);
+    QWidget *DemolitionCard(const DemolishTargetState &target, qint32 mainSlot, bool running);
+
+    // Puts the cards into "work-list": the first few at once, the rest on later turns of the
+    // event loop (a long list paints its first frame without building what is out of view).
+    void Feed(std::vector<Make> cards);
+    // Builds at once what the open list's feed still has to build.
+    static void FinishFeed(ScreenHostBase *host);
 
 private:
     // An upgrade card's order: the call with the building's slot and the option's id.

@@ -337,6 +337,34 @@ private slots:
         label.resize(label.sizeHint());
         QCOMPARE(label.ShownText(), text);
     }
+
+    // A wrapping label's height follows its text, font and direction, whatever it measured before.
+    void wrappedHeightFollowsTextFontAndDirection()
+    {
+        Label label(Repeat(QStringLiteral("كلمة "), 400));
+        label.Wrap();
+        QFont font = label.font();
+        font.setPixelSize(20);
+        label.setFont(font);
+        const int tall = label.heightForWidth(300);
+        QCOMPARE(label.heightForWidth(300), tall);
+        QVERIFY(label.heightForWidth(600) < tall);
+        label.setText(QStringLiteral("كلمة"));
+        const int one = label.heightForWidth(300);
+        QVERIFY(one < tall / 4);
+        font.setPixelSize(40);
+        label.setFont(font);
+        QVERIFY(label.heightForWidth(300) > one);
+        label.setLayoutDirection(Qt::RightToLeft);
+        label.setText(Repeat(QStringLiteral("كلمة "), 400));
+        // The height of each width is the one a fresh label measures.
+        Label fresh(label.text());
+        fresh.Wrap();
+        fresh.setFont(font);
+        fresh.setLayoutDirection(Qt::RightToLeft);
+        for (int width : { 300, 450, 300, 120 })
+            QCOMPARE(label.heightForWidth(width), fresh.heightForWidth(width));
+    }
 };
 
 QTEST_MAIN(TestLabelText)

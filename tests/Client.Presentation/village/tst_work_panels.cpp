@@ -240,6 +240,8 @@ private slots:
     void celebrationsAndBrewery();
     void demolitionTwoTapsAndRunning();
 
+    void longListsBuildTheRestOnLaterTurns();
+    void npcSetsTheSliderOfACardNotYetBuilt();
     void sampleWorldPanelsAnswerAndChange();
     void barracksScreenshot();
 };
@@ -815,6 +817,87 @@ void WorkPanelsTest::demolitionTwoTapsAndRunning()
     QCOMPARE(f.Texts(QStringLiteral("work-list")),
         QStringList({ QStringLiteral("هدم مستوى واحد من مبنى في مركز القرية."),
             QStringLiteral("لا مبنى يمكن هدمه.") }));
+    QCOMPARE(f.host.runs.Escaped(), QStringList());
+}
+
+namespace {
+
+MainBuildingResponse Targets(int first, int count)
+{
+    MainBuildingResponse main;
+    main.Slot = 19;
+    for (int i = 0; i < count; ++i)
+        main.Targets.append(
+            DemolishTargetState { first + i, 0, QStringLiteral("مبنى %1").arg(first + i), 1, 60 });
+    return main;
+}
+
+int Cards(QWidget *list, const QString &prefix)
+{
+    int n = 0;
+    for (QWidget *w : list->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        n += w->objectName().startsWith(prefix) && Element::Attached(w);
+    return n;
+}
+
+} // namespace
+
+void WorkPanelsTest::longListsBuildTheRestOnLaterTurns()
+{
+    Fix f;
+    f.host.OpenWork(QStringLiteral("demolish"), 19, QStringLiteral("المبنى الرئيسي"));
+    f.Settle();
+    const auto draw = [&f](const MainBuildingResponse &main) {
+        f.host.Draw(QStringLiteral("demolish"), 19, ApiResult<MainBuildingResponse>::Success(main),
+            [&f](const MainBuildingResponse &m) { WorkPanels(&f.host).DrawMainBuilding(m); });
+    };
+    QWidget *list = f.W(QStringLiteral("work-list"));
+    draw(Targets(100, 20));
+    // The note and the first cards at once, in order; the rest after.
+    QCOMPARE(Cards(list, QStringLiteral("demolish-")), 6);
+    QVERIFY(f.W(QStringLiteral("demolish-105")) && !f.W(QStringLiteral("demolish-106")));
+    QCOMPARE(Element::IndexOf(f.W(QStringLiteral("demolish-100"))), 1);
+    f.Settle();
+    QCOMPARE(Cards(list, QStringLiteral("demolish-")), 20);
+    QCOMPARE(Element::IndexOf(f.W(QStringLiteral("demolish-119"))), 20);
+
+    // Redrawn while its cards are still coming: only the new reply's cards end up in the list.
+    draw(Targets(200, 20));
+    draw(Targets(300, 9));
+    f.Settle();
+    QCOMPARE(Cards(list, QStringLiteral("demolish-")), 9);
+    QVERIFY(!f.W(QStringLiteral("demolish-200")) && !f.W(QStringLiteral("demolish-119")));
+    // Closed and the sheet drawn by another panel: the old feed adds nothing there.
+    draw(Targets(400, 20));
+    f.host.OpenWork(QStringLiteral("smithy"), 27, QStringLiteral("الحدّاد"));
+    f.Settle();
+    QCOMPARE(Cards(list, QStringLiteral("demolish-")), 0);
+    QCOMPARE(f.host.runs.Escaped(), QStringList());
+}
+
+void WorkPanelsTest::npcSetsTheSliderOfACardNotYetBuilt()
+{
+    Fix f;
+    QJsonObject barracks = QJsonDocument::fromJson(Barracks()).object();
+    QJsonArray options;
+    for (int i = 1; i <= 12; ++i)
+        options.append(QJsonObject { { "troopId", i }, { "name", QStringLiteral("وحدة %1").arg(i) },
+            { "unitCost", QJsonArray { QJsonObject { { "id", 1 }, { "amount", 10 } } } }, { "max", 3 },
+            { "npcMax", 9 } });
+    barracks["options"] = options;
+    f.replies.insert(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
+    f.replies.insert(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("90,0,0,0")));
+    f.replies.insert(QStringLiteral("POST ") + TradePath, Plan(QStringLiteral("90,0,0,0")));
+    f.Open(QStringLiteral("troops"), 22);
+    f.Press(QStringLiteral("train-npc-12"));
+    // The reload after the trade draws the last card on a later turn; its slider is still set.
+    options[11] = QJsonObject { { "troopId", 12 }, { "name", "وحدة 12" }, { "max", 9 }, { "npcMax", 9 } };
+    barracks["options"] = options;
+    f.replies.insert(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
+    f.Press(QStringLiteral("train-npc-12"));
+    QCOMPARE(f.host.Toasts, QStringList { QStringLiteral("بُدّلت الموارد: تستطيع تدريب 9 وحدة 12.") });
+    QCOMPARE(f.Slider(12)->value(), 9);
+    QCOMPARE(f.Slider(11)->value(), 1);
     QCOMPARE(f.host.runs.Escaped(), QStringList());
 }
 
