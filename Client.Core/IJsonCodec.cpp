@@ -88,30 +88,14 @@ bool TextScanner::Word(QLatin1StringView word)
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The unit of a "\uXXXX" escape at `p` (after the backslash and 'u'), or -1.
 int Unit(const char *p, const char *end)
 {
     if (end - p < 4)
         return -1;
-    int unit = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int d = HexDigit(p[i]);
-        if (d < 0)
-            return -1;
-        unit = unit * 16 + d;
-    }
-    return unit;
+    unsigned unit = 0;
+    const auto r = std::from_chars(p, p + 4, unit, 16);
+    return r.ec == std::errc() && r.ptr == p + 4 ? int(unit) : -1;
 }
 
 // The length of the UTF-8 sequence at `p`, 0 when it is not one that both readers decode alike
@@ -316,7 +300,10 @@ bool TextScanner::Number(bool &integral, qint64 &whole, double &real)
     }
     bool ok = false;
     real = QByteArray::fromRawData(start, p - start).toDouble(&ok);
-    // Overflow and underflow are the tree reader's to judge.
+    // Overflow and underflow are the tree reader's to judge; Qt keeps a whole fraction as an
+    // integer, so a negative zero reads as zero.
+    if (real == 0)
+        real = 0;
     return ok && std::isfinite(real) && (real != 0 || !nonZero);
 }
 

@@ -210,9 +210,10 @@ private Q_SLOTS:
         row("out of order, spaced", " \r\n\t{ \"startsLow\" : 7 ,\n\"name\" : \"x\" , \"flag\" : false } \n");
         row("nulls keep starting values", R"({"name":null,"startsLow":null,"nested":null,"items":[null]})");
         row("unknown members skipped",
-            R"({"u":{"a":[1,-2.5e3,true,null,"\u0041\n",{"b\"c":{}}]},"small":1,"v":[[[]]],"w":0.5})");
+            "{\"u\":{\"a\":[1,-2.5e3,true,null,\"\\u0041\\n\",{\"b\\\"c\":{}}]},\"small\":1,\"v\":[[[]]],"
+            "\"w\":0.5}");
         row("empty strings", R"({"name":"","note":"","always":{"look":""}})");
-        row("escapes", R"({"name":"a\"b\\c\/d\b\f\n\r\t\u0627\u00e9\ud83d\ude00"})");
+        row("escapes", "{\"name\":\"a\\\"b\\\\c\\/d\\b\\f\\n\\r\\t\\u0627\\u00e9\\ud83d\\ude00\"}");
         row("raw four-byte text", "{\"name\":\"\xf0\x9f\x98\x80 \xd8\xa8\"}");
         row("lone high surrogate", R"({"name":"\ud83d"})");
         row("lone low surrogate", R"({"name":"\ude00x"})");
@@ -227,6 +228,7 @@ private Q_SLOTS:
         row("integer past 64 bits", R"({"big":9223372036854775808})");
         row("integer past 64 bits as rate", R"({"rate":92233720368547758080})");
         row("negative zero", R"({"big":-0,"rate":-0.0})");
+        row("negative zero forms", R"({"rate":-0e3,"gaps":[-0.000,-0E-2]})");
         row("rates", R"({"rate":0.1})");
         row("rate exponent", R"({"rate":-1.25E-3})");
         row("overflowing number", R"({"u":1e400})");
