@@ -70,6 +70,7 @@ private Q_SLOTS:
         QCOMPARE(game.centre, centre);
         QCOMPARE(game.centre->Near(), 2.0);
         game.Disable();
+        Settle(); // the clients of both runs go
     }
 };
 

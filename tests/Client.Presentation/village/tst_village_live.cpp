@@ -54,6 +54,7 @@ struct Rig {
         game.reset();
         root.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Settle(); // the disabled client and its live channel go
     }
     int Got(const QString &path) const { return int(server.To(QStringLiteral("/api/v1/") + path).size()); }
     QString VillageName() const
