@@ -1,8 +1,4 @@
-#include "FakeGameServer.h"
-#include "FakePlatform.h"
-#include "SampleWorld.h"
-#include "TestAssets.h"
-#include "TestAsync.h"
+#include "ClientRig.h"
 #include "scene/StageCanvas.h"
 #include "shell/GameApp.h"
 #include "shell/GameAudio.h"
@@ -20,29 +16,16 @@ class TestGameAppStages : public QObject {
 private Q_SLOTS:
     void stagesLiveForTheRunBeneathEveryView()
     {
-        VirtualClock time;
-        FakePreferences prefs;
-        FakeTokenVault vault;
-        FakeAudioOutput audio;
-        FakePlatformFacts facts;
-        FakeGameServer server;
-        SampleWorld world { server };
-        server.Listen();
-        GameAudio::Reset();
-        GameApp::ResetAutoLogin();
-        TestAssets assets;
-        QVERIFY(assets.SetApiBaseUrl(server.BaseUrl()));
-        RootWindow root;
-        root.resize(420, 860);
-        root.show();
-        GameApp game(UiDocument { &root, nullptr });
-        game.Enable();
+        ClientRig rig;
+        rig.Start();
+        GameApp &game = *rig.game;
+        RootWindow &root = *rig.root;
         // Made on first use: the login view needs no stage.
         QVERIFY(!game.Canvas() && !game.centre && !game.map);
         QTRY_VERIFY(Element::Q(&root, QStringLiteral("name")));
-        Element::Q<TextField>(&root, QStringLiteral("name"))->SetValue(QStringLiteral("demo"));
-        Element::Q<TextField>(&root, QStringLiteral("password"))->SetValue(QStringLiteral("demo1234"));
-        QTest::mouseClick(Element::Q<QAbstractButton>(&root, QStringLiteral("submit")), Qt::LeftButton);
+        rig.Type("name", QStringLiteral("demo"));
+        rig.Type("password", QStringLiteral("demo1234"));
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
         QTRY_VERIFY(game.InGame() && game.centre);
         QVERIFY(game.map && game.village);
         QCOMPARE(game.centre->SlotCount(), 22);
@@ -70,7 +53,6 @@ private Q_SLOTS:
         QCOMPARE(game.centre, centre);
         QCOMPARE(game.centre->Near(), 2.0);
         game.Disable();
-        Settle(); // the clients of both runs go
     }
 };
 

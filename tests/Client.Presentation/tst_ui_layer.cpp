@@ -1,3 +1,4 @@
+#include "TestAssets.h"
 #include "VirtualClock.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestUiLayer : public QObject {
@@ -339,23 +339,19 @@ private slots:
 
     void assetsAreFoundByPathAndMissingOnesGiveNone()
     {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath(QStringLiteral("Kavrolin"));
-        QFile f(dir.filePath(QStringLiteral("Kavrolin/client-settings.json")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("{\"apiBaseUrl\":\"https://x/\"}");
-        f.close();
-        Assets::SetRoot(dir.path());
+        TestAssets dir { TestAssets::Empty {} };
+        QVERIFY(
+            dir.Write(QStringLiteral("Kavrolin/client-settings.json"), "{\"apiBaseUrl\":\"https://x/\"}"));
         QCOMPARE(Assets::Text(QStringLiteral("Kavrolin/client-settings")).value_or(QString()),
             QStringLiteral("{\"apiBaseUrl\":\"https://x/\"}"));
         QVERIFY(!Assets::Text(QStringLiteral("Kavrolin/nothing")));
         QVERIFY(!Assets::Texture(QStringLiteral("Classic/resource-9")));
         QVERIFY(!Assets::Exists(QStringLiteral("../Kavrolin/client-settings")));
-        QVERIFY(!Assets::Exists(dir.filePath(QStringLiteral("Kavrolin/client-settings"))));
+        QVERIFY(!Assets::Exists(dir.FilePath(QStringLiteral("Kavrolin/client-settings"))));
 
-        qputenv("KV_ASSETS_DIR", dir.path().toUtf8());
+        qputenv("KV_ASSETS_DIR", dir.Path().toUtf8());
         Assets::SetRoot({});
-        QCOMPARE(Assets::Root(), dir.path());
+        QCOMPARE(Assets::Root(), dir.Path());
         qunsetenv("KV_ASSETS_DIR");
         // The shipped theme is found without any setting.
         QVERIFY(Assets::Exists(QStringLiteral("Kavrolin/Theme")));
@@ -393,11 +389,8 @@ private slots:
 
     void loaderBuildsProjectWidgets()
     {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath(QStringLiteral("Kavrolin"));
-        QFile f(dir.filePath(QStringLiteral("Kavrolin/TestView.ui")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+        TestAssets dir { TestAssets::Empty {} };
+        QVERIFY(dir.Write(QStringLiteral("Kavrolin/TestView.ui"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0">
  <class>TestView</class>
  <widget class="Box" name="TestView">
@@ -417,9 +410,7 @@ private slots:
   <customwidget><class>Image</class><extends>QWidget</extends><header>Image.h</header></customwidget>
  </customwidgets>
 </ui>
-)");
-        f.close();
-        Assets::SetRoot(dir.path());
+)"));
         std::unique_ptr<QWidget> view(Loader::Load(QStringLiteral("Kavrolin/TestView")));
         QCOMPARE(view->objectName(), QStringLiteral("TestView"));
         QVERIFY(Classes::Has(view.get(), QStringLiteral("enter")));
