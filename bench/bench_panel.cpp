@@ -5,6 +5,7 @@
 // same hundred texts decoded by QJsonDocument as bare QLabels in a column, all painted into the
 // same frame. The training panel's 100 cards (count slider, exchange link, costs, facts) are
 // measured the same way against the same texts as bare labels, sliders and buttons.
+#include "BenchApp.h"
 #include "BenchRatio.h"
 #include "JsonTextCodec.h"
 #include "MessageRecords.h"
@@ -256,10 +257,7 @@ BENCHMARK(TrainFloor)->Name("TrainPanel100Whole/Floor")->Unit(benchmark::kMillis
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    kvbench::App app(argc, argv);
     kvbench::RatioReporter reporter;
     kvbench::RunRepeated(argc, argv, reporter, 7);
     reporter.PrintRatios({ { "WorkPanel100", 0 }, { "TrainPanel100", 0 }, { "WorkPanel100Whole", 0 },

@@ -2,6 +2,7 @@
 // scale, every recorded length set again, the layout redone) against the same resizes with the
 // scale held (the layout alone). Then the CPU share of the animated login view at 1080x1920 over
 // a few seconds of real time: at most 10 % of one core.
+#include "BenchApp.h"
 #include "BenchRatio.h"
 #include "shell/EntryStage.h"
 #include "ui/Element.h"
@@ -105,10 +106,7 @@ BENCHMARK(RescaleFloor)->Name("RescaleLogin/Floor")->Unit(benchmark::kMillisecon
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    kvbench::App app(argc, argv);
     kvbench::RatioReporter reporter;
     kvbench::RunRepeated(argc, argv, reporter, 5);
     reporter.PrintRatios({ { "RescaleLogin", 0 } });

@@ -4,6 +4,7 @@
 // "--rest" measures instead the CPU share of the village view at rest (the centre shown,
 // nothing animating) over a few seconds at 1080x1920; "--rest-fields" the same with the fields
 // shown and their clouds drifting.
+#include "BenchApp.h"
 #include "BenchRatio.h"
 #include "scene/StageCanvas.h"
 #include "ui/Element.h"
@@ -24,45 +25,76 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace {
 
-struct CentreScene {
+// A stage on its canvas in a window.
+template <class S> struct Scene {
     std::unique_ptr<QWidget> root;
     StageCanvas *canvas = nullptr;
-    std::unique_ptr<CentreStage> stage;
+    std::unique_ptr<S> stage;
 };
 
-// The centre with every site built (the wall and the rally point too), framed into the free
+// The stage loaded onto a canvas of root (resized to size), filled, then framed into the free
 // rectangle of the village view.
-void Build(CentreScene &s, QSize size, bool highlight)
+template <class S, class Fill> Scene<S> Make(std::unique_ptr<QWidget> root, QSize size, Fill fill)
 {
-    s.root = std::make_unique<QWidget>();
+    Scene<S> s;
+    s.root = std::move(root);
     s.root->resize(size);
     s.canvas = new StageCanvas(s.root.get());
-    s.stage = CentreStage::Load();
+    s.stage = S::Load();
     s.canvas->AddStage(s.stage.get());
-    s.stage->Tribe(2);
-    for (int slot = CentreStage::FirstSlot; slot <= CentreStage::WallSlot; ++slot) {
-        const int item = slot == CentreStage::RallySlot ? 16
-            : slot == CentreStage::WallSlot             ? 31
-                                                        : 5 + slot % 36;
-        s.stage->Show(slot, item, 1 + slot % 9, 0);
-    }
+    fill(*s.stage);
     s.stage->Frame(double(size.width()) / size.height(), { 0, 0.06, 1, 0.74 });
-    if (highlight)
-        s.stage->Highlight(26);
+    return s;
 }
 
-CentreScene &Centre(QSize size)
+// One scene per window width, made on first use (framed, then touched by then).
+template <class S, class Fill, class Then> Scene<S> &Cached(QSize size, Fill fill, Then then)
 {
-    static std::map<int, CentreScene> scenes;
-    CentreScene &s = scenes[size.width()];
-    if (!s.root)
-        Build(s, size, true);
+    static std::map<int, Scene<S>> scenes;
+    Scene<S> &s = scenes[size.width()];
+    if (!s.root) {
+        s = Make<S>(std::make_unique<QWidget>(), size, fill);
+        then(*s.stage);
+    }
     return s;
+}
+
+// The centre with every site built; with sites, of tribe 2 and the wall and the rally point as
+// themselves.
+void FillCentre(CentreStage &stage, bool sites)
+{
+    if (sites)
+        stage.Tribe(2);
+    for (int slot = CentreStage::FirstSlot; slot <= CentreStage::WallSlot; ++slot) {
+        const int item = sites && slot == CentreStage::RallySlot ? 16
+            : sites && slot == CentreStage::WallSlot             ? 31
+                                                                 : 5 + slot % 36;
+        stage.Show(slot, item, 1 + slot % 9, 0);
+    }
+}
+
+// The eighteen fields of every kind at levels across the three tiers, the clouds drifting.
+void FillFields(VillageStage &stage)
+{
+    stage.Lay(1);
+    for (int i = 0; i < 18; ++i) {
+        stage.Show(i, (i * 7) % 14);
+        stage.Kind(i, 1 + i % 4);
+    }
+}
+
+// The centre with the wall and the rally point too, one site's highlight pulsing.
+Scene<CentreStage> &Centre(QSize size)
+{
+    return Cached<CentreStage>(
+        size, [](CentreStage &stage) { FillCentre(stage, true); },
+        [](CentreStage &stage) { stage.Highlight(26); });
 }
 
 // One frame of a stage: its per-frame step, then its paint into a cleared frame.
@@ -83,7 +115,7 @@ void Frames(benchmark::State &state, SceneStage &stage, StageCanvas &canvas, QSi
 
 template <int W, int H> void CentreProject(benchmark::State &state)
 {
-    CentreScene &scene = Centre(QSize(W, H));
+    Scene<CentreStage> &scene = Centre(QSize(W, H));
     if (scene.stage->SlotCount() != 22)
         state.SkipWithError("the centre scene did not load (Classic/stages/centre)");
     else
@@ -99,43 +131,15 @@ template <int W, int H> void FrameFloor(benchmark::State &state)
     }
 }
 
-struct FieldsScene {
-    std::unique_ptr<QWidget> root;
-    StageCanvas *canvas = nullptr;
-    std::unique_ptr<VillageStage> stage;
-};
-
-// The eighteen fields of every kind at levels across the three tiers, the clouds drifting and
-// one field's highlight pulsing, framed into the free rectangle of the village view.
-void Build(FieldsScene &s, QSize size, bool highlight)
+// The fields, one field's highlight pulsing.
+Scene<VillageStage> &Fields(QSize size)
 {
-    s.root = std::make_unique<QWidget>();
-    s.root->resize(size);
-    s.canvas = new StageCanvas(s.root.get());
-    s.stage = VillageStage::Load();
-    s.canvas->AddStage(s.stage.get());
-    s.stage->Lay(1);
-    for (int i = 0; i < 18; ++i) {
-        s.stage->Show(i, (i * 7) % 14);
-        s.stage->Kind(i, 1 + i % 4);
-    }
-    s.stage->Frame(double(size.width()) / size.height(), { 0, 0.06, 1, 0.74 });
-    if (highlight)
-        s.stage->HighlightIndex(4);
-}
-
-FieldsScene &Fields(QSize size)
-{
-    static std::map<int, FieldsScene> scenes;
-    FieldsScene &s = scenes[size.width()];
-    if (!s.root)
-        Build(s, size, true);
-    return s;
+    return Cached<VillageStage>(size, FillFields, [](VillageStage &stage) { stage.HighlightIndex(4); });
 }
 
 template <int W, int H> void FieldsProject(benchmark::State &state)
 {
-    FieldsScene &scene = Fields(QSize(W, H));
+    Scene<VillageStage> &scene = Fields(QSize(W, H));
     if (scene.stage->SlotCount() != 18 || !scene.stage->clouds)
         state.SkipWithError("the fields scene did not load (Classic/stages/fields)");
     else
@@ -220,37 +224,47 @@ double CpuSeconds()
         + double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
 }
 
-// The village view at rest: the root with the canvas and the centre shown beneath the view.
-int AtRest(double seconds)
+// The CPU share of a stage beneath the village view at rest at 1080x1920, over seconds after
+// the first paints settle.
+struct Rest {
+    double share = 0;
+    double seconds = 0;
+    int repaints = 0;
+};
+template <class S> Rest AtRest(Scene<S> &scene, double seconds, const std::function<void()> &settled)
 {
-    RootWindow root;
-    root.resize(1080, 1920);
-    StageCanvas *canvas = new StageCanvas(&root);
-    auto stage = CentreStage::Load();
-    canvas->AddStage(stage.get());
-    for (int slot = CentreStage::FirstSlot; slot <= CentreStage::WallSlot; ++slot)
-        stage->Show(slot, 5 + slot % 36, 1 + slot % 9, 0);
-    stage->Frame(1080.0 / 1920, { 0, 0.06, 1, 0.74 });
     if (QWidget *view = Loader::Load(QStringLiteral("Kavrolin/VillageView")))
-        Element::Add(&root, view);
-    root.show();
-    // Settle: the first paints.
+        Element::Add(scene.root.get(), view);
+    scene.root->show();
     const auto run = [](int ms) {
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
     };
     run(500);
-    const int paints = canvas->Paints();
+    settled();
+    const int paints = scene.canvas->Paints();
     const double cpu0 = CpuSeconds();
     QElapsedTimer wall;
     wall.start();
     run(int(seconds * 1000));
-    const double share = (CpuSeconds() - cpu0) / (wall.elapsed() / 1000.0) * 100;
-    const bool ok = share < 2.0;
+    Rest out;
+    out.seconds = wall.elapsed() / 1000.0;
+    out.share = (CpuSeconds() - cpu0) / out.seconds * 100;
+    out.repaints = scene.canvas->Paints() - paints;
+    return out;
+}
+
+// The village view at rest: the root with the canvas and the centre shown beneath the view.
+int CentreAtRest(double seconds)
+{
+    auto scene = Make<CentreStage>(
+        std::make_unique<RootWindow>(), { 1080, 1920 }, [](CentreStage &stage) { FillCentre(stage, false); });
+    const Rest rest = AtRest(scene, seconds, [] {});
+    const bool ok = rest.share < 2.0;
     std::printf("CentreStageAtRest %.2f %% of one core over %.1f s at 1080x1920, %d repaints (target: under "
                 "2 %%) %s\n",
-        share, wall.elapsed() / 1000.0, canvas->Paints() - paints, ok ? "ok" : "MISSED");
+        rest.share, rest.seconds, rest.repaints, ok ? "ok" : "MISSED");
     return ok ? 0 : 1;
 }
 
@@ -258,41 +272,19 @@ int AtRest(double seconds)
 // canvas's own frame clock.
 int FieldsAtRest(double seconds)
 {
-    RootWindow root;
-    root.resize(1080, 1920);
-    StageCanvas *canvas = new StageCanvas(&root);
-    auto stage = VillageStage::Load();
-    canvas->AddStage(stage.get());
-    stage->Lay(1);
-    for (int i = 0; i < 18; ++i) {
-        stage->Show(i, (i * 7) % 14);
-        stage->Kind(i, 1 + i % 4);
-    }
-    stage->Frame(1080.0 / 1920, { 0, 0.06, 1, 0.74 });
-    if (QWidget *view = Loader::Load(QStringLiteral("Kavrolin/VillageView")))
-        Element::Add(&root, view);
-    root.show();
-    const auto run = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
-    run(500);
-    const bool drifting = canvas->FrameClockRunning();
-    const int paints = canvas->Paints();
-    const Vec2 from = stage->Drifted();
-    const double cpu0 = CpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    run(int(seconds * 1000));
-    const double share = (CpuSeconds() - cpu0) / (wall.elapsed() / 1000.0) * 100;
-    const bool moved = !(stage->Drifted() == from);
-    const bool ok = share < 10.0 && drifting && moved;
+    auto scene = Make<VillageStage>(std::make_unique<RootWindow>(), { 1080, 1920 }, FillFields);
+    bool drifting = false;
+    Vec2 from;
+    const Rest rest = AtRest(scene, seconds, [&] {
+        drifting = scene.canvas->FrameClockRunning();
+        from = scene.stage->Drifted();
+    });
+    const bool moved = !(scene.stage->Drifted() == from);
+    const bool ok = rest.share < 10.0 && drifting && moved;
     std::printf(
         "FieldsStageAtRest %.2f %% of one core over %.1f s at 1080x1920, %d repaints, clouds %s (target: "
         "under 10 %%) %s\n",
-        share, wall.elapsed() / 1000.0, canvas->Paints() - paints, moved ? "drifting" : "STILL",
-        ok ? "ok" : "MISSED");
+        rest.share, rest.seconds, rest.repaints, moved ? "drifting" : "STILL", ok ? "ok" : "MISSED");
     return ok ? 0 : 1;
 }
 
@@ -313,13 +305,10 @@ BENCHMARK(FrameFloor<1080, 1920>)->Name("MapStageFramePhone/Floor")->Unit(benchm
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    kvbench::App app(argc, argv);
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--rest") == 0)
-            return AtRest(4.0);
+            return CentreAtRest(4.0);
         else if (std::strcmp(argv[i], "--rest-fields") == 0)
             return FieldsAtRest(4.0);
     std::vector<char *> args(argv, argv + argc);

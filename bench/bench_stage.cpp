@@ -1,6 +1,7 @@
 // One frame of the entry backdrop (an animation step and its paint) against its 2 ms budget,
 // at the client window's size (420x860, what this build paints); the same frame at a phone's
 // 1080x1920 pixels is reported. The floor is clearing the same frame.
+#include "BenchApp.h"
 #include "BenchRatio.h"
 #include "shell/EntryStage.h"
 #include "ui/Box.h"
@@ -77,10 +78,7 @@ BENCHMARK(FrameFloor<1080, 1920>)->Name("EntryStageFramePhone/Floor")->Unit(benc
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setLayoutDirection(Qt::RightToLeft);
+    kvbench::App app(argc, argv);
     kvbench::RatioReporter reporter;
     kvbench::RunRepeated(argc, argv, reporter, 7);
     reporter.PrintRatios({ { "EntryStageFrame", 0 }, { "EntryStageFramePhone", 0 } });

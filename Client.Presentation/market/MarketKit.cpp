@@ -76,4 +76,56 @@ QList<CostState> Chips(const QList<qint64> &amounts, const std::function<bool(in
     return cost;
 }
 
+std::optional<qint64> Coordinates::X() const
+{
+    return x ? UiKit::Number(x->Value()) : std::nullopt;
+}
+
+std::optional<qint64> Coordinates::Y() const
+{
+    return y ? UiKit::Number(y->Value()) : std::nullopt;
+}
+
+Coordinates CoordinateFields(QWidget *parent, const QString &prefix, const QString &x, const QString &y)
+{
+    auto *row = Box::Row();
+    Classes::Set(row, QStringLiteral("war-coords"));
+    row->setLayoutDirection(Qt::LeftToRight);
+    Coordinates out { UiKit::Input(prefix + QStringLiteral("-x"), QStringLiteral("X"), x),
+        UiKit::Input(prefix + QStringLiteral("-y"), QStringLiteral("Y"), y) };
+    Grow::Set(out.x, 1);
+    Grow::Set(out.y, 1);
+    Element::Add(row, out.x);
+    Element::Add(row, out.y);
+    Element::Add(parent, row);
+    return out;
+}
+
+std::optional<QString> TargetFields::Name() const
+{
+    const QString typed = name ? name->Value().trimmed() : QString();
+    return typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
+}
+
+TargetFields Target(QWidget *card, const QString &prefix, const std::optional<std::pair<qint64, qint64>> &at)
+{
+    TargetFields out;
+    out.at = CoordinateFields(card, prefix, at ? QString::number(at->first) : QString(),
+        at ? QString::number(at->second) : QString());
+    out.name = UiKit::Input(prefix + QStringLiteral("-name"), QStringLiteral("أو اسم القرية"), QString());
+    Element::Add(card, out.name);
+    return out;
+}
+
+void VillageOrder(
+    IScreenHost *host, QAbstractButton *button, VillageCall call, QString done, std::optional<QString> then)
+{
+    host->Run([host, pressed = QPointer<QAbstractButton>(button), call = std::move(call),
+                  done = std::move(done), then = std::move(then)]() -> QCoro::Task<void> {
+        IScreenHost::Order send
+            = [call, api = host->Api(), v = host->VillageId(), ct = host->Ct()] { return call(api, v, ct); };
+        co_await host->WarOrderAsync(pressed, send, done, then);
+    });
+}
+
 } // namespace marketkit

@@ -12,8 +12,13 @@
 #include <QCoro/QCoroTask>
 
 #include <functional>
+#include <optional>
+#include <stop_token>
+#include <utility>
 
+class ApiClient;
 class Button;
+class QAbstractButton;
 class Dropdown;
 class QWidget;
 class TextField;
@@ -40,10 +45,42 @@ QList<qint64> Amounts(const QList<QPointer<TextField>> &fields, bool floorAtZero
 // Cost chips of four amounts by position (resource id = position + 1).
 QList<CostState> Chips(const QList<qint64> &amounts, const std::function<bool(int)> &enough);
 
+// X and Y side by side ("war-coords", left to right), named PREFIX-x and PREFIX-y.
+struct Coordinates {
+    QPointer<TextField> x, y;
+    // What is typed in each when it reads as a number.
+    std::optional<qint64> X() const;
+    std::optional<qint64> Y() const;
+};
+// The coordinate row appended to parent, its fields holding the given texts.
+Coordinates CoordinateFields(QWidget *parent, const QString &prefix, const QString &x, const QString &y);
+
+// The target of a send: the coordinate row and, below it, a village name (PREFIX-name).
+struct TargetFields {
+    Coordinates at;
+    QPointer<TextField> name;
+    // Fills a request's X, Y and Name from what is typed (a blank name gives none).
+    template <class R> void Read(R &request) const
+    {
+        request.X = at.X();
+        request.Y = at.Y();
+        request.Name = Name();
+    }
+    std::optional<QString> Name() const;
+};
+// The target fields appended to card, the coordinates filled from at when given.
+TargetFields Target(QWidget *card, const QString &prefix, const std::optional<std::pair<qint64, qint64>> &at);
+
 // An order's reply as the order routine takes it.
 template <class T> QCoro::Task<ApiOutcome> Outcome(QCoro::Task<ApiResult<T>> task)
 {
     co_return co_await std::move(task);
 }
+
+// An order of the open village: given the client, the village and the stop token when it runs.
+using VillageCall = std::function<QCoro::Task<ApiOutcome>(ApiClient *, qint64, std::stop_token)>;
+// Runs it through the host's order routine (the button busy meanwhile, done toasted, then opened).
+void VillageOrder(IScreenHost *host, QAbstractButton *button, VillageCall call, QString done,
+    std::optional<QString> then = std::nullopt);
 
 } // namespace marketkit

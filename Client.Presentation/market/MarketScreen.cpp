@@ -167,22 +167,7 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
     Element::Add(list, send);
 
     QWidget *target = UiKit::Card(QStringLiteral("market-target"), QStringLiteral("الهدف"));
-    const auto to = std::exchange(_marketTo, std::nullopt);
-    auto *coords = Box::Row();
-    Classes::Set(coords, QStringLiteral("war-coords"));
-    coords->setLayoutDirection(Qt::LeftToRight);
-    QPointer<TextField> x = UiKit::Input(
-        QStringLiteral("market-x"), QStringLiteral("X"), to ? QString::number(to->first) : QString());
-    QPointer<TextField> y = UiKit::Input(
-        QStringLiteral("market-y"), QStringLiteral("Y"), to ? QString::number(to->second) : QString());
-    Grow::Set(x, 1);
-    Grow::Set(y, 1);
-    Element::Add(coords, x);
-    Element::Add(coords, y);
-    Element::Add(target, coords);
-    QPointer<TextField> name
-        = UiKit::Input(QStringLiteral("market-name"), QStringLiteral("أو اسم القرية"), QString());
-    Element::Add(target, name);
+    const TargetFields to = Target(target, QStringLiteral("market"), std::exchange(_marketTo, std::nullopt));
     QStringList repeats;
     if (market.GoldClub)
         repeats = { QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("3x") };
@@ -196,15 +181,9 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
     Element::Add(list, target);
 
     auto *preview = PrimaryButton(QStringLiteral("market-preview"), QStringLiteral("متابعة"));
-    QObject::connect(preview, &QPushButton::clicked, preview, [this, preview, amounts, x, y, name, repeat] {
+    QObject::connect(preview, &QPushButton::clicked, preview, [this, preview, amounts, to, repeat] {
         ResourceSendRequest request;
-        if (x)
-            request.X = UiKit::Number(x->Value());
-        if (y)
-            request.Y = UiKit::Number(y->Value());
-        const QString typed = name ? name->Value().trimmed() : QString();
-        if (!typed.isEmpty())
-            request.Name = typed;
+        to.Read(request);
         request.Resources = Amounts(amounts, false);
         request.Repeat = repeat ? qMax(1, repeat->Index() + 1) : 1;
         QPointer<QAbstractButton> b = preview;

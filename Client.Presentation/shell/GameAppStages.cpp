@@ -30,6 +30,7 @@ void GameApp::MakeStages()
         _stages->canvas->AddStage(village);
         _stages->canvas->AddStage(centre);
         _stages->canvas->AddStage(map);
+        _stages->canvas->lower(); // beneath the view that is already there
         _stages->canvas->show();
     }
     StagesOff();

@@ -137,7 +137,6 @@ void GameApp::Enable()
     const IPlatformFacts &facts = Platform::Facts();
     _unsafeBuild = !(facts.IsEditor() || facts.IsDebugBuild() || ServerAddress::IsAllowed(_apiBaseUrl));
 
-    MakeStages();
     ShowLogin();
     Splash();
     // A provider's return link is handed over a turn later, so its dialog is not wiped
@@ -538,6 +537,7 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
     _inGame = true;
     QPointer<GameApp> self(this);
     _screen.reset();
+    MakeStages(); // on first use: the login view needs none of them
     auto *screen = new VillageScreen(
         _api.get(), _root, village, centre, map, ShowFn(), &GameApp::Run,
         [self] {

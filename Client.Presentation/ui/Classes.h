@@ -6,8 +6,9 @@
 class QWidget;
 
 // Style classes: space-separated words in the dynamic property "class", matched by the
-// theme with attribute selectors such as [class~="open"]. Every change re-polishes the
-// widget and its descendants, so that selectors through an ancestor's class follow.
+// theme with attribute selectors such as [class~="open"]. A change re-polishes the widget;
+// its descendants too when a style sheet above it names the class on an ancestor
+// ("[class~="x"] QLabel").
 class Classes {
 public:
     static constexpr const char *Property = "class";
@@ -22,7 +23,10 @@ public:
     static void Set(QWidget *w, const QString &classes);
     // Re-applies the style sheet to the widget and everything below it.
     static void Repolish(QWidget *w);
+    // The classes a sheet's selectors name on an ancestor of the element they style.
+    static QStringList AncestorClasses(const QString &sheet);
 
 private:
-    static void Store(QWidget *w, const QStringList &list);
+    static void Store(QWidget *w, const QStringList &list, const QStringList &changed);
+    static void RepolishSelf(QWidget *w);
 };

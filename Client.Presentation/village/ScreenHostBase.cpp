@@ -322,27 +322,16 @@ QWidget *ScreenHostBase::Running(const QString &text, qint64 seconds, QAbstractB
 QCoro::Task<void> ScreenHostBase::WarOrderAsync(
     QAbstractButton *button, Order send, QString done, std::optional<QString> then)
 {
-    const QString panel = _workPanel;
-    const qint64 slot = _workSlot;
-    if (button)
-        button->setEnabled(false);
-    const Guard alive { this };
-    const ApiOutcome result = co_await send();
-    if (!alive || !StillOpen(panel, slot))
-        co_return; // the sheet moved on: the outcome is dropped, the button stays disabled
-    Toast(result.Ok() ? done : VillageTables::WarReason(result));
-    if (result.Ok() && then) {
-        OpenWar(*then);
-    } else {
-        co_await LoadWorkAsync(panel, slot);
-        if (!alive)
-            co_return;
-    }
-    if (result.Ok())
-        co_await ReadVillageAsync();
+    co_await OrderAsync(button, std::move(send), std::move(done), std::move(then), &VillageTables::WarReason);
 }
 
 QCoro::Task<void> ScreenHostBase::WorkOrderAsync(QAbstractButton *button, Order send, QString done)
+{
+    co_await OrderAsync(button, std::move(send), std::move(done), std::nullopt, &VillageTables::WorkReason);
+}
+
+QCoro::Task<void> ScreenHostBase::OrderAsync(QAbstractButton *button, Order send, QString done,
+    std::optional<QString> then, QString (*reason)(const ApiOutcome &))
 {
     const QString panel = _workPanel;
     const qint64 slot = _workSlot;
@@ -351,11 +340,15 @@ QCoro::Task<void> ScreenHostBase::WorkOrderAsync(QAbstractButton *button, Order 
     const Guard alive { this };
     const ApiOutcome result = co_await send();
     if (!alive || !StillOpen(panel, slot))
-        co_return;
-    Toast(result.Ok() ? done : VillageTables::WorkReason(result));
-    co_await LoadWorkAsync(panel, slot);
-    if (!alive)
-        co_return;
+        co_return; // the sheet moved on: the outcome is dropped, the button stays disabled
+    Toast(result.Ok() ? done : reason(result));
+    if (result.Ok() && then) {
+        OpenWar(*then);
+    } else {
+        co_await LoadWorkAsync(panel, slot);
+        if (!alive)
+            co_return;
+    }
     if (result.Ok())
         co_await ReadVillageAsync();
 }

@@ -105,6 +105,11 @@ public:
     static constexpr double CountdownReloadGap = 5;
 
 private:
+    // One order: the button busy meanwhile, the outcome toasted (a failure worded by reason);
+    // then the war panel `then` opens after a success, or else the panel is read again; a
+    // success reads the village too.
+    QCoro::Task<void> OrderAsync(QAbstractButton *button, Order send, QString done,
+        std::optional<QString> then, QString (*reason)(const ApiOutcome &));
     double _countdownReloadAt = -1e18;
     // The sheet is shown as the panel at the slot, titled title, with subtitle and freshly emptied.
     void SwitchWork(const QString &panel, qint64 slot, const QString &title, const QString &subtitle);

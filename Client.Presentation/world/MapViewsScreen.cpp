@@ -184,14 +184,12 @@ void MapViewsScreen::DrawCell(const CellCardResponse &cell)
             QStringLiteral("cell-farm-save"), QStringLiteral("حفظ"), QStringLiteral("line-action"));
         QObject::connect(save, &QAbstractButton::clicked, this, [this, save, count] {
             const qint64 n = count ? UiKit::Number(count->Value()).value_or(0) : 0;
-            _host->Run([host = _host, save, n]() -> QCoro::Task<void> {
-                co_await host->WarOrderAsync(
-                    save,
-                    [api = host->Api(), n, ct = host->Ct()]() -> QCoro::Task<ApiOutcome> {
-                        co_return co_await api->SetFarmTroopsAsync(n, ct);
-                    },
-                    QStringLiteral("حُفظ عدد القوات."), std::nullopt);
-            });
+            VillageOrder(
+                _host, save,
+                [n](ApiClient *api, qint64, std::stop_token ct) {
+                    return Outcome(api->SetFarmTroopsAsync(n, ct));
+                },
+                QStringLiteral("حُفظ عدد القوات."));
         });
         Element::Add(options, save);
     }
@@ -213,18 +211,8 @@ void MapViewsScreen::DrawCrops()
 
     const VillageOverviewResponse *village = _host->Village();
     QWidget *form = UiKit::Card(QStringLiteral("crop-form"), QStringLiteral("موقع البداية"));
-    auto *coords = Box::Row();
-    Classes::Set(coords, QStringLiteral("war-coords"));
-    coords->setLayoutDirection(Qt::LeftToRight);
-    QPointer<TextField> x = UiKit::Input(
-        QStringLiteral("crop-x"), QStringLiteral("X"), QString::number(village ? village->X : 0));
-    QPointer<TextField> y = UiKit::Input(
-        QStringLiteral("crop-y"), QStringLiteral("Y"), QString::number(village ? village->Y : 0));
-    Grow::Set(x, 1);
-    Grow::Set(y, 1);
-    Element::Add(coords, x);
-    Element::Add(coords, y);
-    Element::Add(form, coords);
+    const Coordinates at = CoordinateFields(form, QStringLiteral("crop"),
+        QString::number(village ? village->X : 0), QString::number(village ? village->Y : 0));
 
     struct Types {
         qint32 type = 15;
@@ -260,10 +248,10 @@ void MapViewsScreen::DrawCrops()
     auto *results = Box::Column();
     results->setObjectName(QStringLiteral("crop-results"));
     QPointer<QWidget> box = results;
-    QObject::connect(search, &QAbstractButton::clicked, this, [this, search, box, x, y, types, free] {
+    QObject::connect(search, &QAbstractButton::clicked, this, [this, search, box, at, types, free] {
         CropfinderRequest request;
-        request.X = x ? UiKit::Number(x->Value()).value_or(0) : 0;
-        request.Y = y ? UiKit::Number(y->Value()).value_or(0) : 0;
+        request.X = at.X().value_or(0);
+        request.Y = at.Y().value_or(0);
         request.Type = types->type;
         request.OnlyFree = free && free->On();
         QPointer<QAbstractButton> b = search;

@@ -47,15 +47,12 @@ void WarScreen::DrawFarms(const FarmListResponse &farms)
             = ClassButton(QStringLiteral("farm-delete-") + id, QStringLiteral("حذف"), QStringLiteral("link"));
         const qint64 farmId = farm.Id;
         QObject::connect(drop, &QAbstractButton::clicked, this, [this, drop, farmId] {
-            _host->Run([host = _host, drop, farmId]() -> QCoro::Task<void> {
-                co_await host->WarOrderAsync(
-                    drop,
-                    [api = host->Api(), v = host->VillageId(), farmId,
-                        ct = host->Ct()]() -> QCoro::Task<ApiOutcome> {
-                        co_return co_await api->DeleteFarmAsync(v, farmId, ct);
-                    },
-                    QStringLiteral("حُذفت المزرعة."), std::nullopt);
-            });
+            VillageOrder(
+                _host, drop,
+                [farmId](ApiClient *api, qint64 v, std::stop_token ct) {
+                    return Outcome(api->DeleteFarmAsync(v, farmId, ct));
+                },
+                QStringLiteral("حُذفت المزرعة."));
         });
         Element::Add(head, drop);
         Element::Add(card,
@@ -106,29 +103,18 @@ void WarScreen::DrawFarms(const FarmListResponse &farms)
                 });
                 return;
             }
-            _host->Run([host = _host, wipe]() -> QCoro::Task<void> {
-                co_await host->WarOrderAsync(
-                    wipe,
-                    [api = host->Api(), v = host->VillageId(), ct = host->Ct()]() -> QCoro::Task<ApiOutcome> {
-                        co_return co_await api->DeleteFarmsAsync(v, ct);
-                    },
-                    QStringLiteral("حُذفت المزارع كلّها."), std::nullopt);
-            });
+            VillageOrder(
+                _host, wipe,
+                [](ApiClient *api, qint64 v, std::stop_token ct) {
+                    return Outcome(api->DeleteFarmsAsync(v, ct));
+                },
+                QStringLiteral("حُذفت المزارع كلّها."));
         });
         Element::Add(list, wipe);
     }
 
     QWidget *add = UiKit::Card(QStringLiteral("farm-add-form"), QStringLiteral("اضافة مزرعه"));
-    auto *coords = Box::Row();
-    Classes::Set(coords, QStringLiteral("war-coords"));
-    coords->setLayoutDirection(Qt::LeftToRight);
-    QPointer<TextField> x = UiKit::Input(QStringLiteral("farm-x"), QStringLiteral("X"), QString());
-    QPointer<TextField> y = UiKit::Input(QStringLiteral("farm-y"), QStringLiteral("Y"), QString());
-    Grow::Set(x, 1);
-    Grow::Set(y, 1);
-    Element::Add(coords, x);
-    Element::Add(coords, y);
-    Element::Add(add, coords);
+    const Coordinates at = CoordinateFields(add, QStringLiteral("farm"), QString(), QString());
     QStringList kindNames;
     for (const auto &k : farms.Kinds)
         kindNames << k.Name;
@@ -139,22 +125,21 @@ void WarScreen::DrawFarms(const FarmListResponse &farms)
     Element::Add(add, count);
     auto *go = PrimaryButton(QStringLiteral("farm-add"), QStringLiteral("اضافة"));
     const QList<UnitCountState> kinds = farms.Kinds;
-    QObject::connect(go, &QAbstractButton::clicked, this, [this, go, x, y, kind, count, kinds] {
+    QObject::connect(go, &QAbstractButton::clicked, this, [this, go, at, kind, count, kinds] {
         FarmRequest request;
-        request.X = x ? UiKit::Number(x->Value()).value_or(0) : 0;
-        request.Y = y ? UiKit::Number(y->Value()).value_or(0) : 0;
+        request.X = at.X().value_or(0);
+        request.Y = at.Y().value_or(0);
         if (!kinds.isEmpty()) {
             const qsizetype index = std::clamp<qsizetype>(kind ? kind->Index() : 0, 0, kinds.size() - 1);
             request.TroopId = kinds[index].TroopId;
         }
         request.Count = count ? UiKit::Number(count->Value()).value_or(0) : 0;
-        _host->Run([host = _host, go, request]() -> QCoro::Task<void> {
-            co_await host->WarOrderAsync(
-                go,
-                [api = host->Api(), v = host->VillageId(), request, ct = host->Ct()]()
-                    -> QCoro::Task<ApiOutcome> { co_return co_await api->AddFarmAsync(v, request, ct); },
-                QStringLiteral("أُضيفت المزرعة."), std::nullopt);
-        });
+        VillageOrder(
+            _host, go,
+            [request](ApiClient *api, qint64 v, std::stop_token ct) {
+                return Outcome(api->AddFarmAsync(v, request, ct));
+            },
+            QStringLiteral("أُضيفت المزرعة."));
     });
     Element::Add(add, go);
     Element::Add(list, add);

@@ -148,15 +148,12 @@ QWidget *WarScreen::MovementCard(const WarMovementState &movement, bool coming)
             QStringLiteral("إلغاء"), QStringLiteral("danger-button option-build"));
         const qint64 task = movement.TaskId;
         QObject::connect(cancel, &QAbstractButton::clicked, this, [this, cancel, task] {
-            _host->Run([host = _host, cancel, task]() -> QCoro::Task<void> {
-                co_await host->WarOrderAsync(
-                    cancel,
-                    [api = host->Api(), v = host->VillageId(), task,
-                        ct = host->Ct()]() -> QCoro::Task<ApiOutcome> {
-                        co_return co_await api->CancelMovementAsync(v, task, ct);
-                    },
-                    QStringLiteral("عادت القوات أدراجها."), std::nullopt);
-            });
+            VillageOrder(
+                _host, cancel,
+                [task](ApiClient *api, qint64 v, std::stop_token ct) {
+                    return Outcome(api->CancelMovementAsync(v, task, ct));
+                },
+                QStringLiteral("عادت القوات أدراجها."));
         });
         Element::Add(head, cancel);
     }
@@ -245,13 +242,12 @@ void WarScreen::DrawBack(const BackFormResponse &form)
         request.Hero = hero && hero->On();
         for (const auto &[id, slider] : counts)
             request.Troops.append(TroopPick { id, slider ? qint64(slider->value()) : 0 });
-        _host->Run([host = _host, go, request]() -> QCoro::Task<void> {
-            co_await host->WarOrderAsync(
-                go,
-                [api = host->Api(), v = host->VillageId(), request, ct = host->Ct()]()
-                    -> QCoro::Task<ApiOutcome> { co_return co_await api->SendBackAsync(v, request, ct); },
-                QStringLiteral("عادت القوات إلى قواعدها."), QStringLiteral("rally"));
-        });
+        VillageOrder(
+            _host, go,
+            [request](ApiClient *api, qint64 v, std::stop_token ct) {
+                return Outcome(api->SendBackAsync(v, request, ct));
+            },
+            QStringLiteral("عادت القوات إلى قواعدها."), QStringLiteral("rally"));
     });
     Element::Add(card, go);
     Element::Add(Find(QStringLiteral("work-list")), card);

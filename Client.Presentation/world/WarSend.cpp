@@ -62,22 +62,7 @@ void WarScreen::DrawSend(const SendFormResponse &form)
     DrawWaves();
 
     QWidget *target = UiKit::Card(QStringLiteral("send-target"), QStringLiteral("الهدف"));
-    const auto to = _host->TakeSendTo();
-    auto *coords = Box::Row();
-    Classes::Set(coords, QStringLiteral("war-coords"));
-    coords->setLayoutDirection(Qt::LeftToRight);
-    QPointer<TextField> x = UiKit::Input(
-        QStringLiteral("send-x"), QStringLiteral("X"), to ? QString::number(to->first) : QString());
-    QPointer<TextField> y = UiKit::Input(
-        QStringLiteral("send-y"), QStringLiteral("Y"), to ? QString::number(to->second) : QString());
-    Grow::Set(x, 1);
-    Grow::Set(y, 1);
-    Element::Add(coords, x);
-    Element::Add(coords, y);
-    Element::Add(target, coords);
-    QPointer<TextField> name
-        = UiKit::Input(QStringLiteral("send-name"), QStringLiteral("أو اسم القرية"), QString());
-    Element::Add(target, name);
+    const TargetFields to = Target(target, QStringLiteral("send"), _host->TakeSendTo());
     Element::Add(list, target);
 
     auto tabs = std::make_shared<KindTabs>();
@@ -118,24 +103,17 @@ void WarScreen::DrawSend(const SendFormResponse &form)
     Element::Add(list, troops);
 
     auto *preview = PrimaryButton(QStringLiteral("send-preview"), QStringLiteral("متابعة"));
-    QObject::connect(
-        preview, &QAbstractButton::clicked, this, [this, preview, x, y, name, tabs, hero, counts] {
-            // The request as the form stands at the click.
-            SendRequest request;
-            if (x)
-                request.X = UiKit::Number(x->Value());
-            if (y)
-                request.Y = UiKit::Number(y->Value());
-            const QString typed = name ? name->Value().trimmed() : QString();
-            if (!typed.isEmpty())
-                request.Name = typed;
-            request.Kind = tabs->kind;
-            request.Hero = hero && hero->On();
-            for (const auto &[id, slider] : counts)
-                request.Troops.append(TroopPick { id, slider ? qint64(slider->value()) : 0 });
-            QPointer<QAbstractButton> b = preview;
-            _host->Run([this, b, request] { return PreviewAsync(b, request); });
-        });
+    QObject::connect(preview, &QAbstractButton::clicked, this, [this, preview, to, tabs, hero, counts] {
+        // The request as the form stands at the click.
+        SendRequest request;
+        to.Read(request);
+        request.Kind = tabs->kind;
+        request.Hero = hero && hero->On();
+        for (const auto &[id, slider] : counts)
+            request.Troops.append(TroopPick { id, slider ? qint64(slider->value()) : 0 });
+        QPointer<QAbstractButton> b = preview;
+        _host->Run([this, b, request] { return PreviewAsync(b, request); });
+    });
     Element::Add(list, preview);
 }
 
@@ -324,14 +302,12 @@ void WarScreen::DrawWaves()
             QStringLiteral("شراء بـ") + UiKit::N(_form->WaveBuilderGold) + QStringLiteral(" ذهب"),
             QStringLiteral("line-action"));
         QObject::connect(buy, &QAbstractButton::clicked, this, [this, buy] {
-            _host->Run([host = _host, buy]() -> QCoro::Task<void> {
-                co_await host->WarOrderAsync(
-                    buy,
-                    [api = host->Api(), v = host->VillageId(), ct = host->Ct()]() -> QCoro::Task<ApiOutcome> {
-                        co_return co_await api->BuyWaveBuilderAsync(v, ct);
-                    },
-                    QStringLiteral("اشتريت بنّاء الموجات لهذه القرية."), std::nullopt);
-            });
+            VillageOrder(
+                _host, buy,
+                [](ApiClient *api, qint64 v, std::stop_token ct) {
+                    return Outcome(api->BuyWaveBuilderAsync(v, ct));
+                },
+                QStringLiteral("اشتريت بنّاء الموجات لهذه القرية."));
         });
         Element::Add(offer, buy);
         Element::Add(box, offer);

@@ -1,15 +1,14 @@
-#include "FakeGameServer.h"
-#include "FakePlatform.h"
-#include "SampleWorld.h"
-#include "TestAssets.h"
-#include "TestAsync.h"
+#include "ClientRig.h"
 #include "scene/StageCanvas.h"
 #include "shell/GameApp.h"
 #include "shell/GameAudio.h"
+#include "ui/Element.h"
 #include "ui/RootWindow.h"
+#include "ui/TextField.h"
 #include "village/CentreStage.h"
 #include "world/MapStage.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 class TestGameAppStages : public QObject {
@@ -17,25 +16,18 @@ class TestGameAppStages : public QObject {
 private Q_SLOTS:
     void stagesLiveForTheRunBeneathEveryView()
     {
-        VirtualClock time;
-        FakePreferences prefs;
-        FakeTokenVault vault;
-        FakeAudioOutput audio;
-        FakePlatformFacts facts;
-        FakeGameServer server;
-        SampleWorld world { server };
-        server.Listen();
-        GameAudio::Reset();
-        GameApp::ResetAutoLogin();
-        TestAssets assets;
-        QVERIFY(assets.SetApiBaseUrl(server.BaseUrl()));
-        RootWindow root;
-        root.resize(420, 860);
-        root.show();
-        GameApp game(UiDocument { &root, nullptr });
-        game.Enable();
-
-        QVERIFY(game.centre && game.map);
+        ClientRig rig;
+        rig.Start();
+        GameApp &game = *rig.game;
+        RootWindow &root = *rig.root;
+        // Made on first use: the login view needs no stage.
+        QVERIFY(!game.Canvas() && !game.centre && !game.map);
+        QTRY_VERIFY(Element::Q(&root, QStringLiteral("name")));
+        rig.Type("name", QStringLiteral("demo"));
+        rig.Type("password", QStringLiteral("demo1234"));
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+        QTRY_VERIFY(game.InGame() && game.centre);
+        QVERIFY(game.map && game.village);
         QCOMPARE(game.centre->SlotCount(), 22);
         QCOMPARE(game.map->SlotCount(), 441);
         QVERIFY(!game.centre->Active() && !game.map->Active());
@@ -44,6 +36,7 @@ private Q_SLOTS:
         QCOMPARE(canvas->parentWidget(), &root);
         QCOMPARE(canvas->geometry(), root.rect());
         QVERIFY(!canvas->isHidden());
+        QCOMPARE(root.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).first(), canvas);
 
         // A stage shown in the game goes off with the login view; the canvas stays beneath it.
         game.centre->SetActive(true);

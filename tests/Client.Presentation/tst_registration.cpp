@@ -97,6 +97,14 @@ struct Wizard : LoopbackRig {
         Field(QStringLiteral("email"))->SetValue(email);
         Field(QStringLiteral("password"))->SetValue(password);
     }
+    // Fills the details well, picks the tribe and goes on to the map.
+    void ToTheMap(int tribe)
+    {
+        Fill(QStringLiteral("Sahar"), QStringLiteral("s@x.y"), QStringLiteral("secret123"));
+        TapAndWait("next");
+        Tap(QStringLiteral("tribe-") + QString::number(tribe));
+        TapAndWait("next");
+    }
     void Tap(const QString &name)
     {
         QAbstractButton *button = ButtonNamed(name);
@@ -321,10 +329,7 @@ private Q_SLOTS:
     {
         Wizard w;
         w.Started();
-        w.Fill(QStringLiteral("Sahar"), QStringLiteral("s@x.y"), QStringLiteral("secret123"));
-        w.TapAndWait("next");
-        w.Tap("tribe-1");
-        w.TapAndWait("next");
+        w.ToTheMap(1);
         QWidget *holder = w.Q("map-holder");
         QWidget *map = w.Q("map");
         QVERIFY(holder && map);
@@ -339,10 +344,7 @@ private Q_SLOTS:
         Wizard w;
         w.Started();
         Reply(w.server, "POST", "registration", 422, R"({"code":"quarter_invalid"})");
-        w.Fill(QStringLiteral("Sahar"), QStringLiteral("s@x.y"), QStringLiteral("secret123"));
-        w.TapAndWait("next");
-        w.Tap("tribe-3");
-        w.TapAndWait("next");
+        w.ToTheMap(3);
         w.TapAndWait("next");
         QCOMPARE(w.LastBody("registration")["quarterId"].toInt(), 0);
         QCOMPARE(w.LastBody("registration")["tribeId"].toInt(), 3);
@@ -360,10 +362,7 @@ private Q_SLOTS:
         Wizard w;
         w.Started();
         Reply(w.server, "POST", "registration", 409, R"({"code":"name_taken"})");
-        w.Fill(QStringLiteral("Sahar"), QStringLiteral("s@x.y"), QStringLiteral("secret123"));
-        w.TapAndWait("next");
-        w.Tap("tribe-1");
-        w.TapAndWait("next");
+        w.ToTheMap(1);
         w.TapAndWait("next");
         QVERIFY(w.Showing(DetailsView));
         QCOMPARE(w.Field("name")->Value(), QStringLiteral("Sahar"));

@@ -1,3 +1,4 @@
+#include "TestAssets.h"
 #include "VirtualClock.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
@@ -17,12 +18,12 @@
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QScrollBar>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TestUiLayer : public QObject {
@@ -54,6 +55,77 @@ private slots:
         Classes::Add(&root, QStringLiteral("a"));
         Classes::Add(&root, QStringLiteral("a"));
         QCOMPARE(Classes::List(&root), QStringList { QStringLiteral("a") });
+    }
+
+    void ancestorClassesOfASheet_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QStringList>("ancestors");
+        QTest::newRow("descendant") << R"(Box[class~="open"] QLabel { color: red; })"
+                                    << QStringList { "open" };
+        QTest::newRow("own class only") << R"(QLabel[class~="hot"] { color: red; })" << QStringList {};
+        QTest::newRow("two on one element")
+            << R"(*[class~="enter"][class~="entered"] { margin-top: 0px; })" << QStringList {};
+        QTest::newRow("child and list")
+            << R"(*[class~="a"] > *[class~="b"] QLabel, QLabel[class~="c"] { })" << QStringList { "a", "b" };
+        QTest::newRow("state on the ancestor")
+            << R"(QPushButton[class~="k"]:hover QLabel { })" << QStringList { "k" };
+        QTest::newRow("exact list") << R"(Box[class="x y"] QLabel { })" << QStringList { "x", "y" };
+        QTest::newRow("comment") << R"(/* Box[class~="gone"] QLabel { */ QLabel { })" << QStringList {};
+        QTest::newRow("quoted space") << R"(*[kvStyleId="1 2"] QLabel[class~="z"] { })" << QStringList {};
+    }
+
+    void ancestorClassesOfASheet()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QStringList, ancestors);
+        QCOMPARE(Classes::AncestorClasses(sheet), ancestors);
+    }
+
+    void classChangesRepolishDescendantsOnlyWhereASheetReachesThem()
+    {
+        Box root;
+        Element::MarkRoot(&root);
+        root.setStyleSheet(
+            QStringLiteral("QLabel { color: #000000; } Box[class~=\"open\"] QLabel { color: #ff0000; }"
+                           " Box[class~=\"hot\"] { background: #00ff00; }"));
+        auto *box = Box::Column();
+        auto *inner = new Label(QStringLiteral("x"));
+        Element::Add(box, inner);
+        Element::Add(&root, box);
+        root.show();
+        int restyled = 0;
+        struct Count : QObject {
+            int *n;
+            explicit Count(int *c)
+                : n(c)
+            {
+            }
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::StyleChange)
+                    ++*n;
+                return false;
+            }
+        } count(&restyled);
+        inner->installEventFilter(&count);
+        // A class that only styles the element itself leaves what is below it alone.
+        Classes::Add(box, QStringLiteral("hot"));
+        QCOMPARE(restyled, 0);
+        QCOMPARE(inner->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        // One that a sheet above names on an ancestor reaches the label.
+        Classes::Add(box, QStringLiteral("open"));
+        QVERIFY(restyled > 0);
+        QCOMPARE(inner->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+        Classes::Set(box, QStringLiteral("hot"));
+        QCOMPARE(inner->palette().color(QPalette::WindowText), QColor(0, 0, 0));
+        // The sheet of the application counts as well.
+        const QString before = qApp->styleSheet();
+        qApp->setStyleSheet(QStringLiteral("Box[class~=\"late\"] QLabel { qproperty-margin: 7; }"));
+        QCOMPARE(inner->margin(), 0);
+        Classes::Add(box, QStringLiteral("late"));
+        QCOMPARE(inner->margin(), 7);
+        qApp->setStyleSheet(before);
     }
 
     void queriesAndAttachment()
@@ -267,23 +339,19 @@ private slots:
 
     void assetsAreFoundByPathAndMissingOnesGiveNone()
     {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath(QStringLiteral("Kavrolin"));
-        QFile f(dir.filePath(QStringLiteral("Kavrolin/client-settings.json")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("{\"apiBaseUrl\":\"https://x/\"}");
-        f.close();
-        Assets::SetRoot(dir.path());
+        TestAssets dir { TestAssets::Empty {} };
+        QVERIFY(
+            dir.Write(QStringLiteral("Kavrolin/client-settings.json"), "{\"apiBaseUrl\":\"https://x/\"}"));
         QCOMPARE(Assets::Text(QStringLiteral("Kavrolin/client-settings")).value_or(QString()),
             QStringLiteral("{\"apiBaseUrl\":\"https://x/\"}"));
         QVERIFY(!Assets::Text(QStringLiteral("Kavrolin/nothing")));
         QVERIFY(!Assets::Texture(QStringLiteral("Classic/resource-9")));
         QVERIFY(!Assets::Exists(QStringLiteral("../Kavrolin/client-settings")));
-        QVERIFY(!Assets::Exists(dir.filePath(QStringLiteral("Kavrolin/client-settings"))));
+        QVERIFY(!Assets::Exists(dir.FilePath(QStringLiteral("Kavrolin/client-settings"))));
 
-        qputenv("KV_ASSETS_DIR", dir.path().toUtf8());
+        qputenv("KV_ASSETS_DIR", dir.Path().toUtf8());
         Assets::SetRoot({});
-        QCOMPARE(Assets::Root(), dir.path());
+        QCOMPARE(Assets::Root(), dir.Path());
         qunsetenv("KV_ASSETS_DIR");
         // The shipped theme is found without any setting.
         QVERIFY(Assets::Exists(QStringLiteral("Kavrolin/Theme")));
@@ -321,11 +389,8 @@ private slots:
 
     void loaderBuildsProjectWidgets()
     {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath(QStringLiteral("Kavrolin"));
-        QFile f(dir.filePath(QStringLiteral("Kavrolin/TestView.ui")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+        TestAssets dir { TestAssets::Empty {} };
+        QVERIFY(dir.Write(QStringLiteral("Kavrolin/TestView.ui"), R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0">
  <class>TestView</class>
  <widget class="Box" name="TestView">
@@ -345,9 +410,7 @@ private slots:
   <customwidget><class>Image</class><extends>QWidget</extends><header>Image.h</header></customwidget>
  </customwidgets>
 </ui>
-)");
-        f.close();
-        Assets::SetRoot(dir.path());
+)"));
         std::unique_ptr<QWidget> view(Loader::Load(QStringLiteral("Kavrolin/TestView")));
         QCOMPARE(view->objectName(), QStringLiteral("TestView"));
         QVERIFY(Classes::Has(view.get(), QStringLiteral("enter")));

@@ -1,3 +1,4 @@
+#include "TestAssets.h"
 #include "ApiRig.h"
 #include "RunRecorder.h"
 #include "shell/AppKit.h"
@@ -12,7 +13,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -346,17 +346,12 @@ private Q_SLOTS:
             QVERIFY(crest && crest->HasPicture());
             QVERIFY(!Classes::Has(crest, QStringLiteral("world-crest-plain")));
         }
-        QTemporaryDir empty;
-        QDir().mkpath(empty.filePath(QStringLiteral("Kavrolin")));
-        QFile::copy(QStringLiteral(KV_ASSETS "/Kavrolin/LoginView.ui"),
-            empty.filePath(QStringLiteral("Kavrolin/LoginView.ui")));
-        Assets::SetRoot(empty.path());
         {
+            TestAssets noPictures(QStringList {});
             Card c;
             c.Open();
             QVERIFY(Classes::Has(c.El("world-crest"), QStringLiteral("world-crest-plain")));
         }
-        Assets::SetRoot({});
     }
 
     void noCardNoView()

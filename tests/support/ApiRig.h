@@ -3,6 +3,7 @@
 #include "ApiClient.h"
 #include "FakeGameServer.h"
 #include "JsonTextCodec.h"
+#include "SampleWorld.h"
 #include "ScriptedTransport.h"
 #include "TestAsync.h"
 #include "VirtualClock.h"
@@ -10,6 +11,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTest>
 
 #include <memory>
 
@@ -48,6 +50,14 @@ struct ApiRig {
             n += r.Path == QStringLiteral("api/v1/") + path;
         return n;
     }
+    // Scripted requests with one method to one path after "api/v1/".
+    int Sent(const QString &method, const QString &path) const
+    {
+        int n = 0;
+        for (const auto &r : http.Requests)
+            n += r.Method == method && r.Path == QStringLiteral("api/v1/") + path;
+        return n;
+    }
     // Drives a call to its end on virtual time.
     template <class T> T Finish(QCoro::Task<T> task, int wallMs = 10000)
     {
@@ -80,5 +90,42 @@ struct LoopbackRig : ListeningServer, ApiRig {
     {
         const auto list = server.To(QStringLiteral("/api/v1/") + path);
         return list.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(list.last().Body).object();
+    }
+};
+
+// The real client over HTTP to the sample world on loopback, on the rig's virtual time; calls
+// wait on real I/O.
+struct SampleWorldClient : LoopbackRig {
+    // The world's data from dataDir (none: the built-in sample).
+    explicit SampleWorldClient(const QString &dataDir = QString())
+        : world(server, dataDir, &time)
+    {
+    }
+    SampleWorld world;
+
+    // Signs in by the demo player's name and password and starts the session (a fatal failure
+    // when refused).
+    void LogInDemo()
+    {
+        const auto login = RunReal(api.LoginAsync(QString::fromLatin1(SampleWorld::DemoName),
+            QString::fromLatin1(SampleWorld::DemoPassword), std::nullopt, {}));
+        if (!login.Ok() || !login.Value())
+            qFatal("the demo account did not sign in");
+        RunReal(api.UseSessionAsync(*login.Value(), {}));
+    }
+    // Starts a session with an access token of its own that the world knows as the demo player's.
+    void SignInDemo(const QString &access)
+    {
+        world.Access.insert(access, QString::fromLatin1(SampleWorld::DemoName));
+        SignIn(access);
+    }
+    // Calls over loopback wait on real I/O.
+    template <class T> T Call(QCoro::Task<T> task) { return RunReal(std::move(task)); }
+    // Waits on real I/O (two seconds at the most) until done holds.
+    template <class F> static bool Until(F done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i)
+            QTest::qWait(5);
+        return done();
     }
 };

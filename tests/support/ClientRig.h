@@ -48,6 +48,7 @@ struct ClientRig {
         game.reset();
         root.reset();
         Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void Start(const QString &base = QString())

@@ -123,6 +123,8 @@ void FakeScreenHost::OpenHero(const QString &tab)
 
 void FakeScreenHost::Reenter()
 {
+    if (OnReenter)
+        OnReenter();
     Calls << QStringLiteral("Reenter");
 }
 

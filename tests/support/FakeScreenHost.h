@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -39,6 +40,13 @@ public:
     Box *RootBox() const { return root.get(); }
     // Registers the loader of one panel key (a feature screen's LoadAsync, usually).
     void OnLoad(const QString &panel, PanelLoader loader) { _loaders.insert(panel, std::move(loader)); }
+    // Hands each panel key to a feature screen's LoadAsync.
+    template <class S> void Serve(S &screen, std::initializer_list<const char *> keys)
+    {
+        for (const char *key : keys)
+            OnLoad(QString::fromLatin1(key),
+                [&screen](QString panel, qint64 slot) { return screen.LoadAsync(panel, slot); });
+    }
     void SetVillage(std::optional<VillageOverviewResponse> village) { _village = std::move(village); }
     void SetVillageId(qint64 id) { _villageId = id; }
     void SetSendTo(qint64 x, qint64 y) { _sendTo = std::make_pair(x, y); }
@@ -56,6 +64,8 @@ public:
     QStringList Calls;
     // Runs when a sheet screen opens, as the village screen closes its chat and store there.
     std::function<void()> OnCloseOverlays;
+    // Runs when the screen asks to enter the game again, before the call is noted.
+    std::function<void()> OnReenter;
     std::optional<SendMessageRequest> LastDraft;
     std::optional<CellCardResponse> LastCell;
 

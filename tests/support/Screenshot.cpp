@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLayout>
+#include <QPainter>
 
+#include "scene/StageCanvas.h"
 #include "ui/Scale.h"
 
 namespace Screenshot {
@@ -40,6 +42,20 @@ QImage Save(QWidget *widget, const QString &name, QSize size)
 {
     const QImage image = Grab(widget, size);
     return !image.isNull() && image.save(FileFor(name, size)) ? image : QImage();
+}
+
+bool SaveImage(const QImage &image, const QString &name)
+{
+    return !image.isNull() && image.save(FileFor(name, image.size()));
+}
+
+QImage PaintCanvas(StageCanvas &canvas, QSize size, const QColor &background)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(background);
+    QPainter p(&image);
+    canvas.Paint(p, size);
+    return image;
 }
 
 bool SavePhoneSizes(QWidget *widget, const QString &name)

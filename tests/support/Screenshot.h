@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QWidget>
+
+class StageCanvas;
 
 // Pictures of widgets for looking at, kept under build/test-output/.
 namespace Screenshot {
@@ -19,6 +22,10 @@ QImage Grab(QWidget *widget, QSize size);
 QString FileFor(const QString &name, QSize size);
 // Grabs at the size and saves it as FileFor(name, size); the picture, null when it could not be saved.
 QImage Save(QWidget *widget, const QString &name, QSize size);
+// Saves a picture as FileFor(name, its size); false when it could not be saved.
+bool SaveImage(const QImage &image, const QString &name);
+// One frame of a stage canvas painted over a background, as the window would show it.
+QImage PaintCanvas(StageCanvas &canvas, QSize size, const QColor &background = Qt::transparent);
 // Saves at both phone sizes (1080x1920, then 540x960); false when one could not be saved.
 bool SavePhoneSizes(QWidget *widget, const QString &name);
 

@@ -31,6 +31,12 @@ TestAssets::TestAssets(const std::optional<QStringList> &onlyPictures)
     Assets::SetRoot(_dir.path());
 }
 
+TestAssets::TestAssets(Empty)
+{
+    _previous = Assets::Root();
+    Assets::SetRoot(_dir.path());
+}
+
 TestAssets::~TestAssets()
 {
     Assets::SetRoot(_previous);

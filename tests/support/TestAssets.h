@@ -14,11 +14,16 @@ public:
     // Every shipped asset; with a list, of the pictures (.svg, .png) only those named by their
     // path without extension ("Entry/crest").
     explicit TestAssets(const std::optional<QStringList> &onlyPictures = std::nullopt);
+    // A root with nothing of the shipped assets in it; files are added with Write.
+    struct Empty { };
+    explicit TestAssets(Empty);
     ~TestAssets();
     TestAssets(const TestAssets &) = delete;
     TestAssets &operator=(const TestAssets &) = delete;
 
     QString Path() const { return _dir.path(); }
+    // A path under the root.
+    QString FilePath(const QString &relativePath) const { return _dir.filePath(relativePath); }
     // Writes a file under the root (folders made, a shipped file replaced); false on failure.
     bool Write(const QString &relativePath, const QByteArray &content);
     bool Remove(const QString &relativePath);

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -82,5 +83,20 @@ template <class T> T RunReal(QCoro::Task<T> &&task, int wallMs = 10000)
 inline void Settle(int rounds = 5)
 {
     for (int i = 0; i < rounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Lets posted work run, moves virtual time on by ms in steps of at most 50 ms (posted work
+// running after each), then lets what fell due run.
+inline void SettleOver(VirtualClock &time, qint64 ms)
+{
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::processEvents();
+    for (qint64 done = 0; done < ms; done += 50) {
+        time.Advance(std::min<qint64>(50, ms - done));
+        QCoreApplication::processEvents();
+    }
+    time.Advance(0);
+    for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
 }

@@ -2,8 +2,7 @@
 
 // The hero sheet on the fake screen host, over the real client and a scripted server.
 
-#include "ApiRig.h"
-#include "FakeScreenHost.h"
+#include "ScreenRig.h"
 #include "RunRecorder.h"
 #include "Screenshot.h"
 #include "TestAssets.h"
@@ -27,16 +26,9 @@
 
 #include <optional>
 
-struct HeroFix : ApiRig {
+struct HeroFix : RoutedRig {
     HeroFix()
     {
-        http.SetHandler([this](const RecordedRequest &r) {
-            const QString key = r.Method + QLatin1Char(' ') + r.Path.mid(QStringLiteral("api/v1/").size());
-            const auto it = replies.constFind(key);
-            if (it != replies.cend())
-                return HttpReply { it->first, it->second };
-            return HttpReply { 200, QByteArray("{}") };
-        });
         host.RootBox()->resize(1080, 1920);
         host.RootBox()->show();
     }
@@ -44,15 +36,7 @@ struct HeroFix : ApiRig {
     // Answers a request ("GET hero?villageId=1001") with a status and a JSON body.
     void Reply(const QString &request, const QJsonValue &body, int status = 200)
     {
-        const QByteArray text = body.isObject()
-            ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
-            : body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
-                             : body.toString().toUtf8();
-        replies.insert(request, std::make_pair(status, text));
-    }
-    void Refuse(const QString &request, int status, const QString &code, const QString &message = QString())
-    {
-        Reply(request, QJsonObject { { "code", code }, { "message", message } }, status);
+        Answer(request, body, status);
     }
 
     // Runs posted work and virtual timers until every started work has ended.
@@ -89,47 +73,14 @@ struct HeroFix : ApiRig {
             return Button::CaptionOf(b);
         return QStringLiteral("<none: %1>").arg(name);
     }
-    // Every label text under an element, in tree order.
-    static QStringList Texts(QWidget *scope)
-    {
-        QStringList out;
-        if (!scope)
-            return out;
-        for (auto *l : scope->findChildren<QLabel *>())
-            if (!l->text().isEmpty())
-                out << l->text();
-        return out;
-    }
+    static QStringList Texts(QWidget *scope) { return Probe::Texts(scope); }
     void Press(const QString &name)
     {
-        auto *b = ButtonNamed(name);
-        QVERIFY2(b, qPrintable(name));
-        QVERIFY2(b->isEnabled(), qPrintable(name + " is disabled"));
-        b->click();
-        Drain();
-    }
-    int Sent(const QString &method, const QString &path) const
-    {
-        int n = 0;
-        for (const auto &r : http.Requests)
-            n += r.Method == method && r.Path == QStringLiteral("api/v1/") + path;
-        return n;
+        if (Probe::Press(host.Root(), name))
+            Drain();
     }
     // The requests after "api/v1/", as "METHOD path".
-    QStringList Trail() const
-    {
-        QStringList out;
-        for (const auto &r : http.Requests)
-            out << r.Method + QLatin1Char(' ') + r.Path.mid(QStringLiteral("api/v1/").size());
-        return out;
-    }
-    QJsonObject LastBody(const QString &method, const QString &path) const
-    {
-        for (auto it = http.Requests.crbegin(); it != http.Requests.crend(); ++it)
-            if (it->Method == method && it->Path == QStringLiteral("api/v1/") + path)
-                return it->Json().object();
-        return {};
-    }
+    QStringList Trail() const { return Paths(); }
     static QString Background(QWidget *w) { return Style::Of(w).Get(QStringLiteral("background-color")); }
     static QString Css(const QColor &c) { return Style::Css(c); }
     // Lays out everything now (the sheet is shown on the offscreen root).
@@ -148,7 +99,6 @@ struct HeroFix : ApiRig {
     TestAssets assets;
     FakeScreenHost host { &api };
     HeroScreen hero { &host };
-    QHash<QString, std::pair<int, QByteArray>> replies;
 };
 
 // A living hero, as the sample world would send it; fields can be changed before use.

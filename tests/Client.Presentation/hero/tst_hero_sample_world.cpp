@@ -5,19 +5,12 @@
 #include <QtTest>
 
 namespace {
-struct World : LoopbackRig {
+struct World : SampleWorldClient {
     World()
-        : world(server, QStringLiteral(KV_FIXTURES "/sample-world"), &time)
+        : SampleWorldClient(QStringLiteral(KV_FIXTURES "/sample-world"))
     {
-        auto r
-            = RunReal(api.LoginAsync(QStringLiteral("demo"), QStringLiteral("demo1234"), std::nullopt, {}));
-        if (!r.Ok() || !r.Value())
-            qFatal("sign-in failed");
-        RunReal(api.UseSessionAsync(*r.Value(), {}));
+        LogInDemo();
     }
-    // Calls over loopback wait on real I/O.
-    template <class T> T Call(QCoro::Task<T> task) { return RunReal(std::move(task)); }
-    SampleWorld world;
 };
 } // namespace
 

@@ -1,6 +1,4 @@
-#include "ApiRig.h"
-#include "FakeScreenHost.h"
-#include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "TestAsync.h"
 #include "market/MarketScreen.h"
 #include "ui/Box.h"
@@ -15,27 +13,14 @@
 class MarketWorldTest : public QObject {
     Q_OBJECT
 
-    struct World : LoopbackRig {
-        SampleWorld world { server, {}, &time };
-        FakeScreenHost host { &api };
+    struct World : SampleWorldRig {
         MarketScreen market { &host };
         World()
         {
-            world.Access.insert(QStringLiteral("t-market"), QString::fromLatin1(SampleWorld::DemoName));
-            SignIn(QStringLiteral("t-market"));
-            host.RootBox()->show();
-            for (const char *key : { "market", "market-offers", "market-own", "market-npc", "market-routes",
-                     "treasury", "treasury-artefact" })
-                host.OnLoad(QString::fromLatin1(key),
-                    [this](QString panel, qint64 slot) { return market.LoadAsync(panel, slot); });
-        }
-        QWidget *W(const QString &name) { return Element::Q(host.Root(), name); }
-        // Waits on real I/O until the element is there.
-        bool WaitFor(const QString &name)
-        {
-            for (int i = 0; i < 400 && !W(name); ++i)
-                QTest::qWait(5);
-            return W(name) != nullptr;
+            SignInDemo(QStringLiteral("t-market"));
+            host.Serve(market,
+                { "market", "market-offers", "market-own", "market-npc", "market-routes", "treasury",
+                    "treasury-artefact" });
         }
     };
 

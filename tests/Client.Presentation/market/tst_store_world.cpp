@@ -1,7 +1,5 @@
 // The gold store over HTTP against the sample world on loopback.
-#include "ApiRig.h"
-#include "FakeScreenHost.h"
-#include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "TestAsync.h"
 #include "market/StoreScreen.h"
 #include "ui/Button.h"
@@ -14,38 +12,13 @@
 class StoreWorldTest : public QObject {
     Q_OBJECT
 
-    struct World : LoopbackRig {
-        SampleWorld world { server, {}, &time };
-        FakeScreenHost host { &api };
+    struct World : SampleWorldRig {
         StoreScreen store { &host };
-        World()
-        {
-            world.Access.insert(QStringLiteral("t-store"), QString::fromLatin1(SampleWorld::DemoName));
-            SignIn(QStringLiteral("t-store"));
-            host.RootBox()->show();
-        }
-        QWidget *W(const QString &name) { return Element::Q(host.Root(), name); }
+        World() { SignInDemo(QStringLiteral("t-store")); }
         QString Text(const QString &name)
         {
-            auto *l = qobject_cast<QLabel *>(W(name));
+            auto *l = W<QLabel>(name);
             return l ? l->text() : QString();
-        }
-        // Waits on real I/O until the condition holds.
-        template <class F> bool WaitUntil(F done)
-        {
-            for (int i = 0; i < 400 && !done(); ++i)
-                QTest::qWait(5);
-            return done();
-        }
-        bool WaitFor(const QString &name)
-        {
-            return WaitUntil([&] { return W(name) != nullptr; });
-        }
-        void Press(const QString &name)
-        {
-            auto *b = qobject_cast<QAbstractButton *>(W(name));
-            QVERIFY2(b && b->isEnabled(), qPrintable(name));
-            b->click();
         }
         // The village overview's gold as the sample world answers it now.
         qint64 OverviewGold()
@@ -85,7 +58,7 @@ private slots:
 
         qobject_cast<TextField *>(w.W(QStringLiteral("coupon-code")))->SetValue(QStringLiteral("DEMO100"));
         w.Press(QStringLiteral("coupon-send"));
-        QVERIFY(w.WaitUntil([&] { return w.Text(QStringLiteral("store-gold")) == QLatin1String("175"); }));
+        QVERIFY(w.Until([&] { return w.Text(QStringLiteral("store-gold")) == QLatin1String("175"); }));
         QCOMPARE(w.host.Toasts.last(), QStringLiteral("أُضيف 100 ذهب إلى حسابك."));
         QCOMPARE(w.host.Calls.count(QStringLiteral("ReadVillageAsync")), 1);
         QCOMPARE(w.OverviewGold(), 175);
@@ -94,7 +67,7 @@ private slots:
         w.Press(QStringLiteral("plus-buy-9"));
         QVERIFY(w.WaitFor(QStringLiteral("store-ask")));
         w.Press(QStringLiteral("store-ask-yes"));
-        QVERIFY(w.WaitUntil([&] { return w.host.Calls.count(QStringLiteral("ReadVillageAsync")) == 2; }));
+        QVERIFY(w.Until([&] { return w.host.Calls.count(QStringLiteral("ReadVillageAsync")) == 2; }));
         QCOMPARE(w.host.Toasts.last(), QStringLiteral("فُعِّل نادي الذهب."));
         QCOMPARE(w.Text(QStringLiteral("store-gold")), QStringLiteral("75"));
         QVERIFY(w.W(QStringLiteral("plus-club")));

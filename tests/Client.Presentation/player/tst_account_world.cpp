@@ -1,8 +1,6 @@
 // The settings page's account sections over HTTP against the sample world on loopback:
 // entering a sat account and starting over each enter the game in the other account.
-#include "ApiRig.h"
-#include "FakeScreenHost.h"
-#include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "TestAsync.h"
 
 #include "player/ProfileScreen.h"
@@ -18,37 +16,12 @@
 class AccountWorldTest : public QObject {
     Q_OBJECT
 
-    struct World : LoopbackRig {
-        SampleWorld world { server, {}, &time };
-        FakeScreenHost host { &api };
+    struct World : SampleWorldRig {
         ProfileScreen screen { &host };
         World()
         {
-            const auto login = RunReal(api.LoginAsync(QString::fromLatin1(SampleWorld::DemoName),
-                QString::fromLatin1(SampleWorld::DemoPassword), std::nullopt, {}));
-            if (!login.Ok())
-                qFatal("the demo account did not sign in");
-            host.RootBox()->show();
-            host.OnLoad(QStringLiteral("profile-settings"),
-                [this](QString panel, qint64 slot) { return screen.LoadAsync(panel, slot); });
-        }
-        QWidget *W(const QString &name) { return Element::Q(host.Root(), name); }
-        template <class T> T *W(const QString &name) { return qobject_cast<T *>(W(name)); }
-        template <class F> bool Until(F done)
-        {
-            for (int i = 0; i < 400 && !done(); ++i)
-                QTest::qWait(5);
-            return done();
-        }
-        bool WaitFor(const QString &name)
-        {
-            return Until([&] { return W(name) != nullptr; });
-        }
-        void Press(const QString &name)
-        {
-            auto *b = W<QAbstractButton>(name);
-            QVERIFY2(b && b->isEnabled(), qPrintable(name));
-            b->click();
+            LogInDemo();
+            host.Serve(screen, { "profile-settings" });
         }
         void OpenSettings()
         {

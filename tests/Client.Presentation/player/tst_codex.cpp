@@ -1,6 +1,6 @@
 // The game guide book on the test host: one read per opening, tabs and sub-tabs drawn from the
 // held book, the medal countdown, failures.
-#include "ApiRig.h"
+#include "ScreenRig.h"
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
 
@@ -48,27 +48,17 @@ QByteArray Book(qint64 nextMedals = -1)
     return QJsonDocument(book).toJson(QJsonDocument::Compact);
 }
 
-struct Fix : ApiRig {
-    FakeScreenHost host { &api };
+struct Fix : HostRig {
     CodexScreen codex { &host };
 
     Fix() { time.SetRealtimeMs(1'700'000'000'000); }
 
-    QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
     // Opens the book on a tab with the reply given, and lets it draw.
     void OpenBook(int tab, int sub, const QByteArray &book = Book())
     {
         http.Queue(200, book);
         codex.Open(tab, sub);
         Settle();
-    }
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        time.Advance(ms);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
     }
     QString Text(QWidget *scope) const
     {

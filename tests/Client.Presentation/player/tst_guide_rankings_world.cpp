@@ -1,7 +1,5 @@
 // The task guide and the rankings over HTTP against the sample world on loopback.
-#include "ApiRig.h"
-#include "FakeScreenHost.h"
-#include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "TestAsync.h"
 
 #include "player/QuestsScreen.h"
@@ -18,30 +16,13 @@
 class GuideRankingsWorldTest : public QObject {
     Q_OBJECT
 
-    struct World : LoopbackRig {
-        SampleWorld world { server, {}, &time };
-        FakeScreenHost host { &api };
+    struct World : SampleWorldRig {
         QuestsScreen quests { &host };
         StatisticsScreen stats { &host };
         World()
         {
-            world.Access.insert(QStringLiteral("t-pages"), QString::fromLatin1(SampleWorld::DemoName));
-            SignIn(QStringLiteral("t-pages"));
-            host.RootBox()->show();
-            host.OnLoad(QStringLiteral("statistics"),
-                [this](QString panel, qint64 slot) { return stats.LoadAsync(panel, slot); });
-        }
-        QWidget *W(const QString &name) { return Element::Q(host.Root(), name); }
-        template <class T> T *W(const QString &name) { return qobject_cast<T *>(W(name)); }
-        template <class F> bool Until(F done)
-        {
-            for (int i = 0; i < 400 && !done(); ++i)
-                QTest::qWait(5);
-            return done();
-        }
-        bool WaitFor(const QString &name)
-        {
-            return Until([&] { return W(name) != nullptr; });
+            SignInDemo(QStringLiteral("t-pages"));
+            host.Serve(stats, { "statistics" });
         }
     };
 

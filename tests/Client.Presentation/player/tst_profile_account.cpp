@@ -1,6 +1,6 @@
 // The account sections of the settings page on the test host: sitters and sitting, vacation and
 // evasion, starting over. The scripted server answers by path.
-#include "ApiRig.h"
+#include "ScreenRig.h"
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
 
@@ -36,29 +36,15 @@ QJsonObject Agent(qint64 id, const QString &name, const QString &actions)
     return QJsonObject { { "id", id }, { "name", name }, { "actions", actions } };
 }
 
-// The host that notes what the client holds at the moment the game is entered again.
-struct Host : FakeScreenHost {
-    using FakeScreenHost::FakeScreenHost;
-    std::function<void()> onReenter;
-    void Reenter() override
-    {
-        if (onReenter)
-            onReenter();
-        FakeScreenHost::Reenter();
-    }
-};
-
-struct Fix : ApiRig {
-    Host host { &api };
+struct Fix : HostRig {
     ProfileScreen screen { &host };
     // Replies by path after "api/v1/" (the query left out); anything else answers {}.
     QHash<QString, HttpReply> replies;
 
     Fix()
     {
-        host.OnLoad(Settings, [this](QString panel, qint64 slot) { return screen.LoadAsync(panel, slot); });
-        host.OnLoad(QStringLiteral("profile"),
-            [this](QString panel, qint64 slot) { return screen.LoadAsync(panel, slot); });
+        settleRounds = 6;
+        host.Serve(screen, { "profile-settings", "profile" });
         Reply(QStringLiteral("profile/settings"), QJsonObject {});
         http.SetHandler([this](const RecordedRequest &r) {
             const QString path = r.Path.mid(7).section(QLatin1Char('?'), 0, 0);
@@ -69,49 +55,15 @@ struct Fix : ApiRig {
     {
         replies.insert(path, HttpReply { status, Json(body) });
     }
-    QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
-    template <class T> T *W(const QString &name) const { return qobject_cast<T *>(W(name)); }
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-        time.Advance(ms);
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-    }
     void Open()
     {
         host.OpenWork(Settings, 0, QStringLiteral("الإعدادات"));
-        Settle();
-    }
-    void Press(const QString &name)
-    {
-        auto *b = W<QAbstractButton>(name);
-        QVERIFY2(b && b->isEnabled(), qPrintable(name));
-        b->click();
         Settle();
     }
     QString Caption(const QString &name) const
     {
         auto *b = W<QAbstractButton>(name);
         return b ? Button::CaptionOf(b) : QString();
-    }
-    QJsonObject LastBody(const QString &path) const
-    {
-        for (auto it = http.Requests.crbegin(); it != http.Requests.crend(); ++it)
-            if (it->Path == QStringLiteral("api/v1/") + path)
-                return it->Json().object();
-        return {};
-    }
-    static QStringList Texts(QWidget *scope, const QString &cls)
-    {
-        QStringList texts;
-        if (!scope)
-            return texts;
-        for (QWidget *w : Element::QAllClass(scope, cls))
-            if (auto *l = qobject_cast<QLabel *>(w))
-                texts << l->text();
-        return texts;
     }
     qint64 Now() const { return time.RealtimeMs() / 1000; }
 };
@@ -285,7 +237,7 @@ private slots:
         QVERIFY(!f.host.Calls.contains(QStringLiteral("Reenter")));
 
         std::optional<QString> heldRefresh;
-        f.host.onReenter = [&] { heldRefresh = f.Stored(); };
+        f.host.OnReenter = [&] { heldRefresh = f.Stored(); };
         f.Reply(QStringLiteral("sitting/31"),
             QJsonObject { { "accessToken", "sara-access" }, { "refreshToken", "sara-refresh" },
                 { "accessExpiresInSeconds", 3600 }, { "serverTime", 1767225600 } });
@@ -557,7 +509,7 @@ private slots:
         QVERIFY(f.W<QAbstractButton>(QStringLiteral("respawn-go"))->isEnabled());
 
         std::optional<QString> heldRefresh;
-        f.host.onReenter = [&] { heldRefresh = f.Stored(); };
+        f.host.OnReenter = [&] { heldRefresh = f.Stored(); };
         f.Reply(QStringLiteral("profile/respawn"),
             QJsonObject { { "accessToken", "new-access" }, { "refreshToken", "new-refresh" },
                 { "accessExpiresInSeconds", 3600 } });

@@ -1,7 +1,5 @@
 // The profile screen over HTTP against the sample world on loopback.
-#include "ApiRig.h"
-#include "FakeScreenHost.h"
-#include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "TestAsync.h"
 
 #include "player/ProfileScreen.h"
@@ -18,37 +16,12 @@
 class ProfileWorldTest : public QObject {
     Q_OBJECT
 
-    struct World : LoopbackRig {
-        SampleWorld world { server, {}, &time };
-        FakeScreenHost host { &api };
+    struct World : SampleWorldRig {
         ProfileScreen screen { &host };
         World()
         {
-            world.Access.insert(QStringLiteral("t-profile"), QString::fromLatin1(SampleWorld::DemoName));
-            SignIn(QStringLiteral("t-profile"));
-            host.RootBox()->show();
-            for (const char *key : { "profile", "profile-edit", "profile-settings" })
-                host.OnLoad(QString::fromLatin1(key),
-                    [this](QString panel, qint64 slot) { return screen.LoadAsync(panel, slot); });
-        }
-        QWidget *W(const QString &name) { return Element::Q(host.Root(), name); }
-        template <class T> T *W(const QString &name) { return qobject_cast<T *>(W(name)); }
-        // Waits on real I/O until the condition holds.
-        template <class F> bool Until(F done)
-        {
-            for (int i = 0; i < 400 && !done(); ++i)
-                QTest::qWait(5);
-            return done();
-        }
-        bool WaitFor(const QString &name)
-        {
-            return Until([&] { return W(name) != nullptr; });
-        }
-        void Press(const QString &name)
-        {
-            auto *b = W<QAbstractButton>(name);
-            QVERIFY2(b && b->isEnabled(), qPrintable(name));
-            b->click();
+            SignInDemo(QStringLiteral("t-profile"));
+            host.Serve(screen, { "profile", "profile-edit", "profile-settings" });
         }
     };
 

@@ -1,5 +1,5 @@
 // The task guide on the test host over the real client and a scripted server.
-#include "ApiRig.h"
+#include "ScreenRig.h"
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
 
@@ -43,36 +43,13 @@ QJsonObject List(const QJsonArray &rows)
         { "text", "استلم كلّ توريد عند حلوله." }, { "rows", rows } };
 }
 
-struct Fix : ApiRig {
-    FakeScreenHost host { &api };
+struct Fix : HostRig {
     QuestsScreen quests { &host };
 
-    QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
-    template <class T> T *W(const QString &name) const { return qobject_cast<T *>(W(name)); }
-    QString Text(const QString &name) const
-    {
-        auto *l = W<QLabel>(name);
-        return l ? l->text() : QString();
-    }
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        time.Advance(ms);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-    }
     void Open(const QJsonObject &reply, std::optional<QString> answer = std::nullopt)
     {
         http.Queue(200, Json(reply));
         quests.Open(std::move(answer));
-        Settle();
-    }
-    void Press(const QString &name)
-    {
-        auto *b = W<QAbstractButton>(name);
-        QVERIFY2(b && b->isEnabled(), qPrintable(name));
-        b->click();
         Settle();
     }
     int Guides() const

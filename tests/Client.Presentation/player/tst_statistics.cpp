@@ -1,5 +1,5 @@
 // The rankings on the test host over the real client and a scripted server.
-#include "ApiRig.h"
+#include "ScreenRig.h"
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
 
@@ -62,29 +62,9 @@ void Tap(QWidget *w)
     QCoreApplication::sendEvent(w, &release);
 }
 
-struct Fix : ApiRig {
-    FakeScreenHost host { &api };
+struct Fix : HostRig {
     StatisticsScreen stats { &host };
-    Fix()
-    {
-        host.OnLoad(QStringLiteral("statistics"),
-            [this](QString panel, qint64 slot) { return stats.LoadAsync(panel, slot); });
-    }
-    QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
-    template <class T> T *W(const QString &name) const { return qobject_cast<T *>(W(name)); }
-    QString Text(const QString &name) const
-    {
-        auto *l = W<QLabel>(name);
-        return l ? l->text() : QString();
-    }
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        time.Advance(ms);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-    }
+    Fix() { host.Serve(stats, { "statistics" }); }
     void Open(const QJsonObject &reply, qint32 tab = 0, qint64 page = -1)
     {
         http.Queue(200, Json(reply));
@@ -106,14 +86,6 @@ struct Fix : ApiRig {
         for (QWidget *w : Element::QAllClass(scope, cls))
             names << w->objectName();
         return names;
-    }
-    static QStringList Texts(QWidget *scope, const QString &cls)
-    {
-        QStringList texts;
-        for (QWidget *w : Element::QAllClass(scope, cls))
-            if (auto *l = qobject_cast<QLabel *>(w))
-                texts << l->text();
-        return texts;
     }
 };
 

@@ -1,6 +1,6 @@
 // The world pages on the test host: news and polls, the round's results and the villages
 // overview, over the real client and a scripted server.
-#include "ApiRig.h"
+#include "ScreenRig.h"
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
 
@@ -39,26 +39,11 @@ QByteArray Overview(const QJsonArray &villages, bool goldClub = true)
     return Json(QJsonObject { { "goldClub", goldClub }, { "villages", villages } });
 }
 
-struct Fix : ApiRig {
-    FakeScreenHost host { &api };
+struct Fix : HostRig {
     WorldScreen screen { &host };
 
-    Fix()
-    {
-        for (const char *key : { "news", "over", "overview" })
-            host.OnLoad(QString::fromLatin1(key),
-                [this](QString panel, qint64 slot) { return screen.LoadAsync(panel, slot); });
-    }
+    Fix() { host.Serve(screen, { "news", "over", "overview" }); }
 
-    QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        time.Advance(ms);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-    }
     QString Loading() const
     {
         auto *l = qobject_cast<QLabel *>(W(QStringLiteral("work-loading")));

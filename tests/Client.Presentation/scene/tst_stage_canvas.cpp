@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "VirtualClock.h"
 #include "scene/StageCanvas.h"
 #include "scene/Texture.h"
@@ -48,17 +49,7 @@ public:
 
 QImage Paint(StageCanvas &canvas, QSize size)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    canvas.Paint(p, size);
-    return image;
-}
-
-QString Output(const QString &name)
-{
-    QDir().mkpath(QStringLiteral(KV_OUTPUT));
-    return QStringLiteral(KV_OUTPUT "/") + name;
+    return Screenshot::PaintCanvas(canvas, size);
 }
 
 } // namespace
@@ -195,8 +186,7 @@ private Q_SLOTS:
         centre->Working(26, true);
         centre->Frame(double(size.width()) / size.height(), { 0, 0.06, 1, 0.74 });
         const QImage image = Paint(canvas, size);
-        QVERIFY(image.save(
-            Output(QStringLiteral("centre-stage-%1x%2.png").arg(size.width()).arg(size.height()))));
+        QVERIFY(Screenshot::SaveImage(image, QStringLiteral("centre-stage")));
         // The ground fills the middle of the free rectangle.
         QCOMPARE(image.pixelColor(size.width() / 2, size.height() * 6 / 10).alpha(), 255);
     }

@@ -180,18 +180,7 @@ struct StageRig : ApiRig {
         screen->Start();
         Settle();
     }
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        for (qint64 done = 0; done < ms; done += 50) {
-            time.Advance(std::min<qint64>(50, ms - done));
-            QCoreApplication::processEvents();
-        }
-        time.Advance(0);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-    }
+    void Settle(qint64 ms = 0) { SettleOver(time, ms); }
     // A fresh read of the village as it is now.
     void Reread()
     {
@@ -211,13 +200,7 @@ struct StageRig : ApiRig {
         auto *l = qobject_cast<QLabel *>(W(name));
         return l ? l->text() : QStringLiteral("<none>");
     }
-    int Count(const QString &method, const QString &path) const
-    {
-        int n = 0;
-        for (const auto &r : http.Requests)
-            n += r.Method == method && r.Path == QStringLiteral("api/v1/") + path;
-        return n;
-    }
+    int Count(const QString &method, const QString &path) const { return Sent(method, path); }
     int Gets(const QString &path) const { return Count(QStringLiteral("GET"), path); }
     int Posts(const QString &path) const { return Count(QStringLiteral("POST"), path); }
     QWidget *Mark(const QString &badge) const

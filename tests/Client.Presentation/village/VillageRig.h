@@ -117,18 +117,7 @@ struct VillageRig : ApiRig {
         screen->Run([s] { return s->ReadVillageAsync(); });
         Settle();
     }
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        for (qint64 done = 0; done < ms; done += 50) {
-            time.Advance(std::min<qint64>(50, ms - done));
-            QCoreApplication::processEvents();
-        }
-        time.Advance(0);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-    }
+    void Settle(qint64 ms = 0) { SettleOver(time, ms); }
     QWidget *W(const QString &name) const { return Element::Q(const_cast<RootWindow *>(&root), name); }
     QString Text(const QString &name) const
     {
@@ -142,13 +131,7 @@ struct VillageRig : ApiRig {
         else
             qWarning("no button %s", qPrintable(name));
     }
-    int Count(const QString &method, const QString &path) const
-    {
-        int n = 0;
-        for (const auto &r : http.Requests)
-            n += r.Method == method && r.Path == QStringLiteral("api/v1/") + path;
-        return n;
-    }
+    int Count(const QString &method, const QString &path) const { return Sent(method, path); }
     int Gets(const QString &path) const { return Count(QStringLiteral("GET"), path); }
     // Every request but the pings, as "METHOD path".
     QStringList Paths() const

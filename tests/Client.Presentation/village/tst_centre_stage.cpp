@@ -1,3 +1,4 @@
+#include "TestAssets.h"
 #include "VirtualClock.h"
 #include "scene/Texture.h"
 #include "ui/Assets.h"
@@ -5,7 +6,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -472,15 +472,12 @@ private Q_SLOTS:
     void brokenSceneGivesAnEmptyStage()
     {
         QFETCH(QByteArray, text);
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath(QStringLiteral("Classic/stages"));
-        QFile f(dir.filePath(QStringLiteral("Classic/stages/centre.json")));
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text);
-        f.close();
-        Assets::SetRoot(dir.path());
-        auto stage = CentreStage::Load();
-        Assets::SetRoot(QString());
+        std::unique_ptr<CentreStage> stage;
+        {
+            TestAssets dir { TestAssets::Empty {} };
+            QVERIFY(dir.Write(QStringLiteral("Classic/stages/centre.json"), text));
+            stage = CentreStage::Load();
+        }
         QCOMPARE(stage->SlotCount(), 0);
         stage->Show(19, 12, 1, 0);
         stage->Highlight(19);

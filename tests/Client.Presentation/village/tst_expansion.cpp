@@ -1,7 +1,7 @@
 // The expansion panels on the test host: residence (settlers, expansion slots, the capital,
 // culture, loyalty, founded villages), embassy, hero's mansion and warriors' market, their orders,
 // the races of a panel left while its read or order waits, and the four against the sample world.
-#include "ApiRig.h"
+#include "ScreenRig.h"
 #include "FakeScreenHost.h"
 #include "SampleWorld.h"
 #include "Screenshot.h"
@@ -76,17 +76,14 @@ QJsonObject Mercenary(int id, const QString &name)
         { "max", 12 } };
 }
 
-struct Fix : ApiRig {
-    FakeScreenHost host { &api };
+struct Fix : HostRig {
     ExpansionScreen screen { &host };
     // Replies by path after "api/v1/"; others get "{}".
     QHash<QString, HttpReply> replies;
 
     Fix()
     {
-        for (const char *key : { "residence", "embassy", "mansion", "warriors" })
-            host.OnLoad(
-                QString::fromLatin1(key), [this](QString p, qint64 s) { return screen.LoadAsync(p, s); });
+        host.Serve(screen, { "residence", "embassy", "mansion", "warriors" });
         http.SetHandler([this](const RecordedRequest &r) {
             return replies.value(r.Path.mid(7), HttpReply { 200, QByteArrayLiteral("{}") });
         });
@@ -101,15 +98,6 @@ struct Fix : ApiRig {
         host.OpenWork(panel, slot, QStringLiteral("المبنى"));
         Settle();
     }
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        time.Advance(ms);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-    }
-    QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
     QAbstractButton *B(const QString &name) const { return qobject_cast<QAbstractButton *>(W(name)); }
     QString Caption(const QString &name) const
     {

@@ -1,6 +1,6 @@
 // The host's shared routines on the test host: drawing gate, openers, order routines and their
 // wording, countdown rows, clocks, toast, count slider, sheet screens.
-#include "ApiRig.h"
+#include "ScreenRig.h"
 #include "Clock.h"
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
@@ -29,10 +29,8 @@ const QString OfflineText = QStringLiteral("تعذّر الاتّصال بالخ
 const QString ServerText = QStringLiteral("حدث خطأ في الخادم. حاول بعد قليل.");
 const QString SessionText = QStringLiteral("انتهت الجلسة. ادخل من جديد.");
 
-struct Fix : ApiRig {
-    FakeScreenHost host { &api };
+struct Fix : HostRig {
 
-    QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
     QString Text(const QString &name) const
     {
         auto *l = qobject_cast<QLabel *>(W(name));
@@ -43,15 +41,6 @@ struct Fix : ApiRig {
     {
         QWidget *w = W(name);
         return w && w->layout() ? w->layout()->count() : -1;
-    }
-    // Lets posted work and due timers run.
-    void Settle(qint64 ms = 0)
-    {
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
-        time.Advance(ms);
-        for (int i = 0; i < 4; ++i)
-            QCoreApplication::processEvents();
     }
     // A loader that reads the academy and draws one label "drawn" per success.
     void AcademyLoader()

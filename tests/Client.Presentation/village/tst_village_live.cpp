@@ -1,15 +1,9 @@
 // The village screen under the whole application against the sample world on loopback: the
 // hand-over reads the account and the village, pushed words re-read it, and a re-entry or a
 // sign-out leaves no old screen answering.
-#include "FakeGameServer.h"
+#include "ClientRig.h"
 #include "LiveChannel.h"
-#include "FakePlatform.h"
-#include "SampleWorld.h"
-#include "TestAssets.h"
-#include "TestAsync.h"
 #include "shell/GameApp.h"
-#include "shell/GameAudio.h"
-#include "shell/PrefsTokenStore.h"
 #include "ui/Element.h"
 #include "ui/RootWindow.h"
 
@@ -18,42 +12,12 @@
 
 namespace {
 
-struct Rig {
-    VirtualClock time;
-    FakePreferences prefs;
-    FakeTokenVault vault;
-    FakeAudioOutput audio;
-    FakePlatformFacts facts;
-    FakeGameServer server;
-    SampleWorld world { server };
-    std::unique_ptr<TestAssets> assets;
-    std::unique_ptr<RootWindow> root;
-    std::unique_ptr<GameApp> game;
-
+// The whole application with a kept session, so it enters the village on start.
+struct Rig : ClientRig {
     Rig()
     {
-        facts.Version = QStringLiteral("1.3.9");
-        server.Listen();
-        GameAudio::Reset();
-        GameApp::ResetAutoLogin();
-        world.Refresh.insert(QStringLiteral("kept"), QString::fromLatin1(SampleWorld::DemoName));
-        PrefsTokenStore store;
-        RunToEnd(time, store.SaveAsync(QStringLiteral("kept"), {}));
-        assets = std::make_unique<TestAssets>();
-        if (!assets->SetApiBaseUrl(server.BaseUrl()))
-            qFatal("no settings asset");
-        root = std::make_unique<RootWindow>();
-        root->resize(420, 860);
-        root->show();
-        game = std::make_unique<GameApp>(UiDocument { root.get(), nullptr });
-        game->Enable();
-    }
-    ~Rig()
-    {
-        game->Disable();
-        game.reset();
-        root.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StoreSession();
+        Start();
     }
     int Got(const QString &path) const { return int(server.To(QStringLiteral("/api/v1/") + path).size()); }
     QString VillageName() const

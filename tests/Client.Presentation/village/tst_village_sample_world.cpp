@@ -6,15 +6,11 @@
 #include <QtTest>
 
 namespace {
-struct World : LoopbackRig {
+struct World : SampleWorldClient {
     World()
-        : world(server, QStringLiteral(KV_FIXTURES "/sample-world"), &time)
+        : SampleWorldClient(QStringLiteral(KV_FIXTURES "/sample-world"))
     {
-        auto r
-            = RunReal(api.LoginAsync(QStringLiteral("demo"), QStringLiteral("demo1234"), std::nullopt, {}));
-        if (!r.Ok() || !r.Value())
-            qFatal("sign-in failed");
-        RunReal(api.UseSessionAsync(*r.Value(), {}));
+        LogInDemo();
     }
     VillageOverviewResponse Read(qint64 id)
     {
@@ -23,7 +19,6 @@ struct World : LoopbackRig {
             qFatal("village read failed");
         return *v.Value();
     }
-    SampleWorld world;
 };
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ApiRig.h"
+#include "ScreenRig.h"
 #include "RunRecorder.h"
 #include "TestAssets.h"
 #include "TestAsync.h"
@@ -30,12 +30,11 @@
 // The real village screen on a phone-sized root, over the real client and a scripted transport
 // that answers by method and path ("GET villages/1001/map?..."); unknown paths answer "{}".
 // The map stage is the shipped one.
-struct MapRig : ApiRig {
+struct MapRig : RoutedRig {
     RootWindow root;
     RunRecorder runs;
     std::unique_ptr<MapStage> map = MapStage::Load();
     std::shared_ptr<VillageScreen> screen;
-    QHash<QString, HttpReply> replies;
 
     explicit MapRig(QSize size = QSize(1080, 1920))
     {
@@ -52,10 +51,6 @@ struct MapRig : ApiRig {
         village["name"] = QStringLiteral("قرية الزيتون");
         replies.insert(QStringLiteral("GET villages/1002"), Reply(village));
         replies.insert(QStringLiteral("GET notify"), HttpReply { 200, QByteArrayLiteral("[]") });
-        http.SetHandler([this](const RecordedRequest &r) {
-            const QString key = r.Method + QLatin1Char(' ') + r.Path.mid(QStringLiteral("api/v1/").size());
-            return replies.value(key, HttpReply { 200, QByteArrayLiteral("{}") });
-        });
         VillageScreen::ResetHeroArgument();
         auto show = [this](const QString &view) {
             Element::Clear(&root);
@@ -81,44 +76,10 @@ struct MapRig : ApiRig {
     {
         return HttpReply { status, QJsonDocument(o).toJson(QJsonDocument::Compact) };
     }
-    void Answer(const QString &methodPath, const QJsonObject &body, int status = 200)
-    {
-        replies[methodPath] = Reply(body, status);
-    }
-    void Pump()
-    {
-        for (int i = 0; i < 10; ++i) {
-            Settle(3);
-            time.Advance(0);
-        }
-    }
     void Run(IScreenHost::Work work) { screen->Run(std::move(work)); }
     QWidget *W(const QString &name) { return Element::Q(&root, name); }
     template <class T> T *W(const QString &name) { return qobject_cast<T *>(W(name)); }
-    QString Text(const QString &name)
-    {
-        if (auto *l = W<QLabel>(name))
-            return l->text();
-        if (auto *b = W<QAbstractButton>(name))
-            return Button::CaptionOf(b);
-        return QStringLiteral("<none>");
-    }
-    QList<RecordedRequest> To(const QString &method, const QString &path) const
-    {
-        QList<RecordedRequest> out;
-        for (const auto &r : http.Requests)
-            if (r.Method == method && r.Path == QStringLiteral("api/v1/") + path)
-                out << r;
-        return out;
-    }
-    QStringList Paths(const QString &prefix) const
-    {
-        QStringList out;
-        for (const auto &r : http.Requests)
-            if (r.Path.mid(7).startsWith(prefix))
-                out << r.Method + QLatin1Char(' ') + r.Path.mid(7);
-        return out;
-    }
+    QString Text(const QString &name) { return Probe::Text(&root, name); }
     int VillageReads(qint64 id = 1001) const
     {
         return int(To(QStringLiteral("GET"), QStringLiteral("villages/") + QString::number(id)).size());

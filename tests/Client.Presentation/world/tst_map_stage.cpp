@@ -1,3 +1,4 @@
+#include "Screenshot.h"
 #include "VirtualClock.h"
 #include "scene/StageCanvas.h"
 #include "scene/Texture.h"
@@ -471,14 +472,8 @@ private Q_SLOTS:
         clock.Advance(9000);
         stage->FrameStep(clock.MonotonicSeconds());
         stage->Frame(double(size.width()) / size.height(), { 0, 0.06, 1, 0.74 });
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        QPainter p(&image);
-        canvas.Paint(p, size);
-        p.end();
-        QDir().mkpath(QStringLiteral(KV_OUTPUT));
-        QVERIFY(image.save(
-            QStringLiteral(KV_OUTPUT "/map-stage-%1x%2.png").arg(size.width()).arg(size.height())));
+        const QImage image = Screenshot::PaintCanvas(canvas, size, Qt::black);
+        QVERIFY(Screenshot::SaveImage(image, QStringLiteral("map-stage")));
         // The board covers the middle of the free rectangle.
         QVERIFY(image.pixelColor(size.width() / 2, size.height() / 2) != QColor(Qt::black));
     }

@@ -1,6 +1,4 @@
-#include "ApiRig.h"
-#include "FakeScreenHost.h"
-#include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "TestAsync.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -15,28 +13,14 @@
 class MapWorldTest : public QObject {
     Q_OBJECT
 
-    struct World : LoopbackRig {
-        SampleWorld world { server, {}, &time };
-        FakeScreenHost host { &api };
+    struct World : SampleWorldRig {
         MapViewsScreen views { &host };
         WarScreen war { &host };
         World()
         {
-            world.Access.insert(QStringLiteral("t-map"), QString::fromLatin1(SampleWorld::DemoName));
-            SignIn(QStringLiteral("t-map"));
-            host.RootBox()->show();
-            for (const char *key : { "cell", "cropfinder" })
-                host.OnLoad(QString::fromLatin1(key),
-                    [this](QString panel, qint64 slot) { return views.LoadAsync(panel, slot); });
-            host.OnLoad(QStringLiteral("farms"),
-                [this](QString panel, qint64 slot) { return war.LoadAsync(panel, slot); });
-        }
-        QWidget *W(const QString &name) { return Element::Q(host.Root(), name); }
-        bool WaitFor(const QString &name, bool present = true)
-        {
-            for (int i = 0; i < 400 && (W(name) != nullptr) != present; ++i)
-                QTest::qWait(5);
-            return (W(name) != nullptr) == present;
+            SignInDemo(QStringLiteral("t-map"));
+            host.Serve(views, { "cell", "cropfinder" });
+            host.Serve(war, { "farms" });
         }
         static qint64 Cell(qint64 x, qint64 y) { return (x + 400) * 1000 + (y + 400); }
     };

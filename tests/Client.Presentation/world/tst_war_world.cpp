@@ -1,6 +1,4 @@
-#include "ApiRig.h"
-#include "FakeScreenHost.h"
-#include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "TestAsync.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -17,31 +15,16 @@
 class WarWorldTest : public QObject {
     Q_OBJECT
 
-    struct World : LoopbackRig {
-        SampleWorld world { server, {}, &time };
-        FakeScreenHost host { &api };
+    struct World : SampleWorldRig {
         WarScreen war { &host };
         World()
         {
-            world.Access.insert(QStringLiteral("t-war"), QString::fromLatin1(SampleWorld::DemoName));
-            SignIn(QStringLiteral("t-war"));
-            host.RootBox()->show();
-            for (const char *key : { "rally", "send", "farms", "simulator", "back" })
-                host.OnLoad(QString::fromLatin1(key),
-                    [this](QString panel, qint64 slot) { return war.LoadAsync(panel, slot); });
-        }
-        QWidget *W(const QString &name) { return Element::Q(host.Root(), name); }
-        template <class T> T *W(const QString &name) { return qobject_cast<T *>(W(name)); }
-        bool WaitFor(const QString &name, bool present = true)
-        {
-            for (int i = 0; i < 400 && (W(name) != nullptr) != present; ++i)
-                QTest::qWait(5);
-            return (W(name) != nullptr) == present;
+            SignInDemo(QStringLiteral("t-war"));
+            host.Serve(war, { "rally", "send", "farms", "simulator", "back" });
         }
         bool WaitReads(int n)
         {
-            for (int i = 0; i < 400 && host.Calls.count(QStringLiteral("ReadVillageAsync")) < n; ++i)
-                QTest::qWait(5);
+            Until([&] { return host.Calls.count(QStringLiteral("ReadVillageAsync")) >= n; });
             QTest::qWait(20);
             return host.Calls.count(QStringLiteral("ReadVillageAsync")) >= n;
         }

@@ -1,0 +1,174 @@
+#include "ScreenRig.h"
+
+#include "TestAsync.h"
+#include "ui/Button.h"
+#include "ui/Element.h"
+#include "ui/TextField.h"
+
+#include <QAbstractButton>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+const QString Prefix = QStringLiteral("api/v1/");
+}
+
+RoutedRig::RoutedRig()
+{
+    http.SetHandler([this](const RecordedRequest &r) {
+        return replies.value(r.Method + QLatin1Char(' ') + r.Path.mid(Prefix.size()),
+            HttpReply { 200, QByteArrayLiteral("{}") });
+    });
+}
+
+void RoutedRig::Answer(const QString &methodPath, const QJsonValue &body, int status)
+{
+    const QByteArray bytes = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
+        : body.isArray()                     ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
+                                             : body.toString().toUtf8();
+    replies[methodPath] = HttpReply { status, bytes };
+}
+
+void RoutedRig::Refuse(const QString &methodPath, int status, const QString &code, const QString &message)
+{
+    Answer(methodPath, QJsonObject { { "code", code }, { "message", message } }, status);
+}
+
+void RoutedRig::Pump()
+{
+    for (int i = 0; i < 10; ++i) {
+        Settle(3);
+        time.Advance(0);
+    }
+}
+
+QList<RecordedRequest> RoutedRig::To(const QString &method, const QString &path) const
+{
+    QList<RecordedRequest> out;
+    for (const auto &r : http.Requests)
+        if (r.Method == method && r.Path == Prefix + path)
+            out << r;
+    return out;
+}
+
+QJsonObject RoutedRig::LastBody(const QString &method, const QString &path) const
+{
+    const auto sent = To(method, path);
+    return sent.isEmpty() ? QJsonObject() : sent.last().Json().object();
+}
+
+QStringList RoutedRig::Paths(const QString &prefix) const
+{
+    QStringList out;
+    for (const auto &r : http.Requests) {
+        const QString path = r.Path.mid(Prefix.size());
+        if (path.startsWith(prefix))
+            out << r.Method + QLatin1Char(' ') + path;
+    }
+    return out;
+}
+
+QWidget *Probe::Find(QWidget *root, const QString &name)
+{
+    return Element::Q(root, name);
+}
+
+QString Probe::Text(QWidget *root, const QString &name)
+{
+    QWidget *w = Find(root, name);
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    if (auto *f = qobject_cast<TextField *>(w))
+        return f->Value();
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return Button::CaptionOf(b);
+    return QStringLiteral("<none>");
+}
+
+QStringList Probe::Texts(QWidget *scope)
+{
+    QStringList out;
+    if (!scope)
+        return out;
+    for (auto *l : scope->findChildren<QLabel *>())
+        if (!l->text().isEmpty())
+            out << l->text();
+    return out;
+}
+
+bool Probe::Press(QWidget *root, const QString &name)
+{
+    auto *b = qobject_cast<QAbstractButton *>(Find(root, name));
+    [&] {
+        QVERIFY2(b, qPrintable(name));
+        QVERIFY2(b->isEnabled(), qPrintable(name + QStringLiteral(" is disabled")));
+    }();
+    if (!b || !b->isEnabled())
+        return false;
+    b->click();
+    return true;
+}
+
+bool Probe::Type(QWidget *root, const QString &name, const QString &text)
+{
+    auto *f = qobject_cast<TextField *>(Find(root, name));
+    [&] { QVERIFY2(f, qPrintable(name)); }();
+    if (!f)
+        return false;
+    f->SetValue(text);
+    return true;
+}
+
+ScreenRig::ScreenRig()
+{
+    SignIn();
+    host.SetVillageId(1001);
+    host.RootBox()->show();
+}
+
+int ScreenRig::VillageReads() const
+{
+    return int(host.Calls.count(QStringLiteral("ReadVillageAsync")));
+}
+
+QString HostRig::Text(const QString &name) const
+{
+    auto *l = W<QLabel>(name);
+    return l ? l->text() : QString();
+}
+
+void HostRig::Settle(qint64 ms)
+{
+    for (int i = 0; i < settleRounds; ++i)
+        QCoreApplication::processEvents();
+    time.Advance(ms);
+    for (int i = 0; i < settleRounds; ++i)
+        QCoreApplication::processEvents();
+}
+
+void HostRig::Press(const QString &name)
+{
+    if (Probe::Press(host.RootBox(), name))
+        Settle();
+}
+
+QJsonObject HostRig::LastBody(const QString &path) const
+{
+    for (auto it = http.Requests.crbegin(); it != http.Requests.crend(); ++it)
+        if (it->Path == Prefix + path)
+            return it->Json().object();
+    return {};
+}
+
+QStringList HostRig::Texts(QWidget *scope, const QString &cls)
+{
+    QStringList texts;
+    if (!scope)
+        return texts;
+    for (QWidget *w : Element::QAllClass(scope, cls))
+        if (auto *l = qobject_cast<QLabel *>(w))
+            texts << l->text();
+    return texts;
+}
