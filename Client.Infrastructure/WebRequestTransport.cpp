@@ -3,7 +3,6 @@
 #include "Clock.h"
 
 #include <QCoreApplication>
-#include <QByteArrayList>
 #include <QIODevice>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -126,34 +125,51 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
         if (guard && guard->isRunning())
             guard->abort();
     };
-    // The body is taken as it arrives, so Qt buffers little, and given up once it is
-    // announced or has arrived above the cap. Pieces are joined once, at the end.
+    // The body is taken into one buffer as it arrives, so Qt holds little of it, and given up
+    // once it is announced or has arrived above the cap.
     struct Arrival {
-        QByteArrayList pieces;
-        qint64 size = 0;
+        QByteArray body;
         bool tooBig = false;
     };
     auto arrival = std::make_shared<Arrival>();
-    reply->setReadBufferSize(ReadChunkBytes);
-    auto limit = [guard, arrival](qint64 bytes) {
-        if (bytes <= MaxBodyBytes)
-            return;
+    auto giveUp = [guard, arrival] {
         arrival->tooBig = true;
-        arrival->pieces.clear();
+        arrival->body = QByteArray();
         if (guard && guard->isRunning())
             guard->abort();
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, limit] {
-        if (guard)
-            limit(guard->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    // Qt's network thread learns the read buffer's size only while the request runs there:
+    // told again after the start, which Qt has posted already, and at the headers.
+    reply->setReadBufferSize(ReadChunkBytes);
+    QMetaObject::invokeMethod(
+        reply, [guard] { guard->setReadBufferSize(ReadChunkBytes); }, Qt::QueuedConnection);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [guard, arrival, giveUp] {
+        guard->setReadBufferSize(ReadChunkBytes);
+        const qint64 announced = guard->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (announced > MaxBodyBytes)
+            giveUp();
+        else if (announced > arrival->body.capacity())
+            arrival->body.reserve(announced);
     });
-    auto take = [guard, arrival, limit] {
-        if (!guard || !guard->isOpen() || arrival->tooBig)
-            return;
-        QByteArray piece = guard->readAll();
-        arrival->size += piece.size();
-        arrival->pieces.append(std::move(piece));
-        limit(arrival->size);
+    auto take = [guard, arrival, giveUp] {
+        QByteArray &body = arrival->body;
+        while (guard && guard->isOpen() && !arrival->tooBig) {
+            const qint64 ready = guard->bytesAvailable();
+            if (ready <= 0)
+                return;
+            const qint64 at = body.size();
+            if (at + ready > MaxBodyBytes) {
+                giveUp();
+                return;
+            }
+            if (at + ready > body.capacity())
+                body.reserve(qMin(MaxBodyBytes, qMax(at + ready, 2 * body.capacity())));
+            body.resize(at + ready);
+            const qint64 got = guard->read(body.data() + at, ready);
+            body.resize(at + qMax<qint64>(0, got));
+            if (got <= 0)
+                return;
+        }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
     // A total deadline: the transfer timeout of Qt only counts silence.
@@ -175,7 +191,7 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
     take();
     if (code > 0 && !arrival->tooBig && reply->error() == ErrorOfStatus(code)) {
         result.Status = code;
-        result.Body = arrival->pieces.size() == 1 ? arrival->pieces.first() : arrival->pieces.join();
+        result.Body = std::move(arrival->body);
     }
     reply->deleteLater();
     co_return result;

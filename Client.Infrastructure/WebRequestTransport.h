@@ -13,8 +13,9 @@ public:
     static constexpr int TimeoutSeconds = 15;
     // A reply body above this is aborted as it arrives and read as no answer.
     static constexpr qint64 MaxBodyBytes = 16 * 1024 * 1024;
-    // What Qt may hold of a body before the transport takes it.
-    static constexpr qint64 ReadChunkBytes = 256 * 1024;
+    // Qt's read buffer for a body: what it hands over before the transport takes it. Small,
+    // since each piece its network thread hands over keeps room for this much.
+    static constexpr qint64 ReadChunkBytes = 16 * 1024;
 
     explicit WebRequestTransport(QString baseUrl);
 

@@ -332,8 +332,8 @@ private Q_SLOTS:
         QCOMPARE(rig.words.first(), QStringLiteral("village"));
         QCOMPARE(rig.words.last(), QStringLiteral("chat"));
         QVERIFY2(rig.words.size() < 2000, qPrintable(QString::number(rig.words.size())));
-        QVERIFY2(watch.WorstGapMs() < UiWatch::GapBudgetMs, qPrintable(QString::number(watch.WorstGapMs())));
-        QVERIFY2(watch.PeakGrowth() < 8 * 1024 * 1024, qPrintable(QString::number(watch.PeakGrowth())));
+        QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
+        QVERIFY2(watch.PeakGrowth() < 3 * 1024 * 1024, qPrintable(watch.Report()));
         QVERIFY(rig.channel->Connected());
     }
 
@@ -360,8 +360,8 @@ private Q_SLOTS:
         QCOMPARE(rig.NextWait(), 1000);
         watch.Tick();
         QVERIFY(rig.words.isEmpty());
-        QVERIFY2(watch.WorstGapMs() < UiWatch::GapBudgetMs, qPrintable(QString::number(watch.WorstGapMs())));
-        QVERIFY2(watch.PeakGrowth() < 8 * 1024 * 1024, qPrintable(QString::number(watch.PeakGrowth())));
+        QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
+        QVERIFY2(watch.PeakGrowth() < 3 * 1024 * 1024, qPrintable(watch.Report()));
         QTRY_COMPARE_WITH_TIMEOUT(rig.server.LiveCount(), 0, Patience);
     }
 

@@ -2,6 +2,7 @@
 #include "FakeGameServer.h"
 #include "JsonTextCodec.h"
 #include "TestAsync.h"
+#include "UiWatch.h"
 #include "WebRequestTransport.h"
 
 #include <QTcpServer>
@@ -160,18 +161,43 @@ private Q_SLOTS:
         }
     }
 
-    void bodyAtTheCapArrivesWhole()
+    // What a large body costs while it comes: an announced one above the cap is refused at its
+    // headers, an unannounced one is held up to the cap and let go, one at the cap is held
+    // once. Qt holds its read buffer of an announced body; of one without a length its network
+    // thread may take what the connection has waiting (the TCP receive window) at once.
+    void largeBodiesHoldNoMoreThanTheCap_data()
     {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("announce");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<qint64>("memory");
+        const qint64 cap = WebRequestTransport::MaxBodyBytes;
+        const qint64 buffer = 1024 * 1024;
+        const qint64 window = 8 * 1024 * 1024;
+        QTest::newRow("1 GB announced") << (qint64(1) << 30) << true << 0 << buffer;
+        QTest::newRow("1 GB unannounced") << (qint64(1) << 30) << false << 0 << cap + window;
+        QTest::newRow("the cap, announced") << cap << true << 200 << cap + buffer;
+        QTest::newRow("the cap, unannounced") << cap << false << 200 << cap + window;
+    }
+    void largeBodiesHoldNoMoreThanTheCap()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, announce);
+        QFETCH(int, status);
+        QFETCH(qint64, memory);
         VirtualClock time;
         FakeGameServer server;
         QVERIFY(server.Listen());
-        server.On("GET", "/api/v1/map", [](const FakeGameServer::Request &) {
-            return Broken(200, {}, Wire::Whole, WebRequestTransport::MaxBodyBytes);
-        });
+        server.On("GET", "/api/v1/map",
+            [&](const FakeGameServer::Request &) { return Broken(200, {}, Wire::Whole, bytes, announce); });
         WebRequestTransport http(server.BaseUrl());
-        const auto r = RunReal(http.SendAsync("GET", "api/v1/map", std::nullopt, {}, {}));
-        QCOMPARE(r.Status, 200);
-        QCOMPARE(r.Body.size(), WebRequestTransport::MaxBodyBytes);
+        UiWatch watch;
+        const auto r = RunReal(http.SendAsync("GET", "api/v1/map", std::nullopt, {}, {}), 60000);
+        watch.Tick();
+        QCOMPARE(r.Status, status);
+        QCOMPARE(r.Body.size(), status ? bytes : 0);
+        QVERIFY2(watch.PeakGrowth() < memory, qPrintable(watch.Report()));
+        QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
     }
 
     void slowBodyMeetsTheDeadline()

@@ -114,10 +114,11 @@ private Q_SLOTS:
         QTest::newRow("closed mid-body") << Broken(Wire::CutBody, token) << few;
         QTest::newRow("not HTTP") << Broken(Wire::Garbage, "\x16\x03\x01 garbage\r\n\r\n") << few;
         QTest::newRow("slow body past the deadline") << Broken(Wire::Trickle, token) << few;
-        // The transport holds a body up to its cap before it gives up, and Qt has about as
-        // much again on its way from the network thread.
+        // The transport holds a body up to its cap before it gives up, and Qt's network thread
+        // what the connection has waiting (the TCP receive window).
+        const qint64 window = 8 * 1024 * 1024;
         QTest::newRow("1 GB body") << Broken(Wire::Whole, {}, qint64(1) << 30)
-                                   << 2 * WebRequestTransport::MaxBodyBytes + few;
+                                   << WebRequestTransport::MaxBodyBytes + window + few;
     }
     void brokenAnswersReadAsNoAnswer()
     {
@@ -146,8 +147,8 @@ private Q_SLOTS:
 
         watch.Tick();
         QCOMPARE(rig.root.size(), size);
-        QVERIFY2(watch.WorstGapMs() < UiWatch::GapBudgetMs, qPrintable(QString::number(watch.WorstGapMs())));
-        QVERIFY2(watch.PeakGrowth() < memory, qPrintable(QString::number(watch.PeakGrowth())));
+        QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
+        QVERIFY2(watch.PeakGrowth() < memory, qPrintable(watch.Report()));
     }
 };
 
