@@ -1,8 +1,4 @@
-#include "FakeGameServer.h"
-#include "FakePlatform.h"
-#include "SampleWorld.h"
-#include "TestAssets.h"
-#include "TestAsync.h"
+#include "ClientRig.h"
 #include "UiWatch.h"
 #include "WebRequestTransport.h"
 #include "shell/Dialogs.h"
@@ -23,38 +19,13 @@ namespace {
 
 // The application at its login view over the sample world, whose world card and sign-in
 // a broken or hostile server answers.
-struct Rig {
-    VirtualClock time;
-    FakePreferences prefs;
-    FakeTokenVault vault;
-    FakeAudioOutput audio;
-    FakePlatformFacts facts;
-    FakeGameServer server;
-    SampleWorld world { server };
-    TestAssets assets;
-    RootWindow root;
-    std::unique_ptr<GameApp> game;
-
+struct Rig : ClientRig {
     explicit Rig(const FakeGameServer::Reply &reply)
     {
-        facts.Version = QStringLiteral("1.3.9");
-        server.Listen();
-        GameAudio::Reset();
-        GameApp::ResetAutoLogin();
         const auto hostile = [reply](const FakeGameServer::Request &) { return reply; };
         server.On(QStringLiteral("GET"), QStringLiteral("/api/v1/world"), hostile);
         server.On(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/login"), hostile);
-        assets.SetApiBaseUrl(server.BaseUrl());
-        root.resize(420, 860);
-        root.show();
-        game = std::make_unique<GameApp>(UiDocument { &root, nullptr });
-        game->Enable();
-    }
-    ~Rig()
-    {
-        game->Disable();
-        game.reset();
-        Settle();
+        Start();
     }
     // Real time for the loopback, virtual time for the waits and deadlines.
     template <class Done> bool Drive(Done done)
@@ -69,19 +40,10 @@ struct Rig {
     }
     QString Text(const char *name)
     {
-        auto *l = Element::Q<QLabel>(&root, QString::fromLatin1(name));
+        auto *l = Element::Q<QLabel>(root.get(), QString::fromLatin1(name));
         return l ? l->text() : QString();
     }
-    QString DialogText()
-    {
-        QStringList texts;
-        if (QWidget *veil = Element::Q(&root, Dialogs::VeilName))
-            for (QLabel *l : veil->findChildren<QLabel *>())
-                texts << l->text();
-        return texts.join(u'\n');
-    }
-    TextField *Field(const char *name) { return Element::Q<TextField>(&root, QString::fromLatin1(name)); }
-    QAbstractButton *Submit() { return Element::Q<QAbstractButton>(&root, QStringLiteral("submit")); }
+    QAbstractButton *Submit() { return Button("submit"); }
 };
 
 FakeGameServer::Reply Broken(Wire mode, QByteArray body = {}, qint64 stream = 0)
@@ -125,9 +87,9 @@ private Q_SLOTS:
         QFETCH(FakeGameServer::Reply, reply);
         QFETCH(qint64, memory);
         Rig rig(reply);
-        rig.root.grab(); // the login view drawn once: fonts and styles are loaded
+        rig.root->grab(); // the login view drawn once: fonts and styles are loaded
         UiWatch watch;
-        const QSize size = rig.root.size();
+        const QSize size = rig.root->size();
 
         QVERIFY(rig.Drive([&] { return rig.Text("world-status") == QStringLiteral("لا اتّصال"); }));
         QCOMPARE(rig.server.To("/api/v1/world").size(), 3);
@@ -143,10 +105,10 @@ private Q_SLOTS:
         QCOMPARE(rig.server.To("/api/v1/auth/login").size(), 1);
         QVERIFY(rig.Submit()->isEnabled());
         QCOMPARE(rig.Field("name")->Value(), QStringLiteral("demo"));
-        QVERIFY(!Element::Q(&rig.root, QStringLiteral("village")));
+        QVERIFY(!Element::Q(rig.root.get(), QStringLiteral("village")));
 
         watch.Tick();
-        QCOMPARE(rig.root.size(), size);
+        QCOMPARE(rig.root->size(), size);
         QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
         QVERIFY2(watch.PeakGrowth() < memory, qPrintable(watch.Report()));
     }

@@ -122,10 +122,5 @@ struct SampleWorldClient : LoopbackRig {
     // Calls over loopback wait on real I/O.
     template <class T> T Call(QCoro::Task<T> task) { return RunReal(std::move(task)); }
     // Waits on real I/O (two seconds at the most) until done holds.
-    template <class F> static bool Until(F done)
-    {
-        for (int i = 0; i < 400 && !done(); ++i)
-            QTest::qWait(5);
-        return done();
-    }
+    template <class F> static bool Until(F done) { return WaitReal(done); }
 };

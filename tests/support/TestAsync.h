@@ -100,3 +100,15 @@ inline void SettleOver(VirtualClock &time, qint64 ms)
     for (int i = 0; i < 4; ++i)
         QCoreApplication::processEvents();
 }
+
+// Waits on real I/O, two seconds at the most, until done holds; with a clock, what falls due now
+// on it runs in each round too.
+template <class F> bool WaitReal(F done, VirtualClock *time = nullptr)
+{
+    for (int i = 0; i < 400 && !done(); ++i) {
+        QTest::qWait(5);
+        if (time)
+            time->Advance(0);
+    }
+    return done();
+}

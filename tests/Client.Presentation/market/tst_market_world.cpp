@@ -44,16 +44,14 @@ private slots:
         QCOMPARE(
             w.LastBody(QStringLiteral("villages/1001/buildings/23/market/send/preview"))["x"].toInt(), 14);
         qobject_cast<QAbstractButton *>(w.W(QStringLiteral("market-go")))->click();
-        for (int i = 0; i < 400 && !w.host.Calls.contains(QStringLiteral("ReadVillageAsync")); ++i)
-            QTest::qWait(5);
+        w.Until([&] { return w.host.Calls.contains(QStringLiteral("ReadVillageAsync")); });
         QCOMPARE(w.host.Toasts.last(), QStringLiteral("انطلق التجار."));
         QCOMPARE(w.host.Calls.count(QStringLiteral("ReadVillageAsync")), 1);
         QCOMPARE(
             w.LastBody(QStringLiteral("villages/1001/buildings/23/market/send"))["targetId"].toInt(), 1002);
         // The next read shows the new trip.
         QVERIFY(w.WaitFor(QStringLiteral("market-send")));
-        for (int i = 0; i < 400 && w.Received(QStringLiteral("villages/1001/buildings/23/market")) < 2; ++i)
-            QTest::qWait(5);
+        w.Until([&] { return w.Received(QStringLiteral("villages/1001/buildings/23/market")) >= 2; });
         QTest::qWait(20);
         QVERIFY(w.W(QStringLiteral("trip-501")));
         QCOMPARE(w.host.runs.Escaped(), QStringList());

@@ -611,27 +611,15 @@ void ExpansionTest::residenceScreenshot()
 namespace {
 
 // The screen over HTTP against the sample world on loopback.
-struct World : LoopbackRig {
-    SampleWorld world { server, {}, &time };
-    FakeScreenHost host { &api };
+struct World : SampleWorldRig {
     ExpansionScreen screen { &host };
     World()
     {
-        world.Access.insert(QStringLiteral("t-expansion"), QString::fromLatin1(SampleWorld::DemoName));
-        SignIn(QStringLiteral("t-expansion"));
-        for (const char *key : { "residence", "embassy", "mansion", "warriors" })
-            host.OnLoad(
-                QString::fromLatin1(key), [this](QString p, qint64 s) { return screen.LoadAsync(p, s); });
+        SignInDemo(QStringLiteral("t-expansion"));
+        host.Serve(screen, { "residence", "embassy", "mansion", "warriors" });
     }
-    QWidget *W(const QString &name) { return Element::Q(host.RootBox(), name); }
-    bool Until(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            QTest::qWait(5);
-            time.Advance(0);
-        }
-        return done();
-    }
+    // Lets real I/O and what falls due now run until the condition holds.
+    bool Until(const std::function<bool()> &done) { return WaitReal(done, &time); }
     bool Loaded() { return !Element::Displayed(W("work-loading")); }
 };
 

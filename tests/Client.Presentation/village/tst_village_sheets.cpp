@@ -957,14 +957,7 @@ struct World : ListeningServer, Sheets {
         SignIn(QStringLiteral("t-sheets"));
     }
     // Lets real I/O run until the condition holds.
-    bool Until(const std::function<bool()> &done)
-    {
-        for (int i = 0; i < 400 && !done(); ++i) {
-            QTest::qWait(5);
-            time.Advance(0);
-        }
-        return done();
-    }
+    bool Until(const std::function<bool()> &done) { return WaitReal(done, &time); }
 };
 
 } // namespace

@@ -45,8 +45,7 @@ private slots:
         w.views.OpenCell(World::Cell(16, -3));
         QVERIFY(w.WaitFor(QStringLiteral("cell-farm")));
         qobject_cast<QAbstractButton *>(w.W(QStringLiteral("cell-farm-save")))->click();
-        for (int i = 0; i < 400 && w.host.Toasts.isEmpty(); ++i)
-            QTest::qWait(5);
+        w.Until([&] { return !w.host.Toasts.isEmpty(); });
         QCOMPARE(w.host.Toasts.last(), QStringLiteral("حُفظ عدد القوات."));
         QCOMPARE(w.host.runs.Escaped(), QStringList());
     }
