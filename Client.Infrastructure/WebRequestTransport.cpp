@@ -99,6 +99,16 @@ WebRequestTransport::WebRequestTransport(QString baseUrl)
     _manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
+WebRequestTransport::~WebRequestTransport()
+{
+    // The manager deletes its replies without a finished signal; aborted first, each one
+    // finishes, and its request ends here.
+    const auto replies = _manager.findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies)
+        if (reply->isRunning())
+            reply->abort();
+}
+
 QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
     QString method, QString path, std::optional<QByteArray> jsonBody, HttpHeaders headers, std::stop_token ct)
 {

@@ -18,6 +18,9 @@ public:
     static constexpr qint64 ReadChunkBytes = 16 * 1024;
 
     explicit WebRequestTransport(QString baseUrl);
+    // Ends every request still in flight as no answer, so no caller waits on a reply that
+    // goes with the transport.
+    ~WebRequestTransport() override;
 
     QCoro::Task<HttpReply> SendAsync(QString method, QString path, std::optional<QByteArray> jsonBody,
         HttpHeaders headers, std::stop_token ct) override;

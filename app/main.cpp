@@ -5,6 +5,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <chrono>
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -23,14 +26,22 @@ int main(int argc, char **argv)
     } else {
         root.resize(540, 960);
     }
-    root.show();
 
     GameApp game(UiDocument { &root, UiDocument::PanelFromAsset() });
-    // Measuring start-up: quit once the login view has been painted.
+    // Measuring start-up: say when the login view has been painted (the steady clock's
+    // nanoseconds), then quit.
     if (QApplication::arguments().contains(QStringLiteral("-quit-when-shown")))
-        QObject::connect(
-            &game, &GameApp::LoginShown, &app, [] { QTimer::singleShot(0, qApp, &QApplication::quit); });
+        QObject::connect(&game, &GameApp::LoginShown, &app, [] {
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                std::chrono::steady_clock::now().time_since_epoch());
+            std::printf("shown-at-ns %lld\n", static_cast<long long>(ns.count()));
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QApplication::quit);
+        });
     QObject::connect(&app, &QApplication::aboutToQuit, &game, [&game] { game.Disable(); });
+    // Shown once the first view is built at the window's scale: the theme is applied and every
+    // widget polished once, not again after the view arrives.
     game.Enable();
+    root.show();
     return app.exec();
 }

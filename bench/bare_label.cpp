@@ -6,7 +6,19 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <chrono>
+#include <cstdio>
+
 namespace {
+
+// The moment the first view painted, on the steady clock, for the start-up benchmark.
+void ShownAt()
+{
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    std::printf("shown-at-ns %lld\n", static_cast<long long>(ns.count()));
+    std::fflush(stdout);
+}
 
 class QuitAfterPaint : public QObject {
 public:
@@ -14,6 +26,7 @@ public:
     {
         if (event->type() == QEvent::Paint && !_armed) {
             _armed = true;
+            ShownAt();
             QTimer::singleShot(0, qApp, &QCoreApplication::quit);
         }
         return QObject::eventFilter(watched, event);

@@ -1,5 +1,7 @@
 // Start-up to the first painted view and peak memory: runs the client and the bare-label
 // floor alternately, each with -quit-when-shown, and compares median wall time and peak RSS.
+// Each side writes "shown-at-ns N" (its steady clock) to stdout when its view has painted: the
+// start-up is the time from the spawn to that line; the time to the exit is reported beside it.
 //
 //   kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [-- extra client args]
 
@@ -24,7 +26,8 @@ extern char **environ;
 namespace {
 
 struct Sample {
-    double ms = 0;
+    double ms = 0; // to the first painted view
+    double exitMs = 0; // to the exit
     long peakKb = 0;
     int status = -1; // exit code, or -1 when it did not quit in time or was killed
 };
@@ -36,37 +39,64 @@ Sample RunOnce(const std::vector<std::string> &command, int timeoutSeconds)
         argv.push_back(const_cast<char *>(s.c_str()));
     argv.push_back(nullptr);
 
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0)
+        return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
     Sample sample;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&actions);
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
         return sample;
     }
-    posix_spawn_file_actions_destroy(&actions);
+    fcntl(out[0], F_SETFL, O_NONBLOCK);
+    std::string said;
+    const auto drain = [&] {
+        char buf[4096];
+        for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+            said.append(buf, size_t(n));
+    };
 
     int status = 0;
     rusage usage {};
     const auto deadline = start + std::chrono::seconds(timeoutSeconds);
     for (;;) {
+        drain();
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);
             wait4(pid, &status, 0, &usage);
+            close(out[0]);
             return sample;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    sample.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto end = std::chrono::steady_clock::now();
+    drain();
+    close(out[0]);
+    sample.exitMs = std::chrono::duration<double, std::milli>(end - start).count();
     sample.peakKb = usage.ru_maxrss;
     sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const std::string key = "shown-at-ns ";
+    const size_t at = said.find(key);
+    if (at == std::string::npos) {
+        sample.status = -2; // never said it was shown
+        return sample;
+    }
+    const long long shown = std::atoll(said.c_str() + at + key.size());
+    const long long began
+        = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+    sample.ms = double(shown - began) / 1e6;
     return sample;
 }
 
@@ -119,14 +149,15 @@ int main(int argc, char **argv)
     // One warm-up each (page cache, font cache), then alternate so drift hits both alike.
     const Sample probe = RunOnce(appCommand, timeout);
     if (probe.status != 0) {
-        std::printf("start-up: %s did not quit by itself within %d s with exit code 0 (status %d):\n"
-                    "  the client's -quit-when-shown flag is missing or broken; nothing measured.\n",
+        std::printf(
+            "start-up: %s did not quit by itself within %d s with exit code 0 after saying it was shown"
+            " (status %d):\n  the client's -quit-when-shown flag is missing or broken; nothing measured.\n",
             app.c_str(), timeout, probe.status);
         return 1;
     }
     RunOnce(floorCommand, timeout);
 
-    std::vector<double> appMs, floorMs;
+    std::vector<double> appMs, floorMs, appExitMs, floorExitMs;
     std::vector<long> appKb, floorKb;
     for (int i = 0; i < runs; ++i) {
         // ABBA order: neither side always runs first.
@@ -144,6 +175,8 @@ int main(int argc, char **argv)
         }
         appMs.push_back(a.ms);
         floorMs.push_back(f.ms);
+        appExitMs.push_back(a.exitMs);
+        floorExitMs.push_back(f.exitMs);
         appKb.push_back(a.peakKb);
         floorKb.push_back(f.peakKb);
     }
@@ -152,12 +185,15 @@ int main(int argc, char **argv)
     const double timeRatio = ms / floorMsMedian, memRatio = kb / floorKbMedian;
     std::printf("%-28s %14s %14s %8s %8s\n", "case", "project", "floor", "ratio", "target");
     std::printf("%-28s %11.1f ms %11.1f ms %8.3f %8s %s\n", "StartupToShown", ms, floorMsMedian, timeRatio,
-        "<= 4.00", timeRatio <= 4 ? "" : "MISSED");
+        "<= 3.00", timeRatio <= 3 ? "" : "MISSED");
+    const double exitMs = Median(appExitMs), floorExit = Median(floorExitMs);
+    std::printf(
+        "%-28s %11.1f ms %11.1f ms %8.3f %8s\n", "StartupToExit", exitMs, floorExit, exitMs / floorExit, "-");
     std::printf("%-28s %11.0f KB %11.0f KB %8.3f %8s %s\n", "PeakMemory", kb, floorKbMedian, memRatio,
         "<= 2.50", memRatio <= 2.5 ? "" : "MISSED");
     std::printf("(medians of %d alternating runs; peak RSS from wait4; client args:", runs);
     for (const std::string &s : appCommand)
         std::printf(" %s", s.c_str());
     std::printf(")\n");
-    return timeRatio <= 4 && memRatio <= 2.5 ? 0 : 1;
+    return timeRatio <= 3 && memRatio <= 2.5 ? 0 : 1;
 }

@@ -1,67 +1,75 @@
 #include "AudioOutput.h"
 
+#include "Logging.h"
 #include "ui/Assets.h"
 
-#include <QAudioDevice>
-#include <QMediaDevices>
-#include <QPointer>
-#include <QSoundEffect>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
 
 #include <algorithm>
-#include <vector>
-
-class QtAudioSource;
 
 struct QtAudioOutput::Shared {
+    QString library;
+    bool tried = false;
+    std::unique_ptr<IAudioOutput> backend;
     float listener = 1.0f;
-    bool device = false;
-    std::vector<QtAudioSource *> sources;
+
+    // The backend, loaded on first use; none when it cannot be.
+    IAudioOutput *Backend()
+    {
+        if (tried)
+            return backend.get();
+        tried = true;
+        QString file = library;
+        if (file.isEmpty()) {
+            const QDir dir(QCoreApplication::applicationDirPath());
+            file = dir.filePath(QStringLiteral("../lib/" KV_SOUND_LIBRARY));
+        }
+        QLibrary lib(file);
+        using Open = IAudioOutput *(*)();
+        const auto open = reinterpret_cast<Open>(lib.resolve("KvOpenSoundBackend"));
+        if (!open) {
+            qCWarning(lcSound) << "no sound backend:" << lib.errorString();
+            return nullptr;
+        }
+        // The library stays loaded for the rest of the run.
+        backend.reset(open());
+        if (backend)
+            backend->SetListenerVolume(listener);
+        return backend.get();
+    }
 };
 
 namespace {
-constexpr int MaxOneShots = 8;
-}
-
-class QtAudioSource final : public IAudioSource {
+// Keeps the source's state and hands it to a backend source when sound is first needed.
+class DeferredSource final : public IAudioSource {
 public:
-    explicit QtAudioSource(std::shared_ptr<QtAudioOutput::Shared> shared)
+    explicit DeferredSource(std::shared_ptr<QtAudioOutput::Shared> shared)
         : _shared(std::move(shared))
     {
-        _shared->sources.push_back(this);
-    }
-    ~QtAudioSource() override
-    {
-        auto &all = _shared->sources;
-        all.erase(std::remove(all.begin(), all.end(), this), all.end());
-        for (auto &shot : _shots)
-            delete shot.data();
     }
 
     void SetClip(std::shared_ptr<const AudioClip> clip) override
     {
-        const bool wasPlaying = _playing;
-        Stop();
         _clip = std::move(clip);
-        _effect.reset();
-        if (_clip && _shared->device) {
-            _effect = std::make_unique<QSoundEffect>();
-            _effect->setSource(_clip->Source);
-            ApplyLoop();
-            ApplyVolume();
-        }
-        if (wasPlaying)
-            Play();
+        if (_real)
+            _real->SetClip(_clip);
+        else if (!_clip)
+            _playing = false;
     }
     std::shared_ptr<const AudioClip> Clip() const override { return _clip; }
     void SetLooping(bool looping) override
     {
         _looping = looping;
-        ApplyLoop();
+        if (_real)
+            _real->SetLooping(looping);
     }
     void SetVolume(float volume) override
     {
         _volume = std::clamp(volume, 0.0f, 1.0f);
-        ApplyVolume();
+        if (_real)
+            _real->SetVolume(_volume);
     }
     float Volume() const override { return _volume; }
     void Play() override
@@ -69,85 +77,69 @@ public:
         if (!_clip)
             return;
         _playing = true;
-        if (_effect)
-            _effect->play();
+        if (Attach())
+            _real->Play();
     }
     void Stop() override
     {
         _playing = false;
-        if (_effect)
-            _effect->stop();
+        if (_real)
+            _real->Stop();
     }
-    bool IsPlaying() const override
-    {
-        if (!_playing)
-            return false;
-        // A one-time play ends by itself; a loop plays until stopped.
-        return _looping || !_effect || _effect->isPlaying() || _effect->status() != QSoundEffect::Ready;
-    }
+    bool IsPlaying() const override { return _real ? _real->IsPlaying() : _playing; }
     void PlayOneShot(std::shared_ptr<const AudioClip> clip, float volume) override
     {
-        if (!clip || !_shared->device)
-            return;
-        _shots.erase(std::remove_if(_shots.begin(), _shots.end(), [](const auto &p) { return p.isNull(); }),
-            _shots.end());
-        if (int(_shots.size()) >= MaxOneShots)
-            return;
-        auto *shot = new QSoundEffect();
-        shot->setSource(clip->Source);
-        shot->setVolume(std::clamp(volume, 0.0f, 1.0f) * _shared->listener);
-        QObject::connect(shot, &QSoundEffect::playingChanged, shot, [shot] {
-            if (!shot->isPlaying())
-                shot->deleteLater();
-        });
-        QObject::connect(shot, &QSoundEffect::statusChanged, shot, [shot] {
-            if (shot->status() == QSoundEffect::Error)
-                shot->deleteLater();
-        });
-        shot->play();
-        _shots.emplace_back(shot);
-    }
-
-    void ApplyVolume()
-    {
-        if (_effect)
-            _effect->setVolume(_volume * _shared->listener);
+        if (clip && Attach())
+            _real->PlayOneShot(std::move(clip), volume);
     }
 
 private:
-    void ApplyLoop()
+    bool Attach()
     {
-        if (_effect)
-            _effect->setLoopCount(_looping ? QSoundEffect::Infinite : 1);
+        if (_real)
+            return true;
+        IAudioOutput *backend = _shared->Backend();
+        if (!backend)
+            return false;
+        _real = backend->NewSource();
+        _real->SetLooping(_looping);
+        _real->SetVolume(_volume);
+        _real->SetClip(_clip);
+        return true;
     }
 
     std::shared_ptr<QtAudioOutput::Shared> _shared;
+    std::unique_ptr<IAudioSource> _real;
     std::shared_ptr<const AudioClip> _clip;
-    std::unique_ptr<QSoundEffect> _effect;
-    std::vector<QPointer<QSoundEffect>> _shots;
     bool _looping = false;
     bool _playing = false;
     float _volume = 1.0f;
 };
+} // namespace
 
-QtAudioOutput::QtAudioOutput()
+QtAudioOutput::QtAudioOutput(const QString &library)
     : _shared(std::make_shared<Shared>())
 {
-    _shared->device = !QMediaDevices::audioOutputs().isEmpty();
+    _shared->library = library;
 }
 
 QtAudioOutput::~QtAudioOutput() = default;
 
+bool QtAudioOutput::Loaded() const
+{
+    return _shared->backend != nullptr;
+}
+
 std::unique_ptr<IAudioSource> QtAudioOutput::NewSource()
 {
-    return std::make_unique<QtAudioSource>(_shared);
+    return std::make_unique<DeferredSource>(_shared);
 }
 
 void QtAudioOutput::SetListenerVolume(float volume)
 {
     _shared->listener = std::clamp(volume, 0.0f, 1.0f);
-    for (auto *source : _shared->sources)
-        source->ApplyVolume();
+    if (_shared->backend)
+        _shared->backend->SetListenerVolume(_shared->listener);
 }
 
 float QtAudioOutput::ListenerVolume() const

@@ -38,11 +38,16 @@ public:
     virtual float ListenerVolume() const = 0;
 };
 
-// Over Qt Multimedia. Without an audio device every source keeps its state and stays silent.
+// Over Qt Multimedia, through the sound backend library, which is loaded when the first sound
+// plays (not at start-up). Without it or without an audio device every source keeps its state
+// and stays silent.
 class QtAudioOutput final : public IAudioOutput {
 public:
-    QtAudioOutput();
+    // The backend beside the executable, or the library given (tests).
+    explicit QtAudioOutput(const QString &library = QString());
     ~QtAudioOutput() override;
+    // True once the backend has been loaded.
+    bool Loaded() const;
     std::unique_ptr<IAudioSource> NewSource() override;
     std::shared_ptr<const AudioClip> LoadClip(const QString &assetPath) override;
     void SetListenerVolume(float volume) override;

@@ -34,8 +34,10 @@ public:
     // One animation step.
     void Tick();
 
-    // A layer must move this far, in device pixels, before the composed scene is made again.
-    static constexpr double RedrawAfterPixels = 1.0;
+    // A layer must move this far, in device pixels, before the composed scene is made again:
+    // the slow drift then steps every half second or so, and the whole view is repainted half as
+    // often as at one pixel.
+    static constexpr double RedrawAfterPixels = 2.0;
 
     const EntryStageModel &Model() const { return _model; }
     // How often the composed scene has been made (tests).

@@ -135,7 +135,7 @@ const QList<QPair<QString, QString>> VillageTables::Credits = {
         QStringLiteral("رُسمت أيقونات الأزرار لهذه اللعبة رسومًا متّجهة بسيطة بخطّ واحد، وتُلوَّن داخل اللعبة بلون "
                        "الزرّ الذي تظهر عليه. هي من عمل فريق اللعبة وتُوزَّع معها.") },
     { QStringLiteral("الخطوط"),
-        QStringLiteral("النصوص العربيّة بخطّ Noto Naskh Arabic والأرقام والحروف اللاتينيّة بخطّ Noto Sans، "
+        QStringLiteral("النصوص العربيّة والأرقام بخطّ Noto Sans Arabic والحروف اللاتينيّة بخطّ Noto Sans، "
                        "وكلاهما مرخَّص برخصة SIL Open Font License 1.1.") },
     { QStringLiteral("الأصوات والموسيقى"),
         QStringLiteral(

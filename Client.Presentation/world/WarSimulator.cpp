@@ -136,6 +136,11 @@ void WarScreen::DrawSimulator(const SimulatorFormResponse &form)
     sim->attackCard = attack;
     sim->hero = UiKit::Input(QStringLiteral("sim-hero"), QStringLiteral("البطل (مستوى البطل)"), QString());
     sim->brewery = UiKit::Input(QStringLiteral("sim-brewery"), QStringLiteral("مستوى المعصرة"), QString());
+    // The card owns both from the start, shown or not: their numbers are still sent.
+    for (QWidget *field : { static_cast<QWidget *>(sim->hero), static_cast<QWidget *>(sim->brewery) }) {
+        field->setParent(Element::ContentOf(attack));
+        field->hide();
+    }
     Element::Add(list, attack);
     const auto attackSide = [this, sim] {
         QWidget *card = sim->attackCard;
@@ -159,13 +164,8 @@ void WarScreen::DrawSimulator(const SimulatorFormResponse &form)
         }
         sim->attackRows = TroopInputs(card, QStringLiteral("sim-a"), *tribe);
         Place(card, sim->hero);
-        if (tribe->Brewery) {
+        if (tribe->Brewery)
             Place(card, sim->brewery);
-        } else if (sim->brewery) {
-            // Kept on the card, out of sight: its number is still sent.
-            sim->brewery->setParent(Element::ContentOf(card));
-            sim->brewery->hide();
-        }
     };
     QObject::connect(
         sim->attacker, &QComboBox::currentIndexChanged, attack, [attackSide](int) { attackSide(); });

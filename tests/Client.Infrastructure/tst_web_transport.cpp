@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 HttpHeaders Bearer()
@@ -341,6 +343,31 @@ private Q_SLOTS:
         QCOMPARE(RunReal(http.SendAsync("GET", "api/v1/slow", std::nullopt, {}, stop.get_token())).Status, 0);
         QTest::qWait(20);
         QCOMPARE(server.Received.size(), 2);
+    }
+
+    void goingEndsWhatIsInFlight()
+    {
+        VirtualClock time;
+        FakeGameServer server;
+        QVERIFY(server.Listen());
+        FakeGameServer::Reply held;
+        held.Hold = true;
+        server.On("GET", "/api/v1/slow", [held](const FakeGameServer::Request &) { return held; });
+        server.On("POST", "/api/v1/slow", [held](const FakeGameServer::Request &) { return held; });
+        auto http = std::make_unique<WebRequestTransport>(server.BaseUrl());
+        testasync::Outcome<HttpReply> read, order;
+        auto readTask
+            = testasync::Capture(http->SendAsync("GET", "api/v1/slow", std::nullopt, {}, {}), &read);
+        auto orderTask
+            = testasync::Capture(http->SendAsync("POST", "api/v1/slow", QByteArray("{}"), {}, {}), &order);
+        QTRY_COMPARE(server.Received.size(), 2);
+
+        // No caller is left waiting on a reply that goes with the transport.
+        http.reset();
+        QVERIFY(read.done && order.done);
+        QCOMPARE(read.value->Status, 0);
+        QCOMPARE(order.value->Status, 0);
+        QVERIFY(read.value->Body.isEmpty() && order.value->Body.isEmpty());
     }
 };
 

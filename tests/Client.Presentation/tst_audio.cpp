@@ -145,6 +145,16 @@ private Q_SLOTS:
     {
         QtAudioOutput real;
         auto source = real.NewSource();
+        // Sources are made and set up without loading the backend; the first sound loads it.
+        source->SetClip(real.LoadClip(Music));
+        source->SetLooping(true);
+        source->SetVolume(0.5f);
+        QVERIFY(!real.Loaded());
+        source->Play();
+        QVERIFY(real.Loaded());
+        QVERIFY(source->IsPlaying());
+        QCOMPARE(source->Volume(), 0.5f);
+        source->Stop();
         source->SetClip(real.LoadClip(QStringLiteral("Kavrolin/Sounds/none-such")));
         source->SetLooping(true);
         source->Play();
@@ -164,6 +174,23 @@ private Q_SLOTS:
             QVERIFY(source->IsPlaying());
             source->Stop();
         }
+    }
+
+    // Without the backend library every source keeps its state and nothing fails.
+    void missingBackendStaysSilent()
+    {
+        QtAudioOutput real(QStringLiteral("/nonexistent/libnosound.so"));
+        auto source = real.NewSource();
+        source->SetClip(real.LoadClip(Music));
+        source->SetLooping(true);
+        source->Play();
+        QVERIFY(source->IsPlaying());
+        source->PlayOneShot(real.LoadClip(Drums), 1.0f);
+        real.SetListenerVolume(0.25f);
+        QCOMPARE(real.ListenerVolume(), 0.25f);
+        QVERIFY(!real.Loaded());
+        source->Stop();
+        QVERIFY(!source->IsPlaying());
     }
 
 private:

@@ -275,7 +275,7 @@ private slots:
         QCOMPARE(random->ShownText(), random->text());
     }
 
-    // Mixed-direction world names and the unsafe build's card, pictured.
+    // Mixed-direction world names, a sign-in on its way and the unsafe build's card, pictured.
     void loginStates()
     {
         for (QSize size : Sizes) {
@@ -285,6 +285,24 @@ private slots:
                 rig.WorldLoaded();
                 rig.Text("world-name")->setText(QStringLiteral("Desert & Steel 3x (12|-5)"));
                 rig.Shot("login-mixed", size);
+            }
+            {
+                Rig rig;
+                rig.server.On("POST", "/api/v1/auth/login", [](const FakeGameServer::Request &) {
+                    FakeGameServer::Reply r;
+                    r.Hold = true; // the answer never comes while the picture is taken
+                    return r;
+                });
+                rig.Start(size);
+                rig.WorldLoaded();
+                rig.Type("name", QStringLiteral("demo"));
+                rig.Type("password", QStringLiteral("demo1234"));
+                rig.Button("submit")->click();
+                QTRY_VERIFY(rig.server.To("/api/v1/auth/login").size() == 1);
+                rig.Settle();
+                QVERIFY(!rig.Button("submit")->isEnabled());
+                QCOMPARE(rig.Button("submit")->text(), QStringLiteral("جارٍ الدخول…"));
+                rig.Shot("login-busy", size);
             }
             {
                 Rig rig;

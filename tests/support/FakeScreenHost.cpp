@@ -7,6 +7,8 @@
 #include "ui/Loader.h"
 #include "ui/Scale.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 QString Opt(const std::optional<qint64> &v)
@@ -36,12 +38,17 @@ fakehost::Frame::~Frame() = default;
 
 FakeScreenHost::FakeScreenHost(ApiClient *api, std::stop_token ct)
     : fakehost::Frame()
-    , ScreenHostBase(api, root.get(), runs.Run(), std::move(ct))
+    , ScreenHostBase(api, root.get(), runs.Run(), ct.stop_possible() ? std::move(ct) : life.get_token())
 {
     FindView();
 }
 
-FakeScreenHost::~FakeScreenHost() = default;
+FakeScreenHost::~FakeScreenHost()
+{
+    life.request_stop();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
 
 void FakeScreenHost::LeaveView()
 {

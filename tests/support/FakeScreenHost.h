@@ -13,14 +13,17 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace fakehost {
-// Made before the host itself: the run recorder and the root holding the village view.
+// Made before the host itself: the run recorder, the root holding the village view and the
+// lifetime the host hands to its screens when the test gives none.
 struct Frame {
     Frame();
     ~Frame();
     RunRecorder runs;
     std::unique_ptr<Box> root;
+    std::stop_source life;
 };
 } // namespace fakehost
 
@@ -30,6 +33,8 @@ struct Frame {
 // What it hands to the rest of the shell is recorded instead: each call adds one line to Calls,
 // e.g. "OpenHero attributes", "OpenMap 3 -4 -", "Follow village", "ReadVillageAsync".
 // Panel loads go to the loader a test registers for the key (none: "لحظة…" stays).
+// Without a token of the test's, the host's own lifetime ends with it: reads still in flight
+// (a held reply, a retry wait, a request on loopback) end cancelled before the host goes.
 class FakeScreenHost : public fakehost::Frame, public ScreenHostBase {
 public:
     using PanelLoader = std::function<QCoro::Task<void>(QString panel, qint64 slot)>;

@@ -47,7 +47,7 @@ struct Fix : HostRig {
     {
         host.OnLoad(QStringLiteral("academy"), [this](QString panel, qint64 slot) -> QCoro::Task<void> {
             auto *self = this;
-            const auto result = co_await api.AcademyAsync(host.VillageId(), qint32(slot), {});
+            const auto result = co_await api.AcademyAsync(host.VillageId(), qint32(slot), host.Ct());
             co_await self->host.Draw(panel, slot, result, [self](const AcademyResponse &) {
                 auto *label = new Label(QStringLiteral("drawn"));
                 label->setObjectName(QStringLiteral("drawn"));

@@ -321,7 +321,8 @@ private slots:
         f.Open(0, 0, Window(0, 0, 10));
         QWidget *touch = f.W(QStringLiteral("map-touch"));
         f.map->Zoom(4);
-        auto *device = QTest::createTouchDevice();
+        const std::unique_ptr<QPointingDevice> owned(QTest::createTouchDevice());
+        QPointingDevice *device = owned.get();
         const QPointF c = touch->rect().center();
         const auto send
             = [&](QEvent::Type type, QEventPoint::State s0, QPointF p0, QEventPoint::State s1, QPointF p1) {

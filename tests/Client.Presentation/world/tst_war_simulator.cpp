@@ -240,6 +240,13 @@ private slots:
             WarFix::Texts(f.W(QStringLiteral("sim-attack"))).contains(QStringLiteral("لا قبائل للمحاكاة.")));
         QVERIFY(!f.W<QAbstractButton>(QStringLiteral("sim-go"))->isEnabled());
         QVERIFY(f.W(QStringLiteral("sim-defender-4")));
+        // The attacker's hero and brewery fields stay on its card, out of sight (not orphaned).
+        for (const char *name : { "sim-hero", "sim-brewery" }) {
+            QWidget *field = f.W(QString::fromLatin1(name));
+            QVERIFY2(field, name);
+            QVERIFY(f.W(QStringLiteral("sim-attack"))->isAncestorOf(field));
+            QVERIFY(!field->isVisibleTo(f.Root()));
+        }
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
