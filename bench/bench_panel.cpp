@@ -1,8 +1,10 @@
-// A work panel of 100 cards built with UiKit's builders, from the reply's text to the painted
-// frame at the reference phone size 1080x1920, against one frame at 60 Hz (16 ms). The floor
-// is the same hundred texts decoded by QJsonDocument as bare QLabels in a column, painted into
-// the same frame. The training panel's 100 cards (count slider, exchange link, costs, facts)
-// are measured the same way against the same texts as bare labels, sliders and buttons.
+// A work panel of 100 cards built with UiKit's builders, from the reply's text to its first
+// painted frame at the reference phone size 1080x1920, against one frame at 60 Hz (16 ms). Long
+// lists are fed: the first frame holds the cards that fill the view, the rest are built on later
+// turns of the event loop (the Whole cases build all 100 before the frame). The floor is the
+// same hundred texts decoded by QJsonDocument as bare QLabels in a column, all painted into the
+// same frame. The training panel's 100 cards (count slider, exchange link, costs, facts) are
+// measured the same way against the same texts as bare labels, sliders and buttons.
 #include "BenchApp.h"
 #include "BenchRatio.h"
 #include "JsonTextCodec.h"
@@ -60,7 +62,9 @@ void Settle(QWidget *w)
         w->layout()->activate();
 }
 
-void PanelProject(benchmark::State &state)
+// The message panel in a screen's pages, fed as every long list is: the cards that fill the
+// window at once (this frame), the rest on later turns; whole builds all of them first.
+void Panel(benchmark::State &state, bool whole)
 {
     const QByteArray text = Reply();
     const JsonTextCodec json;
@@ -71,21 +75,39 @@ void PanelProject(benchmark::State &state)
         const auto box = json.Read<MessageBoxResponse>(text);
         QWidget *list = nullptr;
         ScrollView *pages = UiKit::ScreenPages(list);
-        for (const MessageLineState &m : box.Messages) {
-            QWidget *card = UiKit::Card(QStringLiteral("message-%1").arg(m.Id), m.Subject);
-            Element::Add(card, UiKit::Line(m.PlayerName, m.Date));
-            Element::Add(card, UiKit::Fact(m.Read ? QStringLiteral("مقروءة") : QStringLiteral("جديدة")));
-            Element::Add(list, card);
-        }
         Element::Add(&root, pages);
-        pages->show();
-        Settle(&root);
+        std::vector<UiKit::Make> cards;
+        for (const MessageLineState &m : box.Messages)
+            cards.push_back([m] {
+                QWidget *card = UiKit::Card(QStringLiteral("message-%1").arg(m.Id), m.Subject);
+                Element::Add(card, UiKit::Line(m.PlayerName, m.Date));
+                Element::Add(card, UiKit::Fact(m.Read ? QStringLiteral("مقروءة") : QStringLiteral("جديدة")));
+                return card;
+            });
+        UiKit::Feed(list, std::move(cards));
+        if (whole)
+            UiKit::FinishFeed(list);
+        // The frame is painted before the feed's next turn.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (root.layout())
+            root.layout()->activate();
         root.render(&image);
         benchmark::DoNotOptimize(image.constBits());
         state.PauseTiming();
         delete pages;
+        QCoreApplication::sendPostedEvents();
         state.ResumeTiming();
     }
+}
+
+void PanelProject(benchmark::State &state)
+{
+    Panel(state, false);
+}
+
+void PanelWholeProject(benchmark::State &state)
+{
+    Panel(state, true);
 }
 
 QByteArray TroopsReply()
@@ -226,6 +248,8 @@ void PanelFloor(benchmark::State &state)
 
 BENCHMARK(PanelProject)->Name("WorkPanel100/Project")->Unit(benchmark::kMillisecond);
 BENCHMARK(PanelFloor)->Name("WorkPanel100/Floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(PanelWholeProject)->Name("WorkPanel100Whole/Project")->Unit(benchmark::kMillisecond);
+BENCHMARK(PanelFloor)->Name("WorkPanel100Whole/Floor")->Unit(benchmark::kMillisecond);
 BENCHMARK(TrainProject)->Name("TrainPanel100/Project")->Unit(benchmark::kMillisecond);
 BENCHMARK(TrainFloor)->Name("TrainPanel100/Floor")->Unit(benchmark::kMillisecond);
 BENCHMARK(TrainWholeProject)->Name("TrainPanel100Whole/Project")->Unit(benchmark::kMillisecond);
@@ -236,7 +260,8 @@ int main(int argc, char **argv)
     kvbench::App app(argc, argv);
     kvbench::RatioReporter reporter;
     kvbench::RunRepeated(argc, argv, reporter, 7);
-    reporter.PrintRatios({ { "WorkPanel100", 0 }, { "TrainPanel100", 0 } });
+    reporter.PrintRatios({ { "WorkPanel100", 0 }, { "TrainPanel100", 0 }, { "WorkPanel100Whole", 0 },
+        { "TrainPanel100Whole", 0 } });
     bool ok = true;
     for (const char *name : { "WorkPanel100", "TrainPanel100" }) {
         const double medianMs = reporter.Median(name); // the unit is milliseconds

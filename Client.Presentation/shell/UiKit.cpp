@@ -11,10 +11,14 @@
 #include "ui/Tap.h"
 #include "ui/TextField.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -496,6 +500,146 @@ ScrollView *UiKit::ScreenPages(QWidget *&list)
     Style::Of(view->Content()).Inset(16, 20, 16, 20);
     list = view->Content();
     return view;
+}
+
+namespace {
+
+// The feed of one long list; a child of the list, so it goes with it.
+class ListFeed : public QObject {
+public:
+    ListFeed(QWidget *list, std::vector<UiKit::Make> makers, std::function<bool()> live)
+        : QObject(list)
+        , _list(list)
+        , _makers(std::move(makers))
+        , _live(std::move(live))
+    {
+    }
+
+    static ListFeed *Of(QWidget *list)
+    {
+        for (QObject *o : list->children())
+            if (auto *feed = dynamic_cast<ListFeed *>(o))
+                return feed;
+        return nullptr;
+    }
+
+    // Builds the next elements, as many as fill the list's view (all when whole); false
+    // once nothing is left to build or the list was drawn again.
+    bool Build(bool whole)
+    {
+        int at = 0;
+        if (!Live(at))
+            return false;
+        const int fill = ViewHeight(_list);
+        // The list's own width once shown and laid out (a card takes all of it), else the window's.
+        const int width = _list->isVisible() && _list->testAttribute(Qt::WA_Resized) && _list->width() > 0
+            ? _list->contentsRect().width()
+            : _list->window()->width();
+        int built = 0;
+        for (; _next < _makers.size() && (whole || built < fill); ++_next) {
+            QWidget *element = _makers[_next]();
+            if (!element)
+                continue;
+            Element::Insert(_list, at, element);
+            if (at >= 0)
+                ++at;
+            _built.emplace_back(element);
+            if (!whole)
+                built += Height(element, width);
+        }
+        return _next < _makers.size();
+    }
+    // The next elements after the frame that is painted next.
+    void Later() { QCoreApplication::postEvent(this, new QEvent(Step()), Qt::LowEventPriority); }
+
+protected:
+    bool event(QEvent *e) override
+    {
+        if (e->type() != Step())
+            return QObject::event(e);
+        if (Build(false))
+            Later();
+        else
+            deleteLater();
+        return true;
+    }
+
+private:
+    static QEvent::Type Step()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    // True while the list still shows this feed's elements (or none was built yet); at is where
+    // the next element goes: after the last of them still in the list (-1 for the end).
+    bool Live(int &at) const
+    {
+        if (!_list || (_live && !_live()))
+            return false;
+        at = -1;
+        if (_built.empty())
+            return true;
+        for (auto it = _built.rbegin(); it != _built.rend(); ++it)
+            if (*it && it->data()->parentWidget() == _list) {
+                const int index = Element::IndexOf(*it);
+                at = index < 0 ? -1 : index + 1;
+                return true;
+            }
+        return false;
+    }
+    // The height of the view the list scrolls in, once shown and laid out; else the window's.
+    static int ViewHeight(const QWidget *list)
+    {
+        for (const QWidget *w = list->parentWidget(); w; w = w->parentWidget())
+            if (auto *view = qobject_cast<const QAbstractScrollArea *>(w)) {
+                if (view->isVisible() && view->testAttribute(Qt::WA_Resized)
+                    && view->viewport()->height() > 0)
+                    return view->viewport()->height();
+                break;
+            }
+        return list->window()->height();
+    }
+    // The element's height at that width.
+    static int Height(QWidget *element, int width)
+    {
+        element->ensurePolished();
+        const int hint
+            = element->hasHeightForWidth() ? element->heightForWidth(width) : element->sizeHint().height();
+        return std::max(hint, element->minimumHeight());
+    }
+
+    QPointer<QWidget> _list;
+    std::vector<UiKit::Make> _makers;
+    std::function<bool()> _live;
+    std::vector<QPointer<QWidget>> _built;
+    size_t _next = 0;
+};
+
+} // namespace
+
+void UiKit::Feed(QWidget *list, std::vector<Make> makers, std::function<bool()> live)
+{
+    list = Element::ContentOf(list);
+    if (!list)
+        return;
+    while (ListFeed *old = ListFeed::Of(list))
+        delete old;
+    if (makers.empty())
+        return;
+    auto *feed = new ListFeed(list, std::move(makers), std::move(live));
+    if (feed->Build(false))
+        feed->Later();
+    else
+        delete feed;
+}
+
+void UiKit::FinishFeed(QWidget *list)
+{
+    list = Element::ContentOf(list);
+    if (ListFeed *feed = list ? ListFeed::Of(list) : nullptr) {
+        feed->Build(true);
+        delete feed;
+    }
 }
 
 Button *UiKit::RoundButton(const QString &name, const QString &text, const QColor &back, const QColor &ink,

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class Box;
 class Button;
@@ -81,6 +82,15 @@ public:
     static Button *RailButton(const QString &icon, const QString &caption, bool selected);
     static QWidget *Fold(const QString &name, const QString &title, const QString &text, bool open);
     static ScrollView *ScreenPages(QWidget *&list);
+    // Builds one element of a long list.
+    using Make = std::function<QWidget *()>;
+    // Fills a long list (a ScreenPages list, a panel's list) over several turns of the event
+    // loop: at once the elements that fill the window, then a window's height more on each later
+    // turn, after the frame painted before it, each after the last one built. It stops when the
+    // list is drawn again (Feed again, or none of its elements left in it) or live() is false.
+    static void Feed(QWidget *list, std::vector<Make> makers, std::function<bool()> live = {});
+    // Builds at once what the list's feed still has to build.
+    static void FinishFeed(QWidget *list);
     static Button *RoundButton(const QString &name, const QString &text, const QColor &back,
         const QColor &ink, std::function<void()> click);
 

@@ -274,114 +274,30 @@ WorkPanels::CardOrder WorkPanels::PickOrder(
     return [host, send, done](QAbstractButton *button) { StartOrder(host, button, send, done); };
 }
 
-namespace {
-
-// Builds a long list's cards over several turns of the event loop: the first few at once, so
-// the panel's first frame comes quickly, then a few more on each later turn. A redraw of the
-// list (its first card no longer in it) or a switch of village stops it.
-class CardFeed : public QObject {
-public:
-    static constexpr size_t First = 6;
-    static constexpr size_t Step = 6;
-
-    CardFeed(ScreenHostBase *host, QWidget *list, std::vector<WorkPanels::Make> makers)
-        : QObject(list)
-        , _host(host)
-        , _list(list)
-        , _village(host->VillageId())
-        , _makers(std::move(makers))
-    {
-        setObjectName(QStringLiteral("card-feed"));
-    }
-
-    // Stops any feed of the list (its cards are being replaced).
-    static void Drop(QWidget *list)
-    {
-        for (QObject *feed :
-            list->findChildren<QObject *>(QStringLiteral("card-feed"), Qt::FindDirectChildrenOnly))
-            delete feed;
-    }
-    static CardFeed *Of(QWidget *list)
-    {
-        return static_cast<CardFeed *>(
-            list->findChild<QObject *>(QStringLiteral("card-feed"), Qt::FindDirectChildrenOnly));
-    }
-
-    // Builds up to count more cards; false once the feed is over (done or stale).
-    bool Build(size_t count)
-    {
-        if (!Live())
-            return false;
-        WorkPanels panels(_host);
-        // Cards added to a hidden list are shown with it in one pass, not one by one.
-        const bool shown = _list->isVisible();
-        if (shown)
-            _list->hide();
-        const size_t end = count >= _makers.size() - _next ? _makers.size() : _next + count;
-        for (; _next < end; ++_next) {
-            QWidget *card = _makers[_next](panels);
-            if (!card)
-                continue;
-            Element::Add(_list, card);
-            if (!_first)
-                _first = card;
-        }
-        if (shown)
-            _list->show();
-        return _next < _makers.size();
-    }
-    // Goes on with the next cards on a later turn of the event loop, until all are built.
-    void Later()
-    {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (Build(Step))
-                    Later();
-                else
-                    deleteLater();
-            },
-            Qt::QueuedConnection);
-    }
-
-private:
-    bool Live() const
-    {
-        if (!_host || !_list || _host->VillageId() != _village)
-            return false;
-        return !_first || (Element::ParentOf(_first) == _list && Element::Attached(_first));
-    }
-
-    QPointer<ScreenHostBase> _host;
-    QPointer<QWidget> _list;
-    QPointer<QWidget> _first;
-    qint64 _village;
-    std::vector<WorkPanels::Make> _makers;
-    size_t _next = 0;
-};
-
-} // namespace
-
 void WorkPanels::Feed(std::vector<Make> makers)
 {
     QWidget *list = _host->Find(QStringLiteral("work-list"));
-    if (!list || makers.empty())
+    if (!list)
         return;
-    CardFeed::Drop(list);
-    auto *feed = new CardFeed(_host, list, std::move(makers));
-    if (feed->Build(CardFeed::First))
-        feed->Later();
-    else
-        delete feed;
+    QPointer<ScreenHostBase> host(_host);
+    std::vector<UiKit::Make> cards;
+    cards.reserve(makers.size());
+    for (Make &make : makers)
+        cards.push_back([host, make = std::move(make)]() -> QWidget * {
+            if (!host)
+                return nullptr;
+            WorkPanels panels(host);
+            return make(panels);
+        });
+    // Another village drawn on the sheet ends the feed.
+    UiKit::Feed(list, std::move(cards),
+        [host, village = _host->VillageId()] { return host && host->VillageId() == village; });
 }
 
 void WorkPanels::FinishFeed(ScreenHostBase *host)
 {
-    QWidget *list = host ? host->Find(QStringLiteral("work-list")) : nullptr;
-    if (CardFeed *feed = list ? CardFeed::Of(list) : nullptr) {
-        feed->Build(std::numeric_limits<size_t>::max());
-        delete feed;
-    }
+    if (QWidget *list = host ? host->Find(QStringLiteral("work-list")) : nullptr)
+        UiKit::FinishFeed(list);
 }
 
 // ---- training and healing ----

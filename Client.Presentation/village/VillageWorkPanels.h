@@ -57,8 +57,8 @@ public:
         const std::optional<QString> &note, CardOrder order);
     QWidget *DemolitionCard(const DemolishTargetState &target, qint32 mainSlot, bool running);
 
-    // Puts the cards into "work-list": the first few at once, the rest on later turns of the
-    // event loop (a long list paints its first frame without building what is out of view).
+    // Puts the cards into "work-list" through UiKit::Feed: those that fill the sheet's view at
+    // once, the rest on later turns; another village on the sheet stops it.
     void Feed(std::vector<Make> cards);
     // Builds at once what the open list's feed still has to build.
     static void FinishFeed(ScreenHostBase *host);

@@ -420,6 +420,114 @@ private slots:
         QCOMPARE(chip->palette().color(QPalette::ButtonText).rgba(), UiKit::StoreDark.rgba());
         QCOMPARE(inner->palette().color(QPalette::ButtonText), QColor(1, 2, 3));
     }
+
+    // A long list built over several turns: the window's height at once, the rest on later
+    // turns in order and before what was added after them; drawing the list again, live()
+    // turning false and finishing it at once.
+    void feedBuildsLongListsOverTurns()
+    {
+        Box window;
+        window.resize(400, 1000);
+        QWidget *list = nullptr;
+        ScrollView *pages = UiKit::ScreenPages(list);
+        Element::Add(&window, pages);
+        int made = 0;
+        const auto items = [&made](const QString &prefix, int count) {
+            std::vector<UiKit::Make> makers;
+            for (int i = 0; i < count; ++i)
+                makers.push_back([&made, prefix, i]() -> QWidget * {
+                    ++made;
+                    if (i == 3)
+                        return nullptr; // nothing to show for this one
+                    auto *w = new QWidget;
+                    w->setObjectName(prefix + QString::number(i));
+                    w->setFixedHeight(100);
+                    return w;
+                });
+            return makers;
+        };
+        const auto names = [list] {
+            QStringList out;
+            for (QWidget *w : Kids(list))
+                out.append(w->objectName());
+            return out;
+        };
+        const auto expected = [](const QString &prefix, int count) {
+            QStringList out;
+            for (int i = 0; i < count; ++i)
+                if (i != 3)
+                    out.append(prefix + QString::number(i));
+            return out;
+        };
+
+        auto *head = new QWidget;
+        head->setObjectName("head");
+        Element::Add(list, head);
+        UiKit::Feed(list, items("a", 40));
+        // What the window shows (1000 px of 100 px items, one of them skipped) and no more.
+        QCOMPARE(made, 11);
+        QCOMPARE(names(), QStringList { "head" } + expected("a", 11));
+        // A pager added after the feed stays after every fed item.
+        auto *pager = new QWidget;
+        pager->setObjectName("pager");
+        Element::Add(list, pager);
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(made, 21);
+        // One of them taken out while it feeds: the rest still come, in place.
+        Element::Remove(Element::Q(list, "a5"));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+        QStringList all = expected("a", 40);
+        all.removeOne("a5");
+        QCOMPARE(names(), QStringList { "head" } + all + QStringList { "pager" });
+
+        // Drawn again mid-feed (cleared and filled, or fed anew): only the last drawing's
+        // items arrive.
+        UiKit::Feed(list, items("b", 40));
+        Element::Clear(list);
+        auto *plain = new QWidget;
+        plain->setObjectName("plain");
+        Element::Add(list, plain);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+        QCOMPARE(names(), QStringList { "plain" });
+        // A second feed takes over: the first one's items not yet built never come.
+        UiKit::Feed(list, items("c", 40));
+        UiKit::Feed(list, items("d", 30));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+        QCOMPARE(names(), QStringList { "plain" } + expected("c", 11) + expected("d", 30));
+
+        // Finished at once: every item, in order; a list without a feed is left as it is.
+        Element::Clear(list);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        UiKit::Feed(list, items("e", 40));
+        UiKit::FinishFeed(list);
+        QCOMPARE(names(), expected("e", 40));
+        UiKit::FinishFeed(list);
+        QCOMPARE(names(), expected("e", 40));
+
+        // live() false: nothing more is built.
+        Element::Clear(list);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bool live = true;
+        UiKit::Feed(list, items("f", 40), [&live] { return live; });
+        live = false;
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::sendPostedEvents();
+        UiKit::FinishFeed(list);
+        QCOMPARE(names(), expected("f", 11));
+
+        // A shown view shorter than the window: what fills the view.
+        Element::Clear(list);
+        pages->setFixedHeight(300);
+        window.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(pages->viewport()->height() <= 300 && pages->viewport()->height() > 200);
+        made = 0;
+        UiKit::Feed(list, items("g", 40));
+        QCOMPARE(names(), expected("g", 3));
+    }
 };
 
 QTEST_MAIN(TestUiKit)

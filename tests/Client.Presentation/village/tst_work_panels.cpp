@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTest>
 
@@ -852,14 +853,24 @@ void WorkPanelsTest::longListsBuildTheRestOnLaterTurns()
             [&f](const MainBuildingResponse &m) { WorkPanels(&f.host).DrawMainBuilding(m); });
     };
     QWidget *list = f.W(QStringLiteral("work-list"));
-    draw(Targets(100, 20));
-    // The note and the first cards at once, in order; the rest after.
-    QCOMPARE(Cards(list, QStringLiteral("demolish-")), 6);
-    QVERIFY(f.W(QStringLiteral("demolish-105")) && !f.W(QStringLiteral("demolish-106")));
-    QCOMPARE(Element::IndexOf(f.W(QStringLiteral("demolish-100"))), 1);
+    draw(Targets(100, 40));
+    // The note and the cards that fill the screen at once, in order; the rest after.
+    const int first = Cards(list, QStringLiteral("demolish-"));
+    QVERIFY2(first > 1 && first < 40, qPrintable(QString::number(first)));
+    // They reach below the bottom of the sheet's view.
+    f.host.RootBox()->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    auto *scroll = qobject_cast<QScrollArea *>(f.W(QStringLiteral("work-scroll")));
+    QWidget *last = f.W(QStringLiteral("demolish-%1").arg(100 + first - 1));
+    QVERIFY(scroll && last);
+    QVERIFY(last->mapTo(scroll->viewport(), QPoint(0, last->height())).y() >= scroll->viewport()->height());
+    for (int i = 0; i < first; ++i)
+        QCOMPARE(Element::IndexOf(f.W(QStringLiteral("demolish-%1").arg(100 + i))), 1 + i);
+    QVERIFY(!f.W(QStringLiteral("demolish-%1").arg(100 + first)));
     f.Settle();
-    QCOMPARE(Cards(list, QStringLiteral("demolish-")), 20);
-    QCOMPARE(Element::IndexOf(f.W(QStringLiteral("demolish-119"))), 20);
+    QCOMPARE(Cards(list, QStringLiteral("demolish-")), 40);
+    for (int i = 0; i < 40; ++i)
+        QCOMPARE(Element::IndexOf(f.W(QStringLiteral("demolish-%1").arg(100 + i))), 1 + i);
 
     // Redrawn while its cards are still coming: only the new reply's cards end up in the list.
     draw(Targets(200, 20));
