@@ -173,22 +173,35 @@ void TrainWholeProject(benchmark::State &state)
     TrainPanel(state, true);
 }
 
-void TrainFloor(benchmark::State &state)
+// The floors: the same texts through QJsonDocument as bare widgets in a column, painted into
+// the same frame; fill adds one reply's widgets to the rows.
+template <class Fill> void Floor(benchmark::State &state, const QByteArray &text, const Fill &fill)
 {
-    const QByteArray text = TroopsReply();
     QWidget root;
     root.resize(Phone);
     auto *column = new QVBoxLayout(&root);
     QImage image(Phone, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto *list = new QWidget;
+        fill(new QVBoxLayout(list), QJsonDocument::fromJson(text).object());
+        column->addWidget(list);
+        list->show();
+        Settle(&root);
+        root.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        state.PauseTiming();
+        delete list;
+        state.ResumeTiming();
+    }
+}
+
+void TrainFloor(benchmark::State &state)
+{
     auto number = [](const QJsonObject &o, const char *key) {
         return QString::number(o.value(QLatin1String(key)).toInteger());
     };
-    for (auto _ : state) {
-        const QJsonArray options
-            = QJsonDocument::fromJson(text).object().value(QLatin1String("options")).toArray();
-        auto *list = new QWidget;
-        auto *rows = new QVBoxLayout(list);
-        for (const QJsonValue &line : options) {
+    Floor(state, TroopsReply(), [&](QVBoxLayout *rows, const QJsonObject &reply) {
+        for (const QJsonValue &line : reply.value(QLatin1String("options")).toArray()) {
             const QJsonObject o = line.toObject();
             rows->addWidget(new QLabel(o.value(QLatin1String("name")).toString()));
             rows->addWidget(new QPushButton(QStringLiteral("تدريب")));
@@ -204,44 +217,19 @@ void TrainFloor(benchmark::State &state)
             rows->addWidget(slider);
             rows->addWidget(new QPushButton(QStringLiteral("الأقصى")));
         }
-        column->addWidget(list);
-        list->show();
-        Settle(&root);
-        root.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-        state.PauseTiming();
-        delete list;
-        state.ResumeTiming();
-    }
+    });
 }
 
 void PanelFloor(benchmark::State &state)
 {
-    const QByteArray text = Reply();
-    QWidget root;
-    root.resize(Phone);
-    auto *column = new QVBoxLayout(&root);
-    QImage image(Phone, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        const QJsonArray lines
-            = QJsonDocument::fromJson(text).object().value(QLatin1String("messages")).toArray();
-        auto *list = new QWidget;
-        auto *rows = new QVBoxLayout(list);
-        for (const QJsonValue &line : lines) {
+    Floor(state, Reply(), [](QVBoxLayout *rows, const QJsonObject &reply) {
+        for (const QJsonValue &line : reply.value(QLatin1String("messages")).toArray()) {
             const QJsonObject m = line.toObject();
             rows->addWidget(new QLabel(m.value(QLatin1String("subject")).toString()));
             rows->addWidget(new QLabel(m.value(QLatin1String("playerName")).toString()));
             rows->addWidget(new QLabel(m.value(QLatin1String("date")).toString()));
         }
-        column->addWidget(list);
-        list->show();
-        Settle(&root);
-        root.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-        state.PauseTiming();
-        delete list;
-        state.ResumeTiming();
-    }
+    });
 }
 
 } // namespace
