@@ -10,8 +10,6 @@
 #include <QStyle>
 #include <QWidget>
 
-#include <optional>
-
 namespace {
 // The compound selectors of one selector, split at combinators outside brackets and quotes.
 QStringList Compounds(const QString &selector)
@@ -159,6 +157,9 @@ void Classes::Set(QWidget *w, const QString &classes)
 void Classes::Store(QWidget *w, const QStringList &list, const QStringList &changed)
 {
     w->setProperty(Property, list.join(QLatin1Char(' ')));
+    // An unpolished widget picks the style sheet up when it is first shown.
+    if (!w->testAttribute(Qt::WA_WState_Polished) && !w->isVisible())
+        return;
     if (ReachesDescendants(w, changed))
         Repolish(w);
     else
@@ -196,8 +197,6 @@ QStringList Classes::AncestorClasses(const QString &sheet)
 
 void Classes::RepolishSelf(QWidget *w)
 {
-    if (!w->testAttribute(Qt::WA_WState_Polished) && !w->isVisible())
-        return;
     Again(w);
     w->update();
 }
