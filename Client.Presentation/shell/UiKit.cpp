@@ -16,6 +16,7 @@
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLocale>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -535,6 +536,12 @@ public:
         const int width = _list->isVisible() && _list->testAttribute(Qt::WA_Resized) && _list->width() > 0
             ? _list->contentsRect().width()
             : _list->window()->width();
+        QPointer<QLayout> layout = _list->layout();
+        // Each element shown into a shown list would lay the whole list out again at once: the
+        // list is laid out once, after the batch.
+        const bool enabled = layout && layout->isEnabled();
+        if (enabled)
+            layout->setEnabled(false);
         int built = 0;
         for (; _next < _makers.size() && (whole || built < fill); ++_next) {
             QWidget *element = _makers[_next]();
@@ -546,6 +553,10 @@ public:
             _built.emplace_back(element);
             if (!whole)
                 built += Height(element, width);
+        }
+        if (enabled && layout) {
+            layout->setEnabled(true);
+            layout->invalidate();
         }
         return _next < _makers.size();
     }

@@ -528,6 +528,58 @@ private slots:
         UiKit::Feed(list, items("g", 40));
         QCOMPARE(names(), expected("g", 3));
     }
+
+    // Fed into a shown list, each batch is laid out with the list: every item at the list's
+    // width, under the one before, and what is added after the feed is laid out too.
+    void fedItemsAreLaidOutWithTheList()
+    {
+        Box window;
+        window.resize(400, 600);
+        QWidget *list = nullptr;
+        ScrollView *pages = UiKit::ScreenPages(list);
+        Element::Add(&window, pages);
+        window.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        std::vector<UiKit::Make> makers;
+        for (int i = 0; i < 20; ++i)
+            makers.push_back([i]() -> QWidget * {
+                auto *card = Box::Column();
+                card->setObjectName(QStringLiteral("card%1").arg(i));
+                card->setMinimumHeight(80);
+                auto *text = new Label(QStringLiteral("سطر طويل يلتفّ على عرض القائمة ").repeated(1 + i % 3));
+                text->Wrap();
+                Element::Add(card, text);
+                return card;
+            });
+        UiKit::Feed(list, std::move(makers));
+        const auto settle = [&window] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (window.layout())
+                window.layout()->activate();
+        };
+        settle();
+        const int first = int(Kids(list).size());
+        QVERIFY2(first > 1 && first < 20, qPrintable(QString::number(first)));
+        for (int turn = 0; turn < 10; ++turn) {
+            QCoreApplication::sendPostedEvents();
+            settle();
+        }
+        auto *pager = new QWidget;
+        pager->setFixedHeight(40);
+        Element::Add(list, pager);
+        settle();
+        const QList<QWidget *> kids = Kids(list);
+        QCOMPARE(kids.size(), 21);
+        QVERIFY(list->layout()->isEnabled());
+        const int width = list->layout()->contentsRect().width();
+        int bottom = -1;
+        for (QWidget *kid : kids) {
+            QCOMPARE(kid->width(), width);
+            QVERIFY2(kid->y() > bottom, qPrintable(kid->objectName()));
+            QVERIFY(kid->height() >= (kid->hasHeightForWidth() ? kid->heightForWidth(width) : 40));
+            bottom = kid->geometry().bottom();
+        }
+    }
 };
 
 QTEST_MAIN(TestUiKit)
