@@ -15,6 +15,7 @@
 #include "ui/Loader.h"
 #include "ui/Placement.h"
 #include "ui/RootWindow.h"
+#include "ui/Scale.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -613,6 +614,69 @@ private slots:
         Slider s(0, 10, 4);
         QCOMPARE(s.value(), 4);
         QCOMPARE(s.orientation(), Qt::Horizontal);
+    }
+
+    // The game areas of a theme go and come back as whole areas, the rest in its order.
+    void themeWithoutGameAreas()
+    {
+        const QString theme = QStringLiteral("/* head */\n"
+                                             "/* ---- Root ---- */\n"
+                                             "QLabel { color: red; }\n"
+                                             "/* ==== Village ==== */\n"
+                                             "Box[class~=\"village\"] { color: green; }\n"
+                                             "\n"
+                                             "/* ---- Dialogs ---- */\n"
+                                             "Box[class~=\"dialog\"] { color: blue; }\n"
+                                             "/* ==== Stages ==== */\n"
+                                             "Box[class~=\"badge\"] { color: gold; }");
+        QCOMPARE(RootWindow::WithoutGameAreas(theme),
+            QStringLiteral("/* head */\n/* ---- Root ---- */\nQLabel { color: red; }\n"
+                           "/* ---- Dialogs ---- */\nBox[class~=\"dialog\"] { color: blue; }\n"));
+        QCOMPARE(RootWindow::WithoutGameAreas(QString()), QStringLiteral("\n"));
+    }
+
+    // A root that starts on the entry views styles with the entry areas alone, at every
+    // scale, until the game areas are added; then every widget takes them.
+    void rootAddsTheGameAreasWhenTheGameIsEntered()
+    {
+        TestAssets dir { TestAssets::Empty {} };
+        QVERIFY(dir.Write(QStringLiteral("Kavrolin/Theme.qss"),
+            "/* ---- Entry ---- */\n"
+            "QLabel[class~=\"a\"] { font-size: 40px; }\n"
+            "/* ==== Game ==== */\n"
+            "QLabel[class~=\"b\"] { font-size: 60px; }\n"
+            "QLabel[class~=\"a\"] { font-size: 50px; }\n"));
+        Scale::SetPanel(QSizeF(1080, 1920), 0.0);
+        RootWindow root(nullptr, RootWindow::GameAreas::WhenEntered);
+        auto *a = new Label(QStringLiteral("a"));
+        Classes::Set(a, QStringLiteral("a"));
+        auto *b = new Label(QStringLiteral("b"));
+        Classes::Set(b, QStringLiteral("b"));
+        Element::Add(&root, a);
+        Element::Add(&root, b);
+        root.resize(1080, 1920);
+        root.show();
+        root.Rescale();
+        const int plain = QApplication::font().pixelSize();
+        QVERIFY(!root.HasGameAreas());
+        QCOMPARE(a->font().pixelSize(), 40);
+        QCOMPARE(b->font().pixelSize(), plain);
+        root.resize(540, 960);
+        root.Rescale();
+        QCOMPARE(a->font().pixelSize(), 20);
+        QCOMPARE(b->font().pixelSize(), plain);
+        root.AddGameAreas();
+        root.AddGameAreas();
+        QVERIFY(root.HasGameAreas());
+        QCOMPARE(a->font().pixelSize(), 25); // the later rule of the game area wins, as in the file
+        QCOMPARE(b->font().pixelSize(), 30);
+        root.resize(1080, 1920);
+        root.Rescale();
+        QCOMPARE(b->font().pixelSize(), 60);
+
+        RootWindow whole;
+        QVERIFY(whole.HasGameAreas());
+        QVERIFY(whole.styleSheet().contains(QStringLiteral("60px")));
     }
 
     void rootWindowIsRightToLeftWithTheTheme()
