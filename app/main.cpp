@@ -15,7 +15,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(KAVROLIN_VERSION));
     QApplication::setLayoutDirection(Qt::RightToLeft);
 
-    RootWindow root;
+    // The entry views need a part of the theme; the game's areas come when it is entered.
+    RootWindow root(nullptr, RootWindow::GameAreas::WhenEntered);
     root.setWindowTitle(QStringLiteral("كافرولين"));
     // Phone-shaped (9:16) at up to 88 % of the available height; any shape after a resize.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {

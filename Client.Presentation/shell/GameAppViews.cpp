@@ -14,6 +14,7 @@
 #include "ui/Label.h"
 #include "ui/Loader.h"
 #include "ui/Placement.h"
+#include "ui/RootWindow.h"
 #include "ui/Scale.h"
 #include "ui/Style.h"
 #include "ui/TextField.h"
@@ -108,6 +109,9 @@ void GameApp::Show(const QString &view)
         canvas->Cover();
         canvas->show();
     }
+    if (!IsEntryView(view))
+        if (auto *root = qobject_cast<RootWindow *>(_root.data()))
+            root->AddGameAreas();
     QWidget *tree = Loader::Load(QStringLiteral("Kavrolin/") + view);
     Grow::Set(tree, 1);
     Element::Add(_root, tree);

@@ -15,8 +15,9 @@ int &RootCount()
 }
 } // namespace
 
-RootWindow::RootWindow(QWidget *parent)
+RootWindow::RootWindow(QWidget *parent, GameAreas areas)
     : Box(Kind::Column, parent)
+    , _gameAreas(areas == GameAreas::Now)
 {
     ++RootCount();
     setObjectName(QStringLiteral("root"));
@@ -44,11 +45,42 @@ QString RootWindow::ThemeText()
     return Assets::Text(QStringLiteral("Kavrolin/Theme")).value_or(QString());
 }
 
+QString RootWindow::WithoutGameAreas(const QString &theme)
+{
+    QString out;
+    out.reserve(theme.size());
+    bool game = false;
+    for (const QStringView line : QStringView(theme).split(u'\n')) {
+        if (line.startsWith(u"/* ==== "))
+            game = true;
+        else if (line.startsWith(u"/* ---- "))
+            game = false;
+        if (!game) {
+            out += line;
+            out += u'\n';
+        }
+    }
+    return out;
+}
+
 void RootWindow::ApplyTheme()
 {
     _themeText = ThemeText();
     _themeScale = Scale::Current();
-    setStyleSheet(Scale::Sheet(_themeText));
+    SetSheet();
+}
+
+void RootWindow::AddGameAreas()
+{
+    if (_gameAreas)
+        return;
+    _gameAreas = true;
+    SetSheet();
+}
+
+void RootWindow::SetSheet()
+{
+    setStyleSheet(Scale::Sheet(_gameAreas ? _themeText : WithoutGameAreas(_themeText)));
 }
 
 void RootWindow::resizeEvent(QResizeEvent *event)
@@ -79,7 +111,7 @@ void RootWindow::Rescale()
     Scale::SetCurrent(scale);
     if (std::abs(_themeScale - scale) > 1e-9) {
         _themeScale = scale;
-        setStyleSheet(Scale::Sheet(_themeText));
+        SetSheet();
     }
     setUpdatesEnabled(updates);
     emit Rescaled(scale);

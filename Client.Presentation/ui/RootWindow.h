@@ -9,11 +9,18 @@
 class RootWindow : public Box {
     Q_OBJECT
 public:
-    explicit RootWindow(QWidget *parent = nullptr);
+    // Whether the theme's game areas are applied from the start or once the game is entered.
+    enum class GameAreas { Now, WhenEntered };
+    explicit RootWindow(QWidget *parent = nullptr, GameAreas areas = GameAreas::Now);
     ~RootWindow() override;
     // Reads the theme again (a missing theme leaves the widgets' own look).
     void ApplyTheme();
     static QString ThemeText();
+    // The theme without its game areas (those headed "/* ==== "), the rest in its order.
+    static QString WithoutGameAreas(const QString &theme);
+    // Applies the game areas too, once; every widget of the root takes them.
+    void AddGameAreas();
+    bool HasGameAreas() const { return _gameAreas; }
     // Sets the panel scale for the current size now (normally done after a resize settles).
     void Rescale();
     // The root's size in reference pixels.
@@ -28,7 +35,9 @@ protected:
 private:
     // Asks for one rescale at the next turn of the event loop.
     void Settle();
+    void SetSheet();
     bool _settling = false;
+    bool _gameAreas = true;
     QString _themeText;
     double _themeScale = 0;
 };

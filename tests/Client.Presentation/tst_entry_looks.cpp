@@ -10,6 +10,8 @@
 #include "shell/GameAudio.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
+#include "ui/Loader.h"
+#include "ui/Box.h"
 #include "ui/RootWindow.h"
 #include "ui/Scale.h"
 #include "ui/TextField.h"
@@ -312,6 +314,48 @@ private slots:
                 rig.Shot("login-unsafe", size);
             }
         }
+    }
+
+    // The entry views, a dialog and a toast over them look the same with the theme's entry
+    // areas alone as with the whole theme: no rule they need sits in a game area.
+    void entryViewsNeedNoGameArea_data()
+    {
+        QTest::addColumn<QString>("view");
+        for (const char *view :
+            { "LoginView", "RegisterDetailsView", "RegisterTribeView", "RegisterMapView", "SocialLinkView" })
+            QTest::newRow(view) << QString::fromLatin1(view);
+    }
+    void entryViewsNeedNoGameArea()
+    {
+        QFETCH(QString, view);
+        VirtualClock time; // the field errors' shake stands still
+        TestAssets assets;
+        const auto draw = [&](RootWindow::GameAreas areas) {
+            RootWindow root(nullptr, areas);
+            root.resize(540, 960);
+            root.show();
+            root.Rescale();
+            QWidget *tree = Loader::Load(QStringLiteral("Kavrolin/") + view);
+            Grow::Set(tree, 1);
+            Element::Add(&root, tree);
+            for (auto *field : tree->findChildren<TextField *>())
+                Dialogs::FieldError(field, QStringLiteral("خطأ في الحقل"));
+            DialogSpec warning;
+            warning.Kind = DialogKind::Warning;
+            warning.Title = QStringLiteral("تنبيه");
+            warning.Body = QStringLiteral("نص");
+            Dialogs::Show(&root, warning);
+            Dialogs::Toast(&root, QStringLiteral("تمّ"), true);
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::sendPostedEvents();
+                QCoreApplication::processEvents();
+            }
+            return root.grab().toImage();
+        };
+        const QImage entry = draw(RootWindow::GameAreas::WhenEntered);
+        const QImage whole = draw(RootWindow::GameAreas::Now);
+        QCOMPARE(entry.size(), QSize(540, 960));
+        QVERIFY(entry == whole);
     }
 };
 

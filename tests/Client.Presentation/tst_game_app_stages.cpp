@@ -20,14 +20,21 @@ private Q_SLOTS:
         rig.Start();
         GameApp &game = *rig.game;
         RootWindow &root = *rig.root;
-        // Made on first use: the login view needs no stage.
+        // Made on first use: the login view needs no stage, nor the theme's game areas.
         QVERIFY(!game.Canvas() && !game.centre && !game.map);
         QTRY_VERIFY(Element::Q(&root, QStringLiteral("name")));
+        QVERIFY(!root.HasGameAreas());
         rig.Type("name", QStringLiteral("demo"));
         rig.Type("password", QStringLiteral("demo1234"));
         QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
         QTRY_VERIFY(game.InGame() && game.centre);
         QVERIFY(game.map && game.village);
+        QVERIFY(root.HasGameAreas());
+        // The village view is styled by them: the village's name is bold in its own colour.
+        QTRY_VERIFY(Element::QClass(&root, QStringLiteral("village-name")));
+        QWidget *name = Element::QClass(&root, QStringLiteral("village-name"));
+        QVERIFY(name->font().bold());
+        QCOMPARE(name->palette().color(QPalette::WindowText), QColor(250, 204, 89));
         QCOMPARE(game.centre->SlotCount(), 22);
         QCOMPARE(game.map->SlotCount(), 441);
         QVERIFY(!game.centre->Active() && !game.map->Active());

@@ -1,5 +1,6 @@
-// Found by the start-up benchmark: making a QUiLoader loads every installed designer plugin,
-// and the Qt Quick one cost a large part of the time to the login view.
+// Found by the start-up benchmark: Qt's form loader pulls in its designer plugins (Qt Quick
+// among them) and the OpenGL widget libraries, a large part of the time to the login view.
+// The layout reader is the project's own and loads none of them.
 #include "ui/Assets.h"
 #include "ui/Element.h"
 #include "ui/Loader.h"
@@ -23,18 +24,18 @@ class TestLoaderPlugins : public QObject {
 private slots:
     void cleanup() { Assets::SetRoot({}); }
 
-    void layoutsLoadWithoutDesignerPlugins()
+    void layoutsLoadWithoutTheFormLoader()
     {
         Assets::SetRoot(QStringLiteral(KV_ASSETS));
         const QStringList paths = QCoreApplication::libraryPaths();
-        QVERIFY(!Mapped("libQt6Quick"));
 
         std::unique_ptr<QWidget> view(Loader::Load(QStringLiteral("Kavrolin/LoginView")));
         QCOMPARE(view->objectName(), QStringLiteral("LoginView"));
         QVERIFY(Element::Q<QAbstractButton>(view.get(), QStringLiteral("submit")));
 
-        QVERIFY2(!Mapped("libQt6Quick"), "a designer plugin pulled in Qt Quick");
-        QCOMPARE(QCoreApplication::libraryPaths(), paths); // restored for image and style plugins
+        for (const char *library : { "libQt6UiTools", "libQt6OpenGLWidgets", "libQt6Quick" })
+            QVERIFY2(!Mapped(library), library);
+        QCOMPARE(QCoreApplication::libraryPaths(), paths);
     }
 };
 

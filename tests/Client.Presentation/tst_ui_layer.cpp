@@ -15,6 +15,7 @@
 #include "ui/Loader.h"
 #include "ui/Placement.h"
 #include "ui/RootWindow.h"
+#include "ui/Scale.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QGridLayout>
 #include <QtTest>
 
 class TestUiLayer : public QObject {
@@ -431,6 +433,108 @@ private slots:
         QCOMPARE(missing->objectName(), QStringLiteral("Nowhere"));
     }
 
+    // What the reader makes of the rest of a layout file: values of each kind, a scroll view's
+    // content, a widget of a class it does not know, and files it cannot read.
+    void loaderReadsTheTreeAndItsValues()
+    {
+        TestAssets dir { TestAssets::Empty {} };
+        QVERIFY(dir.Write(QStringLiteral("Kavrolin/Tree.ui"), R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>Tree</class>
+ <widget class="Box" name="Tree">
+  <property name="layoutDirection"><enum>Qt::LeftToRight</enum></property>
+  <property name="spacing"><number>7</number></property>
+  <property name="weight" stdset="0"><double>2.5</double></property>
+  <widget class="ScrollView" name="scroll">
+   <widget class="Box" name="inside">
+    <widget class="QLabel" name="deep"><property name="text"><string>  a  b </string></property></widget>
+   </widget>
+  </widget>
+  <widget class="QCalendarWidget" name="odd">
+   <widget class="QLabel" name="under-odd"/>
+  </widget>
+  <widget class="QLabel" name="hidden">
+   <property name="visible"><bool>false</bool></property>
+   <property name="wordWrap"><bool>true</bool></property>
+   <property name="color"><color><red>1</red></color></property>
+  </widget>
+  <widget class="QWidget" name="plain">
+   <layout class="QGridLayout" name="grid">
+    <property name="spacing"><number>3</number></property>
+    <property name="leftMargin"><number>9</number></property>
+    <item row="1" column="0" colspan="2"><widget class="QLabel" name="cell"/></item>
+    <item row="0" column="1">
+     <layout class="QHBoxLayout" name="pair">
+      <item><widget class="QPushButton" name="one"/></item>
+      <item><spacer name="gap"><property name="sizeHint"><size><width>40</width><height>5</height></size></property></spacer></item>
+      <item><widget class="QPushButton" name="two"/></item>
+     </layout>
+    </item>
+   </layout>
+  </widget>
+ </widget>
+</ui>
+)"));
+        std::unique_ptr<QWidget> view(Loader::Load(QStringLiteral("Kavrolin/Tree")));
+        QCOMPARE(view->objectName(), QStringLiteral("Tree"));
+        QCOMPARE(view->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(static_cast<Box *>(view.get())->Spacing(), 7);
+        QCOMPARE(view->property("weight").toDouble(), 2.5);
+        auto *scroll = Element::Q<ScrollView>(view.get(), QStringLiteral("scroll"));
+        QVERIFY(scroll);
+        auto *inside = Element::Q(view.get(), QStringLiteral("inside"));
+        QVERIFY(inside && scroll->Content()->isAncestorOf(inside));
+        QCOMPARE(Element::Q<Label>(view.get(), QStringLiteral("deep"))->text(), QStringLiteral("  a  b "));
+        QVERIFY(!Element::Q(view.get(), QStringLiteral("odd")));
+        QVERIFY(!Element::Q(view.get(), QStringLiteral("under-odd")));
+        auto *hidden = Element::Q<Label>(view.get(), QStringLiteral("hidden"));
+        QVERIFY(hidden && hidden->isHidden() && hidden->wordWrap());
+        auto *plain = Element::Q(view.get(), QStringLiteral("plain"));
+        QVERIFY(plain && plain->testAttribute(Qt::WA_StyledBackground));
+        auto *grid = qobject_cast<QGridLayout *>(plain->layout());
+        QVERIFY(grid);
+        QCOMPARE(grid->spacing(), 3);
+        QCOMPARE(grid->contentsMargins().left(), 9);
+        int row = -1, column = -1, rowSpan = 0, columnSpan = 0;
+        grid->getItemPosition(
+            grid->indexOf(Element::Q(plain, QStringLiteral("cell"))), &row, &column, &rowSpan, &columnSpan);
+        QCOMPARE(QList<int>({ row, column, rowSpan, columnSpan }), QList<int>({ 1, 0, 1, 2 }));
+        auto *pair = grid->itemAtPosition(0, 1)->layout();
+        QVERIFY(pair && pair->count() == 3);
+        QCOMPARE(pair->itemAt(0)->widget(), Element::Q(plain, QStringLiteral("one")));
+        QVERIFY(pair->itemAt(1)->spacerItem());
+        QCOMPARE(pair->itemAt(1)->sizeHint(), QSize(40, 5));
+        QCOMPARE(pair->itemAt(2)->widget(), Element::Q(plain, QStringLiteral("two")));
+    }
+
+    void loaderGivesAnEmptyElementForAnUnreadableFile_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("not XML") << QByteArray("{\"widget\":1}");
+        QTest::newRow("another root") << QByteArray("<html><widget class=\"Box\" name=\"x\"/></html>");
+        QTest::newRow("no widget") << QByteArray("<ui version=\"4.0\"><class>X</class></ui>");
+        QTest::newRow("only an unknown class") << QByteArray("<ui><widget class=\"QDial\" name=\"x\"/></ui>");
+        QTest::newRow("cut short") << QByteArray(
+            "<ui><widget class=\"Box\" name=\"x\"><widget class=\"QLabel\" name=\"y\">");
+        QTest::newRow("broken inside")
+            << QByteArray("<ui><widget class=\"Box\" name=\"x\"><property "
+                          "name=\"flow\"><string>row</bool></property></widget></ui>");
+    }
+    void loaderGivesAnEmptyElementForAnUnreadableFile()
+    {
+        QFETCH(QByteArray, text);
+        TestAssets dir { TestAssets::Empty {} };
+        QVERIFY(dir.Write(QStringLiteral("Kavrolin/Broken.ui"), text));
+        Box parent;
+        QWidget *view = Loader::Load(QStringLiteral("Kavrolin/Broken"), &parent);
+        QVERIFY(qobject_cast<Box *>(view));
+        QCOMPARE(view->objectName(), QStringLiteral("Broken"));
+        QCOMPARE(view->parentWidget(), &parent);
+        QVERIFY(view->findChildren<QWidget *>().isEmpty());
+        QCOMPARE(parent.findChildren<QWidget *>().size(), 1); // nothing half-read is left behind
+    }
+
     void elementTimersRunOnTheVirtualClockWhileAttached()
     {
         VirtualClock clock;
@@ -510,6 +614,69 @@ private slots:
         Slider s(0, 10, 4);
         QCOMPARE(s.value(), 4);
         QCOMPARE(s.orientation(), Qt::Horizontal);
+    }
+
+    // The game areas of a theme go and come back as whole areas, the rest in its order.
+    void themeWithoutGameAreas()
+    {
+        const QString theme = QStringLiteral("/* head */\n"
+                                             "/* ---- Root ---- */\n"
+                                             "QLabel { color: red; }\n"
+                                             "/* ==== Village ==== */\n"
+                                             "Box[class~=\"village\"] { color: green; }\n"
+                                             "\n"
+                                             "/* ---- Dialogs ---- */\n"
+                                             "Box[class~=\"dialog\"] { color: blue; }\n"
+                                             "/* ==== Stages ==== */\n"
+                                             "Box[class~=\"badge\"] { color: gold; }");
+        QCOMPARE(RootWindow::WithoutGameAreas(theme),
+            QStringLiteral("/* head */\n/* ---- Root ---- */\nQLabel { color: red; }\n"
+                           "/* ---- Dialogs ---- */\nBox[class~=\"dialog\"] { color: blue; }\n"));
+        QCOMPARE(RootWindow::WithoutGameAreas(QString()), QStringLiteral("\n"));
+    }
+
+    // A root that starts on the entry views styles with the entry areas alone, at every
+    // scale, until the game areas are added; then every widget takes them.
+    void rootAddsTheGameAreasWhenTheGameIsEntered()
+    {
+        TestAssets dir { TestAssets::Empty {} };
+        QVERIFY(dir.Write(QStringLiteral("Kavrolin/Theme.qss"),
+            "/* ---- Entry ---- */\n"
+            "QLabel[class~=\"a\"] { font-size: 40px; }\n"
+            "/* ==== Game ==== */\n"
+            "QLabel[class~=\"b\"] { font-size: 60px; }\n"
+            "QLabel[class~=\"a\"] { font-size: 50px; }\n"));
+        Scale::SetPanel(QSizeF(1080, 1920), 0.0);
+        RootWindow root(nullptr, RootWindow::GameAreas::WhenEntered);
+        auto *a = new Label(QStringLiteral("a"));
+        Classes::Set(a, QStringLiteral("a"));
+        auto *b = new Label(QStringLiteral("b"));
+        Classes::Set(b, QStringLiteral("b"));
+        Element::Add(&root, a);
+        Element::Add(&root, b);
+        root.resize(1080, 1920);
+        root.show();
+        root.Rescale();
+        const int plain = QApplication::font().pixelSize();
+        QVERIFY(!root.HasGameAreas());
+        QCOMPARE(a->font().pixelSize(), 40);
+        QCOMPARE(b->font().pixelSize(), plain);
+        root.resize(540, 960);
+        root.Rescale();
+        QCOMPARE(a->font().pixelSize(), 20);
+        QCOMPARE(b->font().pixelSize(), plain);
+        root.AddGameAreas();
+        root.AddGameAreas();
+        QVERIFY(root.HasGameAreas());
+        QCOMPARE(a->font().pixelSize(), 25); // the later rule of the game area wins, as in the file
+        QCOMPARE(b->font().pixelSize(), 30);
+        root.resize(1080, 1920);
+        root.Rescale();
+        QCOMPARE(b->font().pixelSize(), 60);
+
+        RootWindow whole;
+        QVERIFY(whole.HasGameAreas());
+        QVERIFY(whole.styleSheet().contains(QStringLiteral("60px")));
     }
 
     void rootWindowIsRightToLeftWithTheTheme()

@@ -55,7 +55,8 @@ struct ClientRig {
     {
         assets = std::make_unique<TestAssets>();
         QVERIFY(assets->SetApiBaseUrl(base.isEmpty() ? server.BaseUrl() : base));
-        root = std::make_unique<RootWindow>();
+        root = std::make_unique<RootWindow>(
+            nullptr, RootWindow::GameAreas::WhenEntered); // as the client starts
         root->resize(size);
         root->show();
         game = std::make_unique<GameApp>(UiDocument { root.get(), nullptr });
