@@ -55,6 +55,13 @@ EntryStage::EntryStage(QWidget *screen, std::shared_ptr<Picture> scene, std::sha
         },
         TickMs);
     Cover();
+    // The pictures are rendered meanwhile for the box the window gives, which the screen fills
+    // once it is laid out: the first frame then only composes them.
+    if (const auto art = EntryStageModel::Cover(QSizeF(screen->window()->size()))) {
+        _far->Prepare(art->size().toSize());
+        if (const auto near = NearBox(*art))
+            _near->Prepare(near->size().toSize());
+    }
 }
 
 EntryStage::~EntryStage()
@@ -164,6 +171,19 @@ void EntryStage::RenderScene()
     ++_sceneRenders;
 }
 
+std::optional<QRectF> EntryStage::NearBox(const QRectF &art) const
+{
+    // The riders' proportions at the art's, 2 % past each side, 1 % below.
+    if (!_near)
+        return std::nullopt;
+    const auto pct = EntryStageModel::NearHeightPercent(_near->Size());
+    if (!pct)
+        return std::nullopt;
+    const double h = art.height() * *pct / 100.0;
+    return QRectF(
+        art.left() - 0.02 * art.width(), art.bottom() + 0.01 * art.height() - h, art.width() * 1.04, h);
+}
+
 void EntryStage::PaintScene(QPainter &p, const Pose &pose)
 {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -179,17 +199,11 @@ void EntryStage::PaintScene(QPainter &p, const Pose &pose)
     p.drawPixmap(art, _far->At(art.size().toSize()), QRectF(QPointF(0, 0), art.size()));
     p.restore();
 
-    // Near layer: the riders' proportions at the art's, 2 % past each side, 1 % below.
-    if (_near) {
-        if (const auto pct = EntryStageModel::NearHeightPercent(_near->Size())) {
-            const double h = art.height() * *pct / 100.0;
-            QRectF near(art.left() - 0.02 * art.width(), art.bottom() + 0.01 * art.height() - h,
-                art.width() * 1.04, h);
-            near.translate(pose.near);
-            // On whole pixels the layer is copied, not resampled (it moves a pixel at a time).
-            const QPixmap pix = _near->At(near.size().toSize());
-            p.drawPixmap(near.topLeft().toPoint(), pix);
-        }
+    if (auto near = NearBox(art)) {
+        near->translate(pose.near);
+        // On whole pixels the layer is copied, not resampled (it moves a pixel at a time).
+        const QPixmap pix = _near->At(near->size().toSize());
+        p.drawPixmap(near->topLeft().toPoint(), pix);
     }
 
     // Shades: the top, the bottom and the side where the content starts; they only change with

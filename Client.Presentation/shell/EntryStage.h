@@ -60,6 +60,8 @@ private:
     Pose CurrentPose() const;
     // How far, in pixels, any point of the art moved between two poses (at most).
     double Moved(const Pose &from, const Pose &to) const;
+    // The near layer's box for an art box, before its shift.
+    std::optional<QRectF> NearBox(const QRectF &art) const;
     void RenderScene();
     void PaintScene(QPainter &p, const Pose &pose);
     void PaintShades(QPainter &p, bool rtl) const;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
 
+#include <future>
 #include <memory>
 
 class QSvgRenderer;
@@ -18,10 +20,17 @@ public:
 
     QSizeF Size() const { return _size; }
     QPixmap At(QSize size);
+    // Starts rendering a vector picture at a size on another thread, for a later At of that
+    // size; nothing for a bitmap or the size already cached or on the way.
+    void Prepare(QSize size);
 
 private:
     Picture() = default;
+    static QImage Render(QSvgRenderer &svg, QSize size);
+    QString _file;
     std::unique_ptr<QSvgRenderer> _svg;
+    std::future<QImage> _prepared;
+    QSize _preparedSize;
     QPixmap _bitmap;
     QSizeF _size;
     QPixmap _cached;

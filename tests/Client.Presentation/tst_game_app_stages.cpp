@@ -1,4 +1,5 @@
 #include "ClientRig.h"
+#include "Screenshot.h"
 #include "scene/StageCanvas.h"
 #include "shell/GameApp.h"
 #include "shell/GameAudio.h"
@@ -9,6 +10,7 @@
 #include "world/MapStage.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QTest>
 
 class TestGameAppStages : public QObject {
@@ -60,6 +62,34 @@ private Q_SLOTS:
         QCOMPARE(game.centre, centre);
         QCOMPARE(game.centre->Near(), 2.0);
         game.Disable();
+    }
+
+    // The village as the client enters it from its login view, in the theme's game areas.
+    void villageEnteredFromTheLoginView()
+    {
+        ClientRig rig;
+        rig.Start();
+        QTRY_VERIFY(Element::Q(rig.root.get(), QStringLiteral("name")));
+        rig.Type("name", QStringLiteral("demo"));
+        rig.Type("password", QStringLiteral("demo1234"));
+        QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
+        const auto named = [&] {
+            auto *name
+                = qobject_cast<QLabel *>(Element::QClass(rig.root.get(), QStringLiteral("village-name")));
+            return rig.game->InGame() && name && !name->text().isEmpty();
+        };
+        QTRY_VERIFY(named());
+        // Each size settled on the virtual clock: past the login view's way out, the village's
+        // way in and the stage's placement at the new size.
+        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
+            rig.root->resize(size);
+            for (int i = 0; i < 30; ++i) {
+                rig.time.Advance(100);
+                QCoreApplication::processEvents();
+            }
+            QVERIFY(!Screenshot::Save(rig.root.get(), QStringLiteral("village-entered"), size).isNull());
+        }
+        rig.game->Disable();
     }
 };
 
