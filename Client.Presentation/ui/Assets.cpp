@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QDateTime>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QPixmapCache>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -59,14 +61,34 @@ QString Assets::File(const QString &path)
         return {};
     const QDir root(Root());
     const QString base = root.filePath(path);
-    if (QFileInfo(base).isFile())
-        return base;
-    for (const char *ext : Extensions) {
-        const QString candidate = base + QLatin1String(ext);
-        if (QFileInfo(candidate).isFile())
-            return candidate;
+    // Where each path was found: a card of icons asks again and again; one look confirms it.
+    static QHash<QString, QString> found;
+    static QMutex guard; // pictures may be looked up off the UI thread
+    {
+        const QMutexLocker lock(&guard);
+        if (const auto it = found.constFind(base); it != found.constEnd()) {
+            if (QFileInfo(*it).isFile())
+                return *it;
+            found.erase(it);
+        }
     }
-    return {};
+    QString file;
+    if (QFileInfo(base).isFile()) {
+        file = base;
+    } else {
+        for (const char *ext : Extensions) {
+            const QString candidate = base + QLatin1String(ext);
+            if (QFileInfo(candidate).isFile()) {
+                file = candidate;
+                break;
+            }
+        }
+    }
+    if (!file.isEmpty()) {
+        const QMutexLocker lock(&guard);
+        found.insert(base, file);
+    }
+    return file;
 }
 
 std::optional<QString> Assets::Text(const QString &path)

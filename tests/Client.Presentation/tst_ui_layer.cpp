@@ -350,6 +350,14 @@ private slots:
         QVERIFY(!Assets::Texture(QStringLiteral("Classic/resource-9")));
         QVERIFY(!Assets::Exists(QStringLiteral("../Kavrolin/client-settings")));
         QVERIFY(!Assets::Exists(dir.FilePath(QStringLiteral("Kavrolin/client-settings"))));
+        // A file that goes away is looked for again: another extension, then none.
+        QVERIFY(Assets::File(QStringLiteral("Kavrolin/client-settings")).endsWith(QStringLiteral(".json")));
+        QVERIFY(QFile::remove(dir.FilePath(QStringLiteral("Kavrolin/client-settings.json"))));
+        QVERIFY(dir.Write(QStringLiteral("Kavrolin/client-settings.txt"), "{}"));
+        QCOMPARE(Assets::Text(QStringLiteral("Kavrolin/client-settings")).value_or(QString()),
+            QStringLiteral("{}"));
+        QVERIFY(QFile::remove(dir.FilePath(QStringLiteral("Kavrolin/client-settings.txt"))));
+        QVERIFY(!Assets::Exists(QStringLiteral("Kavrolin/client-settings")));
 
         qputenv("KV_ASSETS_DIR", dir.Path().toUtf8());
         Assets::SetRoot({});
