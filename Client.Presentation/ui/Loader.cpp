@@ -162,15 +162,15 @@ private:
     {
         const QString className = _xml.attributes().value(QLatin1String("class")).toString();
         QLayout *layout = nullptr;
-        if (className == QLatin1String("QHBoxLayout"))
+        if (className == QLatin1String("QHBoxLayout")) {
             layout = new QHBoxLayout;
-        else if (className == QLatin1String("QGridLayout"))
+        } else if (className == QLatin1String("QGridLayout")) {
             layout = new QGridLayout;
-        else
+        } else {
+            if (className != QLatin1String("QVBoxLayout"))
+                qCWarning(lcLoader) << "layout class" << className << "read as a column";
             layout = new QVBoxLayout;
-        if (className != QLatin1String("QVBoxLayout") && !qobject_cast<QBoxLayout *>(layout)
-            && !qobject_cast<QGridLayout *>(layout))
-            qCWarning(lcLoader) << "layout class" << className << "read as a column";
+        }
         layout->setObjectName(_xml.attributes().value(QLatin1String("name")).toString());
         if (slot.layout)
             Place(slot, nullptr, layout);

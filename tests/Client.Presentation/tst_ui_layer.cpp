@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QGridLayout>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TestUiLayer : public QObject {
@@ -466,6 +467,9 @@ private slots:
    <property name="wordWrap"><bool>true</bool></property>
    <property name="color"><color><red>1</red></color></property>
   </widget>
+  <widget class="QWidget" name="formed">
+   <layout class="QFormLayout" name="form"><item row="0" column="1"><widget class="QLabel" name="in-form"/></item></layout>
+  </widget>
   <widget class="QWidget" name="plain">
    <layout class="QGridLayout" name="grid">
     <property name="spacing"><number>3</number></property>
@@ -483,8 +487,13 @@ private slots:
  </widget>
 </ui>
 )"));
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("layout class .QFormLayout. read as a column")));
         std::unique_ptr<QWidget> view(Loader::Load(QStringLiteral("Kavrolin/Tree")));
         QCOMPARE(view->objectName(), QStringLiteral("Tree"));
+        auto *form = qobject_cast<QVBoxLayout *>(Element::Q(view.get(), QStringLiteral("formed"))->layout());
+        QVERIFY(form && form->count() == 1);
+        QCOMPARE(form->itemAt(0)->widget(), Element::Q(view.get(), QStringLiteral("in-form")));
         QCOMPARE(view->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(static_cast<Box *>(view.get())->Spacing(), 7);
         QCOMPARE(view->property("weight").toDouble(), 2.5);
