@@ -194,6 +194,14 @@ bool TextScanner::RawString(const char *&from, qsizetype &size, bool &escaped)
     return false;
 }
 
+bool TextScanner::SkipString()
+{
+    const char *from = nullptr;
+    qsizetype size = 0;
+    bool escaped = false;
+    return RawString(from, size, escaped);
+}
+
 bool TextScanner::String(QString &out)
 {
     const char *from = nullptr;
@@ -316,10 +324,7 @@ bool TextScanner::Skip()
             return false;
         if (!Take('}')) {
             do {
-                const char *key = nullptr;
-                qsizetype size = 0;
-                bool escaped = false;
-                if (Next() != '"' || !RawString(key, size, escaped) || !Take(':') || !Skip())
+                if (Next() != '"' || !SkipString() || !Take(':') || !Skip())
                     return false;
             } while (Take(','));
             if (!Take('}'))
@@ -341,12 +346,8 @@ bool TextScanner::Skip()
         }
         Leave();
         return true;
-    case '"': {
-        const char *from = nullptr;
-        qsizetype size = 0;
-        bool escaped = false;
-        return RawString(from, size, escaped);
-    }
+    case '"':
+        return SkipString();
     case 't':
         return Word(QLatin1StringView("true"));
     case 'f':

@@ -233,9 +233,13 @@ public:
         return true;
     }
     bool Word(QLatin1StringView word); // true, false, null
+    // A JSON null, taken. False leaves anything else to be read as a value, which then fails on
+    // what begins like null and is not.
+    bool Null() { return Next() == 'n' && Word(QLatin1StringView("null")); }
     // A string without escapes whose bytes are valid UTF-8: its bytes; escapes set `escaped`.
     bool RawString(const char *&from, qsizetype &size, bool &escaped);
     bool String(QString &out);
+    bool SkipString();
     // A number; `integral` when it is a whole number that fits 64 bits, then in `whole`.
     bool Number(bool &integral, qint64 &whole, double &real);
     bool Skip();
@@ -304,12 +308,8 @@ template <WireRecord T> bool ScanRecord(TextScanner &s, T &record)
                 return false;
             seen[found] = true;
             hint = found + 1;
-            if (s.Next() == 'n') {
-                if (!s.Word(QLatin1StringView("null")))
-                    return false;
-            } else if (!ScanField(s, record, found, std::make_index_sequence<n> {})) {
+            if (!s.Null() && !ScanField(s, record, found, std::make_index_sequence<n> {}))
                 return false;
-            }
         } while (s.Take(','));
         if (!s.Take('}'))
             return false;
@@ -346,9 +346,7 @@ template <class T> bool ScanValue(TextScanner &s, T &v)
     } else if constexpr (std::is_same_v<T, JsonValue>) {
         return false; // a tree of Qt's own
     } else if constexpr (IsOptional<T>::value) {
-        if (s.Next() == 'n') {
-            if (!s.Word(QLatin1StringView("null")))
-                return false;
+        if (s.Null()) {
             v.reset();
             return true;
         }
@@ -364,12 +362,8 @@ template <class T> bool ScanValue(TextScanner &s, T &v)
         if (!s.Take(']')) {
             do {
                 typename T::value_type element {};
-                if (s.Next() == 'n') {
-                    if (!s.Word(QLatin1StringView("null")))
-                        return false;
-                } else if (!ScanValue(s, element)) {
+                if (!s.Null() && !ScanValue(s, element))
                     return false;
-                }
                 list.push_back(std::move(element));
             } while (s.Take(','));
             if (!s.Take(']'))
@@ -388,8 +382,8 @@ template <class T> bool ScanValue(TextScanner &s, T &v)
 template <class T> bool ScanText(const QByteArray &json, std::optional<T> &out)
 {
     TextScanner s(json);
-    if (s.Next() == 'n') {
-        if (!s.Word(QLatin1StringView("null")) || !s.AtEnd())
+    if (s.Null()) {
+        if (!s.AtEnd())
             return false;
         out.reset();
         return true;
