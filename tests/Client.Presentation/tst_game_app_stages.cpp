@@ -83,10 +83,7 @@ private Q_SLOTS:
         // way in and the stage's placement at the new size.
         for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
             rig.root->resize(size);
-            for (int i = 0; i < 30; ++i) {
-                rig.time.Advance(100);
-                QCoreApplication::processEvents();
-            }
+            SettleOver(rig.time, 3000);
             QVERIFY(!Screenshot::Save(rig.root.get(), QStringLiteral("village-entered"), size).isNull());
         }
         rig.game->Disable();
