@@ -62,6 +62,26 @@ void Settle(QWidget *w)
         w->layout()->activate();
 }
 
+// True when the frame showed the list's first card laid out.
+bool ShowsCards(QWidget *list)
+{
+    if (!list || list->height() <= 0)
+        return false;
+    const auto cards = list->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    return !cards.isEmpty() && cards.first()->isVisible() && cards.first()->height() > 0;
+}
+
+// Lays out what the frame shows, without the feed's next turn: a layout that changed asks its
+// parent's again, one level a round, so the requests are sent until the deepest has reached the
+// window (a list in a scroll view in a sheet is a few levels down).
+void LayOut(QWidget *root)
+{
+    for (int round = 0; round < 8; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (root->layout())
+        root->layout()->activate();
+}
+
 // The message panel in a screen's pages, fed as every long list is: the cards that fill the
 // window at once (this frame), the rest on later turns; whole builds all of them first.
 void Panel(benchmark::State &state, bool whole)
@@ -70,6 +90,7 @@ void Panel(benchmark::State &state, bool whole)
     const JsonTextCodec json;
     RootWindow root;
     root.resize(Phone);
+    root.show();
     QImage image(Phone, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         const auto box = json.Read<MessageBoxResponse>(text);
@@ -88,12 +109,14 @@ void Panel(benchmark::State &state, bool whole)
         if (whole)
             UiKit::FinishFeed(list);
         // The frame is painted before the feed's next turn.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        if (root.layout())
-            root.layout()->activate();
+        LayOut(&root);
         root.render(&image);
         benchmark::DoNotOptimize(image.constBits());
         state.PauseTiming();
+        if (!ShowsCards(list)) {
+            state.SkipWithError("the frame showed no cards");
+            break;
+        }
         delete pages;
         QCoreApplication::sendPostedEvents();
         state.ResumeTiming();
@@ -149,11 +172,14 @@ void TrainPanel(benchmark::State &state, bool whole)
             [&host](const TroopBuildingResponse &b) { WorkPanels(&host).DrawTroopBuilding(b); });
         if (whole)
             WorkPanels::FinishFeed(&host);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        root->layout()->activate();
+        LayOut(root);
         root->render(&image);
         benchmark::DoNotOptimize(image.constBits());
         state.PauseTiming();
+        if (!ShowsCards(Element::Q(root, QStringLiteral("work-list")))) {
+            state.SkipWithError("the frame showed no cards");
+            break;
+        }
         // The next draw starts on an empty event queue, as after a turn of the event loop.
         Element::Clear(Element::Q(root, QStringLiteral("work-list")));
         QCoreApplication::sendPostedEvents();

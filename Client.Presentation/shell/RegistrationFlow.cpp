@@ -376,7 +376,6 @@ void RegistrationFlow::ShowMap()
     if (map) {
         const QString file = Assets::File(QStringLiteral("Kavrolin/world-map"));
         if (!file.isEmpty()) {
-            map->setAttribute(Qt::WA_StyledBackground);
             map->setStyleSheet(
                 QStringLiteral("#map { border-image: url(\"%1\") 0 0 0 0 stretch stretch; }").arg(file));
         }

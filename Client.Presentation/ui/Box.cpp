@@ -1,17 +1,37 @@
 #include "Box.h"
 
+#include "Backdrop.h"
 #include "FlowLayout.h"
 #include "Scale.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QPainter>
 
 Box::Box(Kind kind, QWidget *parent)
     : QFrame(parent)
     , _kind(kind)
 {
-    setAttribute(Qt::WA_StyledBackground);
     _cross = kind == Kind::Row ? Qt::AlignVCenter : Qt::Alignment();
     SetKind(kind);
+}
+
+bool Box::event(QEvent *e)
+{
+    const bool done = QFrame::event(e);
+    // The style sheet asks the widget to paint its background; the box paints it itself.
+    if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
+        setAttribute(Qt::WA_StyledBackground, false);
+    return done;
+}
+
+void Box::paintEvent(QPaintEvent *)
+{
+    // Polished again without telling: the widget has painted the background already.
+    if (testAttribute(Qt::WA_StyledBackground))
+        return;
+    QPainter p(this);
+    Backdrop::Paint(this, p);
 }
 
 void Box::SetKind(Kind kind)

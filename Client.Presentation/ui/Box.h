@@ -42,8 +42,9 @@ public:
     Qt::Alignment CrossAlignment() const { return _cross; }
 
 protected:
-    // The style sheet paints the box; no frame of its own on top.
-    void paintEvent(QPaintEvent *) override { }
+    bool event(QEvent *e) override;
+    // The style sheet's background and border, through the backdrop cache; no frame on top.
+    void paintEvent(QPaintEvent *) override;
 
 private:
     Kind _kind;

@@ -3,9 +3,37 @@
 #include "Assets.h"
 #include "Scale.h"
 
+#include <QCache>
+#include <QHash>
 #include <QPainter>
 #include <QStyleOption>
 #include <QSvgRenderer>
+
+namespace {
+
+// Each picture file is read once; a card of icons shows the same few again and again.
+std::shared_ptr<QSvgRenderer> Svg(const QString &file)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> read;
+    if (const auto it = read.constFind(file); it != read.constEnd())
+        return *it;
+    auto svg = std::make_shared<QSvgRenderer>(file);
+    if (!svg->isValid())
+        svg.reset();
+    if (read.size() >= 256)
+        read.clear(); // the elements keep what they show
+    read.insert(file, svg);
+    return svg;
+}
+
+// Pictures drawn at a size and tint, by what they were drawn from; the cost is in kilobytes.
+QCache<QString, QImage> &Drawn()
+{
+    static QCache<QString, QImage> drawn(4096);
+    return drawn;
+}
+
+} // namespace
 
 Image::Image(QWidget *parent)
     : QWidget(parent)
@@ -23,10 +51,10 @@ void Image::SetSource(const QString &path)
     _svg.reset();
     _pixmap = QPixmap();
     const QString file = Assets::File(path);
+    _file.clear();
     if (file.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive)) {
-        auto svg = std::make_unique<QSvgRenderer>(file);
-        if (svg->isValid())
-            _svg = std::move(svg);
+        _svg = Svg(file);
+        _file = file;
     } else if (auto pix = Assets::Texture(path)) {
         _pixmap = *pix;
     }
@@ -36,6 +64,7 @@ void Image::SetSource(const QString &path)
 void Image::SetPixmap(const QPixmap &pixmap)
 {
     _source.clear();
+    _file.clear();
     _svg.reset();
     _pixmap = pixmap;
     update();
@@ -71,7 +100,20 @@ void Image::paintEvent(QPaintEvent *)
         natural = QSizeF(1, 1);
     const QSizeF fit = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
     const QRectF target(QPointF((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
-    QImage layer((fit * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const QSize pixels = (fit * dpr).toSize().expandedTo(QSize(1, 1));
+    const QString key = QStringLiteral("%1|%2x%3|%4|%5")
+                            .arg(_svg ? _file : QString::number(_pixmap.cacheKey()))
+                            .arg(pixels.width())
+                            .arg(pixels.height())
+                            .arg(dpr)
+                            .arg(_tint.isValid() ? _tint.rgba() : 0u);
+    if (const QImage *drawn = Drawn().object(key)) {
+        if (_tint.isValid())
+            p.setOpacity(_tint.alphaF());
+        p.drawImage(target, *drawn);
+        return;
+    }
+    QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(dpr);
     layer.fill(Qt::transparent);
     const QRectF inner(QPointF(0, 0), fit);
@@ -95,5 +137,6 @@ void Image::paintEvent(QPaintEvent *)
         layer = tinted;
         p.setOpacity(_tint.alphaF());
     }
+    Drawn().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
     p.drawImage(target, layer);
 }

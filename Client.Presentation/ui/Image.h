@@ -35,7 +35,9 @@ protected:
 
 private:
     QString _source;
-    std::unique_ptr<QSvgRenderer> _svg;
+    QString _file; // the picture file, when it is one
+    // Shared by every element that shows the same file.
+    std::shared_ptr<QSvgRenderer> _svg;
     QPixmap _pixmap;
     QColor _tint;
 };

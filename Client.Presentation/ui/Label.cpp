@@ -216,8 +216,11 @@ QString Label::ShownText() const
     const QString shown = Drawn();
     if (wordWrap())
         return shown;
-    const QFontMetrics fm(font());
     const int width = TextRect(contentsRect()).width();
+    // What fits as measured for the layout is drawn whole: eliding shapes the text once more.
+    if (NaturalWidth(shown) <= width)
+        return shown;
+    const QFontMetrics fm(font());
     QStringList lines = shown.split(QLatin1Char('\n'));
     for (QString &line : lines)
         line = fm.elidedText(line, Qt::ElideRight, width);

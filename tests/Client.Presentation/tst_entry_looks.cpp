@@ -355,7 +355,9 @@ private slots:
         const QImage entry = draw(RootWindow::GameAreas::WhenEntered);
         const QImage whole = draw(RootWindow::GameAreas::Now);
         QCOMPARE(entry.size(), QSize(540, 960));
-        QVERIFY(entry == whole);
+        // A rule missing from the entry areas shows as a whole colour apart, not a rounding step.
+        const int apart = Screenshot::Difference(entry, whole);
+        QVERIFY2(apart >= 0 && apart <= 2, qPrintable(QString::number(apart)));
     }
 };
 

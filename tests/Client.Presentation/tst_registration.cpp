@@ -335,7 +335,6 @@ private Q_SLOTS:
         QVERIFY(holder && map);
         QTRY_VERIFY_WITH_TIMEOUT(holder->width() > 0 && map->height() == holder->width(), 5000);
         QVERIFY(map->width() <= holder->width());
-        QVERIFY(map->testAttribute(Qt::WA_StyledBackground));
         QVERIFY(map->styleSheet().contains(QStringLiteral("world-map")));
     }
 

@@ -5,6 +5,9 @@
 #include <QLayout>
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "scene/StageCanvas.h"
 #include "ui/Scale.h"
 
@@ -77,3 +80,20 @@ bool SavePhoneSizes(QWidget *widget, const QString &name)
 }
 
 } // namespace Screenshot
+
+int Screenshot::Difference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto *p = reinterpret_cast<const QRgb *>(x.constScanLine(row));
+        const auto *q = reinterpret_cast<const QRgb *>(y.constScanLine(row));
+        for (int i = 0; i < x.width(); ++i)
+            most = std::max({ most, std::abs(qRed(p[i]) - qRed(q[i])), std::abs(qGreen(p[i]) - qGreen(q[i])),
+                std::abs(qBlue(p[i]) - qBlue(q[i])), std::abs(qAlpha(p[i]) - qAlpha(q[i])) });
+    }
+    return most;
+}

@@ -28,5 +28,8 @@ bool SaveImage(const QImage &image, const QString &name);
 QImage PaintCanvas(StageCanvas &canvas, QSize size, const QColor &background = Qt::transparent);
 // Saves at both phone sizes (1080x1920, then 540x960); false when one could not be saved.
 bool SavePhoneSizes(QWidget *widget, const QString &name);
+// The largest difference of any channel between two pictures of one size; -1 when the sizes
+// differ. Translucent layers blended in another order may round a step or two apart.
+int Difference(const QImage &a, const QImage &b);
 
 } // namespace Screenshot

@@ -1,0 +1,281 @@
+#include "Backdrop.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOption>
+#include <QVarLengthArray>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+
+constexpr int Probe = 2 * Backdrop::Corner + 1;
+// The look is kept with its middle lines stretched to one tile, and painted from whole tiles:
+// copies of unscaled pieces, which the engine does on this thread.
+constexpr int Tile = 96;
+constexpr int Tiled = 2 * Backdrop::Corner + Tile;
+// Qt hands a fill of 96 lines or more to its thread pool.
+constexpr int Band = 64;
+// Drawn by the style and by the tiles at this size, the two must match for the tiles to be
+// used: wide enough for a tile and a half, high enough for one and a part.
+constexpr QSize Check(2 * Backdrop::Corner + Tile + Tile / 2 + 7, 2 * Backdrop::Corner + Tile + 29);
+constexpr int MostLooks = 256;
+constexpr int MostSheets = 64;
+
+struct Look {
+    QImage tiles; // Tiled x Tiled; null when the look draws nothing
+    bool stretches = false;
+    bool learnt = false; // a look seen once is drawn by the style: most are never seen again
+};
+
+// A sheet is held while looks drawn under it are kept, so its address names it and no other text.
+struct Sheet {
+    QString text;
+    QSet<QString> ids; // the ids its selectors name
+};
+
+struct Store {
+    QHash<const void *, Sheet> sheets;
+    QHash<QString, Look> looks;
+};
+
+Store &TheStore()
+{
+    static Store store;
+    return store;
+}
+
+QSet<QString> IdsOf(const QString &text)
+{
+    Store &store = TheStore();
+    auto it = store.sheets.constFind(text.constData());
+    if (it != store.sheets.constEnd())
+        return it->ids;
+    if (store.sheets.size() >= MostSheets) {
+        store.sheets.clear();
+        store.looks.clear();
+    }
+    static const QRegularExpression id(QStringLiteral("#([A-Za-z0-9_-]+)"));
+    QSet<QString> ids;
+    for (auto m = id.globalMatch(text); m.hasNext();)
+        ids.insert(m.next().captured(1));
+    store.sheets.insert(text.constData(), Sheet { text, ids });
+    return ids;
+}
+
+void Hex(QString &key, quint64 n)
+{
+    key += QString::number(n, 16);
+    key += QLatin1Char(',');
+}
+
+// What the style sheets select a widget's rules on.
+QString KeyOf(const QWidget *w, const QStyleOption &opt, int dpr)
+{
+    QVarLengthArray<const QWidget *, 16> chain;
+    QVarLengthArray<QString, 4> sheets;
+    QVarLengthArray<QSet<QString>, 4> ids;
+    const auto hold = [&](const QString &sheet) {
+        if (sheet.isEmpty())
+            return;
+        sheets.append(sheet);
+        ids.append(IdsOf(sheet));
+    };
+    hold(qApp->styleSheet());
+    for (const QWidget *at = w; at; at = at->parentWidget()) {
+        chain.append(at);
+        hold(at->styleSheet());
+        if (at->isWindow())
+            break;
+    }
+    QString key;
+    key.reserve(160);
+    Hex(key, uint(opt.state));
+    Hex(key, uint(opt.direction));
+    Hex(key, uint(dpr));
+    Hex(key, opt.palette.color(w->backgroundRole()).rgba());
+    Hex(key, opt.palette.color(w->foregroundRole()).rgba());
+    for (const QString &sheet : sheets)
+        Hex(key, quintptr(sheet.constData()));
+    for (const QWidget *at : chain) {
+        key += QLatin1String(at->metaObject()->className());
+        key += QLatin1Char('[');
+        key += at->property("class").toString();
+        key += QLatin1Char(']');
+        const QString name = at->objectName();
+        if (!name.isEmpty())
+            for (const auto &named : ids)
+                if (named.contains(name)) {
+                    key += QLatin1Char('#');
+                    key += name;
+                    break;
+                }
+        if (!at->styleSheet().isEmpty())
+            Hex(key, quintptr(at->styleSheet().constData()));
+        key += QLatin1Char('<');
+    }
+    return key;
+}
+
+QImage Blank(QSize size, int dpr);
+
+QImage Drawn(QWidget *w, const QStyleOption &opt, QSize size, int dpr)
+{
+    QImage image = Blank(size, dpr);
+    QPainter p(&image);
+    QStyleOption at = opt;
+    at.rect = QRect(QPoint(), size);
+    w->style()->drawPrimitive(QStyle::PE_Widget, &at, &p, w);
+    return image;
+}
+
+// The probe at the rectangle's size: corners as they are, edges and middle stretched from the
+// probe's middle line.
+void Stretch(QPainter &p, const QRect &r, const QImage &probe)
+{
+    const int d = int(probe.devicePixelRatio());
+    const int m = Backdrop::Corner;
+    const int xs[] = { r.left(), r.left() + m, r.right() + 1 - m };
+    const int ws[] = { m, r.width() - 2 * m, m };
+    const int ys[] = { r.top(), r.top() + m, r.bottom() + 1 - m };
+    const int hs[] = { m, r.height() - 2 * m, m };
+    const int from[] = { 0, m * d, (m + 1) * d };
+    const int span[] = { m * d, d, m * d };
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            if (ws[col] > 0 && hs[row] > 0)
+                p.drawImage(QRect(xs[col], ys[row], ws[col], hs[row]), probe,
+                    QRect(from[col], from[row], span[col], span[row]));
+}
+
+// Along one side: the first corner, whole tiles of the middle (the last one cut), the other
+// corner; where each piece goes, how long it is and where it is taken from in the tiles.
+struct Piece {
+    int at;
+    int length;
+    int from;
+};
+QVarLengthArray<Piece, 32> Pieces(int start, int length)
+{
+    const int m = Backdrop::Corner;
+    QVarLengthArray<Piece, 32> pieces;
+    pieces.append(Piece { start, m, 0 });
+    for (int at = start + m; at < start + length - m; at += Tile)
+        pieces.append(Piece { at, std::min(Tile, start + length - m - at), m });
+    pieces.append(Piece { start + length - m, m, m + Tile });
+    return pieces;
+}
+
+// The tiles at the rectangle's size. The middle is one colour: filled, in bands short enough
+// that the engine fills them on this thread.
+void Compose(QPainter &p, const QRect &r, const QImage &tiles)
+{
+    const int d = int(tiles.devicePixelRatio());
+    const int m = Backdrop::Corner;
+    const QRect middle = r.adjusted(m, m, -m, -m);
+    const QRgb inside = tiles.pixel(m * d, m * d);
+    const auto columns = Pieces(r.left(), r.width());
+    const auto rows = Pieces(r.top(), r.height());
+    for (const Piece &row : rows)
+        for (const Piece &col : columns) {
+            const QRect to(col.at, row.at, col.length, row.length);
+            if (!middle.contains(to))
+                p.drawImage(to, tiles, QRect(col.from * d, row.from * d, col.length * d, row.length * d));
+        }
+    if (qAlpha(inside) == 0 || middle.isEmpty())
+        return;
+    const QColor colour = QColor::fromRgba(qUnpremultiply(inside));
+    const int band = colour.alpha() == 255 ? middle.height() : Band;
+    for (int y = middle.top(); y <= middle.bottom(); y += band)
+        p.fillRect(QRect(middle.left(), y, middle.width(), std::min(band, middle.bottom() + 1 - y)), colour);
+}
+
+QImage Blank(QSize size, int dpr)
+{
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+bool Empty(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (line[x])
+                return false;
+    }
+    return true;
+}
+
+Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
+{
+    const QImage probe = Drawn(w, opt, QSize(Probe, Probe), dpr);
+    const QImage check = Drawn(w, opt, Check, dpr);
+    if (Empty(probe) && Empty(check))
+        return Look { {}, false, true };
+    Look look { Blank(QSize(Tiled, Tiled), dpr), false, true };
+    {
+        QPainter p(&look.tiles);
+        Stretch(p, QRect(0, 0, Tiled, Tiled), probe);
+    }
+    QImage composed = Blank(Check, dpr);
+    {
+        QPainter p(&composed);
+        Compose(p, QRect(QPoint(), Check), look.tiles);
+    }
+    look.stretches = composed == check;
+    return look;
+}
+
+} // namespace
+
+void Backdrop::Paint(QWidget *w, QPainter &p)
+{
+    QStyleOption opt;
+    opt.initFrom(w);
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const int dpr = int(std::lround(ratio));
+    if (dpr < 1 || std::abs(ratio - dpr) > 1e-6 || p.transform().type() > QTransform::TxTranslate
+        || w->width() < Probe || w->height() < Probe) {
+        w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w);
+        return;
+    }
+    Store &store = TheStore();
+    const QString key = KeyOf(w, opt, dpr);
+    auto it = store.looks.find(key);
+    if (it == store.looks.end()) {
+        if (store.looks.size() >= MostLooks)
+            store.looks.clear();
+        store.looks.insert(key, Look());
+        w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w);
+        return;
+    }
+    if (!it->learnt)
+        it = store.looks.insert(key, Learn(w, opt, dpr));
+    if (it->tiles.isNull())
+        return;
+    if (!it->stretches) {
+        w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w);
+        return;
+    }
+    Compose(p, w->rect(), it->tiles);
+}
+
+int Backdrop::Looks()
+{
+    return int(TheStore().looks.size());
+}
+
+void Backdrop::Forget()
+{
+    TheStore().looks.clear();
+    TheStore().sheets.clear();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+class QPainter;
+class QWidget;
+
+// Paints a widget's style-sheet background and border (what the style draws as PE_Widget).
+//
+// Qt 6.4's raster engine hands every translucent or rounded fill of 96 scan lines or more to its
+// thread pool and waits for it, which costs far more than the fill: a list of rounded cards
+// paints several times slower than the same cards flat. So a look that stretches (plain fills,
+// plain borders, round corners), once seen a second time, is drawn at a small probe size and from
+// then on put together from copied pieces at every size. A look is told apart by what the style
+// sheets select on (the widget's and its ancestors' class, classes, the ids the sheets name,
+// their own sheets, the state and the palette), and is trusted to stretch only when, drawn at a
+// second size, the pieces match the style's own drawing exactly; anything else is drawn by the
+// style each time.
+class Backdrop {
+public:
+    static void Paint(QWidget *w, QPainter &p);
+    // The most a corner (margin, border and radius together) may take to be put together.
+    static constexpr int Corner = 32;
+    // Looks drawn so far, for tests.
+    static int Looks();
+    static void Forget();
+};

@@ -1,0 +1,262 @@
+#include "Screenshot.h"
+#include "ui/Backdrop.h"
+#include "ui/Box.h"
+#include "ui/Classes.h"
+#include "ui/Element.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QLayout>
+#include <QPainter>
+#include <QStyleOption>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+QImage Canvas(QSize size, QColor under)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(under);
+    return image;
+}
+
+// What the style itself draws for the widget's background.
+QImage ByTheStyle(QWidget *w, QColor under)
+{
+    QImage image = Canvas(w->size(), under);
+    QPainter p(&image);
+    QStyleOption opt;
+    opt.initFrom(w);
+    w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w);
+    return image;
+}
+
+// What the box paints of itself, without its window's background.
+QImage ByTheBox(QWidget *w, QColor under)
+{
+    QImage image = Canvas(w->size(), under);
+    w->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    return image;
+}
+
+// A window with the sheet and one box of the class in it, at the size.
+struct Scene {
+    std::unique_ptr<Box> root;
+    Box *box = nullptr;
+
+    Scene(const QString &sheet, const QString &classes, QSize size)
+        : root(Box::Column())
+    {
+        root->setStyleSheet(sheet);
+        root->resize(size + QSize(40, 40));
+        box = Box::Column();
+        Classes::Set(box, classes);
+        Element::Add(root.get(), box);
+        root->show();
+        box->setFixedSize(size);
+        root->layout()->activate();
+        QCoreApplication::sendPostedEvents();
+    }
+};
+
+QColor Pixel(QWidget *window, QPoint at)
+{
+    return QColor(window->grab().toImage().pixel(at));
+}
+
+} // namespace
+
+class TestBackdrop : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _dir;
+
+    // A picture of four colours, for a look that is not one colour.
+    QString Picture()
+    {
+        const QString path = _dir.filePath(QStringLiteral("quarters.png"));
+        if (!QFile::exists(path)) {
+            QImage image(64, 64, QImage::Format_ARGB32);
+            image.fill(Qt::red);
+            QPainter p(&image);
+            p.fillRect(0, 0, 32, 32, Qt::green);
+            p.fillRect(32, 32, 32, 32, Qt::blue);
+            p.end();
+            image.save(path);
+        }
+        return path;
+    }
+
+private slots:
+    void init() { Backdrop::Forget(); }
+
+    // The box paints its background as the style draws it, whether the look is put together
+    // from pieces or drawn by the style each time, at sizes with and without a cut tile.
+    void boxesPaintAsTheStyleDraws_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::addColumn<QSize>("size");
+        const QString card
+            = QStringLiteral("background-color: rgba(255, 255, 255, 5%); "
+                             "border: 1px solid rgba(255, 255, 255, 8%); border-radius: 14px;");
+        QTest::newRow("round, translucent, bordered") << card << QSize(1032, 334);
+        QTest::newRow("the same, a tile and a cut") << card << QSize(211, 97);
+        QTest::newRow("the same, at the probe's size") << card << QSize(65, 65);
+        QTest::newRow("flat and opaque")
+            << QStringLiteral("background-color: rgb(38, 30, 23);") << QSize(500, 900);
+        QTest::newRow("top corners, thick border")
+            << QStringLiteral("background-color: rgb(38, 30, 23); border: 2px solid rgba(250, 204, 89, 45%); "
+                              "border-top-left-radius: 24px; border-top-right-radius: 24px;")
+            << QSize(1080, 1750);
+        QTest::newRow("one edge only") << QStringLiteral(
+            "background-color: rgba(29, 23, 18, 88%); border-bottom: 2px solid rgba(250, 204, 89, 35%);")
+                                       << QSize(1080, 180);
+        QTest::newRow("margin") << QStringLiteral(
+            "background-color: rgba(250, 204, 89, 30%); margin: 8px 20px;")
+                                << QSize(300, 120);
+        QTest::newRow("dashed border") << QStringLiteral(
+            "background-color: rgba(255, 255, 255, 3%); border: 2px dashed rgb(250, 204, 89);")
+                                       << QSize(400, 200);
+        QTest::newRow("gradient") << QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                                    "stop:0 rgb(255, 0, 0), stop:1 rgb(0, 0, 255));")
+                                  << QSize(300, 300);
+        QTest::newRow("picture")
+            << QStringLiteral("border-image: url(\"%1\") 0 0 0 0 stretch stretch;").arg(Picture())
+            << QSize(400, 400);
+        QTest::newRow("corner larger than a piece") << QStringLiteral(
+            "background-color: rgb(44, 34, 25); border: 2px solid rgb(250, 204, 89); "
+            "border-radius: 60px;") << QSize(400, 300);
+        QTest::newRow("smaller than the probe") << card << QSize(400, 40);
+        QTest::newRow("nothing to draw") << QString() << QSize(300, 300);
+    }
+    void boxesPaintAsTheStyleDraws()
+    {
+        QFETCH(QString, look);
+        QFETCH(QSize, size);
+        const QString sheet = look.isEmpty() ? QStringLiteral("Box[class~=\"other\"] { color: red; }")
+                                             : QStringLiteral("Box[class~=\"card\"] { %1 }").arg(look);
+        Scene scene(sheet, QStringLiteral("card"), size);
+        QCOMPARE(scene.box->size(), size);
+        // Seen once, a look is drawn by the style; from then on it is put together.
+        QCOMPARE(Screenshot::Difference(
+                     ByTheBox(scene.box, Qt::transparent), ByTheStyle(scene.box, Qt::transparent)),
+            0);
+        // On nothing the pieces are the style's pixels exactly; over a colour, blending the
+        // border over the fill before or after they meet the colour may round a step apart.
+        QCOMPARE(Screenshot::Difference(
+                     ByTheBox(scene.box, Qt::transparent), ByTheStyle(scene.box, Qt::transparent)),
+            0);
+        const QColor under(29, 23, 18);
+        QVERIFY(Screenshot::Difference(ByTheBox(scene.box, under), ByTheStyle(scene.box, under)) <= 2);
+    }
+
+    // The style paints a box's background once: through the box, not also behind it, after
+    // the box is polished again by a change of classes as well.
+    void aTranslucentBoxIsPaintedOnce()
+    {
+        Scene scene(
+            QStringLiteral(
+                "Box { background-color: rgb(0, 0, 0); } "
+                "Box[class~=\"veil\"] { background-color: rgba(255, 255, 255, 50%); } "
+                "Box[class~=\"veil\"][class~=\"shown\"] { background-color: rgba(255, 255, 255, 25%); }"),
+            QStringLiteral("veil"), QSize(300, 300));
+        const QPoint inside = scene.box->mapTo(scene.root.get(), QPoint(150, 150));
+        QVERIFY(std::abs(Pixel(scene.root.get(), inside).red() - 128) <= 2);
+        Classes::Set(scene.box, QStringLiteral("veil shown"));
+        QVERIFY(std::abs(Pixel(scene.root.get(), inside).red() - 64) <= 2);
+        QVERIFY(!scene.box->testAttribute(Qt::WA_StyledBackground));
+    }
+
+    // Boxes that the sheets select alike share one look; a box that an ancestor's class, an id
+    // the sheet names, its own sheet or its state sets apart is painted as itself. The borders
+    // tell them apart, which the palette does not.
+    void looksAreSharedOnlyWhereTheSheetsSelectAlike()
+    {
+        const QString sheet = QStringLiteral(
+            "Box[class~=\"card\"] { background-color: rgb(10, 10, 10); border: 3px solid rgb(10, 10, 10); "
+            "border-radius: 8px; } "
+            "Box[class~=\"hot\"] Box[class~=\"card\"] { border-color: rgb(200, 10, 10); } "
+            "Box#named { border-color: rgb(10, 200, 10); } "
+            "Box[class~=\"card\"]:disabled { border-color: rgb(10, 10, 200); }");
+        Box root;
+        root.setStyleSheet(sheet);
+        root.resize(600, 1200);
+        auto *hot = Box::Column();
+        Classes::Set(hot, QStringLiteral("hot"));
+        const auto card = [](QWidget *into, const QString &name = QString()) {
+            auto *b = Box::Column();
+            b->setObjectName(name);
+            Classes::Set(b, QStringLiteral("card"));
+            b->setFixedSize(200, 150);
+            Element::Add(into, b);
+            return b;
+        };
+        Box *plain = card(&root);
+        Box *twin = card(&root);
+        Element::Add(&root, hot);
+        Box *inHot = card(hot);
+        Box *named = card(&root, QStringLiteral("named"));
+        Box *unnamed = card(&root, QStringLiteral("not-in-the-sheet"));
+        Box *own = card(&root);
+        own->setStyleSheet(QStringLiteral("border-color: rgb(200, 200, 10);"));
+        Box *off = card(&root);
+        off->setEnabled(false);
+        root.show();
+        root.layout()->activate();
+        QCoreApplication::sendPostedEvents();
+        root.grab(); // each look seen once
+        const QImage window = root.grab().toImage();
+        const auto border = [&](QWidget *w) { return QColor(window.pixel(w->mapTo(&root, QPoint(1, 75)))); };
+        QCOMPARE(border(plain), QColor(10, 10, 10));
+        QCOMPARE(border(twin), QColor(10, 10, 10));
+        QCOMPARE(border(unnamed), QColor(10, 10, 10));
+        QCOMPARE(border(inHot), QColor(200, 10, 10));
+        QCOMPARE(border(named), QColor(10, 200, 10));
+        QCOMPARE(border(own), QColor(200, 200, 10));
+        QCOMPARE(border(off), QColor(10, 10, 200));
+        // One look for the plain, twin and unnamed cards, one for each of the other four, and
+        // one each for the window and the hot box, which draw nothing.
+        QCOMPARE(Backdrop::Looks(), 7);
+    }
+
+    // At a whole pixel ratio the pieces are taken at that ratio; at a fractional one the style
+    // draws the box.
+    void pixelRatios()
+    {
+        Scene scene(QStringLiteral("Box[class~=\"card\"] { background-color: rgba(255, 255, 255, 20%); "
+                                   "border: 1px solid rgb(250, 204, 89); border-radius: 14px; }"),
+            QStringLiteral("card"), QSize(300, 200));
+        const auto both = [&](qreal ratio) {
+            QImage byTheBox = Canvas(QSize(300, 200) * ratio, Qt::transparent);
+            byTheBox.setDevicePixelRatio(ratio);
+            {
+                QPainter p(&byTheBox);
+                Backdrop::Paint(scene.box, p);
+            }
+            QImage byTheStyle = Canvas(QSize(300, 200) * ratio, Qt::transparent);
+            byTheStyle.setDevicePixelRatio(ratio);
+            QPainter p(&byTheStyle);
+            QStyleOption opt;
+            opt.initFrom(scene.box);
+            scene.box->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, scene.box);
+            p.end();
+            return Screenshot::Difference(byTheBox, byTheStyle);
+        };
+        QCOMPARE(both(1.5), 0);
+        QCOMPARE(both(1.5), 0);
+        QCOMPARE(Backdrop::Looks(), 0);
+        QCOMPARE(both(2), 0);
+        QCOMPARE(both(2), 0);
+        QCOMPARE(Backdrop::Looks(), 1);
+        QCOMPARE(both(1), 0);
+        QCOMPARE(both(1), 0);
+        QCOMPARE(Backdrop::Looks(), 2);
+    }
+};
+
+QTEST_MAIN(TestBackdrop)
+#include "tst_backdrop.moc"
