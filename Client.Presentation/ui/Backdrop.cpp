@@ -26,22 +26,26 @@ constexpr int Band = 64;
 // used: wide enough for a tile and a half, high enough for one and a part.
 constexpr QSize Check(2 * Backdrop::Corner + Tile + Tile / 2 + 7, 2 * Backdrop::Corner + Tile + 29);
 constexpr int MostLooks = 256;
-constexpr int MostSheets = 64;
+// A sheet this long is named by its address, and held so that no other text takes the address
+// while looks drawn under it are kept; a shorter one is named by its text.
+constexpr qsizetype LongSheet = 512;
+constexpr int MostLongSheets = 8;
+constexpr int MostShortSheets = 256;
 
 struct Look {
-    QImage tiles; // Tiled x Tiled; null when the look draws nothing
-    bool stretches = false;
     bool learnt = false; // a look seen once is drawn by the style: most are never seen again
+    bool blank = false;
+    QImage tiles; // Tiled x Tiled, kept for a look that stretches
 };
 
-// A sheet is held while looks drawn under it are kept, so its address names it and no other text.
 struct Sheet {
     QString text;
     QSet<QString> ids; // the ids its selectors name
 };
 
 struct Store {
-    QHash<const void *, Sheet> sheets;
+    QHash<const void *, Sheet> longSheets;
+    QHash<QString, QSet<QString>> shortSheets;
     QHash<QString, Look> looks;
 };
 
@@ -51,22 +55,43 @@ Store &TheStore()
     return store;
 }
 
-QSet<QString> IdsOf(const QString &text)
+QSet<QString> Ids(const QString &text)
 {
-    Store &store = TheStore();
-    auto it = store.sheets.constFind(text.constData());
-    if (it != store.sheets.constEnd())
-        return it->ids;
-    if (store.sheets.size() >= MostSheets) {
-        store.sheets.clear();
-        store.looks.clear();
-    }
     static const QRegularExpression id(QStringLiteral("#([A-Za-z0-9_-]+)"));
     QSet<QString> ids;
     for (auto m = id.globalMatch(text); m.hasNext();)
         ids.insert(m.next().captured(1));
-    store.sheets.insert(text.constData(), Sheet { text, ids });
     return ids;
+}
+
+// Adds what names the sheet to the key; the ids it names.
+QSet<QString> Name(QString &key, const QString &sheet)
+{
+    Store &store = TheStore();
+    if (sheet.size() < LongSheet) {
+        key += QLatin1Char('{');
+        key += sheet;
+        key += QLatin1Char('}');
+        auto it = store.shortSheets.constFind(sheet);
+        if (it == store.shortSheets.constEnd()) {
+            if (store.shortSheets.size() >= MostShortSheets)
+                store.shortSheets.clear();
+            it = store.shortSheets.insert(sheet, Ids(sheet));
+        }
+        return *it;
+    }
+    key += QLatin1Char('@');
+    key += QString::number(quintptr(sheet.constData()), 16);
+    auto it = store.longSheets.constFind(sheet.constData());
+    if (it == store.longSheets.constEnd()) {
+        if (store.longSheets.size() >= MostLongSheets) {
+            // The looks named by the addresses let go of go with them.
+            store.longSheets.clear();
+            store.looks.clear();
+        }
+        it = store.longSheets.insert(sheet.constData(), Sheet { sheet, Ids(sheet) });
+    }
+    return it->ids;
 }
 
 void Hex(QString &key, quint64 n)
@@ -78,22 +103,6 @@ void Hex(QString &key, quint64 n)
 // What the style sheets select a widget's rules on.
 QString KeyOf(const QWidget *w, const QStyleOption &opt, int dpr)
 {
-    QVarLengthArray<const QWidget *, 16> chain;
-    QVarLengthArray<QString, 4> sheets;
-    QVarLengthArray<QSet<QString>, 4> ids;
-    const auto hold = [&](const QString &sheet) {
-        if (sheet.isEmpty())
-            return;
-        sheets.append(sheet);
-        ids.append(IdsOf(sheet));
-    };
-    hold(qApp->styleSheet());
-    for (const QWidget *at = w; at; at = at->parentWidget()) {
-        chain.append(at);
-        hold(at->styleSheet());
-        if (at->isWindow())
-            break;
-    }
     QString key;
     key.reserve(160);
     Hex(key, uint(opt.state));
@@ -101,8 +110,17 @@ QString KeyOf(const QWidget *w, const QStyleOption &opt, int dpr)
     Hex(key, uint(dpr));
     Hex(key, opt.palette.color(w->backgroundRole()).rgba());
     Hex(key, opt.palette.color(w->foregroundRole()).rgba());
-    for (const QString &sheet : sheets)
-        Hex(key, quintptr(sheet.constData()));
+    QVarLengthArray<QSet<QString>, 4> ids;
+    if (const QString app = qApp->styleSheet(); !app.isEmpty())
+        ids.append(Name(key, app));
+    QVarLengthArray<const QWidget *, 16> chain;
+    for (const QWidget *at = w; at; at = at->parentWidget()) {
+        chain.append(at);
+        if (const QString own = at->styleSheet(); !own.isEmpty())
+            ids.append(Name(key, own));
+        if (at->isWindow())
+            break;
+    }
     for (const QWidget *at : chain) {
         key += QLatin1String(at->metaObject()->className());
         key += QLatin1Char('[');
@@ -116,8 +134,6 @@ QString KeyOf(const QWidget *w, const QStyleOption &opt, int dpr)
                     key += name;
                     break;
                 }
-        if (!at->styleSheet().isEmpty())
-            Hex(key, quintptr(at->styleSheet().constData()));
         key += QLatin1Char('<');
     }
     return key;
@@ -220,19 +236,20 @@ Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
     const QImage probe = Drawn(w, opt, QSize(Probe, Probe), dpr);
     const QImage check = Drawn(w, opt, Check, dpr);
     if (Empty(probe) && Empty(check))
-        return Look { {}, false, true };
-    Look look { Blank(QSize(Tiled, Tiled), dpr), false, true };
+        return Look { true, true, {} };
+    QImage tiles = Blank(QSize(Tiled, Tiled), dpr);
     {
-        QPainter p(&look.tiles);
+        QPainter p(&tiles);
         Stretch(p, QRect(0, 0, Tiled, Tiled), probe);
     }
     QImage composed = Blank(Check, dpr);
     {
         QPainter p(&composed);
-        Compose(p, QRect(QPoint(), Check), look.tiles);
+        Compose(p, QRect(QPoint(), Check), tiles);
     }
-    look.stretches = composed == check;
-    return look;
+    if (composed != check)
+        tiles = QImage();
+    return Look { true, false, std::move(tiles) };
 }
 
 } // namespace
@@ -260,9 +277,9 @@ void Backdrop::Paint(QWidget *w, QPainter &p)
     }
     if (!it->learnt)
         it = store.looks.insert(key, Learn(w, opt, dpr));
-    if (it->tiles.isNull())
+    if (it->blank)
         return;
-    if (!it->stretches) {
+    if (it->tiles.isNull()) {
         w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w);
         return;
     }
@@ -276,6 +293,8 @@ int Backdrop::Looks()
 
 void Backdrop::Forget()
 {
-    TheStore().looks.clear();
-    TheStore().sheets.clear();
+    Store &store = TheStore();
+    store.looks.clear();
+    store.longSheets.clear();
+    store.shortSheets.clear();
 }

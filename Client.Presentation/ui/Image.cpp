@@ -29,7 +29,7 @@ std::shared_ptr<QSvgRenderer> Svg(const QString &file)
 // Pictures drawn at a size and tint, by what they were drawn from; the cost is in kilobytes.
 QCache<QString, QImage> &Drawn()
 {
-    static QCache<QString, QImage> drawn(4096);
+    static QCache<QString, QImage> drawn(1024);
     return drawn;
 }
 
