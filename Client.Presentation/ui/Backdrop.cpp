@@ -69,9 +69,10 @@ QSet<QString> Name(QString &key, const QString &sheet)
 {
     Store &store = TheStore();
     if (sheet.size() < LongSheet) {
+        // By its length too: sheets hold braces, and two sheets must not read as one.
+        key += QString::number(sheet.size());
         key += QLatin1Char('{');
         key += sheet;
-        key += QLatin1Char('}');
         auto it = store.shortSheets.constFind(sheet);
         if (it == store.shortSheets.constEnd()) {
             if (store.shortSheets.size() >= MostShortSheets)
@@ -85,7 +86,7 @@ QSet<QString> Name(QString &key, const QString &sheet)
     auto it = store.longSheets.constFind(sheet.constData());
     if (it == store.longSheets.constEnd()) {
         if (store.longSheets.size() >= MostLongSheets) {
-            // The looks named by the addresses let go of go with them.
+            // Looks keyed by the addresses let go go with them.
             store.longSheets.clear();
             store.looks.clear();
         }
