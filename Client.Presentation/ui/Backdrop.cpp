@@ -140,7 +140,13 @@ QString KeyOf(const QWidget *w, const QStyleOption &opt, int dpr)
     return key;
 }
 
-QImage Blank(QSize size, int dpr);
+QImage Blank(QSize size, int dpr)
+{
+    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::transparent);
+    return image;
+}
 
 QImage Drawn(QWidget *w, const QStyleOption &opt, QSize size, int dpr)
 {
@@ -213,14 +219,6 @@ void Compose(QPainter &p, const QRect &r, const QImage &tiles)
         p.fillRect(QRect(middle.left(), y, middle.width(), std::min(band, middle.bottom() + 1 - y)), colour);
 }
 
-QImage Blank(QSize size, int dpr)
-{
-    QImage image(size * dpr, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(dpr);
-    image.fill(Qt::transparent);
-    return image;
-}
-
 bool Empty(const QImage &image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -259,13 +257,12 @@ void Backdrop::Paint(QWidget *w, QPainter &p)
 {
     QStyleOption opt;
     opt.initFrom(w);
+    const auto byTheStyle = [&] { w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w); };
     const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const int dpr = int(std::lround(ratio));
     if (dpr < 1 || std::abs(ratio - dpr) > 1e-6 || p.transform().type() > QTransform::TxTranslate
-        || w->width() < Probe || w->height() < Probe) {
-        w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w);
-        return;
-    }
+        || w->width() < Probe || w->height() < Probe)
+        return byTheStyle();
     Store &store = TheStore();
     const QString key = KeyOf(w, opt, dpr);
     auto it = store.looks.find(key);
@@ -273,17 +270,14 @@ void Backdrop::Paint(QWidget *w, QPainter &p)
         if (store.looks.size() >= MostLooks)
             store.looks.clear();
         store.looks.insert(key, Look());
-        w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w);
-        return;
+        return byTheStyle();
     }
     if (!it->learnt)
         it = store.looks.insert(key, Learn(w, opt, dpr));
     if (it->blank)
         return;
-    if (it->tiles.isNull()) {
-        w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w);
-        return;
-    }
+    if (it->tiles.isNull())
+        return byTheStyle();
     Compose(p, w->rect(), it->tiles);
 }
 
