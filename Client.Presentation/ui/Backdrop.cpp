@@ -35,6 +35,7 @@ constexpr int MostShortSheets = 256;
 struct Look {
     bool learnt = false; // a look seen once is drawn by the style: most are never seen again
     bool blank = false;
+    bool opaque = false; // the tiles have no see-through pixel
     QImage tiles; // Tiled x Tiled, kept for a look that stretches
 };
 
@@ -219,15 +220,20 @@ void Compose(QPainter &p, const QRect &r, const QImage &tiles)
         p.fillRect(QRect(middle.left(), y, middle.width(), std::min(band, middle.bottom() + 1 - y)), colour);
 }
 
-bool Empty(const QImage &image)
+template <class Test> bool Every(const QImage &image, const Test &test)
 {
     for (int y = 0; y < image.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x)
-            if (line[x])
+            if (!test(line[x]))
                 return false;
     }
     return true;
+}
+
+bool Empty(const QImage &image)
+{
+    return Every(image, [](QRgb px) { return px == 0; });
 }
 
 Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
@@ -235,7 +241,7 @@ Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
     const QImage probe = Drawn(w, opt, QSize(Probe, Probe), dpr);
     const QImage check = Drawn(w, opt, Check, dpr);
     if (Empty(probe) && Empty(check))
-        return Look { true, true, {} };
+        return Look { true, true, false, {} };
     QImage tiles = Blank(QSize(Tiled, Tiled), dpr);
     {
         QPainter p(&tiles);
@@ -247,17 +253,29 @@ Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
         Compose(p, QRect(QPoint(), Check), tiles);
     }
     if (composed != check)
-        tiles = QImage();
-    return Look { true, false, std::move(tiles) };
+        return Look { true, false, false, {} };
+    const bool opaque = Every(tiles, [](QRgb px) { return qAlpha(px) == 255; });
+    return Look { true, false, opaque, std::move(tiles) };
 }
 
 } // namespace
 
-void Backdrop::Paint(QWidget *w, QPainter &p)
+bool Backdrop::Paint(QWidget *w, QPainter &p, const QBrush *under)
 {
     QStyleOption opt;
     opt.initFrom(w);
-    const auto byTheStyle = [&] { w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w); };
+    const auto fillUnder = [&] {
+        const auto mode = p.compositionMode();
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(w->rect(), *under);
+        p.setCompositionMode(mode);
+    };
+    const auto byTheStyle = [&] {
+        if (under)
+            fillUnder();
+        w->style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, w);
+        return false;
+    };
     const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const int dpr = int(std::lround(ratio));
     if (dpr < 1 || std::abs(ratio - dpr) > 1e-6 || p.transform().type() > QTransform::TxTranslate
@@ -274,11 +292,13 @@ void Backdrop::Paint(QWidget *w, QPainter &p)
     }
     if (!it->learnt)
         it = store.looks.insert(key, Learn(w, opt, dpr));
-    if (it->blank)
-        return;
-    if (it->tiles.isNull())
+    if (!it->blank && it->tiles.isNull())
         return byTheStyle();
-    Compose(p, w->rect(), it->tiles);
+    if (under && !it->opaque)
+        fillUnder();
+    if (!it->blank)
+        Compose(p, w->rect(), it->tiles);
+    return it->opaque;
 }
 
 int Backdrop::Looks()

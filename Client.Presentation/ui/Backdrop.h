@@ -1,5 +1,6 @@
 #pragma once
 
+class QBrush;
 class QPainter;
 class QWidget;
 
@@ -16,7 +17,9 @@ class QWidget;
 // style each time.
 class Backdrop {
 public:
-    static void Paint(QWidget *w, QPainter &p);
+    // True when what was painted covers the whole widget opaquely. Under is painted first
+    // (replacing what is there) wherever that is not known beforehand.
+    static bool Paint(QWidget *w, QPainter &p, const QBrush *under = nullptr);
     // The most a corner (margin, border and radius together) may take to be put together.
     static constexpr int Corner = 32;
     // Looks drawn so far, for tests.

@@ -31,7 +31,21 @@ void Box::paintEvent(QPaintEvent *)
     if (testAttribute(Qt::WA_StyledBackground))
         return;
     QPainter p(this);
-    Backdrop::Paint(this, p);
+    // A window its look covers whole needs no background of Qt's under it. In the frame where
+    // the look stops covering it, nothing was painted under the look: the window's colour is
+    // painted in place of what was there, and the window painted again as Qt paints it.
+    if (!isWindow()) {
+        Backdrop::Paint(this, p);
+        return;
+    }
+    const QBrush under = palette().brush(QPalette::Window);
+    const bool skipped = testAttribute(Qt::WA_OpaquePaintEvent);
+    const bool covered = Backdrop::Paint(this, p, skipped ? &under : nullptr);
+    if (covered != skipped) {
+        setAttribute(Qt::WA_OpaquePaintEvent, covered);
+        if (skipped)
+            update();
+    }
 }
 
 void Box::SetKind(Kind kind)

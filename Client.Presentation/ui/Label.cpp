@@ -111,6 +111,33 @@ QRect Label::TextRect(QRect contents) const
     return contents.adjusted(m, m, -m, -m);
 }
 
+const QTextLayout &Label::Layout(Laid &slot, const QString &shown, int width) const
+{
+    const QFont f = font();
+    if (slot.layout && slot.width == width && slot.text == shown && slot.direction == layoutDirection()
+        && slot.font == f)
+        return *slot.layout;
+    QString laid = shown;
+    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    auto layout = std::make_shared<QTextLayout>(laid, f);
+    layout->setCacheEnabled(true);
+    // Placed on the left: the lines are aligned in the box when drawn.
+    layout->setTextOption(Option(layoutDirection(), Qt::AlignLeft | Qt::AlignAbsolute, width >= 0, laid));
+    // Lines one under the other on whole pixels, as QPainter::drawText places them.
+    const qreal leading = QFontMetricsF(f).leading();
+    qreal y = -leading;
+    layout->beginLayout();
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        line.setLineWidth(width >= 0 ? width : 1e6);
+        y = std::ceil(y + leading);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout->endLayout();
+    slot = Laid { shown, f, layoutDirection(), width, std::move(layout) };
+    return *slot.layout;
+}
+
 int Label::TextHeight(int textWidth) const
 {
     const QString shown = Drawn();
@@ -127,17 +154,11 @@ int Label::TextHeight(int textWidth) const
             if (width == textWidth)
                 return height;
     }
-    QString laid = shown;
-    laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(laid, font());
-    layout.setTextOption(Option(layoutDirection(), Qt::AlignLeft, true, laid));
+    Laid wrapped;
+    const QTextLayout &layout = Layout(wrapped, shown, textWidth);
     double height = 0;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(textWidth);
-        height += line.height();
-    }
-    layout.endLayout();
+    for (int i = 0; i < layout.lineCount(); ++i)
+        height += layout.lineAt(i).height();
     const int result = int(std::ceil(qMax(height, fm.height())));
     if (_heights.byWidth.size() >= 4)
         _heights.byWidth.removeFirst();
@@ -147,27 +168,15 @@ int Label::TextHeight(int textWidth) const
 
 int Label::NaturalWidth(const QString &shown) const
 {
-    if (_measuredWidth >= 0 && _measured == shown && _measuredDirection == layoutDirection()
-        && _measuredFont == font())
-        return _measuredWidth;
+    const QTextLayout &layout = Layout(_oneLine, shown, -1);
     // Measured as drawn and rounded up: a width a fraction short wraps or elides the last letter.
-    int width = 0;
-    for (const QString &line : shown.split(QLatin1Char('\n'))) {
-        QTextLayout layout(line, font());
-        layout.setTextOption(Option(layoutDirection(), Qt::AlignLeft, false, line));
-        layout.beginLayout();
-        QTextLine laid = layout.createLine();
-        if (laid.isValid()) {
-            laid.setLineWidth(1e6);
-            width = qMax(width, int(std::ceil(laid.naturalTextWidth())));
-        }
-        layout.endLayout();
+    if (_oneLine.natural < 0) {
+        int width = 0;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            width = qMax(width, int(std::ceil(layout.lineAt(i).naturalTextWidth())));
+        _oneLine.natural = width;
     }
-    _measured = shown;
-    _measuredFont = font();
-    _measuredDirection = layoutDirection();
-    _measuredWidth = width;
-    return width;
+    return _oneLine.natural;
 }
 
 QSize Label::sizeHint() const
@@ -239,20 +248,36 @@ void Label::paintEvent(QPaintEvent *event)
     if (box.isEmpty() || text().isEmpty())
         return;
     const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
-    p.setFont(font());
     p.setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, foregroundRole()));
-    QString shown = wordWrap() ? Drawn() : ShownText();
-    shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    // The layout turns a logical alignment into a visual one by the text direction.
-    QTextOption option = Option(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask, wordWrap(), shown);
-    // Vertical alignment by hand: QTextOption places horizontally only.
+    // Vertical alignment by hand, in the text's height.
     const int height = qMin(box.height(), TextHeight(box.width()));
-    QRect at = box;
+    int top = box.top();
     if (align & Qt::AlignVCenter)
-        at.setTop(box.top() + (box.height() - height) / 2);
+        top = box.top() + (box.height() - height) / 2;
     else if (align & Qt::AlignBottom)
-        at.setTop(box.bottom() - height + 1);
-    at.setHeight(height);
+        top = box.bottom() - height + 1;
     p.setClipRect(box);
-    p.drawText(QRectF(at), shown, option);
+    if (wordWrap()) {
+        QString shown = Drawn();
+        shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        // The layout turns a logical alignment into a visual one by the text direction.
+        const QTextOption option
+            = Option(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask, true, shown);
+        p.setFont(font());
+        p.drawText(QRectF(box.left(), top, box.width(), height), shown, option);
+        return;
+    }
+    // The layout that measured the line draws it, each line aligned in the box as drawText
+    // aligns it; an elided text is laid out on its own.
+    const QString shown = ShownText();
+    const QTextLayout &layout = Layout(shown == _oneLine.text ? _oneLine : _elided, shown, -1);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        qreal x = box.left();
+        if (align & Qt::AlignRight)
+            x += box.width() - line.horizontalAdvance();
+        else if (align & Qt::AlignHCenter)
+            x += (box.width() - line.horizontalAdvance()) / 2;
+        line.draw(&p, QPointF(x, top));
+    }
 }

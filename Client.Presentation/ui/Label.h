@@ -5,6 +5,10 @@
 #include <QList>
 #include <QPair>
 
+#include <memory>
+
+class QTextLayout;
+
 // A label that always shows plain text: markup in server or player text stays text.
 //
 // Outside text never sizes the window: a one-line label elides what does not fit its box
@@ -66,9 +70,18 @@ private:
         QList<QPair<int, int>> byWidth;
     };
     mutable Heights _heights;
+    // A text laid out as drawn: on lines of their own (width -1) or wrapped at a width. A
+    // one-line label is drawn by the layout that measured it, shaped once.
+    struct Laid {
+        QString text;
+        QFont font;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        int width = -1;
+        std::shared_ptr<QTextLayout> layout;
+        int natural = -1; // the widest line, rounded up
+    };
+    const QTextLayout &Layout(Laid &slot, const QString &shown, int width) const;
+    mutable Laid _oneLine;
+    mutable Laid _elided;
     bool _isolated = false;
-    mutable QString _measured;
-    mutable QFont _measuredFont;
-    mutable Qt::LayoutDirection _measuredDirection = Qt::LeftToRight;
-    mutable int _measuredWidth = -1;
 };

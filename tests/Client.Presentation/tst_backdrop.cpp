@@ -171,6 +171,46 @@ private slots:
         QVERIFY(!scene.box->testAttribute(Qt::WA_StyledBackground));
     }
 
+    // A window that its look covers whole is painted without Qt's background under it. In the
+    // frame where its look stops covering it (here a state the sheet sets apart, which does not
+    // polish the window again), nothing of what was there before shows; from the next frame it
+    // is painted as a window that was never covered.
+    void aCoveredWindowPaintsNoBackgroundUnderIt()
+    {
+        const QString sheet = QStringLiteral(
+            "Box { background-color: rgb(29, 23, 18); } "
+            "Box:disabled { background-color: rgba(255, 255, 255, 50%); border-radius: 20px; }");
+        const auto window = [&](bool enabled) {
+            auto w = std::make_unique<Box>();
+            w->setStyleSheet(sheet);
+            w->setEnabled(enabled);
+            w->resize(300, 300);
+            w->show();
+            QCoreApplication::sendPostedEvents();
+            return w;
+        };
+        const QColor before = Qt::magenta;
+        const auto paint = [&](QWidget *w) {
+            QImage image = Canvas(w->size(), before);
+            w->render(&image);
+            return image;
+        };
+        const auto covered = window(true);
+        for (int seen = 0; seen < 3; ++seen)
+            QCOMPARE(QColor(paint(covered.get()).pixel(150, 150)), QColor(29, 23, 18));
+        QVERIFY(covered->testAttribute(Qt::WA_OpaquePaintEvent));
+        const auto veiled = window(false);
+        covered->setEnabled(false);
+        const QImage first = paint(covered.get());
+        for (const QPoint at : { QPoint(1, 1), QPoint(150, 150) })
+            QVERIFY(QColor(first.pixel(at)).green() > 100);
+        QVERIFY(!covered->testAttribute(Qt::WA_OpaquePaintEvent));
+        for (int seen = 0; seen < 3; ++seen) {
+            const int apart = Screenshot::Difference(paint(covered.get()), paint(veiled.get()));
+            QVERIFY2(apart >= 0 && apart <= 2, qPrintable(QString::number(apart)));
+        }
+    }
+
     // Boxes that the sheets select alike share one look; a box that an ancestor's class, an id
     // the sheet names, its own sheet or its state sets apart is painted as itself. The borders
     // tell them apart, which the palette does not.

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QLayout>
+#include <QPainter>
 #include <QSpacerItem>
 #include <QTextLayout>
 #include <QtTest>
@@ -224,6 +225,82 @@ private slots:
                                .arg(width)
                                .arg(oneLine)));
         }
+    }
+
+    // A label draws its text where QPainter::drawText puts it in the label's box: in either
+    // direction, aligned to either side or the middle, on one line or wrapped, and again the
+    // same once the text has been laid out and drawn before.
+    void drawsAsPainterText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::addColumn<int>("align");
+        QTest::addColumn<bool>("wrap");
+        const QString arabic
+            = QStringLiteral("طرق التجارة من مزايا نادي الذهب: يرسل السوق الموارد كلّ 4 أو 12 ساعة");
+        const QString latin = QStringLiteral("Trade routes send the same goods every 4 or 12 hours");
+        const int right = int(Qt::AlignRight), left = int(Qt::AlignLeft), middle = int(Qt::AlignHCenter);
+        for (bool wrap : { false, true }) {
+            const char *how = wrap ? "wrapped" : "one line";
+            QTest::addRow("arabic, right to left, leading, %s", how)
+                << arabic << Qt::RightToLeft << left << wrap;
+            QTest::addRow("arabic, right to left, trailing, %s", how)
+                << arabic << Qt::RightToLeft << right << wrap;
+            QTest::addRow("arabic, right to left, centred, %s", how)
+                << arabic << Qt::RightToLeft << middle << wrap;
+            QTest::addRow("latin, left to right, trailing, %s", how)
+                << latin << Qt::LeftToRight << right << wrap;
+            QTest::addRow("latin under right to left, %s", how) << latin << Qt::RightToLeft << left << wrap;
+            QTest::addRow("two lines, %s", how)
+                << arabic.left(20) + QStringLiteral("\n") + latin.left(20) << Qt::RightToLeft << left << wrap;
+        }
+    }
+    void drawsAsPainterText()
+    {
+        QFETCH(QString, text);
+        QFETCH(Qt::LayoutDirection, direction);
+        QFETCH(int, align);
+        QFETCH(bool, wrap);
+        QFont font;
+        font.setPixelSize(26);
+        Label label(text);
+        label.setFont(font);
+        label.setLayoutDirection(direction);
+        label.setAlignment(Qt::Alignment(align) | Qt::AlignTop);
+        label.setWordWrap(wrap);
+        QPalette pal = label.palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        label.setPalette(pal);
+        label.resize(wrap ? 420 : 1000, 200);
+        const auto shot = [&label] {
+            QImage image(label.size(), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        const auto expected = [&](const QString &text, const QFont &font) {
+            QImage image(label.size(), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter p(&image);
+            p.setFont(font);
+            p.setPen(Qt::white);
+            QTextOption option { Qt::Alignment(align) };
+            option.setTextDirection(direction);
+            option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+            QString shown = text;
+            shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            p.drawText(QRectF(label.rect()), shown, option);
+            return image;
+        };
+        QVERIFY(label.sizeHint().isValid());
+        QCOMPARE(shot(), expected(text, font));
+        QCOMPARE(shot(), expected(text, font));
+        // What was laid out before is not drawn for another text or font.
+        label.setText(text.left(12));
+        QCOMPARE(shot(), expected(text.left(12), font));
+        font.setPixelSize(31);
+        label.setFont(font);
+        QCOMPARE(shot(), expected(text.left(12), font));
     }
 
     // Coordinates and signed numbers read left to right wherever they stand: under a right-to-left
