@@ -224,8 +224,12 @@ QWidget *UiKit::Card(const QString &name, const QString &title, QWidget *&head)
 
 QWidget *UiKit::Card(const QString &name, const QString &title)
 {
-    QWidget *head = nullptr;
-    return Card(name, title, head);
+    // Nothing joins the title: it stands in the card without a head row around it.
+    auto *card = Box::Column();
+    card->setObjectName(name);
+    Classes::Set(card, QStringLiteral("option"));
+    Element::Add(card, ClassLabel(title, QStringLiteral("option-name")));
+    return card;
 }
 
 Label *UiKit::Note(const QString &text)
