@@ -5,6 +5,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/IconLabel.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
@@ -276,14 +277,10 @@ void UiKit::FillCost(QWidget *row, const QList<CostState> &cost)
     }
     Element::Clear(row);
     for (const auto &c : cost) {
-        auto *chip = Box::Row();
-        Classes::Set(chip, c.Enough ? QStringLiteral("cost") : QStringLiteral("cost short"));
-        auto *icon = new Image;
-        Classes::Set(icon, QStringLiteral("cost-icon"));
-        if (auto art = ResourceArt(c.Id))
-            icon->SetPixmap(*art);
-        Element::Add(chip, icon);
-        Element::Add(chip, ClassLabel(N(c.Amount), QStringLiteral("cost-amount")));
+        auto *chip = new IconLabel(N(c.Amount));
+        Classes::Set(
+            chip, c.Enough ? QStringLiteral("cost cost-amount") : QStringLiteral("cost cost-amount short"));
+        chip->SetPicture(ResourceArt(c.Id));
         Element::Add(row, chip);
     }
 }

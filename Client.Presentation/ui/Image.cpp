@@ -94,23 +94,45 @@ void Image::paintEvent(QPaintEvent *)
     style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
     if (!HasPicture() || width() <= 0 || height() <= 0)
         return;
-    const qreal dpr = devicePixelRatioF();
-    QSizeF natural = _svg ? QSizeF(_svg->defaultSize()) : _pixmap.deviceIndependentSize();
+    if (_svg)
+        Fit(p, rect(), QSizeF(_svg->defaultSize()), _file, _tint,
+            [this](QPainter &lp, const QRectF &inner) { _svg->render(&lp, inner); });
+    else
+        Paint(p, rect(), _pixmap, _tint);
+}
+
+void Image::Paint(QPainter &p, const QRectF &box, const QPixmap &pixmap, const QColor &tint)
+{
+    if (pixmap.isNull())
+        return;
+    Fit(p, box, pixmap.deviceIndependentSize(), QString::number(pixmap.cacheKey()), tint,
+        [&pixmap](
+            QPainter &lp, const QRectF &inner) { lp.drawPixmap(inner, pixmap, QRectF(pixmap.rect())); });
+}
+
+void Image::Fit(QPainter &p, const QRectF &box, QSizeF natural, const QString &source, const QColor &tint,
+    const std::function<void(QPainter &, const QRectF &)> &render)
+{
+    const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     if (natural.isEmpty())
         natural = QSizeF(1, 1);
-    const QSizeF fit = natural.scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - fit.width()) / 2, (height() - fit.height()) / 2), fit);
+    const QSizeF fit = natural.scaled(box.size(), Qt::KeepAspectRatio);
+    const QRectF target(
+        QPointF(box.left() + (box.width() - fit.width()) / 2, box.top() + (box.height() - fit.height()) / 2),
+        fit);
     const QSize pixels = (fit * dpr).toSize().expandedTo(QSize(1, 1));
     const QString key = QStringLiteral("%1|%2x%3|%4|%5")
-                            .arg(_svg ? _file : QString::number(_pixmap.cacheKey()))
+                            .arg(source)
                             .arg(pixels.width())
                             .arg(pixels.height())
                             .arg(dpr)
-                            .arg(_tint.isValid() ? _tint.rgba() : 0u);
+                            .arg(tint.isValid() ? tint.rgba() : 0u);
+    const qreal opacity = p.opacity();
+    if (tint.isValid())
+        p.setOpacity(opacity * tint.alphaF());
     if (const QImage *drawn = Drawn().object(key)) {
-        if (_tint.isValid())
-            p.setOpacity(_tint.alphaF());
         p.drawImage(target, *drawn);
+        p.setOpacity(opacity);
         return;
     }
     QImage layer(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -120,23 +142,20 @@ void Image::paintEvent(QPaintEvent *)
     {
         QPainter lp(&layer);
         lp.setRenderHint(QPainter::SmoothPixmapTransform);
-        if (_svg)
-            _svg->render(&lp, inner);
-        else
-            lp.drawPixmap(inner, _pixmap, QRectF(_pixmap.rect()));
+        render(lp, inner);
     }
-    if (_tint.isValid()) {
+    if (tint.isValid()) {
         // Multiply by the tint (white pictures take its colour), then keep the shape.
         QImage tinted = layer;
         QPainter tp(&tinted);
         tp.setCompositionMode(QPainter::CompositionMode_Multiply);
-        tp.fillRect(inner, QColor(_tint.red(), _tint.green(), _tint.blue()));
+        tp.fillRect(inner, QColor(tint.red(), tint.green(), tint.blue()));
         tp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
         tp.drawImage(inner, layer);
         tp.end();
         layer = tinted;
-        p.setOpacity(_tint.alphaF());
     }
     Drawn().insert(key, new QImage(layer), std::max<qsizetype>(1, layer.sizeInBytes() / 1024));
     p.drawImage(target, layer);
+    p.setOpacity(opacity);
 }

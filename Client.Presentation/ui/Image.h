@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QSvgRenderer;
@@ -30,10 +31,17 @@ public:
 
     QSize sizeHint() const override;
 
+    // Draws a picture fitted into the box (aspect kept, centred), as an element shows it.
+    static void Paint(QPainter &p, const QRectF &box, const QPixmap &pixmap, const QColor &tint = QColor());
+
 protected:
     void paintEvent(QPaintEvent *) override;
 
 private:
+    // Draws what render paints at the fitted size, kept drawn by source, size and tint.
+    static void Fit(QPainter &p, const QRectF &box, QSizeF natural, const QString &source, const QColor &tint,
+        const std::function<void(QPainter &, const QRectF &)> &render);
+
     QString _source;
     QString _file; // the picture file, when it is one
     // Shared by every element that shows the same file.

@@ -99,16 +99,22 @@ QString Label::Drawn() const
     return _isolated ? Isolate(text()) : text();
 }
 
+QMargins Label::LeadingRoom() const
+{
+    const int leading = Leading();
+    return layoutDirection() == Qt::RightToLeft ? QMargins(0, 0, leading, 0) : QMargins(leading, 0, 0, 0);
+}
+
 QMargins Label::Room() const
 {
     const int m = margin();
-    return contentsMargins() + QMargins(m, m, m, m);
+    return contentsMargins() + QMargins(m, m, m, m) + LeadingRoom();
 }
 
 QRect Label::TextRect(QRect contents) const
 {
     const int m = margin();
-    return contents.adjusted(m, m, -m, -m);
+    return contents.marginsRemoved(QMargins(m, m, m, m) + LeadingRoom());
 }
 
 const QTextLayout &Label::Layout(Laid &slot, const QString &shown, int width) const

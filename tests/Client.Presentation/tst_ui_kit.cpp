@@ -3,8 +3,10 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/IconLabel.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Scale.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 
@@ -270,6 +272,56 @@ private slots:
         QCOMPARE(went, (QList<int> { 1, 1 }));
     }
 
+    // The chip's picture stands on the leading side, clear of the amount, in either direction;
+    // the chip is as high as its picture.
+    void costChipShowsItsPictureBeforeTheAmount_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left") << Qt::RightToLeft;
+        QTest::newRow("left to right") << Qt::LeftToRight;
+    }
+    void costChipShowsItsPictureBeforeTheAmount()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        QPixmap red(96, 96);
+        red.fill(Qt::red);
+        IconLabel chip(QStringLiteral("1,500"));
+        chip.SetPicture(red);
+        chip.setLayoutDirection(direction);
+        QFont font;
+        font.setPixelSize(18);
+        chip.setFont(font);
+        QPalette pal = chip.palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        chip.setPalette(pal);
+        chip.resize(chip.sizeHint());
+        QVERIFY(chip.height() >= Scale::Px(IconLabel::Side));
+        QImage shot(chip.size(), QImage::Format_RGB32);
+        shot.fill(Qt::black);
+        chip.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        int redFirst = shot.width(), redLast = -1, whiteFirst = shot.width(), whiteLast = -1;
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 60) {
+                    redFirst = qMin(redFirst, x);
+                    redLast = qMax(redLast, x);
+                } else if (c.red() > 150 && c.green() > 150) {
+                    whiteFirst = qMin(whiteFirst, x);
+                    whiteLast = qMax(whiteLast, x);
+                }
+            }
+        QVERIFY(redLast >= 0 && whiteLast >= 0);
+        QCOMPARE(redLast - redFirst + 1, Scale::Px(IconLabel::Side));
+        if (direction == Qt::RightToLeft) {
+            QCOMPARE(redLast, shot.width() - 1);
+            QVERIFY(whiteLast < redFirst);
+        } else {
+            QCOMPARE(redFirst, 0);
+            QVERIFY(whiteFirst > redLast);
+        }
+    }
+
     void costRows()
     {
         QList<CostState> cost = { { 1, "w", 1500, true }, { 4, "c", 20, false }, { 7, "x", 3, true } };
@@ -279,20 +331,19 @@ private slots:
         QCOMPARE(chips.size(), 3);
         QVERIFY(!Classes::Has(chips[0], "short"));
         QVERIFY(Classes::Has(chips[1], "short") && Classes::Has(chips[1], "cost"));
-        auto parts = Kids(chips[0]);
-        QVERIFY(Classes::Has(parts[0], "cost-icon"));
-        QVERIFY(qobject_cast<Image *>(parts[0])->HasPicture());
-        QCOMPARE(TextOf(parts[1]), QStringLiteral("1,500"));
-        QVERIFY(Classes::Has(parts[1], "cost-amount"));
+        // A chip is one element: the amount, with the resource's picture on its leading side.
+        auto *first = qobject_cast<IconLabel *>(chips[0]);
+        QVERIFY(first && Classes::Has(first, "cost-amount") && first->HasPicture());
+        QVERIFY(Kids(first).isEmpty());
+        QCOMPARE(TextOf(first), QStringLiteral("1,500"));
         // No picture for an unknown resource, the amount still shows.
-        parts = Kids(chips[2]);
-        QVERIFY(!qobject_cast<Image *>(parts[0])->HasPicture());
-        QCOMPARE(TextOf(parts[1]), QStringLiteral("3"));
+        QVERIFY(!qobject_cast<IconLabel *>(chips[2])->HasPicture());
+        QCOMPARE(TextOf(chips[2]), QStringLiteral("3"));
 
         UiKit::FillCost(row.get(), QList<CostState> { { 2, "c", 7, true } });
         chips = Kids(row.get());
         QCOMPARE(chips.size(), 1);
-        QCOMPARE(TextOf(Kids(chips[0])[1]), QStringLiteral("7"));
+        QCOMPARE(TextOf(chips[0]), QStringLiteral("7"));
 
         // A bare element from a layout tree is filled too.
         QWidget bare;

@@ -92,6 +92,8 @@ QStringList Probe::Texts(QWidget *scope)
     QStringList out;
     if (!scope)
         return out;
+    if (auto *own = qobject_cast<QLabel *>(scope); own && !own->text().isEmpty())
+        out << own->text();
     for (auto *l : scope->findChildren<QLabel *>())
         if (!l->text().isEmpty())
             out << l->text();

@@ -40,7 +40,7 @@ struct Probe {
     static QWidget *Find(QWidget *root, const QString &name);
     // A label's text, a field's value or a button's caption; "<none>" when nothing has the name.
     static QString Text(QWidget *root, const QString &name);
-    // Every non-empty label text under an element, in tree order.
+    // Every non-empty label text of an element (its own when it is a label) and under it, in tree order.
     static QStringList Texts(QWidget *scope);
     // Clicks the named button (a test failure when it is missing or disabled); false on failure.
     static bool Press(QWidget *root, const QString &name);
