@@ -1,9 +1,13 @@
 #include "Backdrop.h"
 
+#include "Box.h"
+
 #include <QApplication>
 #include <QHash>
 #include <QImage>
+#include <QGraphicsEffect>
 #include <QPainter>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
@@ -197,8 +201,8 @@ QVarLengthArray<Piece, 32> Pieces(int start, int length)
 }
 
 // The tiles at the rectangle's size. The middle is one colour: filled, in bands short enough
-// that the engine fills them on this thread.
-void Compose(QPainter &p, const QRect &r, const QImage &tiles)
+// that the engine fills them on this thread, where nothing covers it.
+void Compose(QPainter &p, const QRect &r, const QImage &tiles, const QRegion &covered = QRegion())
 {
     const int d = int(tiles.devicePixelRatio());
     const int m = Backdrop::Corner;
@@ -215,9 +219,11 @@ void Compose(QPainter &p, const QRect &r, const QImage &tiles)
     if (qAlpha(inside) == 0 || middle.isEmpty())
         return;
     const QColor colour = QColor::fromRgba(qUnpremultiply(inside));
-    const int band = colour.alpha() == 255 ? middle.height() : Band;
-    for (int y = middle.top(); y <= middle.bottom(); y += band)
-        p.fillRect(QRect(middle.left(), y, middle.width(), std::min(band, middle.bottom() + 1 - y)), colour);
+    for (const QRect &open : QRegion(middle).subtracted(covered)) {
+        const int band = colour.alpha() == 255 ? open.height() : Band;
+        for (int y = open.top(); y <= open.bottom(); y += band)
+            p.fillRect(QRect(open.left(), y, open.width(), std::min(band, open.bottom() + 1 - y)), colour);
+    }
 }
 
 template <class Test> bool Every(const QImage &image, const Test &test)
@@ -256,6 +262,28 @@ Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
         return Look { true, false, false, {} };
     const bool opaque = Every(tiles, [](QRgb px) { return qAlpha(px) == 255; });
     return Look { true, false, opaque, std::move(tiles) };
+}
+
+// What boxes in the widget paint over with a look known to cover them: its large children, as
+// plain boxes paint themselves (no effect on them, no background of the style's).
+QRegion Covered(const QWidget *w, int dpr, const Store &store)
+{
+    QRegion covered;
+    const qint64 least = qint64(w->width()) * w->height() / 4;
+    for (const QObject *o : w->children()) {
+        const auto *child = qobject_cast<const QWidget *>(o);
+        if (!child || child->metaObject() != &Box::staticMetaObject || !child->isVisible()
+            || child->isWindow() || child->graphicsEffect() || child->testAttribute(Qt::WA_StyledBackground)
+            || child->width() < Probe || child->height() < Probe
+            || qint64(child->width()) * child->height() < least)
+            continue;
+        QStyleOption opt;
+        opt.initFrom(child);
+        const auto it = store.looks.constFind(KeyOf(child, opt, dpr));
+        if (it != store.looks.constEnd() && it->learnt && it->opaque && !it->tiles.isNull())
+            covered += child->geometry();
+    }
+    return covered;
 }
 
 } // namespace
@@ -297,7 +325,7 @@ bool Backdrop::Paint(QWidget *w, QPainter &p, const QBrush *under)
     if (under && !it->opaque)
         fillUnder();
     if (!it->blank)
-        Compose(p, w->rect(), it->tiles);
+        Compose(p, w->rect(), it->tiles, Covered(w, dpr, store));
     return it->opaque;
 }
 

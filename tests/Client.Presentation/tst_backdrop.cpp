@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QLayout>
@@ -209,6 +210,63 @@ private slots:
             const int apart = Screenshot::Difference(paint(covered.get()), paint(veiled.get()));
             QVERIFY2(apart >= 0 && apart <= 2, qPrintable(QString::number(apart)));
         }
+    }
+
+    // A box leaves out of its fill what a large box in it covers with an opaque look, and only
+    // that: under a box drawn see-through (an effect, a state of its own), or hidden, the
+    // outer box's colour still shows.
+    void coveredPartsAreLeftOut_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QColor>("seen");
+        QTest::newRow("covered") << "covered" << QColor(0, 200, 0);
+        QTest::newRow("half see-through") << "effect" << QColor(0, 100, 64);
+        QTest::newRow("disabled, see-through") << "disabled" << QColor(0, 100, 64);
+        QTest::newRow("hidden") << "hidden" << QColor(0, 0, 128);
+    }
+    void coveredPartsAreLeftOut()
+    {
+        QFETCH(QString, how);
+        QFETCH(QColor, seen);
+        Box root;
+        root.setStyleSheet(QStringLiteral(
+            "Box[class~=\"veil\"] { background-color: rgba(0, 0, 255, 50%); border-radius: 10px; } "
+            "Box[class~=\"solid\"] { background-color: rgb(0, 200, 0); } "
+            "Box[class~=\"solid\"]:disabled { background-color: rgba(0, 200, 0, 50%); }"));
+        root.resize(400, 400);
+        auto *veil = Box::Column();
+        Classes::Set(veil, QStringLiteral("veil"));
+        Element::Add(&root, veil);
+        auto *solid = Box::Column();
+        Classes::Set(solid, QStringLiteral("solid"));
+        solid->setFixedSize(300, 300);
+        Element::Add(veil, solid);
+        root.show();
+        root.layout()->activate();
+        QCoreApplication::sendPostedEvents();
+        const auto paint = [&] {
+            QImage image = Canvas(root.size(), Qt::black);
+            root.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        paint();
+        paint(); // both looks learnt
+        if (how == QLatin1String("effect")) {
+            auto *effect = new QGraphicsOpacityEffect(solid);
+            effect->setOpacity(0.5);
+            solid->setGraphicsEffect(effect);
+        } else if (how == QLatin1String("disabled")) {
+            solid->setEnabled(false);
+        } else if (how == QLatin1String("hidden")) {
+            solid->hide();
+        }
+        const QPoint inside = solid->geometry().center() + veil->pos();
+        paint();
+        paint(); // a new look learnt
+        const QColor got = paint().pixelColor(inside);
+        QVERIFY2(std::abs(got.red() - seen.red()) <= 3 && std::abs(got.green() - seen.green()) <= 3
+                && std::abs(got.blue() - seen.blue()) <= 3,
+            qPrintable(got.name()));
     }
 
     // Boxes that the sheets select alike share one look; a box that an ancestor's class, an id
