@@ -32,6 +32,15 @@ Label *ClassLabel(const QString &text, const QString &cls)
     return l;
 }
 
+// A card's own box, before its title goes in.
+Box *OptionBox(const QString &name)
+{
+    auto *card = Box::Column();
+    card->setObjectName(name);
+    Classes::Set(card, QStringLiteral("option"));
+    return card;
+}
+
 // Two digits with the sign in front, as "00" formats a negative value.
 QString TwoDigits(qint64 v)
 {
@@ -210,9 +219,7 @@ QWidget *UiKit::Link(const QString &name, const QString &value, std::function<vo
 
 QWidget *UiKit::Card(const QString &name, const QString &title, QWidget *&head)
 {
-    auto *card = Box::Column();
-    card->setObjectName(name);
-    Classes::Set(card, QStringLiteral("option"));
+    Box *card = OptionBox(name);
     auto *h = Box::Row();
     Classes::Set(h, QStringLiteral("option-head"));
     auto *titleLabel = ClassLabel(title, QStringLiteral("option-name"));
@@ -226,9 +233,7 @@ QWidget *UiKit::Card(const QString &name, const QString &title, QWidget *&head)
 QWidget *UiKit::Card(const QString &name, const QString &title)
 {
     // Nothing joins the title: it stands in the card without a head row around it.
-    auto *card = Box::Column();
-    card->setObjectName(name);
-    Classes::Set(card, QStringLiteral("option"));
+    Box *card = OptionBox(name);
     Element::Add(card, ClassLabel(title, QStringLiteral("option-name")));
     return card;
 }
