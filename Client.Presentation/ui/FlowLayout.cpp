@@ -57,15 +57,15 @@ void FlowLayout::Percent(QWidget *child, double percent)
 void FlowLayout::addItem(QLayoutItem *item)
 {
     _items.append(item);
+    invalidate();
 }
 
 void FlowLayout::insertWidget(int index, QWidget *w)
 {
-    addChildWidget(w);
-    auto *item = new QWidgetItem(w);
-    if (index < 0 || index > _items.size())
-        index = int(_items.size());
-    _items.insert(index, item);
+    // Added as QLayout adds a widget, with an item that keeps its sizes until the widget changes.
+    addWidget(w);
+    if (index >= 0 && index < _items.size() - 1)
+        _items.move(_items.size() - 1, index);
     invalidate();
 }
 
@@ -73,12 +73,23 @@ QLayoutItem *FlowLayout::takeAt(int index)
 {
     if (index < 0 || index >= _items.size())
         return nullptr;
+    _hfwWidth = -1;
     return _items.takeAt(index);
 }
 
 int FlowLayout::heightForWidth(int width) const
 {
-    return Arrange(QRect(0, 0, width, 0), false);
+    if (width != _hfwWidth) {
+        _hfwHeight = Arrange(QRect(0, 0, width, 0), false);
+        _hfwWidth = width;
+    }
+    return _hfwHeight;
+}
+
+void FlowLayout::invalidate()
+{
+    _hfwWidth = -1;
+    QLayout::invalidate();
 }
 
 QSize FlowLayout::minimumSize() const

@@ -30,9 +30,13 @@ public:
     QSize minimumSize() const override;
     QSize sizeHint() const override;
     void setGeometry(const QRect &rect) override;
+    void invalidate() override;
 
 private:
     int Arrange(const QRect &rect, bool apply) const;
     QList<QLayoutItem *> _items;
     bool _spaceBetween = false;
+    // The last height asked for, until a child or the flow changes.
+    mutable int _hfwWidth = -1;
+    mutable int _hfwHeight = 0;
 };

@@ -224,6 +224,41 @@ private slots:
         QCOMPARE(items[0]->geometry(), QRect(0, 0, 40, 20));
     }
 
+    // The flow keeps the height it worked out for a width: each change that moves its children
+    // must reach it, or the rows below overlap or leave a gap.
+    void flowHeightFollowsItsChildren()
+    {
+        Box root(Box::Kind::Flow);
+        auto *first = new Label(QStringLiteral("أ"));
+        first->setFixedSize(40, 20);
+        Element::Add(&root, first);
+        auto *second = new Label(QStringLiteral("ب"));
+        second->setFixedSize(40, 20);
+        Element::Add(&root, second);
+        QLayout *flow = root.layout();
+        QCOMPARE(flow->heightForWidth(100), 20);
+        first->setFixedSize(40, 35); // a child grows
+        QCOMPARE(flow->heightForWidth(100), 35);
+        auto *third = new Label(QStringLiteral("ج"));
+        third->setFixedSize(40, 20);
+        Element::Insert(&root, 0, third); // a child comes, first in the flow
+        QCOMPARE(flow->heightForWidth(100), 55);
+        QCOMPARE(flow->indexOf(third), 0);
+        QCOMPARE(flow->indexOf(second), 2);
+        second->hide(); // one goes out of sight
+        QCOMPARE(flow->heightForWidth(100), 35);
+        delete first; // one goes for good
+        QCOMPARE(flow->heightForWidth(100), 20);
+        flow->setContentsMargins(0, 5, 0, 5);
+        QCOMPARE(flow->heightForWidth(100), 30);
+        auto *words = new Label(QStringLiteral("كلمات تلتفّ على أسطر عدّة"));
+        words->setWordWrap(true);
+        Element::Add(&root, words);
+        const int narrow = flow->heightForWidth(120);
+        words->setText(QStringLiteral("كلمة")); // a wrapping child's text shortens
+        QVERIFY2(flow->heightForWidth(120) < narrow, "the flow kept the longer text's height");
+    }
+
     void absoluteChildrenFollowTheirParent()
     {
         Box root;
