@@ -152,6 +152,14 @@ int Label::TextHeight(int textWidth) const
         const int lines = int(shown.count(QLatin1Char('\n'))) + 1;
         return int(std::ceil(fm.lineSpacing() * (lines - 1) + fm.height()));
     }
+    // As wide as its widest line or wider, the text wraps nowhere: its lines are the one-line layout's.
+    if (textWidth >= NaturalWidth(shown)) {
+        const QTextLayout &layout = Layout(_oneLine, shown, -1);
+        double height = 0;
+        for (int i = 0; i < layout.lineCount(); ++i)
+            height += layout.lineAt(i).height();
+        return int(std::ceil(qMax(height, fm.height())));
+    }
     const QFont f = font();
     if (_heights.text != shown || _heights.font != f || _heights.direction != int(layoutDirection())) {
         _heights = Heights { shown, f, int(layoutDirection()), {} };

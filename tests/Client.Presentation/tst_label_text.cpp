@@ -227,6 +227,47 @@ private slots:
         }
     }
 
+    // Given room for its widest line, a wrapping label is as high as its text laid out wrapped at
+    // that width; given less, it wraps onto more lines.
+    void wideWrappedLabelIsAsHighAsItsLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two words") << QStringLiteral("القوّة القتاليّة");
+        QTest::newRow("two lines") << QStringLiteral("سطر أوّل\nسطر ثانٍ أطول قليلًا");
+        QTest::newRow("latin") << QStringLiteral("Desert & Steel");
+    }
+    void wideWrappedLabelIsAsHighAsItsLines()
+    {
+        QFETCH(QString, text);
+        Label label(text);
+        label.Wrap();
+        label.setLayoutDirection(Qt::RightToLeft);
+        QFont font = label.font();
+        font.setPixelSize(20);
+        label.setFont(font);
+        const auto wrappedAt = [&](int width) {
+            QString laid = text;
+            laid.replace(QLatin1Char('\n'), QChar::LineSeparator);
+            QTextLayout layout(laid, font);
+            QTextOption option;
+            option.setTextDirection(Qt::RightToLeft);
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            double height = 0;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                height += line.height();
+            }
+            layout.endLayout();
+            return int(std::ceil(qMax(height, QFontMetricsF(font).height())));
+        };
+        const int natural = label.sizeHint().width();
+        for (int width : { natural, natural + 1, natural * 3 })
+            QCOMPARE(label.heightForWidth(width), wrappedAt(width));
+        QVERIFY(label.heightForWidth(natural / 2) > label.heightForWidth(natural));
+    }
+
     // A label draws its text where QPainter::drawText puts it in the label's box: in either
     // direction, aligned to either side or the middle, on one line or wrapped, and again the
     // same once the text has been laid out and drawn before.
