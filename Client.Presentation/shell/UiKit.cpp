@@ -8,6 +8,7 @@
 #include "ui/IconLabel.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Placement.h"
 #include "ui/ScrollView.h"
 #include "ui/Tap.h"
 #include "ui/TextField.h"
@@ -538,11 +539,13 @@ public:
         if (!Live(at))
             return false;
         const int fill = ViewHeight(_list);
+        QPointer<QLayout> layout = _list->layout();
         // The list's own width once shown and laid out (a card takes all of it), else the window's.
-        const int width = _list->isVisible() && _list->testAttribute(Qt::WA_Resized) && _list->width() > 0
+        int width = _list->isVisible() && _list->testAttribute(Qt::WA_Resized) && _list->width() > 0
             ? _list->contentsRect().width()
             : _list->window()->width();
-        QPointer<QLayout> layout = _list->layout();
+        if (layout)
+            width -= layout->contentsMargins().left() + layout->contentsMargins().right();
         // Each element shown into a shown list would lay the whole list out again at once: the
         // list is laid out once, after the batch.
         const bool enabled = layout && layout->isEnabled();
@@ -553,12 +556,24 @@ public:
             QWidget *element = _makers[_next]();
             if (!element)
                 continue;
+            // Shown into a shown list, an element lays itself out at once at whatever size it
+            // has; it is shown at the list's width instead, so that it is laid out once.
+            const bool place = _list->isVisible() && !Placement::IsPlaced(element)
+                && !(element->isHidden() && element->testAttribute(Qt::WA_WState_ExplicitShowHide));
+            if (place)
+                element->hide();
             Element::Insert(_list, at, element);
             if (at >= 0)
                 ++at;
             _built.emplace_back(element);
-            if (!whole)
-                built += Height(element, width);
+            if (!place && whole)
+                continue;
+            const int height = Height(element, width);
+            if (place) {
+                element->resize(width, height);
+                element->show();
+            }
+            built += height;
         }
         if (enabled && layout) {
             layout->setEnabled(true);

@@ -580,6 +580,46 @@ private slots:
         QCOMPARE(names(), expected("g", 3));
     }
 
+    // Fed into a shown list, an item comes at the list's inner width, shown, unless its maker
+    // hid it: then it stays hidden and takes no room.
+    void fedItemsComeAtTheListsWidth()
+    {
+        Box window;
+        window.resize(400, 600);
+        QWidget *list = nullptr;
+        ScrollView *pages = UiKit::ScreenPages(list);
+        Element::Add(&window, pages);
+        window.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        std::vector<UiKit::Make> makers;
+        for (int i = 0; i < 3; ++i)
+            makers.push_back([i]() -> QWidget * {
+                auto *card = Box::Column();
+                card->setObjectName(QStringLiteral("card%1").arg(i));
+                auto *text = new Label(QStringLiteral("سطر طويل يلتفّ على عرض القائمة ").repeated(3));
+                text->Wrap();
+                Element::Add(card, text);
+                if (i == 1)
+                    card->hide();
+                return card;
+            });
+        UiKit::Feed(list, std::move(makers));
+        const int width = list->contentsRect().width() - list->layout()->contentsMargins().left()
+            - list->layout()->contentsMargins().right();
+        auto *shown = Element::Q(list, QStringLiteral("card0"));
+        auto *hidden = Element::Q(list, QStringLiteral("card1"));
+        QVERIFY(shown && hidden);
+        QVERIFY(shown->isVisible());
+        QCOMPARE(shown->width(), width);
+        QCOMPARE(shown->height(), shown->heightForWidth(width));
+        QVERIFY(!hidden->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(!hidden->isVisible());
+        QCOMPARE(shown->width(), list->layout()->contentsRect().width());
+        auto *last = Element::Q(list, QStringLiteral("card2"));
+        QCOMPARE(last->y(), shown->geometry().bottom() + 1 + list->layout()->spacing());
+    }
+
     // Fed into a shown list, each batch is laid out with the list: every item at the list's
     // width, under the one before, and what is added after the feed is laid out too.
     void fedItemsAreLaidOutWithTheList()
