@@ -264,8 +264,9 @@ Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
     return Look { true, false, opaque, std::move(tiles) };
 }
 
-// What boxes in the widget paint over with a look known to cover them: its large children, as
-// plain boxes paint themselves (no effect on them, no background of the style's).
+// What boxes in the widget paint over with a look known to cover it: its large children, as
+// plain boxes paint themselves (no effect on them, no background of the style's), whole or, where
+// only the middle is opaque (round corners, a see-through border), their middle.
 QRegion Covered(const QWidget *w, int dpr, const Store &store)
 {
     QRegion covered;
@@ -280,8 +281,13 @@ QRegion Covered(const QWidget *w, int dpr, const Store &store)
         QStyleOption opt;
         opt.initFrom(child);
         const auto it = store.looks.constFind(KeyOf(child, opt, dpr));
-        if (it != store.looks.constEnd() && it->learnt && it->opaque && !it->tiles.isNull())
+        if (it == store.looks.constEnd() || !it->learnt || it->tiles.isNull())
+            continue;
+        const int m = Backdrop::Corner;
+        if (it->opaque)
             covered += child->geometry();
+        else if (qAlpha(it->tiles.pixel(m * dpr, m * dpr)) == 255)
+            covered += child->geometry().adjusted(m, m, -m, -m);
     }
     return covered;
 }

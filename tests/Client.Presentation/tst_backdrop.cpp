@@ -219,26 +219,33 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QColor>("seen");
-        QTest::newRow("covered") << "covered" << QColor(0, 200, 0);
-        QTest::newRow("half see-through") << "effect" << QColor(0, 100, 64);
-        QTest::newRow("disabled, see-through") << "disabled" << QColor(0, 100, 64);
-        QTest::newRow("hidden") << "hidden" << QColor(0, 0, 128);
+        QTest::addColumn<QColor>("corner"); // just inside the inner box's corner
+        const QColor veiled(0, 0, 128);
+        QTest::newRow("covered") << "covered" << QColor(0, 200, 0) << QColor(0, 200, 0);
+        // Only the middle of a box with round corners is covered: the veil shows in its corners.
+        QTest::newRow("round corners") << "rounded" << QColor(0, 200, 0) << veiled;
+        QTest::newRow("half see-through") << "effect" << QColor(0, 100, 64) << QColor(0, 100, 64);
+        QTest::newRow("disabled, see-through") << "disabled" << QColor(0, 100, 64) << QColor(0, 100, 64);
+        QTest::newRow("hidden") << "hidden" << veiled << veiled;
     }
     void coveredPartsAreLeftOut()
     {
         QFETCH(QString, how);
         QFETCH(QColor, seen);
+        QFETCH(QColor, corner);
         Box root;
         root.setStyleSheet(QStringLiteral(
             "Box[class~=\"veil\"] { background-color: rgba(0, 0, 255, 50%); border-radius: 10px; } "
             "Box[class~=\"solid\"] { background-color: rgb(0, 200, 0); } "
+            "Box[class~=\"rounded\"] { border-radius: 20px; } "
             "Box[class~=\"solid\"]:disabled { background-color: rgba(0, 200, 0, 50%); }"));
         root.resize(400, 400);
         auto *veil = Box::Column();
         Classes::Set(veil, QStringLiteral("veil"));
         Element::Add(&root, veil);
         auto *solid = Box::Column();
-        Classes::Set(solid, QStringLiteral("solid"));
+        Classes::Set(solid,
+            how == QLatin1String("rounded") ? QStringLiteral("solid rounded") : QStringLiteral("solid"));
         solid->setFixedSize(300, 300);
         Element::Add(veil, solid);
         root.show();
@@ -261,12 +268,17 @@ private slots:
             solid->hide();
         }
         const QPoint inside = solid->geometry().center() + veil->pos();
+        // The corner that lies within the veil's own middle.
+        const QPoint nearCorner = solid->geometry().topRight() + veil->pos() + QPoint(-2, 2);
         paint();
         paint(); // a new look learnt
-        const QColor got = paint().pixelColor(inside);
-        QVERIFY2(std::abs(got.red() - seen.red()) <= 3 && std::abs(got.green() - seen.green()) <= 3
-                && std::abs(got.blue() - seen.blue()) <= 3,
-            qPrintable(got.name()));
+        const QImage image = paint();
+        const auto near = [](const QColor &got, const QColor &want) {
+            return std::abs(got.red() - want.red()) <= 3 && std::abs(got.green() - want.green()) <= 3
+                && std::abs(got.blue() - want.blue()) <= 3;
+        };
+        QVERIFY2(near(image.pixelColor(inside), seen), qPrintable(image.pixelColor(inside).name()));
+        QVERIFY2(near(image.pixelColor(nearCorner), corner), qPrintable(image.pixelColor(nearCorner).name()));
     }
 
     // Boxes that the sheets select alike share one look; a box that an ancestor's class, an id
