@@ -30,6 +30,8 @@ constexpr int Band = 64;
 // used: wide enough for a tile and a half, high enough for one and a part.
 constexpr QSize Check(2 * Backdrop::Corner + Tile + Tile / 2 + 7, 2 * Backdrop::Corner + Tile + 29);
 constexpr int MostLooks = 256;
+constexpr int MostBevels = 128;
+constexpr qsizetype MostBevelBytes = 8 << 20;
 // A sheet this long is named by its address, and held so that no other text takes the address
 // while looks drawn under it are kept; a shorter one is named by its text.
 constexpr qsizetype LongSheet = 512;
@@ -48,10 +50,19 @@ struct Sheet {
     QSet<QString> ids; // the ids its selectors name
 };
 
+// A button's bevel at one size: drawn by the style once seen again, then copied.
+struct Bevel {
+    bool learnt = false;
+    bool blank = false;
+    QImage image;
+};
+
 struct Store {
     QHash<const void *, Sheet> longSheets;
     QHash<QString, QSet<QString>> shortSheets;
     QHash<QString, Look> looks;
+    QHash<QString, Bevel> bevels;
+    qsizetype bevelBytes = 0;
 };
 
 Store &TheStore()
@@ -94,6 +105,8 @@ QSet<QString> Name(QString &key, const QString &sheet)
             // Looks keyed by the addresses let go go with them.
             store.longSheets.clear();
             store.looks.clear();
+            store.bevels.clear();
+            store.bevelBytes = 0;
         }
         it = store.longSheets.insert(sheet.constData(), Sheet { sheet, Ids(sheet) });
     }
@@ -335,6 +348,46 @@ bool Backdrop::Paint(QWidget *w, QPainter &p, const QBrush *under)
     return it->opaque;
 }
 
+bool Backdrop::PaintBevel(QWidget *button, const QStyleOptionButton &opt, QPainter &p)
+{
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const int dpr = int(std::lround(ratio));
+    if (dpr < 1 || std::abs(ratio - dpr) > 1e-6 || p.transform().type() > QTransform::TxTranslate
+        || (opt.features & QStyleOptionButton::HasMenu) || opt.rect.isEmpty())
+        return false;
+    Store &store = TheStore();
+    QString key = KeyOf(button, opt, dpr);
+    key += QLatin1String("|bevel,");
+    Hex(key, uint(opt.features));
+    Hex(key, uint(opt.rect.width()));
+    Hex(key, uint(opt.rect.height()));
+    auto it = store.bevels.find(key);
+    if (it == store.bevels.end()) {
+        if (store.bevels.size() >= MostBevels || store.bevelBytes >= MostBevelBytes) {
+            store.bevels.clear();
+            store.bevelBytes = 0;
+        }
+        store.bevels.insert(key, Bevel());
+        return false;
+    }
+    if (!it->learnt) {
+        QImage image = Blank(opt.rect.size(), dpr);
+        {
+            QPainter on(&image);
+            QStyleOptionButton at = opt;
+            at.rect = QRect(QPoint(), opt.rect.size());
+            button->style()->drawControl(QStyle::CE_PushButtonBevel, &at, &on, button);
+        }
+        const bool blank = Empty(image);
+        if (!blank)
+            store.bevelBytes += image.sizeInBytes();
+        it = store.bevels.insert(key, Bevel { true, blank, blank ? QImage() : std::move(image) });
+    }
+    if (!it->blank)
+        p.drawImage(opt.rect.topLeft(), it->image);
+    return true;
+}
+
 int Backdrop::Looks()
 {
     return int(TheStore().looks.size());
@@ -344,6 +397,8 @@ void Backdrop::Forget()
 {
     Store &store = TheStore();
     store.looks.clear();
+    store.bevels.clear();
+    store.bevelBytes = 0;
     store.longSheets.clear();
     store.shortSheets.clear();
 }

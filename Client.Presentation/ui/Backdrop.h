@@ -2,6 +2,7 @@
 
 class QBrush;
 class QPainter;
+class QStyleOptionButton;
 class QWidget;
 
 // Paints a widget's style-sheet background and border (what the style draws as PE_Widget).
@@ -20,6 +21,10 @@ public:
     // True when what was painted covers the whole widget opaquely. Under is painted first
     // (replacing what is there) wherever that is not known beforehand.
     static bool Paint(QWidget *w, QPainter &p, const QBrush *under = nullptr);
+    // Paints a push button's bevel (what the style draws as CE_PushButtonBevel) as the style drew
+    // it at the button's size and look, once seen a second time; false when the style is to draw
+    // the whole button.
+    static bool PaintBevel(QWidget *button, const QStyleOptionButton &opt, QPainter &p);
     // The most a corner (margin, border and radius together) may take to be put together.
     static constexpr int Corner = 32;
     // Looks drawn so far, for tests.

@@ -1,6 +1,10 @@
 #include "Button.h"
 
+#include "Backdrop.h"
+
 #include <QLayout>
+#include <QPainter>
+#include <QStyleOptionButton>
 
 Button::Button(QWidget *parent)
     : Button(QString(), parent)
@@ -51,4 +55,26 @@ QSize Button::minimumSizeHint() const
     if (layout())
         s = s.expandedTo(layout()->minimumSize());
     return s;
+}
+
+// As the style draws a push button (bevel, caption, focus frame), with the bevel copied once
+// the same look has been drawn at the same size before.
+void Button::paintEvent(QPaintEvent *)
+{
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    QPainter p(this);
+    if (!Backdrop::PaintBevel(this, opt, p)) {
+        style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
+        return;
+    }
+    QStyleOptionButton caption = opt;
+    caption.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    style()->drawControl(QStyle::CE_PushButtonLabel, &caption, &p, this);
+    if (opt.state & QStyle::State_HasFocus) {
+        QStyleOptionFocusRect focus;
+        focus.QStyleOption::operator=(opt);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &opt, this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
 }

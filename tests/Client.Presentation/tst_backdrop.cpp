@@ -1,6 +1,7 @@
 #include "Screenshot.h"
 #include "ui/Backdrop.h"
 #include "ui/Box.h"
+#include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 
@@ -63,6 +64,19 @@ struct Scene {
         QCoreApplication::sendPostedEvents();
     }
 };
+
+// What the style itself draws for the whole button: bevel, caption and focus frame.
+QImage ButtonByTheStyle(QPushButton *b, QColor under)
+{
+    QImage image = Canvas(b->size(), under);
+    QPainter p(&image);
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    opt.features = QStyleOptionButton::None;
+    b->style()->drawControl(QStyle::CE_PushButton, &opt, &p, b);
+    return image;
+}
 
 QColor Pixel(QWidget *window, QPoint at)
 {
@@ -153,6 +167,52 @@ private slots:
             0);
         const QColor under(29, 23, 18);
         QVERIFY(Screenshot::Difference(ByTheBox(scene.box, under), ByTheStyle(scene.box, under)) <= 2);
+    }
+
+    // A button paints as the style draws it, the first time and once its bevel is copied, and
+    // again after its state or size changes; a button that draws no bevel still has its caption.
+    void buttonsPaintAsTheStyleDraws_data()
+    {
+        QTest::addColumn<QString>("look");
+        QTest::newRow("round, bordered") << QStringLiteral(
+            "background-color: rgb(250, 204, 89); border: 2px solid rgb(255, 236, 170); border-radius: 12px; "
+            "color: rgb(40, 30, 20); padding: 8px 28px;");
+        QTest::newRow("translucent") << QStringLiteral(
+            "background-color: rgba(255, 255, 255, 12%); border-radius: 10px; color: white; padding: 6px;");
+        QTest::newRow("no bevel") << QStringLiteral("background-color: transparent; border: none; color: "
+                                                    "rgb(250, 204, 89); text-decoration: underline;");
+    }
+    void buttonsPaintAsTheStyleDraws()
+    {
+        QFETCH(QString, look);
+        Box root;
+        root.setStyleSheet(QStringLiteral(
+            "QPushButton[class~=\"go\"] { %1 } "
+            "QPushButton[class~=\"go\"]:disabled { background-color: rgb(90, 80, 60); color: gray; }")
+                               .arg(look));
+        root.resize(400, 200);
+        auto *button = new Button(QStringLiteral("تدريب"));
+        Classes::Set(button, QStringLiteral("go"));
+        Element::Add(&root, button);
+        root.show();
+        button->setFixedSize(180, 60);
+        root.layout()->activate();
+        QCoreApplication::sendPostedEvents();
+        const QColor under(38, 30, 23);
+        const auto check = [&](const char *when) {
+            for (int round = 0; round < 3; ++round) { // by the style, learnt, copied
+                const int difference
+                    = Screenshot::Difference(ByTheBox(button, under), ButtonByTheStyle(button, under));
+                QVERIFY2(difference <= 2,
+                    qPrintable(QStringLiteral("%1, paint %2: %3").arg(when).arg(round).arg(difference)));
+            }
+        };
+        check("enabled");
+        button->setEnabled(false);
+        check("disabled");
+        button->setFixedSize(120, 48);
+        root.layout()->activate();
+        check("smaller");
     }
 
     // The style paints a box's background once: through the box, not also behind it, after
