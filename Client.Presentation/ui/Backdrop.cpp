@@ -16,6 +16,8 @@
 #include <QWidget>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -38,11 +40,18 @@ constexpr qsizetype LongSheet = 512;
 constexpr int MostLongSheets = 8;
 constexpr int MostShortSheets = 256;
 
+// Along an edge between the corners every line is one colour: the top and bottom edges'
+// rows and the side edges' columns, in device pixels from the outside in.
+struct Edges {
+    QVarLengthArray<QRgb, 64> top, bottom, left, right;
+};
+
 struct Look {
     bool learnt = false; // a look seen once is drawn by the style: most are never seen again
     bool blank = false;
     bool opaque = false; // the tiles have no see-through pixel
     QImage tiles; // Tiled x Tiled, kept for a look that stretches
+    std::optional<Edges> edges; // where the edges are lines of one colour each
 };
 
 struct Sheet {
@@ -213,22 +222,53 @@ QVarLengthArray<Piece, 32> Pieces(int start, int length)
     return pieces;
 }
 
-// The tiles at the rectangle's size. The middle is one colour: filled, in bands short enough
-// that the engine fills them on this thread, where nothing covers it.
-void Compose(QPainter &p, const QRect &r, const QImage &tiles, const QRegion &covered = QRegion())
+// One edge as lines of one colour each, runs of a colour as one fill: from the outside in,
+// along the edge (a row for the top and bottom, a column for the sides).
+void Lines(QPainter &p, const QVarLengthArray<QRgb, 64> &lines, int d,
+    const std::function<QRectF(qreal, qreal)> &band)
 {
+    for (int at = 0; at < lines.size();) {
+        int end = at + 1;
+        while (end < lines.size() && lines[end] == lines[at])
+            ++end;
+        if (qAlpha(lines[at]) != 0)
+            p.fillRect(band(qreal(at) / d, qreal(end - at) / d), QColor::fromRgba(qUnpremultiply(lines[at])));
+        at = end;
+    }
+}
+
+// The tiles at the rectangle's size. The middle is one colour: filled, in bands short enough
+// that the engine fills them on this thread, where nothing covers it. Edges of lines are filled
+// line by line, the rest copied in pieces.
+void Compose(QPainter &p, const QRect &r, const Look &look, const QRegion &covered = QRegion())
+{
+    const QImage &tiles = look.tiles;
     const int d = int(tiles.devicePixelRatio());
     const int m = Backdrop::Corner;
     const QRect middle = r.adjusted(m, m, -m, -m);
     const QRgb inside = tiles.pixel(m * d, m * d);
     const auto columns = Pieces(r.left(), r.width());
     const auto rows = Pieces(r.top(), r.height());
+    const bool lines = look.edges.has_value() && !middle.isEmpty();
     for (const Piece &row : rows)
         for (const Piece &col : columns) {
             const QRect to(col.at, row.at, col.length, row.length);
-            if (!middle.contains(to))
-                p.drawImage(to, tiles, QRect(col.from * d, row.from * d, col.length * d, row.length * d));
+            if (middle.contains(to))
+                continue;
+            // With lines, only the corners are copied.
+            const bool corner = (col.from != m) && (row.from != m);
+            if (lines && !corner)
+                continue;
+            p.drawImage(to, tiles, QRect(col.from * d, row.from * d, col.length * d, row.length * d));
         }
+    if (lines) {
+        const Edges &e = *look.edges;
+        const qreal x0 = middle.left(), w = middle.width(), y0 = middle.top(), h = middle.height();
+        Lines(p, e.top, d, [&](qreal at, qreal n) { return QRectF(x0, r.top() + at, w, n); });
+        Lines(p, e.bottom, d, [&](qreal at, qreal n) { return QRectF(x0, r.bottom() + 1 - at - n, w, n); });
+        Lines(p, e.left, d, [&](qreal at, qreal n) { return QRectF(r.left() + at, y0, n, h); });
+        Lines(p, e.right, d, [&](qreal at, qreal n) { return QRectF(r.right() + 1 - at - n, y0, n, h); });
+    }
     if (qAlpha(inside) == 0 || middle.isEmpty())
         return;
     const QColor colour = QColor::fromRgba(qUnpremultiply(inside));
@@ -237,6 +277,28 @@ void Compose(QPainter &p, const QRect &r, const QImage &tiles, const QRegion &co
         for (int y = open.top(); y <= open.bottom(); y += band)
             p.fillRect(QRect(open.left(), y, open.width(), std::min(band, open.bottom() + 1 - y)), colour);
     }
+}
+
+// The edges of the tiles as lines, when each edge line is one colour all along.
+std::optional<Edges> EdgeLines(const QImage &tiles)
+{
+    const int d = int(tiles.devicePixelRatio());
+    const int m = Backdrop::Corner * d;
+    const int far = (Backdrop::Corner + Tile) * d; // where the far edge starts
+    Edges e;
+    for (int i = 0; i < m; ++i) {
+        const QRgb top = tiles.pixel(m, i), bottom = tiles.pixel(m, far + m - 1 - i);
+        const QRgb left = tiles.pixel(i, m), right = tiles.pixel(far + m - 1 - i, m);
+        for (int k = m; k < far; ++k)
+            if (tiles.pixel(k, i) != top || tiles.pixel(k, far + m - 1 - i) != bottom
+                || tiles.pixel(i, k) != left || tiles.pixel(far + m - 1 - i, k) != right)
+                return std::nullopt;
+        e.top.append(top);
+        e.bottom.append(bottom);
+        e.left.append(left);
+        e.right.append(right);
+    }
+    return e;
 }
 
 template <class Test> bool Every(const QImage &image, const Test &test)
@@ -260,21 +322,29 @@ Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
     const QImage probe = Drawn(w, opt, QSize(Probe, Probe), dpr);
     const QImage check = Drawn(w, opt, Check, dpr);
     if (Empty(probe) && Empty(check))
-        return Look { true, true, false, {} };
+        return Look { true, true, false, {}, {} };
     QImage tiles = Blank(QSize(Tiled, Tiled), dpr);
     {
         QPainter p(&tiles);
         Stretch(p, QRect(0, 0, Tiled, Tiled), probe);
     }
-    QImage composed = Blank(Check, dpr);
-    {
-        QPainter p(&composed);
-        Compose(p, QRect(QPoint(), Check), tiles);
+    Look look { true, false, false, std::move(tiles), {} };
+    // Put together with lines where the edges are lines, else from pieces, as the style draws it.
+    for (const bool lines : { true, false }) {
+        look.edges = lines ? EdgeLines(look.tiles) : std::nullopt;
+        if (lines && !look.edges)
+            continue;
+        QImage composed = Blank(Check, dpr);
+        {
+            QPainter p(&composed);
+            Compose(p, QRect(QPoint(), Check), look);
+        }
+        if (composed == check) {
+            look.opaque = Every(look.tiles, [](QRgb px) { return qAlpha(px) == 255; });
+            return look;
+        }
     }
-    if (composed != check)
-        return Look { true, false, false, {} };
-    const bool opaque = Every(tiles, [](QRgb px) { return qAlpha(px) == 255; });
-    return Look { true, false, opaque, std::move(tiles) };
+    return Look { true, false, false, {}, {} };
 }
 
 // What boxes in the widget paint over with a look known to cover it: its large children, as
@@ -344,7 +414,7 @@ bool Backdrop::Paint(QWidget *w, QPainter &p, const QBrush *under)
     if (under && !it->opaque)
         fillUnder();
     if (!it->blank)
-        Compose(p, w->rect(), it->tiles, Covered(w, dpr, store));
+        Compose(p, w->rect(), *it, Covered(w, dpr, store));
     return it->opaque;
 }
 

@@ -11,7 +11,8 @@ class QWidget;
 // thread pool and waits for it, which costs far more than the fill: a list of rounded cards
 // paints several times slower than the same cards flat. So a look that stretches (plain fills,
 // plain borders, round corners), once seen a second time, is drawn at a small probe size and from
-// then on put together from copied pieces at every size. A look is told apart by what the style
+// then on put together at every size from copied corners and filled lines (copied pieces where
+// an edge is not lines of one colour each). A look is told apart by what the style
 // sheets select on (the widget's and its ancestors' class, classes, the ids the sheets name,
 // their own sheets, the state and the palette), and is trusted to stretch only when, drawn at a
 // second size, the pieces match the style's own drawing exactly; anything else is drawn by the
