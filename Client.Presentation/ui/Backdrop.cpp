@@ -231,8 +231,15 @@ void Lines(QPainter &p, const QVarLengthArray<QRgb, 64> &lines, int d,
         int end = at + 1;
         while (end < lines.size() && lines[end] == lines[at])
             ++end;
-        if (qAlpha(lines[at]) != 0)
-            p.fillRect(band(qreal(at) / d, qreal(end - at) / d), QColor::fromRgba(qUnpremultiply(lines[at])));
+        if (qAlpha(lines[at]) != 0) {
+            const QColor colour = QColor::fromRgba(qUnpremultiply(lines[at]));
+            const QRectF whole = band(qreal(at) / d, qreal(end - at) / d);
+            // A see-through side line is filled in bands, as the middle is.
+            const qreal step = colour.alpha() == 255 ? whole.height() : qreal(Band);
+            for (qreal y = whole.top(); y < whole.bottom(); y += step)
+                p.fillRect(
+                    QRectF(whole.left(), y, whole.width(), std::min(step, whole.bottom() - y)), colour);
+        }
         at = end;
     }
 }
