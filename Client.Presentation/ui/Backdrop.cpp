@@ -425,17 +425,21 @@ bool Backdrop::Paint(QWidget *w, QPainter &p, const QBrush *under)
     return it->opaque;
 }
 
-bool Backdrop::PaintBevel(QWidget *button, const QStyleOptionButton &opt, QPainter &p)
+namespace {
+
+// Paints what draw paints of the widget at its rectangle, copied once the same look has been
+// drawn at the same size and with the same extra (what else the drawing depends on) before.
+bool PaintCopied(QWidget *w, const QStyleOption &opt, QPainter &p, const QString &extra,
+    const std::function<void(QPainter &, const QRect &)> &draw)
 {
     const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
     const int dpr = int(std::lround(ratio));
     if (dpr < 1 || std::abs(ratio - dpr) > 1e-6 || p.transform().type() > QTransform::TxTranslate
-        || (opt.features & QStyleOptionButton::HasMenu) || opt.rect.isEmpty())
+        || opt.rect.isEmpty())
         return false;
     Store &store = TheStore();
-    QString key = KeyOf(button, opt, dpr);
-    key += QLatin1String("|bevel,");
-    Hex(key, uint(opt.features));
+    QString key = KeyOf(w, opt, dpr);
+    key += extra;
     Hex(key, uint(opt.rect.width()));
     Hex(key, uint(opt.rect.height()));
     auto it = store.bevels.find(key);
@@ -451,9 +455,7 @@ bool Backdrop::PaintBevel(QWidget *button, const QStyleOptionButton &opt, QPaint
         QImage image = Blank(opt.rect.size(), dpr);
         {
             QPainter on(&image);
-            QStyleOptionButton at = opt;
-            at.rect = QRect(QPoint(), opt.rect.size());
-            button->style()->drawControl(QStyle::CE_PushButtonBevel, &at, &on, button);
+            draw(on, QRect(QPoint(), opt.rect.size()));
         }
         const bool blank = Empty(image);
         if (!blank)
@@ -463,6 +465,36 @@ bool Backdrop::PaintBevel(QWidget *button, const QStyleOptionButton &opt, QPaint
     if (!it->blank)
         p.drawImage(opt.rect.topLeft(), it->image);
     return true;
+}
+
+} // namespace
+
+bool Backdrop::PaintBevel(QWidget *button, const QStyleOptionButton &opt, QPainter &p)
+{
+    if (opt.features & QStyleOptionButton::HasMenu)
+        return false;
+    QString extra = QStringLiteral("|bevel,");
+    Hex(extra, uint(opt.features));
+    return PaintCopied(button, opt, p, extra, [&](QPainter &on, const QRect &r) {
+        QStyleOptionButton at = opt;
+        at.rect = r;
+        button->style()->drawControl(QStyle::CE_PushButtonBevel, &at, &on, button);
+    });
+}
+
+bool Backdrop::PaintScrollBar(QWidget *bar, const QStyleOptionSlider &opt, QPainter &p)
+{
+    QString extra = QStringLiteral("|bar,");
+    for (const qint64 n :
+        { qint64(opt.orientation), qint64(opt.minimum), qint64(opt.maximum), qint64(opt.pageStep),
+            qint64(opt.singleStep), qint64(opt.sliderPosition), qint64(opt.sliderValue),
+            qint64(opt.upsideDown), qint64(opt.subControls), qint64(opt.activeSubControls) })
+        Hex(extra, quint64(n));
+    return PaintCopied(bar, opt, p, extra, [&](QPainter &on, const QRect &r) {
+        QStyleOptionSlider at = opt;
+        at.rect = r;
+        bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &at, &on, bar);
+    });
 }
 
 int Backdrop::Looks()

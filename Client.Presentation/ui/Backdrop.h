@@ -3,6 +3,7 @@
 class QBrush;
 class QPainter;
 class QStyleOptionButton;
+class QStyleOptionSlider;
 class QWidget;
 
 // Paints a widget's style-sheet background and border (what the style draws as PE_Widget).
@@ -26,6 +27,8 @@ public:
     // it at the button's size and look, once seen a second time; false when the style is to draw
     // the whole button.
     static bool PaintBevel(QWidget *button, const QStyleOptionButton &opt, QPainter &p);
+    // The same for a scroll bar at rest (what the style draws as CC_ScrollBar).
+    static bool PaintScrollBar(QWidget *bar, const QStyleOptionSlider &opt, QPainter &p);
     // The most a corner (margin, border and radius together) may take to be put together.
     static constexpr int Corner = 32;
     // Looks drawn so far, for tests.

@@ -1,11 +1,14 @@
 #include "ScrollView.h"
 
+#include "Backdrop.h"
 #include "Box.h"
 #include "Element.h"
 
 #include <QBoxLayout>
 #include <QLayout>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 
 namespace {
 
@@ -24,11 +27,35 @@ public:
     }
 };
 
+// A scroll bar that, at rest, copies what the style drew for the same bar before: a long
+// see-through handle is otherwise filled through the engine's thread pool at every paint.
+class Bar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        if (isSliderDown() || underMouse()) {
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls = QStyle::SC_All;
+        opt.activeSubControls = QStyle::SC_None;
+        QPainter p(this);
+        if (!Backdrop::PaintScrollBar(this, opt, p))
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+    }
+};
+
 } // namespace
 
 ScrollView::ScrollView(QWidget *parent)
     : QScrollArea(parent)
 {
+    setVerticalScrollBar(new Bar(Qt::Vertical));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);

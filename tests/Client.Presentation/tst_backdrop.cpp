@@ -4,6 +4,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/ScrollView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyleOption>
 #include <QtTest>
 
@@ -213,6 +215,72 @@ private slots:
         button->setFixedSize(120, 48);
         root.layout()->activate();
         check("smaller");
+    }
+
+    // A scroll view's bar at rest paints as the style draws it, at each place it is scrolled to
+    // and again there, and as a bar of another length once the content grows.
+    void scrollBarsPaintAsTheStyleDraws()
+    {
+        Box root;
+        root.setStyleSheet(QStringLiteral("QScrollBar:vertical { border: none; width: 8px; } "
+                                          "QScrollBar::handle:vertical { background: rgba(250, 204, 89, "
+                                          "35%); border-radius: 4px; min-height: 24px; } "
+                                          "QScrollBar::add-line, QScrollBar::sub-line { height: 0px; } "
+                                          "QScrollBar::add-page, QScrollBar::sub-page { border: none; }"));
+        root.resize(300, 400);
+        auto *view = new ScrollView;
+        Element::Add(&root, view);
+        for (int i = 0; i < 20; ++i) {
+            auto *row = new QWidget;
+            row->setFixedHeight(60);
+            Element::Add(view, row);
+        }
+        root.show();
+        QCoreApplication::sendPostedEvents();
+        root.layout()->activate();
+        QScrollBar *bar = view->verticalScrollBar();
+        QVERIFY(bar->isVisible());
+        const QColor under(38, 30, 23);
+        const auto byTheStyle = [&] {
+            QImage image = Canvas(bar->size(), under);
+            QPainter p(&image);
+            QStyleOptionSlider opt;
+            opt.initFrom(bar);
+            opt.subControls = QStyle::SC_All;
+            opt.activeSubControls = QStyle::SC_None;
+            opt.orientation = bar->orientation();
+            opt.minimum = bar->minimum();
+            opt.maximum = bar->maximum();
+            opt.sliderPosition = bar->sliderPosition();
+            opt.sliderValue = bar->value();
+            opt.singleStep = bar->singleStep();
+            opt.pageStep = bar->pageStep();
+            opt.upsideDown = bar->invertedAppearance();
+            if (bar->orientation() == Qt::Horizontal)
+                opt.state |= QStyle::State_Horizontal;
+            bar->style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, bar);
+            return image;
+        };
+        const auto check = [&](const char *when) {
+            for (int round = 0; round < 3; ++round) {
+                const int difference = Screenshot::Difference(ByTheBox(bar, under), byTheStyle());
+                QVERIFY2(difference <= 2,
+                    qPrintable(QStringLiteral("%1, paint %2: %3").arg(when).arg(round).arg(difference)));
+            }
+        };
+        check("at the top");
+        bar->setValue(bar->maximum() / 2);
+        check("half way");
+        bar->setValue(0);
+        check("back at the top");
+        for (int i = 0; i < 20; ++i) {
+            auto *row = new QWidget;
+            row->setFixedHeight(60);
+            Element::Add(view, row);
+        }
+        QCoreApplication::sendPostedEvents();
+        root.layout()->activate();
+        check("longer content");
     }
 
     // The style paints a box's background once: through the box, not also behind it, after
