@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 QList<QWidget *> Kids(QWidget *w)
 {
@@ -34,6 +36,40 @@ QString TextOf(QWidget *w)
         return Button::CaptionOf(b);
     return {};
 }
+// A shown window of screen pages, laid out, and cards of wrapping text to feed into its list;
+// tweak adjusts each card as it is made.
+struct ShownPages {
+    Box window;
+    QWidget *list = nullptr;
+    ScrollView *pages = nullptr;
+
+    ShownPages()
+    {
+        window.resize(400, 600);
+        pages = UiKit::ScreenPages(list);
+        Element::Add(&window, pages);
+        window.show();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    }
+
+    static std::vector<UiKit::Make> Cards(int count, std::function<void(int, QWidget *)> tweak = {})
+    {
+        std::vector<UiKit::Make> makers;
+        for (int i = 0; i < count; ++i)
+            makers.push_back([i, tweak]() -> QWidget * {
+                auto *card = Box::Column();
+                card->setObjectName(QStringLiteral("card%1").arg(i));
+                auto *text = new Label(QStringLiteral("سطر طويل يلتفّ على عرض القائمة ").repeated(1 + i % 3));
+                text->Wrap();
+                Element::Add(card, text);
+                if (tweak)
+                    tweak(i, card);
+                return card;
+            });
+        return makers;
+    }
+};
+
 } // namespace
 
 class TestUiKit : public QObject {
@@ -584,65 +620,36 @@ private slots:
     // hid it: then it stays hidden and takes no room.
     void fedItemsComeAtTheListsWidth()
     {
-        Box window;
-        window.resize(400, 600);
-        QWidget *list = nullptr;
-        ScrollView *pages = UiKit::ScreenPages(list);
-        Element::Add(&window, pages);
-        window.show();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        std::vector<UiKit::Make> makers;
-        for (int i = 0; i < 3; ++i)
-            makers.push_back([i]() -> QWidget * {
-                auto *card = Box::Column();
-                card->setObjectName(QStringLiteral("card%1").arg(i));
-                auto *text = new Label(QStringLiteral("سطر طويل يلتفّ على عرض القائمة ").repeated(3));
-                text->Wrap();
-                Element::Add(card, text);
-                if (i == 1)
-                    card->hide();
-                return card;
-            });
-        UiKit::Feed(list, std::move(makers));
+        ShownPages shown;
+        QWidget *list = shown.list;
+        UiKit::Feed(list, ShownPages::Cards(3, [](int i, QWidget *card) {
+            if (i == 1)
+                card->hide();
+        }));
         const int width = list->contentsRect().width() - list->layout()->contentsMargins().left()
             - list->layout()->contentsMargins().right();
-        auto *shown = Element::Q(list, QStringLiteral("card0"));
+        auto *first = Element::Q(list, QStringLiteral("card0"));
         auto *hidden = Element::Q(list, QStringLiteral("card1"));
-        QVERIFY(shown && hidden);
-        QVERIFY(shown->isVisible());
-        QCOMPARE(shown->width(), width);
-        QCOMPARE(shown->height(), shown->heightForWidth(width));
+        QVERIFY(first && hidden);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->width(), width);
+        QCOMPARE(first->height(), first->heightForWidth(width));
         QVERIFY(!hidden->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QVERIFY(!hidden->isVisible());
-        QCOMPARE(shown->width(), list->layout()->contentsRect().width());
+        QCOMPARE(first->width(), list->layout()->contentsRect().width());
         auto *last = Element::Q(list, QStringLiteral("card2"));
-        QCOMPARE(last->y(), shown->geometry().bottom() + 1 + list->layout()->spacing());
+        QCOMPARE(last->y(), first->geometry().bottom() + 1 + list->layout()->spacing());
     }
 
     // Fed into a shown list, each batch is laid out with the list: every item at the list's
     // width, under the one before, and what is added after the feed is laid out too.
     void fedItemsAreLaidOutWithTheList()
     {
-        Box window;
-        window.resize(400, 600);
-        QWidget *list = nullptr;
-        ScrollView *pages = UiKit::ScreenPages(list);
-        Element::Add(&window, pages);
-        window.show();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        std::vector<UiKit::Make> makers;
-        for (int i = 0; i < 20; ++i)
-            makers.push_back([i]() -> QWidget * {
-                auto *card = Box::Column();
-                card->setObjectName(QStringLiteral("card%1").arg(i));
-                card->setMinimumHeight(80);
-                auto *text = new Label(QStringLiteral("سطر طويل يلتفّ على عرض القائمة ").repeated(1 + i % 3));
-                text->Wrap();
-                Element::Add(card, text);
-                return card;
-            });
-        UiKit::Feed(list, std::move(makers));
+        ShownPages shown;
+        Box &window = shown.window;
+        QWidget *list = shown.list;
+        UiKit::Feed(list, ShownPages::Cards(20, [](int, QWidget *card) { card->setMinimumHeight(80); }));
         const auto settle = [&window] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             if (window.layout())
