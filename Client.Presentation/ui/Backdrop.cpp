@@ -32,8 +32,8 @@ constexpr int Band = 64;
 // used: wide enough for a tile and a half, high enough for one and a part.
 constexpr QSize Check(2 * Backdrop::Corner + Tile + Tile / 2 + 7, 2 * Backdrop::Corner + Tile + 29);
 constexpr int MostLooks = 256;
-constexpr int MostBevels = 128;
-constexpr qsizetype MostBevelBytes = 8 << 20;
+constexpr int MostCopies = 128;
+constexpr qsizetype MostCopyBytes = 8 << 20;
 // A sheet this long is named by its address, and held so that no other text takes the address
 // while looks drawn under it are kept; a shorter one is named by its text.
 constexpr qsizetype LongSheet = 512;
@@ -59,8 +59,9 @@ struct Sheet {
     QSet<QString> ids; // the ids its selectors name
 };
 
-// A button's bevel at one size: drawn by the style once seen again, then copied.
-struct Bevel {
+// A drawing of the style's at one size (a button's bevel, a scroll bar at rest): drawn by the
+// style once seen again, then copied.
+struct Copy {
     bool learnt = false;
     bool blank = false;
     QImage image;
@@ -70,8 +71,8 @@ struct Store {
     QHash<const void *, Sheet> longSheets;
     QHash<QString, QSet<QString>> shortSheets;
     QHash<QString, Look> looks;
-    QHash<QString, Bevel> bevels;
-    qsizetype bevelBytes = 0;
+    QHash<QString, Copy> copies;
+    qsizetype copyBytes = 0;
 };
 
 Store &TheStore()
@@ -114,8 +115,8 @@ QSet<QString> Name(QString &key, const QString &sheet)
             // Looks keyed by the addresses let go go with them.
             store.longSheets.clear();
             store.looks.clear();
-            store.bevels.clear();
-            store.bevelBytes = 0;
+            store.copies.clear();
+            store.copyBytes = 0;
         }
         it = store.longSheets.insert(sheet.constData(), Sheet { sheet, Ids(sheet) });
     }
@@ -442,13 +443,13 @@ bool PaintCopied(QWidget *w, const QStyleOption &opt, QPainter &p, const QString
     key += extra;
     Hex(key, uint(opt.rect.width()));
     Hex(key, uint(opt.rect.height()));
-    auto it = store.bevels.find(key);
-    if (it == store.bevels.end()) {
-        if (store.bevels.size() >= MostBevels || store.bevelBytes >= MostBevelBytes) {
-            store.bevels.clear();
-            store.bevelBytes = 0;
+    auto it = store.copies.find(key);
+    if (it == store.copies.end()) {
+        if (store.copies.size() >= MostCopies || store.copyBytes >= MostCopyBytes) {
+            store.copies.clear();
+            store.copyBytes = 0;
         }
-        store.bevels.insert(key, Bevel());
+        store.copies.insert(key, Copy());
         return false;
     }
     if (!it->learnt) {
@@ -459,8 +460,8 @@ bool PaintCopied(QWidget *w, const QStyleOption &opt, QPainter &p, const QString
         }
         const bool blank = Empty(image);
         if (!blank)
-            store.bevelBytes += image.sizeInBytes();
-        it = store.bevels.insert(key, Bevel { true, blank, blank ? QImage() : std::move(image) });
+            store.copyBytes += image.sizeInBytes();
+        it = store.copies.insert(key, Copy { true, blank, blank ? QImage() : std::move(image) });
     }
     if (!it->blank)
         p.drawImage(opt.rect.topLeft(), it->image);
@@ -506,8 +507,8 @@ void Backdrop::Forget()
 {
     Store &store = TheStore();
     store.looks.clear();
-    store.bevels.clear();
-    store.bevelBytes = 0;
+    store.copies.clear();
+    store.copyBytes = 0;
     store.longSheets.clear();
     store.shortSheets.clear();
 }
