@@ -223,24 +223,27 @@ QVarLengthArray<Piece, 32> Pieces(int start, int length)
     return pieces;
 }
 
+// Fills the rectangle with one colour; a see-through one in bands short enough that the engine
+// fills them on this thread.
+void FillBanded(QPainter &p, const QRectF &r, const QColor &colour)
+{
+    const qreal step = colour.alpha() == 255 ? r.height() : qreal(Band);
+    for (qreal y = r.top(); y < r.bottom(); y += step)
+        p.fillRect(QRectF(r.left(), y, r.width(), std::min(step, r.bottom() - y)), colour);
+}
+
 // One edge as lines of one colour each, runs of a colour as one fill: from the outside in,
-// along the edge (a row for the top and bottom, a column for the sides).
-void Lines(QPainter &p, const QVarLengthArray<QRgb, 64> &lines, int d,
-    const std::function<QRectF(qreal, qreal)> &band)
+// along the edge (a row for the top and bottom, a column for the sides). Band gives the
+// rectangle of the lines from at, n lines deep.
+template <class Band> void Lines(QPainter &p, const QVarLengthArray<QRgb, 64> &lines, int d, const Band &band)
 {
     for (int at = 0; at < lines.size();) {
         int end = at + 1;
         while (end < lines.size() && lines[end] == lines[at])
             ++end;
-        if (qAlpha(lines[at]) != 0) {
-            const QColor colour = QColor::fromRgba(qUnpremultiply(lines[at]));
-            const QRectF whole = band(qreal(at) / d, qreal(end - at) / d);
-            // A see-through side line is filled in bands, as the middle is.
-            const qreal step = colour.alpha() == 255 ? whole.height() : qreal(Band);
-            for (qreal y = whole.top(); y < whole.bottom(); y += step)
-                p.fillRect(
-                    QRectF(whole.left(), y, whole.width(), std::min(step, whole.bottom() - y)), colour);
-        }
+        if (qAlpha(lines[at]) != 0)
+            FillBanded(
+                p, band(qreal(at) / d, qreal(end - at) / d), QColor::fromRgba(qUnpremultiply(lines[at])));
         at = end;
     }
 }
@@ -280,11 +283,8 @@ void Compose(QPainter &p, const QRect &r, const Look &look, const QRegion &cover
     if (qAlpha(inside) == 0 || middle.isEmpty())
         return;
     const QColor colour = QColor::fromRgba(qUnpremultiply(inside));
-    for (const QRect &open : QRegion(middle).subtracted(covered)) {
-        const int band = colour.alpha() == 255 ? open.height() : Band;
-        for (int y = open.top(); y <= open.bottom(); y += band)
-            p.fillRect(QRect(open.left(), y, open.width(), std::min(band, open.bottom() + 1 - y)), colour);
-    }
+    for (const QRect &open : QRegion(middle).subtracted(covered))
+        FillBanded(p, QRectF(open), colour);
 }
 
 // The edges of the tiles as lines, when each edge line is one colour all along.
