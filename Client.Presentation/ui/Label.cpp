@@ -9,6 +9,15 @@
 namespace {
 const QChar Ellipsis(0x2026);
 
+// The height of a laid-out text: its lines one under the other, at least a line of the font.
+int LinesHeight(const QTextLayout &layout, const QFontMetricsF &fm)
+{
+    double height = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        height += layout.lineAt(i).height();
+    return int(std::ceil(qMax(height, fm.height())));
+}
+
 // True when no character of the text has a strong direction: digits, signs, brackets, spaces.
 bool Neutral(const QString &text)
 {
@@ -153,13 +162,8 @@ int Label::TextHeight(int textWidth) const
         return int(std::ceil(fm.lineSpacing() * (lines - 1) + fm.height()));
     }
     // As wide as its widest line or wider, the text wraps nowhere: its lines are the one-line layout's.
-    if (textWidth >= NaturalWidth(shown)) {
-        const QTextLayout &layout = Layout(_oneLine, shown, -1);
-        double height = 0;
-        for (int i = 0; i < layout.lineCount(); ++i)
-            height += layout.lineAt(i).height();
-        return int(std::ceil(qMax(height, fm.height())));
-    }
+    if (textWidth >= NaturalWidth(shown))
+        return LinesHeight(Layout(_oneLine, shown, -1), fm);
     const QFont f = font();
     if (_heights.text != shown || _heights.font != f || _heights.direction != int(layoutDirection())) {
         _heights = Heights { shown, f, int(layoutDirection()), {} };
@@ -169,11 +173,7 @@ int Label::TextHeight(int textWidth) const
                 return height;
     }
     Laid wrapped;
-    const QTextLayout &layout = Layout(wrapped, shown, textWidth);
-    double height = 0;
-    for (int i = 0; i < layout.lineCount(); ++i)
-        height += layout.lineAt(i).height();
-    const int result = int(std::ceil(qMax(height, fm.height())));
+    const int result = LinesHeight(Layout(wrapped, shown, textWidth), fm);
     if (_heights.byWidth.size() >= 4)
         _heights.byWidth.removeFirst();
     _heights.byWidth.append({ textWidth, result });
