@@ -1,14 +1,18 @@
 #include "Backdrop.h"
 
 #include "Box.h"
+#include "RootWindow.h"
+#include "ScrollView.h"
 
 #include <QApplication>
 #include <QHash>
 #include <QImage>
+#include <QMargins>
 #include <QGraphicsEffect>
 #include <QPainter>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QStyleOption>
@@ -52,6 +56,10 @@ struct Look {
     bool opaque = false; // the tiles have no see-through pixel
     QImage tiles; // Tiled x Tiled, kept for a look that stretches
     std::optional<Edges> edges; // where the edges are lines of one colour each
+    // Where the middle's colour is opaque: how far in from each side it starts, and whether
+    // the corners are that colour inside those lines too (else they are left out).
+    std::optional<QMargins> solid;
+    bool solidCorners = false;
 };
 
 struct Sheet {
@@ -73,12 +81,41 @@ struct Store {
     QHash<QString, Look> looks;
     QHash<QString, Copy> copies;
     qsizetype copyBytes = 0;
+    QHash<quint64, QRgb> over; // a see-through colour over an opaque one, as the engine blends it
+    bool trimming = false;
 };
 
 Store &TheStore()
 {
     static Store store;
     return store;
+}
+
+// Lets go of the looks, and of the long sheets their keys name, once the store is full. Not
+// while painting: a box leaves out of its fill what a box in it is known to cover with its
+// look, which must still be known when that box paints. So it is done on the event loop's
+// next turn, after the pass.
+void Trim(Store &store)
+{
+    if (store.trimming)
+        return;
+    store.trimming = true;
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+            Store &s = TheStore();
+            s.trimming = false;
+            if (s.longSheets.size() >= MostLongSheets) {
+                // Looks keyed by the addresses let go go with them.
+                s.longSheets.clear();
+                s.looks.clear();
+                s.copies.clear();
+                s.copyBytes = 0;
+            } else if (s.looks.size() >= MostLooks) {
+                s.looks.clear();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 QSet<QString> Ids(const QString &text)
@@ -111,13 +148,8 @@ QSet<QString> Name(QString &key, const QString &sheet)
     key += QString::number(quintptr(sheet.constData()), 16);
     auto it = store.longSheets.constFind(sheet.constData());
     if (it == store.longSheets.constEnd()) {
-        if (store.longSheets.size() >= MostLongSheets) {
-            // Looks keyed by the addresses let go go with them.
-            store.longSheets.clear();
-            store.looks.clear();
-            store.copies.clear();
-            store.copyBytes = 0;
-        }
+        if (store.longSheets.size() >= MostLongSheets)
+            Trim(store);
         it = store.longSheets.insert(sheet.constData(), Sheet { sheet, Ids(sheet) });
     }
     return it->ids;
@@ -251,7 +283,8 @@ template <class Band> void Lines(QPainter &p, const QVarLengthArray<QRgb, 64> &l
 // The tiles at the rectangle's size. The middle is one colour: filled, in bands short enough
 // that the engine fills them on this thread, where nothing covers it. Edges of lines are filled
 // line by line, the rest copied in pieces.
-void Compose(QPainter &p, const QRect &r, const Look &look, const QRegion &covered = QRegion())
+void Compose(QPainter &p, const QRect &r, const Look &look, const QRegion &covered = QRegion(),
+    std::optional<QRgb> middleColour = std::nullopt)
 {
     const QImage &tiles = look.tiles;
     const int d = int(tiles.devicePixelRatio());
@@ -282,7 +315,7 @@ void Compose(QPainter &p, const QRect &r, const Look &look, const QRegion &cover
     }
     if (qAlpha(inside) == 0 || middle.isEmpty())
         return;
-    const QColor colour = QColor::fromRgba(qUnpremultiply(inside));
+    const QColor colour = QColor::fromRgba(qUnpremultiply(middleColour.value_or(inside)));
     for (const QRect &open : QRegion(middle).subtracted(covered))
         FillBanded(p, QRectF(open), colour);
 }
@@ -325,18 +358,57 @@ bool Empty(const QImage &image)
     return Every(image, [](QRgb px) { return px == 0; });
 }
 
+// How many lines from the outside in differ from the middle's colour.
+int Depth(const QVarLengthArray<QRgb, 64> &lines, QRgb inside)
+{
+    int depth = int(lines.size());
+    while (depth > 0 && lines[depth - 1] == inside)
+        --depth;
+    return depth;
+}
+
+// Where a look with edges of lines is its middle's opaque colour: the part inside the lines
+// that differ from it, less any corner that is not that colour all through inside them.
+void FindSolid(Look &look)
+{
+    const QImage &tiles = look.tiles;
+    const int d = int(tiles.devicePixelRatio());
+    const int m = Backdrop::Corner;
+    const QRgb inside = tiles.pixel(m * d, m * d);
+    if (!look.edges || qAlpha(inside) != 255)
+        return;
+    const Edges &e = *look.edges;
+    const int top = Depth(e.top, inside), bottom = Depth(e.bottom, inside);
+    const int left = Depth(e.left, inside), right = Depth(e.right, inside);
+    const auto up = [d](int lines) { return (lines + d - 1) / d; };
+    look.solid = QMargins(up(left), up(top), up(right), up(bottom));
+    // The corners, in device pixels of the tiles, inside the lines that differ.
+    const int size = tiles.width(), far = size - m * d;
+    const QRect corners[] = { QRect(left, top, m * d - left, m * d - top),
+        QRect(far, top, m * d - right, m * d - top), QRect(left, far, m * d - left, m * d - bottom),
+        QRect(far, far, m * d - right, m * d - bottom) };
+    look.solidCorners = true;
+    for (const QRect &c : corners)
+        for (int y = c.top(); y <= c.bottom() && look.solidCorners; ++y)
+            for (int x = c.left(); x <= c.right(); ++x)
+                if (tiles.pixel(x, y) != inside) {
+                    look.solidCorners = false;
+                    break;
+                }
+}
+
 Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
 {
     const QImage probe = Drawn(w, opt, QSize(Probe, Probe), dpr);
     const QImage check = Drawn(w, opt, Check, dpr);
     if (Empty(probe) && Empty(check))
-        return Look { true, true, false, {}, {} };
+        return Look { true, true, false, {}, {}, {}, false };
     QImage tiles = Blank(QSize(Tiled, Tiled), dpr);
     {
         QPainter p(&tiles);
         Stretch(p, QRect(0, 0, Tiled, Tiled), probe);
     }
-    Look look { true, false, false, std::move(tiles), {} };
+    Look look { true, false, false, std::move(tiles), {}, {}, false };
     // Put together with lines where the edges are lines, else from pieces, as the style draws it.
     for (const bool lines : { true, false }) {
         look.edges = lines ? EdgeLines(look.tiles) : std::nullopt;
@@ -349,38 +421,196 @@ Look Learn(QWidget *w, const QStyleOption &opt, int dpr)
         }
         if (composed == check) {
             look.opaque = Every(look.tiles, [](QRgb px) { return qAlpha(px) == 255; });
+            FindSolid(look);
             return look;
         }
     }
-    return Look { true, false, false, {}, {} };
+    return Look { true, false, false, {}, {}, {}, false };
 }
 
-// What boxes in the widget paint over with a look known to cover it: its large children, as
-// plain boxes paint themselves (no effect on them, no background of the style's), whole or, where
-// only the middle is opaque (round corners, a see-through border), their middle.
-QRegion Covered(const QWidget *w, int dpr, const Store &store)
+// True for a box that paints itself as every box does (not a kind of its own that paints more).
+bool PlainBox(const QWidget *w)
 {
-    QRegion covered;
-    const qint64 least = qint64(w->width()) * w->height() / 4;
+    const QMetaObject *kind = w->metaObject();
+    return (kind == &Box::staticMetaObject || kind == &RootWindow::staticMetaObject)
+        && !w->testAttribute(Qt::WA_StyledBackground);
+}
+
+// Where a box with the look paints one opaque colour, in the box's coordinates.
+QRegion SolidPart(const Look &look, const QRect &box, int dpr)
+{
+    const int m = Backdrop::Corner;
+    if (look.opaque)
+        return QRegion(box);
+    if (look.solid) {
+        QRegion solid(box.marginsRemoved(*look.solid));
+        if (!look.solidCorners)
+            for (const QPoint &c : { box.topLeft(), QPoint(box.right() + 1 - m, box.top()),
+                     QPoint(box.left(), box.bottom() + 1 - m),
+                     QPoint(box.right() + 1 - m, box.bottom() + 1 - m) })
+                solid -= QRect(c, QSize(m, m));
+        return solid;
+    }
+    if (qAlpha(look.tiles.pixel(m * dpr, m * dpr)) == 255)
+        return QRegion(box.adjusted(m, m, -m, -m));
+    return {};
+}
+
+// A look of the store's for the widget, learnt now if it was not: for widgets that are not
+// boxes, whose looks Paint does not see.
+const Look &LookOf(QWidget *w, int dpr, Store &store)
+{
+    QStyleOption opt;
+    opt.initFrom(w);
+    const QString key = KeyOf(w, opt, dpr);
+    auto it = store.looks.find(key);
+    if (it == store.looks.end() || !it->learnt) {
+        if (store.looks.size() >= MostLooks)
+            Trim(store);
+        it = store.looks.insert(key, Learn(w, opt, dpr));
+    }
+    return *it;
+}
+
+// True when the widget paints nothing of its own: a box whose look is blank, a bare widget (a
+// scroll view's viewport) or a frameless scroll view whose background is blank.
+bool PaintsNothing(QWidget *w, int dpr, Store &store)
+{
+    if (w->autoFillBackground() || w->graphicsEffect())
+        return false;
+    const QMetaObject *kind = w->metaObject();
+    if (PlainBox(w)) {
+        QStyleOption opt;
+        opt.initFrom(w);
+        const auto it = store.looks.constFind(KeyOf(w, opt, dpr));
+        return it != store.looks.constEnd() && it->learnt && it->blank;
+    }
+    if (kind == &QWidget::staticMetaObject)
+        return !w->testAttribute(Qt::WA_StyledBackground);
+    if (kind == &ScrollView::staticMetaObject) {
+        const auto *view = static_cast<const ScrollView *>(w);
+        if (view->frameShape() != QFrame::NoFrame || view->horizontalScrollBar()->isVisible())
+            return false;
+        return !w->testAttribute(Qt::WA_StyledBackground) || LookOf(w, dpr, store).blank;
+    }
+    return false;
+}
+
+// True when the painter paints the widget where it sits in its window, as a pass that paints
+// the window does (not the widget alone), and puts plain colours down as they are.
+bool WholePass(const QWidget *w, const QPainter &p, int dpr)
+{
+    return p.opacity() >= 1.0 && p.compositionMode() == QPainter::CompositionMode_SourceOver
+        && p.deviceTransform().map(QPointF(0, 0)) == QPointF(w->mapTo(w->window(), QPoint()) * dpr);
+}
+
+// The opaque colour painted under the rectangle (the widget's own coordinates) before the
+// widget paints, when it is known: the widgets above it up to the first that paints paint
+// nothing, nothing painted before it reaches the rectangle, and that widget's look is one
+// opaque colour all under it.
+std::optional<QRgb> Beneath(const QWidget *w, QRect r, int dpr, Store &store)
+{
+    for (const QWidget *at = w; !r.isEmpty();) {
+        QWidget *parent = at->parentWidget();
+        if (at->isWindow() || !parent || at->graphicsEffect())
+            return std::nullopt;
+        r.translate(at->pos());
+        r &= parent->rect();
+        // What the parent paints before this one, over the rectangle.
+        for (const QObject *o : parent->children()) {
+            if (o == at)
+                break;
+            const auto *sibling = qobject_cast<const QWidget *>(o);
+            if (sibling && !sibling->isWindow() && sibling->isVisible() && sibling->geometry().intersects(r))
+                return std::nullopt;
+        }
+        if (PaintsNothing(parent, dpr, store)) {
+            at = parent;
+            continue;
+        }
+        if (!PlainBox(parent) || parent->graphicsEffect() || parent->width() < Probe
+            || parent->height() < Probe)
+            return std::nullopt;
+        QStyleOption opt;
+        opt.initFrom(parent);
+        const auto it = store.looks.constFind(KeyOf(parent, opt, dpr));
+        if (it == store.looks.constEnd() || !it->learnt || it->tiles.isNull()
+            || qAlpha(it->tiles.pixel(Backdrop::Corner * dpr, Backdrop::Corner * dpr)) != 255)
+            return std::nullopt;
+        const QRegion solid = SolidPart(*it, parent->rect(), dpr);
+        if (!QRegion(r).subtracted(solid).isEmpty())
+            return std::nullopt;
+        return it->tiles.pixel(Backdrop::Corner * dpr, Backdrop::Corner * dpr);
+    }
+    return std::nullopt;
+}
+
+// Adds what boxes in the widget (at offset, within clip, in the painted widget's coordinates)
+// paint over with an opaque colour: large boxes that paint themselves as plain boxes (no
+// effect on them, no background of the style's), where their look is opaque or, in a pass over
+// the whole window, where their see-through middle lies over one opaque colour. What lies
+// between is painted before them and does not matter.
+void AddCovered(QRegion &covered, const QWidget *w, QPoint offset, QRect clip, qint64 least, int depth,
+    bool whole, int dpr, Store &store)
+{
+    const int m = Backdrop::Corner;
     for (const QObject *o : w->children()) {
         const auto *child = qobject_cast<const QWidget *>(o);
-        if (!child || child->metaObject() != &Box::staticMetaObject || !child->isVisible()
-            || child->isWindow() || child->graphicsEffect() || child->testAttribute(Qt::WA_StyledBackground)
-            || child->width() < Probe || child->height() < Probe
-            || qint64(child->width()) * child->height() < least)
+        if (!child || !child->isVisible() || child->isWindow() || child->graphicsEffect()
+            || !child->updatesEnabled())
             continue;
-        QStyleOption opt;
-        opt.initFrom(child);
-        const auto it = store.looks.constFind(KeyOf(child, opt, dpr));
-        if (it == store.looks.constEnd() || !it->learnt || it->tiles.isNull())
+        const QRect at = child->geometry().translated(offset) & clip;
+        if (qint64(at.width()) * at.height() < least)
             continue;
-        const int m = Backdrop::Corner;
-        if (it->opaque)
-            covered += child->geometry();
-        else if (qAlpha(it->tiles.pixel(m * dpr, m * dpr)) == 255)
-            covered += child->geometry().adjusted(m, m, -m, -m);
+        if (PlainBox(child) && child->width() >= Probe && child->height() >= Probe) {
+            QStyleOption opt;
+            opt.initFrom(child);
+            const auto it = store.looks.constFind(KeyOf(child, opt, dpr));
+            if (it != store.looks.constEnd() && it->learnt && !it->tiles.isNull()) {
+                // Read before Beneath, which may learn a look and move the entries.
+                QRegion solid = SolidPart(*it, child->rect(), dpr);
+                const QRgb inside = it->tiles.pixel(m * dpr, m * dpr);
+                const QRect middle = child->rect().adjusted(m, m, -m, -m);
+                if (solid.isEmpty() && whole && qAlpha(inside) != 0 && Beneath(child, middle, dpr, store))
+                    solid = middle;
+                solid = solid.translated(child->pos() + offset) & at;
+                covered += solid;
+                if (solid == QRegion(at))
+                    continue;
+            }
+        }
+        if (depth > 0 && child->mask().isEmpty())
+            AddCovered(covered, child, child->pos() + offset, at, least, depth - 1, whole, dpr, store);
     }
+}
+
+// What boxes in the widget paint over with a look known to cover it.
+QRegion Covered(const QWidget *w, bool whole, int dpr, Store &store)
+{
+    QRegion covered;
+    const qint64 least = qint64(w->width()) * w->height() / 16;
+    AddCovered(covered, w, QPoint(), w->rect(), least, 8, whole, dpr, store);
     return covered;
+}
+
+// A see-through colour over an opaque one, as the engine blends the two.
+QRgb Over(QRgb colour, QRgb under, Store &store)
+{
+    const quint64 key = (quint64(colour) << 32) | under;
+    if (const auto it = store.over.constFind(key); it != store.over.constEnd())
+        return *it;
+    // Wide enough to be blended as a long line is.
+    QImage line(256, 1, QImage::Format_ARGB32_Premultiplied);
+    line.fill(under);
+    {
+        QPainter p(&line);
+        p.fillRect(line.rect(), QColor::fromRgba(qUnpremultiply(colour)));
+    }
+    const QRgb blended = line.pixel(128, 0);
+    if (store.over.size() >= MostLooks)
+        store.over.clear();
+    store.over.insert(key, blended);
+    return blended;
 }
 
 } // namespace
@@ -411,7 +641,7 @@ bool Backdrop::Paint(QWidget *w, QPainter &p, const QBrush *under)
     auto it = store.looks.find(key);
     if (it == store.looks.end()) {
         if (store.looks.size() >= MostLooks)
-            store.looks.clear();
+            Trim(store);
         store.looks.insert(key, Look());
         return byTheStyle();
     }
@@ -421,9 +651,24 @@ bool Backdrop::Paint(QWidget *w, QPainter &p, const QBrush *under)
         return byTheStyle();
     if (under && !it->opaque)
         fillUnder();
-    if (!it->blank)
-        Compose(p, w->rect(), *it, Covered(w, dpr, store));
-    return it->opaque;
+    if (it->blank)
+        return it->opaque;
+    // Finding what is covered may learn other looks, which moves the store's entries.
+    const Look look = *it;
+    const bool whole = WholePass(w, p, dpr);
+    const QRegion covered = Covered(w, whole, dpr, store);
+    // A see-through middle over one opaque colour is filled with the two blended: filling an
+    // opaque colour is much cheaper than blending one.
+    const int m = Corner;
+    const QRgb inside = look.tiles.pixel(m * dpr, m * dpr);
+    std::optional<QRgb> middle;
+    if (whole && qAlpha(inside) != 0 && qAlpha(inside) != 255) {
+        const QRect open = QRegion(w->rect().adjusted(m, m, -m, -m)).subtracted(covered).boundingRect();
+        if (const auto below = Beneath(w, open, dpr, store))
+            middle = Over(inside, *below, store);
+    }
+    Compose(p, w->rect(), look, covered, middle);
+    return look.opaque;
 }
 
 namespace {

@@ -68,7 +68,6 @@ void ScrollView::MakeContent()
 {
     _content = new ::Box(::Box::Kind::Column);
     _content->setObjectName(QStringLiteral("scroll-content"));
-    _content->setAutoFillBackground(false);
     const QMargins margins = _content->layout()->contentsMargins();
     const int spacing = _content->layout()->spacing();
     delete _content->layout();
@@ -76,6 +75,7 @@ void ScrollView::MakeContent()
     column->setContentsMargins(margins);
     column->setSpacing(spacing);
     setWidget(_content);
+    _content->setAutoFillBackground(false); // setWidget turned it on
 }
 
 void ScrollView::Adopt()

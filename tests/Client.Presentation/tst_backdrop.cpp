@@ -409,6 +409,138 @@ private slots:
         QVERIFY2(near(image.pixelColor(nearCorner), corner), qPrintable(image.pixelColor(nearCorner).name()));
     }
 
+    // A see-through box over one opaque colour paints its middle as the two blended, exactly
+    // as the style's drawing over that colour, and so does the window under a box that covers
+    // part of it. Where something else is under it (a widget painted before it, an effect on
+    // the way, or it is painted alone), it is blended over what is there.
+    void aSeeThroughBoxOverOneColourPaintsAsBlended_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("in a scroll view in a panel") << "plain";
+        QTest::newRow("a widget painted under it") << "under";
+        QTest::newRow("half see-through on the way") << "effect";
+        QTest::newRow("painted alone") << "alone";
+    }
+    void aSeeThroughBoxOverOneColourPaintsAsBlended()
+    {
+        QFETCH(QString, how);
+        Box root;
+        root.setStyleSheet(
+            QStringLiteral("Box[class~=\"app\"] { background-color: rgb(16, 13, 10); } "
+                           "Box[class~=\"panel\"] { background-color: rgb(38, 30, 23); "
+                           "border: 2px solid rgba(250, 204, 89, 45%); border-top-left-radius: 24px; "
+                           "border-top-right-radius: 24px; } "
+                           "Box[class~=\"card\"] { background-color: rgba(255, 255, 255, 5%); "
+                           "border: 1px solid rgba(255, 255, 255, 8%); border-radius: 14px; }"));
+        Classes::Set(&root, QStringLiteral("app"));
+        root.resize(600, 800);
+        root.layout()->setContentsMargins(0, 200, 0, 0);
+        auto *panel = Box::Column();
+        Classes::Set(panel, QStringLiteral("panel"));
+        Element::Add(&root, panel);
+        auto *view = new ScrollView;
+        view->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        Element::Add(panel, view);
+        auto *list = Box::Column();
+        Element::Add(view, list);
+        auto *card = Box::Column();
+        Classes::Set(card, QStringLiteral("card"));
+        card->setFixedSize(500, 300);
+        Element::Add(list, card);
+        if (how == QLatin1String("under")) {
+            auto *red = new QWidget(list);
+            red->setAutoFillBackground(true);
+            QPalette palette = red->palette();
+            palette.setColor(QPalette::Window, QColor(200, 0, 0));
+            red->setPalette(palette);
+            red->lower();
+            red->show();
+        } else if (how == QLatin1String("effect")) {
+            auto *effect = new QGraphicsOpacityEffect(list);
+            effect->setOpacity(0.5);
+            list->setGraphicsEffect(effect);
+        }
+        root.show();
+        root.layout()->activate();
+        QCoreApplication::sendPostedEvents();
+        if (QWidget *red = list->findChild<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+            red && how == QLatin1String("under"))
+            red->setGeometry(card->geometry());
+        QWidget *painted = how == QLatin1String("alone") ? static_cast<QWidget *>(card) : &root;
+        const auto paint = [&](QWidget *w) {
+            QImage image = Canvas(w->size(), Qt::magenta);
+            w->render(&image);
+            return image;
+        };
+        const QPoint middle = card->mapTo(painted, QPoint(250, 150));
+        const QPoint corner = card->mapTo(painted, QPoint(3, 3));
+        Backdrop::Forget();
+        const QImage byTheStyle = paint(painted); // every look seen for the first time
+        for (int seen = 0; seen < 3; ++seen)
+            paint(&root); // every look learnt
+        const QImage put = paint(painted);
+        QCOMPARE(QColor(put.pixel(middle)), QColor(byTheStyle.pixel(middle)));
+        QVERIFY(Screenshot::Difference(put, byTheStyle) <= 2);
+        // Under the card's corner, which is not left out, the panel is painted.
+        if (how != QLatin1String("alone"))
+            QCOMPARE(QColor(put.pixel(corner)), QColor(byTheStyle.pixel(corner)));
+        if (how == QLatin1String("under"))
+            QVERIFY(QColor(put.pixel(middle)).red() > 150);
+    }
+
+    // A box that was left out of an outer box's fill, because its look covers that part, still
+    // has its look when it paints, even when the store of looks fills up in between: the store
+    // lets go of its looks after the frame.
+    void looksLastTheFrameThatCountsOnThem()
+    {
+        QString sheet = QStringLiteral(
+            "Box[class~=\"panel\"] { background-color: rgb(38, 30, 23); } "
+            "Box[class~=\"card\"] { background-color: rgba(255, 255, 255, 5%); border-radius: 14px; } ");
+        constexpr int Many = 300;
+        for (int i = 0; i < Many; ++i)
+            sheet += QStringLiteral("Box[class~=\"b%1\"] { background-color: rgb(%2, %3, 0); } ")
+                         .arg(i)
+                         .arg(i % 256)
+                         .arg(i / 256);
+        Box root;
+        root.setStyleSheet(sheet);
+        root.resize(400, 600);
+        auto *panel = Box::Column();
+        Classes::Set(panel, QStringLiteral("panel"));
+        Element::Add(&root, panel);
+        auto *many = new QWidget(panel);
+        many->setGeometry(0, 0, 100, 100);
+        for (int i = 0; i < Many; ++i) {
+            auto *box = new Box(Box::Kind::Column, many);
+            Classes::Set(box, QStringLiteral("b%1").arg(i));
+            box->setGeometry(0, 0, 80, 80);
+        }
+        many->hide();
+        panel->layout()->setContentsMargins(20, 200, 20, 20);
+        auto *card = Box::Column();
+        Classes::Set(card, QStringLiteral("card"));
+        Element::Add(panel, card);
+        root.show();
+        root.layout()->activate();
+        QCoreApplication::sendPostedEvents();
+        const auto paint = [&] {
+            QImage image = Canvas(root.size(), Qt::magenta);
+            root.render(&image);
+            return image;
+        };
+        const QPoint middle = card->mapTo(&root, card->rect().center());
+        const QColor blended = QColor(paint().pixel(middle));
+        paint();
+        paint(); // the panel leaves out the card's middle
+        many->show();
+        const QImage image = paint(); // over three hundred looks seen in this frame
+        QCOMPARE(QColor(image.pixel(middle)), blended);
+        QVERIFY(Backdrop::Looks() > Many);
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(Backdrop::Looks() < Many);
+        QCOMPARE(QColor(paint().pixel(middle)), blended);
+    }
+
     // Boxes that the sheets select alike share one look; a box that an ancestor's class, an id
     // the sheet names, its own sheet or its state sets apart is painted as itself. The borders
     // tell them apart, which the palette does not.
