@@ -13,6 +13,9 @@ class Box : public QFrame {
     Q_PROPERTY(int spacing READ Spacing WRITE SetSpacing)
     Q_PROPERTY(QString flow READ FlowName WRITE SetFlow)
     Q_PROPERTY(QString inset READ Inset WRITE SetInset)
+    // Declared here for the style sheet's sake (see Classes.h).
+    Q_PROPERTY(QString class MEMBER _classes)
+    Q_PROPERTY(QString styleSheet READ styleSheet WRITE setStyleSheet)
 public:
     enum class Kind { Column, Row, Flow };
     explicit Box(QWidget *parent = nullptr)
@@ -49,6 +52,7 @@ protected:
 private:
     Kind _kind;
     Qt::Alignment _cross;
+    QString _classes;
 };
 
 // Grow and shrink of an element inside its parent's row or column.

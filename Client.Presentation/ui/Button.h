@@ -7,6 +7,9 @@
 class Button : public QPushButton {
     Q_OBJECT
     Q_PROPERTY(QString caption READ Caption WRITE SetCaption)
+    // Declared here for the style sheet's sake (see Classes.h).
+    Q_PROPERTY(QString class MEMBER _classes)
+    Q_PROPERTY(QString styleSheet READ styleSheet WRITE setStyleSheet)
 public:
     explicit Button(QWidget *parent = nullptr);
     explicit Button(const QString &caption, QWidget *parent = nullptr);
@@ -24,4 +27,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString _classes;
 };

@@ -9,6 +9,9 @@ class QWidget;
 // theme with attribute selectors such as [class~="open"]. A change re-polishes the widget;
 // its descendants too when a style sheet above it names the class on an ancestor
 // ("[class~="x"] QLabel").
+// The style sheet reads "class" and "styleSheet" by name on every element it styles and on each
+// of its ancestors; the kit's own elements declare both, so that the name is found at once
+// instead of after every property of every base class.
 class Classes {
 public:
     static constexpr const char *Property = "class";

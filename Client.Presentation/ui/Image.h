@@ -16,6 +16,9 @@ class Image : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString source READ Source WRITE SetSource)
     Q_PROPERTY(QColor tint READ Tint WRITE SetTint)
+    // Declared here for the style sheet's sake (see Classes.h).
+    Q_PROPERTY(QString class MEMBER _classes)
+    Q_PROPERTY(QString styleSheet READ styleSheet WRITE setStyleSheet)
 public:
     explicit Image(QWidget *parent = nullptr);
     ~Image() override;
@@ -48,4 +51,5 @@ private:
     std::shared_ptr<QSvgRenderer> _svg;
     QPixmap _pixmap;
     QColor _tint;
+    QString _classes;
 };

@@ -20,6 +20,9 @@ class QTextLayout;
 class Label : public QLabel {
     Q_OBJECT
     Q_PROPERTY(bool isolated READ Isolated WRITE SetIsolated)
+    // Declared here for the style sheet's sake (see Classes.h).
+    Q_PROPERTY(QString class MEMBER _classes)
+    Q_PROPERTY(QString styleSheet READ styleSheet WRITE setStyleSheet)
 public:
     // The most characters a label shows; the rest is cut and "…" shown in its place.
     static constexpr qsizetype DisplayLimit = 4000;
@@ -87,4 +90,5 @@ private:
     mutable Laid _oneLine;
     mutable Laid _elided;
     bool _isolated = false;
+    QString _classes;
 };

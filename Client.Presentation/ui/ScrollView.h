@@ -9,6 +9,8 @@
 // view's width. Children added with Element::Add go into the content.
 class ScrollView : public QScrollArea {
     Q_OBJECT
+    // Declared here for the style sheet's sake (see Classes.h).
+    Q_PROPERTY(QString styleSheet READ styleSheet WRITE setStyleSheet)
 public:
     explicit ScrollView(QWidget *parent = nullptr);
     ::Box *Content() const { return _content; }
