@@ -62,6 +62,13 @@ struct Look {
     bool solidCorners = false;
 };
 
+// The colour of a look's middle (premultiplied).
+QRgb MiddleOf(const Look &look)
+{
+    const int d = int(look.tiles.devicePixelRatio());
+    return look.tiles.pixel(Backdrop::Corner * d, Backdrop::Corner * d);
+}
+
 struct Sheet {
     QString text;
     QSet<QString> ids; // the ids its selectors name
@@ -290,7 +297,7 @@ void Compose(QPainter &p, const QRect &r, const Look &look, const QRegion &cover
     const int d = int(tiles.devicePixelRatio());
     const int m = Backdrop::Corner;
     const QRect middle = r.adjusted(m, m, -m, -m);
-    const QRgb inside = tiles.pixel(m * d, m * d);
+    const QRgb inside = MiddleOf(look);
     const auto columns = Pieces(r.left(), r.width());
     const auto rows = Pieces(r.top(), r.height());
     const bool lines = look.edges.has_value() && !middle.isEmpty();
@@ -374,7 +381,7 @@ void FindSolid(Look &look)
     const QImage &tiles = look.tiles;
     const int d = int(tiles.devicePixelRatio());
     const int m = Backdrop::Corner;
-    const QRgb inside = tiles.pixel(m * d, m * d);
+    const QRgb inside = MiddleOf(look);
     if (!look.edges || qAlpha(inside) != 255)
         return;
     const Edges &e = *look.edges;
@@ -437,7 +444,7 @@ bool PlainBox(const QWidget *w)
 }
 
 // Where a box with the look paints one opaque colour, in the box's coordinates.
-QRegion SolidPart(const Look &look, const QRect &box, int dpr)
+QRegion SolidPart(const Look &look, const QRect &box)
 {
     const int m = Backdrop::Corner;
     if (look.opaque)
@@ -451,7 +458,7 @@ QRegion SolidPart(const Look &look, const QRect &box, int dpr)
                 solid -= QRect(c, QSize(m, m));
         return solid;
     }
-    if (qAlpha(look.tiles.pixel(m * dpr, m * dpr)) == 255)
+    if (qAlpha(MiddleOf(look)) == 255)
         return QRegion(box.adjusted(m, m, -m, -m));
     return {};
 }
@@ -535,12 +542,9 @@ std::optional<QRgb> Beneath(const QWidget *w, QRect r, int dpr, Store &store)
         opt.initFrom(parent);
         const auto it = store.looks.constFind(KeyOf(parent, opt, dpr));
         if (it == store.looks.constEnd() || !it->learnt || it->tiles.isNull()
-            || qAlpha(it->tiles.pixel(Backdrop::Corner * dpr, Backdrop::Corner * dpr)) != 255)
+            || !QRegion(r).subtracted(SolidPart(*it, parent->rect())).isEmpty())
             return std::nullopt;
-        const QRegion solid = SolidPart(*it, parent->rect(), dpr);
-        if (!QRegion(r).subtracted(solid).isEmpty())
-            return std::nullopt;
-        return it->tiles.pixel(Backdrop::Corner * dpr, Backdrop::Corner * dpr);
+        return MiddleOf(*it);
     }
     return std::nullopt;
 }
@@ -568,8 +572,8 @@ void AddCovered(QRegion &covered, const QWidget *w, QPoint offset, QRect clip, q
             const auto it = store.looks.constFind(KeyOf(child, opt, dpr));
             if (it != store.looks.constEnd() && it->learnt && !it->tiles.isNull()) {
                 // Read before Beneath, which may learn a look and move the entries.
-                QRegion solid = SolidPart(*it, child->rect(), dpr);
-                const QRgb inside = it->tiles.pixel(m * dpr, m * dpr);
+                QRegion solid = SolidPart(*it, child->rect());
+                const QRgb inside = MiddleOf(*it);
                 const QRect middle = child->rect().adjusted(m, m, -m, -m);
                 if (solid.isEmpty() && whole && qAlpha(inside) != 0 && Beneath(child, middle, dpr, store))
                     solid = middle;
@@ -660,7 +664,7 @@ bool Backdrop::Paint(QWidget *w, QPainter &p, const QBrush *under)
     // A see-through middle over one opaque colour is filled with the two blended: filling an
     // opaque colour is much cheaper than blending one.
     const int m = Corner;
-    const QRgb inside = look.tiles.pixel(m * dpr, m * dpr);
+    const QRgb inside = MiddleOf(look);
     std::optional<QRgb> middle;
     if (whole && qAlpha(inside) != 0 && qAlpha(inside) != 255) {
         const QRect open = QRegion(w->rect().adjusted(m, m, -m, -m)).subtracted(covered).boundingRect();
