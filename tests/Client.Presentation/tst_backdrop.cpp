@@ -47,6 +47,14 @@ QImage ByTheBox(QWidget *w, QColor under)
     return image;
 }
 
+// What the widget and everything in it paint over the colour, its own background included.
+QImage Painted(QWidget *w, QColor under)
+{
+    QImage image = Canvas(w->size(), under);
+    w->render(&image);
+    return image;
+}
+
 // A window with the sheet and one box of the class in it, at the size.
 struct Scene {
     std::unique_ptr<Box> root;
@@ -319,11 +327,7 @@ private slots:
             return w;
         };
         const QColor before = Qt::magenta;
-        const auto paint = [&](QWidget *w) {
-            QImage image = Canvas(w->size(), before);
-            w->render(&image);
-            return image;
-        };
+        const auto paint = [&](QWidget *w) { return Painted(w, before); };
         const auto covered = window(true);
         for (int seen = 0; seen < 3; ++seen)
             QCOMPARE(QColor(paint(covered.get()).pixel(150, 150)), QColor(29, 23, 18));
@@ -467,11 +471,7 @@ private slots:
             red && how == QLatin1String("under"))
             red->setGeometry(card->geometry());
         QWidget *painted = how == QLatin1String("alone") ? static_cast<QWidget *>(card) : &root;
-        const auto paint = [&](QWidget *w) {
-            QImage image = Canvas(w->size(), Qt::magenta);
-            w->render(&image);
-            return image;
-        };
+        const auto paint = [](QWidget *w) { return Painted(w, Qt::magenta); };
         const QPoint middle = card->mapTo(painted, QPoint(250, 150));
         const QPoint corner = card->mapTo(painted, QPoint(3, 3));
         Backdrop::Forget();
@@ -523,11 +523,7 @@ private slots:
         root.show();
         root.layout()->activate();
         QCoreApplication::sendPostedEvents();
-        const auto paint = [&] {
-            QImage image = Canvas(root.size(), Qt::magenta);
-            root.render(&image);
-            return image;
-        };
+        const auto paint = [&] { return Painted(&root, Qt::magenta); };
         const QPoint middle = card->mapTo(&root, card->rect().center());
         const QColor blended = QColor(paint().pixel(middle));
         paint();
