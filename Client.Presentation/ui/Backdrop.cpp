@@ -1,6 +1,8 @@
 #include "Backdrop.h"
 
 #include "Box.h"
+#include "Classes.h"
+#include "FastProperty.h"
 #include "RootWindow.h"
 #include "ScrollView.h"
 
@@ -24,6 +26,8 @@
 #include <optional>
 
 namespace {
+
+const FastProperty ClassProp(Classes::Property);
 
 constexpr int Probe = 2 * Backdrop::Corner + 1;
 // The look is kept with its middle lines stretched to one tile, and painted from whole tiles:
@@ -192,7 +196,7 @@ QString KeyOf(const QWidget *w, const QStyleOption &opt, int dpr)
     for (const QWidget *at : chain) {
         key += QLatin1String(at->metaObject()->className());
         key += QLatin1Char('[');
-        key += at->property("class").toString();
+        key += ClassProp.Read(at).toString();
         key += QLatin1Char(']');
         const QString name = at->objectName();
         if (!name.isEmpty())

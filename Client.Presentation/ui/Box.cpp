@@ -1,6 +1,7 @@
 #include "Box.h"
 
 #include "Backdrop.h"
+#include "FastProperty.h"
 #include "FlowLayout.h"
 #include "Scale.h"
 
@@ -170,7 +171,8 @@ void Grow::Set(QWidget *w, int factor)
 
 int Grow::Of(const QWidget *w)
 {
-    return w ? w->property("kvGrow").toInt() : 0;
+    static const FastProperty grow("kvGrow");
+    return grow.Read(w).toInt();
 }
 
 void Grow::NoShrink(QWidget *w)

@@ -1,5 +1,7 @@
 #include "Classes.h"
 
+#include "FastProperty.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
@@ -97,7 +99,8 @@ QStringList Classes::List(const QWidget *w)
 {
     if (!w)
         return {};
-    return w->property(Property).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    static const FastProperty classes(Property);
+    return classes.Read(w).toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
 bool Classes::Has(const QWidget *w, const QString &cls)

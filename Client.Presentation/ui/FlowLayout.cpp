@@ -1,6 +1,7 @@
 #include "FlowLayout.h"
 
 #include "Box.h"
+#include "FastProperty.h"
 
 #include <QStyle>
 #include <QVariant>
@@ -8,13 +9,14 @@
 
 namespace {
 constexpr const char *PercentProp = "kvFlowPercent";
+const FastProperty Percent(PercentProp);
 
 // The child's size in a line of the given inner width.
 QSize ItemSize(QLayoutItem *item, int width)
 {
     QSize s = item->sizeHint().boundedTo(item->maximumSize()).expandedTo(item->minimumSize());
     if (auto *w = item->widget()) {
-        const QVariant pct = w->property(PercentProp);
+        const QVariant pct = Percent.Read(w);
         if (pct.isValid())
             s.setWidth(qMax(0, int(width * pct.toDouble() / 100.0)));
     }

@@ -1,6 +1,7 @@
 #include "Style.h"
 
 #include "Box.h"
+#include "FastProperty.h"
 #include "Scale.h"
 
 #include <QLabel>
@@ -78,7 +79,8 @@ void Style::Apply()
 
 void Style::Refresh(QWidget *w)
 {
-    if (w && !w->property(MapProp).toMap().isEmpty())
+    static const FastProperty map(MapProp);
+    if (w && !map.Read(w).toMap().isEmpty())
         Style(w).Apply();
 }
 
