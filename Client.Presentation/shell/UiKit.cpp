@@ -5,7 +5,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
-#include "ui/IconLabel.h"
+#include "ui/ChipRow.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
@@ -265,30 +265,25 @@ void UiKit::Section(QWidget *list, const QString &title, int count)
         Element::Add(list, Empty(QStringLiteral("لا شيء.")));
 }
 
-QWidget *UiKit::CostRow(const QList<CostState> &cost)
+QWidget *UiKit::CostRow(const QList<CostState> &cost, bool spread)
 {
-    auto *row = Box::Flow();
+    auto *row = new ChipRow;
     Classes::Set(row, QStringLiteral("cost-row"));
+    row->SetSpread(spread);
     FillCost(row, cost);
     return row;
 }
 
 void UiKit::FillCost(QWidget *row, const QList<CostState> &cost)
 {
-    if (!row)
+    auto *chips = qobject_cast<ChipRow *>(row);
+    if (!chips)
         return;
-    if (!row->layout()) {
-        auto *l = new QHBoxLayout(row);
-        l->setContentsMargins(0, 0, 0, 0);
-    }
-    Element::Clear(row);
-    for (const auto &c : cost) {
-        auto *chip = new IconLabel(N(c.Amount));
-        Classes::Set(
-            chip, c.Enough ? QStringLiteral("cost cost-amount") : QStringLiteral("cost cost-amount short"));
-        chip->SetPicture(ResourceArt(c.Id));
-        Element::Add(row, chip);
-    }
+    QList<ChipRow::Chip> list;
+    list.reserve(cost.size());
+    for (const auto &c : cost)
+        list.append({ ResourceArt(c.Id).value_or(QPixmap()), N(c.Amount), !c.Enough });
+    chips->SetChips(std::move(list));
 }
 
 TextField *UiKit::Input(const QString &name, const QString &label, const QString &value)

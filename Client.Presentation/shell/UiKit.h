@@ -63,7 +63,9 @@ public:
     static Label *Fact(const QString &text);
     static Label *Empty(const QString &text);
     static void Section(QWidget *list, const QString &title, int count);
-    static QWidget *CostRow(const QList<CostState> &cost);
+    // A cost as one row of chips (a ChipRow of class "cost-row"), spread or packed at the
+    // reading start; FillCost refills such a row, one from a layout tree too.
+    static QWidget *CostRow(const QList<CostState> &cost, bool spread = false);
     static void FillCost(QWidget *row, const QList<CostState> &cost);
     static TextField *Input(const QString &name, const QString &label, const QString &value);
     static TextField *Secret(const QString &name, const QString &label);

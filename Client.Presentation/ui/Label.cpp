@@ -108,22 +108,16 @@ QString Label::Drawn() const
     return _isolated ? Isolate(text()) : text();
 }
 
-QMargins Label::LeadingRoom() const
-{
-    const int leading = Leading();
-    return layoutDirection() == Qt::RightToLeft ? QMargins(0, 0, leading, 0) : QMargins(leading, 0, 0, 0);
-}
-
 QMargins Label::Room() const
 {
     const int m = margin();
-    return contentsMargins() + QMargins(m, m, m, m) + LeadingRoom();
+    return contentsMargins() + QMargins(m, m, m, m);
 }
 
 QRect Label::TextRect(QRect contents) const
 {
     const int m = margin();
-    return contents.marginsRemoved(QMargins(m, m, m, m) + LeadingRoom());
+    return contents.marginsRemoved(QMargins(m, m, m, m));
 }
 
 const QTextLayout &Label::Layout(Laid &slot, const QString &shown, int width) const

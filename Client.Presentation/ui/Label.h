@@ -54,15 +54,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    // Room kept clear on the leading side, outside the text's box (window pixels).
-    virtual int Leading() const { return 0; }
 
 private:
     bool Ours() const;
     void Enforce() const;
     QString Drawn() const;
     QRect TextRect(QRect contents) const;
-    QMargins LeadingRoom() const;
     QMargins Room() const;
     int TextHeight(int textWidth) const;
     // The widest line as laid out for drawing, rounded up; kept for the last text and font.

@@ -3,6 +3,7 @@
 #include "Assets.h"
 #include "Logging.h"
 #include "Box.h"
+#include "ChipRow.h"
 #include "Button.h"
 #include "Dropdown.h"
 #include "Element.h"
@@ -34,6 +35,7 @@ const std::map<QString, Factory> &Factories()
 {
     static const std::map<QString, Factory> table = {
         { QStringLiteral("Box"), [](QWidget *p) { return new Box(p); } },
+        { QStringLiteral("ChipRow"), [](QWidget *p) { return new ChipRow(p); } },
         { QStringLiteral("Label"), [](QWidget *p) { return new Label(p); } },
         { QStringLiteral("QLabel"), [](QWidget *p) { return new Label(p); } },
         { QStringLiteral("Button"), [](QWidget *p) { return new Button(p); } },

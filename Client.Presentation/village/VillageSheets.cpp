@@ -492,10 +492,7 @@ QWidget *VillageScreen::Option(qint32 slot, const NewBuildingOption &option)
     }
 
     Element::Add(card, ClassLabel(option.Description, QStringLiteral("option-desc"))->Wrap());
-    auto *cost = Box::Row();
-    Classes::Set(cost, QStringLiteral("cost-row"));
-    UiKit::FillCost(cost, option.Cost);
-    Element::Add(card, cost);
+    Element::Add(card, UiKit::CostRow(option.Cost, true));
     auto *facts = Box::Row();
     Classes::Set(facts, QStringLiteral("option-facts"));
     Element::Add(facts, UiKit::Fact(QStringLiteral("المدّة ") + UiKit::Duration(option.BuildSeconds)));

@@ -3,9 +3,10 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
-#include "ui/IconLabel.h"
+#include "ui/ChipRow.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Loader.h"
 #include "ui/Scale.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
@@ -308,83 +309,117 @@ private slots:
         QCOMPARE(went, (QList<int> { 1, 1 }));
     }
 
-    // The chip's picture stands on the leading side, clear of the amount, in either direction;
-    // the chip is as high as its picture.
-    void costChipShowsItsPictureBeforeTheAmount_data()
+    // Each chip's picture stands on the leading side, clear of its amount, in either direction;
+    // the chips follow from the reading start, a short amount in the short colour, and the
+    // row is as high as a picture.
+    void costChipsShowTheirPictureBeforeTheAmount_data()
     {
         QTest::addColumn<Qt::LayoutDirection>("direction");
         QTest::newRow("right to left") << Qt::RightToLeft;
         QTest::newRow("left to right") << Qt::LeftToRight;
     }
-    void costChipShowsItsPictureBeforeTheAmount()
+    void costChipsShowTheirPictureBeforeTheAmount()
     {
         QFETCH(Qt::LayoutDirection, direction);
-        QPixmap red(96, 96);
+        QPixmap red(96, 96), blue(96, 96);
         red.fill(Qt::red);
-        IconLabel chip(QStringLiteral("1,500"));
-        chip.SetPicture(red);
-        chip.setLayoutDirection(direction);
+        blue.fill(Qt::blue);
+        ChipRow row;
+        row.SetChips({ { red, QStringLiteral("1,500"), false }, { blue, QStringLiteral("20"), true } });
+        row.SetShortColour(Qt::green);
+        row.setLayoutDirection(direction);
         QFont font;
         font.setPixelSize(18);
-        chip.setFont(font);
-        QPalette pal = chip.palette();
+        row.setFont(font);
+        QPalette pal = row.palette();
         pal.setColor(QPalette::WindowText, Qt::white);
-        chip.setPalette(pal);
-        chip.resize(chip.sizeHint());
-        QVERIFY(chip.height() >= Scale::Px(IconLabel::Side));
-        QImage shot(chip.size(), QImage::Format_RGB32);
+        row.setPalette(pal);
+        row.resize(row.sizeHint());
+        QCOMPARE(row.height(), qMax(Scale::Px(ChipRow::Side), QFontMetrics(font).height()));
+        QImage shot(row.size(), QImage::Format_RGB32);
         shot.fill(Qt::black);
-        chip.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
-        int redFirst = shot.width(), redLast = -1, whiteFirst = shot.width(), whiteLast = -1;
+        row.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The first and last column of each colour.
+        struct Span {
+            int first = INT_MAX, last = -1;
+        };
+        Span spans[4]; // red, white, blue, green
         for (int x = 0; x < shot.width(); ++x)
             for (int y = 0; y < shot.height(); ++y) {
                 const QColor c = shot.pixelColor(x, y);
-                if (c.red() > 200 && c.green() < 60) {
-                    redFirst = qMin(redFirst, x);
-                    redLast = qMax(redLast, x);
-                } else if (c.red() > 150 && c.green() > 150) {
-                    whiteFirst = qMin(whiteFirst, x);
-                    whiteLast = qMax(whiteLast, x);
+                const int kind = c.red() > 200 && c.green() < 60 && c.blue() < 60 ? 0
+                    : c.red() > 150 && c.green() > 150 && c.blue() > 150          ? 1
+                    : c.blue() > 200 && c.red() < 60 && c.green() < 60            ? 2
+                    : c.green() > 150 && c.red() < 100 && c.blue() < 100          ? 3
+                                                                                  : -1;
+                if (kind >= 0) {
+                    spans[kind].first = qMin(spans[kind].first, x);
+                    spans[kind].last = qMax(spans[kind].last, x);
                 }
             }
-        QVERIFY(redLast >= 0 && whiteLast >= 0);
-        QCOMPARE(redLast - redFirst + 1, Scale::Px(IconLabel::Side));
+        for (const Span &s : spans)
+            QVERIFY(s.last >= 0);
+        QCOMPARE(spans[0].last - spans[0].first + 1, Scale::Px(ChipRow::Side));
+        QCOMPARE(spans[2].last - spans[2].first + 1, Scale::Px(ChipRow::Side));
         if (direction == Qt::RightToLeft) {
-            QCOMPARE(redLast, shot.width() - 1);
-            QVERIFY(whiteLast < redFirst);
+            QCOMPARE(spans[0].last, shot.width() - 1);
+            QVERIFY(spans[1].last < spans[0].first);
+            QVERIFY(spans[2].last < spans[1].first);
+            QVERIFY(spans[3].last < spans[2].first);
         } else {
-            QCOMPARE(redFirst, 0);
-            QVERIFY(whiteFirst > redLast);
+            QCOMPARE(spans[0].first, 0);
+            QVERIFY(spans[1].first > spans[0].last);
+            QVERIFY(spans[2].first > spans[1].last);
+            QVERIFY(spans[3].first > spans[2].last);
         }
+    }
+
+    // A narrow row wraps its chips onto lines, as high as its lines need.
+    void costChipsWrap()
+    {
+        ChipRow row;
+        QFont font;
+        font.setPixelSize(18);
+        row.setFont(font);
+        row.SetChips({ { {}, QStringLiteral("1,500"), false }, { {}, QStringLiteral("2,500"), false },
+            { {}, QStringLiteral("3,500"), false } });
+        const int line = qMax(Scale::Px(ChipRow::Side), QFontMetrics(font).height());
+        const int wide = row.sizeHint().width();
+        QCOMPARE(row.heightForWidth(wide), line);
+        QCOMPARE(row.heightForWidth(row.minimumSizeHint().width()), 3 * line + 2 * Scale::Px(row.Spacing()));
+        QVERIFY(row.heightForWidth(wide - 1) > line);
+        row.SetChips({});
+        QCOMPARE(row.sizeHint(), QSize(0, 0));
     }
 
     void costRows()
     {
         QList<CostState> cost = { { 1, "w", 1500, true }, { 4, "c", 20, false }, { 7, "x", 3, true } };
-        std::unique_ptr<QWidget> row(UiKit::CostRow(cost));
-        QVERIFY(Classes::Has(row.get(), "cost-row"));
-        auto chips = Kids(row.get());
+        std::unique_ptr<QWidget> made(UiKit::CostRow(cost));
+        QVERIFY(Classes::Has(made.get(), "cost-row"));
+        auto *row = qobject_cast<ChipRow *>(made.get());
+        QVERIFY(row);
+        // The chips are drawn by the row itself: no element for each.
+        QVERIFY(row->findChildren<QWidget *>().isEmpty());
+        auto chips = row->Chips();
         QCOMPARE(chips.size(), 3);
-        QVERIFY(!Classes::Has(chips[0], "short"));
-        QVERIFY(Classes::Has(chips[1], "short") && Classes::Has(chips[1], "cost"));
-        // A chip is one element: the amount, with the resource's picture on its leading side.
-        auto *first = qobject_cast<IconLabel *>(chips[0]);
-        QVERIFY(first && Classes::Has(first, "cost-amount") && first->HasPicture());
-        QVERIFY(Kids(first).isEmpty());
-        QCOMPARE(TextOf(first), QStringLiteral("1,500"));
+        QCOMPARE(chips[0].text, QStringLiteral("1,500"));
+        QVERIFY(!chips[0].shortOf && !chips[0].picture.isNull());
+        QVERIFY(chips[1].shortOf);
         // No picture for an unknown resource, the amount still shows.
-        QVERIFY(!qobject_cast<IconLabel *>(chips[2])->HasPicture());
-        QCOMPARE(TextOf(chips[2]), QStringLiteral("3"));
+        QVERIFY(chips[2].picture.isNull());
+        QCOMPARE(chips[2].text, QStringLiteral("3"));
 
-        UiKit::FillCost(row.get(), QList<CostState> { { 2, "c", 7, true } });
-        chips = Kids(row.get());
+        UiKit::FillCost(row, QList<CostState> { { 2, "c", 7, true } });
+        chips = row->Chips();
         QCOMPARE(chips.size(), 1);
-        QCOMPARE(TextOf(chips[0]), QStringLiteral("7"));
+        QCOMPARE(chips[0].text, QStringLiteral("7"));
 
-        // A bare element from a layout tree is filled too.
+        // Layout trees may hold a chip row for FillCost to fill; another element is left alone.
+        QVERIFY(Loader::Registered(QStringLiteral("ChipRow")));
         QWidget bare;
         UiKit::FillCost(&bare, cost);
-        QCOMPARE(Kids(&bare).size(), 3);
+        QVERIFY(bare.findChildren<QWidget *>().isEmpty());
     }
 
     void fields()

@@ -2,6 +2,7 @@
 
 #include "TestAsync.h"
 #include "ui/Button.h"
+#include "ui/ChipRow.h"
 #include "ui/Element.h"
 #include "ui/TextField.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 const QString Prefix = QStringLiteral("api/v1/");
@@ -92,11 +95,29 @@ QStringList Probe::Texts(QWidget *scope)
     QStringList out;
     if (!scope)
         return out;
-    if (auto *own = qobject_cast<QLabel *>(scope); own && !own->text().isEmpty())
-        out << own->text();
-    for (auto *l : scope->findChildren<QLabel *>())
-        if (!l->text().isEmpty())
-            out << l->text();
+    // Labels and the amounts of chip rows, in the order of the tree.
+    const std::function<void(QWidget *)> read = [&](QWidget *w) {
+        if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty())
+            out << label->text();
+        else if (auto *chips = qobject_cast<ChipRow *>(w))
+            for (const ChipRow::Chip &chip : chips->Chips())
+                out << chip.text;
+        for (QObject *child : w->children())
+            if (auto *c = qobject_cast<QWidget *>(child))
+                read(c);
+    };
+    read(scope);
+    return out;
+}
+
+QList<ChipRow::Chip> Probe::Chips(QWidget *scope)
+{
+    QList<ChipRow::Chip> out;
+    if (auto *own = qobject_cast<ChipRow *>(scope))
+        out += own->Chips();
+    if (scope)
+        for (auto *row : scope->findChildren<ChipRow *>())
+            out += row->Chips();
     return out;
 }
 

@@ -1,6 +1,8 @@
 #include "MarketFixture.h"
 
 #include "Screenshot.h"
+
+#include <algorithm>
 #include "TestAssets.h"
 
 namespace {
@@ -35,6 +37,12 @@ QJsonObject NpcPlan(const QJsonObject &over = {})
 QJsonArray NpcBody(const RecordedRequest &r)
 {
     return r.Json().object()["resources"].toArray();
+}
+
+int ShortChips(QWidget *scope)
+{
+    const auto chips = Probe::Chips(scope);
+    return int(std::count_if(chips.begin(), chips.end(), [](const ChipRow::Chip &c) { return c.shortOf; }));
 }
 } // namespace
 
@@ -326,10 +334,10 @@ private slots:
             QVERIFY(Classes::Has(f.W(QString::fromLatin1(id)), QStringLiteral("movement")));
         QWidget *backCost = Element::QClass(f.W(QStringLiteral("trip-2")), QStringLiteral("cost-row"));
         QVERIFY(Classes::Has(backCost, QStringLiteral("back")));
-        QCOMPARE(Element::QAllClass(backCost, QStringLiteral("short")).size(), 4);
+        QCOMPARE(ShortChips(backCost), 4);
         QWidget *outCost = Element::QClass(f.W(QStringLiteral("trip-3")), QStringLiteral("cost-row"));
         QVERIFY(!Classes::Has(outCost, QStringLiteral("back")));
-        QCOMPARE(Element::QAllClass(outCost, QStringLiteral("short")).size(), 0);
+        QCOMPARE(ShortChips(outCost), 0);
     }
 
     void empty_trips()

@@ -206,8 +206,10 @@ private slots:
 
         // A village with two amounts adds nothing to the last two totals.
         f.OpenOverview(1, Overview(villages));
-        QCOMPARE(Fix::Texts(f.W("overview-total"), QStringLiteral("cost-amount")),
-            (QStringList { "6", "7", "1", "1" }));
+        QStringList amounts;
+        for (const ChipRow::Chip &chip : Probe::Chips(f.W(QStringLiteral("overview-total"))))
+            amounts << chip.text;
+        QCOMPARE(amounts, (QStringList { "6", "7", "1", "1" }));
         QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("world-overview-resources")));
     }
 

@@ -231,7 +231,7 @@ void ExpansionTest::settlerCards()
     QCOMPARE(f.Texts(settler, "option-desc").mid(0, 2),
         (QStringList { "في القرية 1,250  ·  لديك منه 2", "العدد  (3)" }));
     QCOMPARE(f.Texts(settler, "option-fact"), QStringList { "المدّة 2:28:30" });
-    QCOMPARE(Element::QAllClass(settler, "cost-amount").size(), 1);
+    QCOMPARE(Probe::Chips(settler).size(), 1);
     auto *slider = qobject_cast<QSlider *>(f.W("settler-count-10"));
     QVERIFY(slider);
     QCOMPARE(slider->maximum(), 3);

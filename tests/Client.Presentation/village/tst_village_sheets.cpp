@@ -3,6 +3,7 @@
 // dispatch of taps, the races of late replies, and both sheets against the sample world.
 #include "Screenshot.h"
 #include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "VillageRig.h"
 
 #include "market/MarketScreen.h"
@@ -202,7 +203,7 @@ void VillageSheetsTest::cardOpensWaitingThenDrawsTheReply()
     QVERIFY(!f.Shows("field-loading"));
     QCOMPARE(f.Text("field-level"), QStringLiteral("المستوى 5  (يُرفع إلى 6)"));
     QCOMPARE(f.Text("field-next"), QStringLiteral("تكلفة البناء للمستوى 7"));
-    QCOMPARE(Element::QAllClass(f.W("field-cost"), "cost-amount").size(), 4);
+    QCOMPARE(Probe::Chips(f.W("field-cost")).size(), 4);
     QVERIFY(f.Shows("field-cost"));
     QCOMPARE(f.Text("field-time"), QStringLiteral("1:02:05"));
     QCOMPARE(f.Text("field-people"), QStringLiteral("+2"));
@@ -680,7 +681,7 @@ void VillageSheetsTest::buildSheetOptions()
     for (QWidget *w : Element::QAllClass(open, "option-fact"))
         facts << qobject_cast<QLabel *>(w)->text();
     QCOMPARE(facts, (QStringList { "المدّة 0:10:00", "السكّان +3" }));
-    QCOMPARE(Element::QAllClass(open, "cost-amount").size(), 2);
+    QCOMPARE(Probe::Chips(open).size(), 2);
     // A gold-club member's busy option: a disabled build, an enabled master builder.
     QVERIFY(!f.B("build-14")->isEnabled());
     QCOMPARE(f.Caption("hold-14"), QStringLiteral("البنّاء الماهر"));

@@ -2,6 +2,8 @@
 
 #include "Screenshot.h"
 
+#include <algorithm>
+
 namespace {
 const QString RallyPath = QStringLiteral("GET villages/1001/buildings/39/rally");
 
@@ -215,11 +217,11 @@ private slots:
             WarFix::Texts(f.W(QStringLiteral("movement-6"))).contains(QStringLiteral("إلى: قرية الوادي")));
         QVERIFY(texts.contains(QStringLiteral("جندي 120")));
         QVERIFY(texts.contains(QStringLiteral("الوصول بعد")));
-        const auto costs = Element::QAllClass(card, QStringLiteral("cost"));
+        const auto costs = Probe::Chips(card);
         QCOMPARE(costs.size(), chips);
-        QVERIFY(Element::QAllClass(card, QStringLiteral("short")).isEmpty());
+        QVERIFY(std::none_of(costs.begin(), costs.end(), [](const ChipRow::Chip &c) { return c.shortOf; }));
         if (chips == 4)
-            QCOMPARE(WarFix::Texts(costs[1]), QStringList { QStringLiteral("2,000") });
+            QCOMPARE(costs[1].text, QStringLiteral("2,000"));
         QVERIFY(!f.W(QStringLiteral("movement-cancel-5")));
     }
 

@@ -205,7 +205,7 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("جندي 20  ·  البطل")));
         QVERIFY(texts.contains(QStringLiteral("تحمل معها لبناء القرية:")));
         QVERIFY(texts.contains(QStringLiteral("الوصول بعد ") + UiKit::Duration(754)));
-        QCOMPARE(Element::QAllClass(plan, QStringLiteral("cost")).size(), 4);
+        QCOMPARE(Probe::Chips(plan).size(), 4);
         QCOMPARE(f.W<Dropdown>(QStringLiteral("send-spy"))->Choices(),
             (QStringList { "التجسس على الموارد والقوات", "التجسس على التحصينات والقوات" }));
         QCOMPARE(f.W<Dropdown>(QStringLiteral("send-target1"))->Choices(),
@@ -311,7 +311,7 @@ private slots:
         f.Press(QStringLiteral("send-preview"));
         QVERIFY(!WarFix::Texts(f.W(QStringLiteral("send-plan")))
                      .contains(QStringLiteral("تحمل معها لبناء القرية:")));
-        QVERIFY(Element::QAllClass(f.W(QStringLiteral("send-plan")), QStringLiteral("cost")).isEmpty());
+        QVERIFY(Probe::Chips(f.W(QStringLiteral("send-plan"))).isEmpty());
     }
 
     void failed_preview_toasts_and_drops_the_old_plan()
