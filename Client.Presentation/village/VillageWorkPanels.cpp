@@ -11,6 +11,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
+#include "ui/FactRow.h"
 #include "ui/Guard.h"
 #include "ui/Label.h"
 #include "village/ScreenHostBase.h"
@@ -39,13 +40,11 @@ Button *HeadButton(const QString &name, const QString &text, const QString &clas
     return b;
 }
 
-// A row of facts (class "option-facts").
+// A row of facts in even columns (class "option-facts"), drawn as one element.
 QWidget *Facts(std::initializer_list<QString> facts)
 {
-    auto *row = Box::Row();
+    auto *row = new FactRow(QStringList(facts));
     Classes::Set(row, QStringLiteral("option-facts"));
-    for (const QString &fact : facts)
-        Element::Add(row, UiKit::Fact(fact));
     return row;
 }
 

@@ -3,6 +3,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/FactRow.h"
 #include "ui/ChipRow.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -389,6 +390,68 @@ private slots:
         QCOMPARE(row.heightForWidth(row.minimumSizeHint().width()), 3 * line + 2 * Scale::Px(row.Spacing()));
         QVERIFY(row.heightForWidth(wide - 1) > line);
         row.SetChips({});
+        QCOMPARE(row.sizeHint(), QSize(0, 0));
+    }
+
+    // Facts stand in even columns from the reading start, each at its column's leading edge.
+    void factsStandInEvenColumns_data()
+    {
+        QTest::addColumn<Qt::LayoutDirection>("direction");
+        QTest::newRow("right to left") << Qt::RightToLeft;
+        QTest::newRow("left to right") << Qt::LeftToRight;
+    }
+    void factsStandInEvenColumns()
+    {
+        QFETCH(Qt::LayoutDirection, direction);
+        FactRow row({ QStringLiteral("XXXX"), QStringLiteral("II") });
+        row.setLayoutDirection(direction);
+        QFont font;
+        font.setPixelSize(18);
+        row.setFont(font);
+        QPalette pal = row.palette();
+        pal.setColor(QPalette::WindowText, Qt::white);
+        row.setPalette(pal);
+        row.resize(600, row.heightForWidth(600));
+        QCOMPARE(row.height(), QFontMetrics(font).height());
+        QImage shot(row.size(), QImage::Format_RGB32);
+        shot.fill(Qt::black);
+        row.render(&shot, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The inked columns of each half.
+        const int column = (600 - Scale::Px(row.Spacing())) / 2;
+        int first[2] = { INT_MAX, INT_MAX }, last[2] = { -1, -1 };
+        for (int x = 0; x < shot.width(); ++x)
+            for (int y = 0; y < shot.height(); ++y)
+                if (qGray(shot.pixel(x, y)) > 128) {
+                    const int half = x < 300 ? 0 : 1;
+                    first[half] = qMin(first[half], x);
+                    last[half] = qMax(last[half], x);
+                }
+        QVERIFY(last[0] >= 0 && last[1] >= 0);
+        const int wideHalf = direction == Qt::RightToLeft ? 1 : 0; // where "XXXX" stands
+        QVERIFY(last[wideHalf] - first[wideHalf] > last[1 - wideHalf] - first[1 - wideHalf]);
+        if (direction == Qt::RightToLeft) {
+            QVERIFY(last[1] >= 600 - 3);
+            QVERIFY(last[0] >= column - 3 && last[0] <= column);
+        } else {
+            QVERIFY(first[0] <= 2);
+            QVERIFY(first[1] >= 600 - column && first[1] <= 600 - column + 2);
+        }
+    }
+
+    // A fact wider than its column wraps in it, and the row grows to its lines.
+    void aLongFactWrapsInItsColumn()
+    {
+        QFont font;
+        font.setPixelSize(18);
+        FactRow row({ QStringLiteral("short"), QStringLiteral("a fact of many words that cannot fit") });
+        row.setFont(font);
+        const int line = QFontMetrics(font).height();
+        QCOMPARE(row.heightForWidth(2000), line);
+        QVERIFY(row.heightForWidth(300) >= 2 * line);
+        row.SetFacts({ QStringLiteral("short") });
+        QCOMPARE(row.heightForWidth(300), line);
+        row.SetFacts({});
+        QCOMPARE(row.heightForWidth(300), 0);
         QCOMPARE(row.sizeHint(), QSize(0, 0));
     }
 

@@ -4,6 +4,7 @@
 #include "ui/Button.h"
 #include "ui/ChipRow.h"
 #include "ui/Element.h"
+#include "ui/FactRow.h"
 #include "ui/TextField.h"
 
 #include <QAbstractButton>
@@ -90,24 +91,38 @@ QString Probe::Text(QWidget *root, const QString &name)
     return QStringLiteral("<none>");
 }
 
-QStringList Probe::Texts(QWidget *scope)
+namespace {
+// Labels, the amounts of chip rows and facts, in the order of the tree.
+QStringList ReadTexts(QWidget *scope, bool shownOnly)
 {
     QStringList out;
-    if (!scope)
-        return out;
-    // Labels and the amounts of chip rows, in the order of the tree.
     const std::function<void(QWidget *)> read = [&](QWidget *w) {
-        if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty())
+        const bool counts = w == scope || !shownOnly || Element::Displayed(w);
+        if (auto *label = qobject_cast<QLabel *>(w); label && counts && !label->text().isEmpty())
             out << label->text();
-        else if (auto *chips = qobject_cast<ChipRow *>(w))
+        else if (auto *chips = qobject_cast<ChipRow *>(w); chips && counts)
             for (const ChipRow::Chip &chip : chips->Chips())
                 out << chip.text;
+        else if (auto *facts = qobject_cast<FactRow *>(w); facts && counts)
+            out << facts->Facts();
         for (QObject *child : w->children())
             if (auto *c = qobject_cast<QWidget *>(child))
                 read(c);
     };
-    read(scope);
+    if (scope)
+        read(scope);
     return out;
+}
+} // namespace
+
+QStringList Probe::Texts(QWidget *scope)
+{
+    return ReadTexts(scope, false);
+}
+
+QStringList Probe::ShownTexts(QWidget *scope)
+{
+    return ReadTexts(scope, true);
 }
 
 QList<ChipRow::Chip> Probe::Chips(QWidget *scope)

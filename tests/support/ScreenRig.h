@@ -41,9 +41,11 @@ struct Probe {
     static QWidget *Find(QWidget *root, const QString &name);
     // A label's text, a field's value or a button's caption; "<none>" when nothing has the name.
     static QString Text(QWidget *root, const QString &name);
-    // Every non-empty label text and chip amount of an element (its own when it is a label) and
-    // under it, in tree order.
+    // Every non-empty label text, chip amount and fact of an element (its own when it is a label)
+    // and under it, in tree order.
     static QStringList Texts(QWidget *scope);
+    // The same of the elements under it that are not hidden themselves.
+    static QStringList ShownTexts(QWidget *scope);
     // The chips of every chip row in an element and under it, in tree order.
     static QList<ChipRow::Chip> Chips(QWidget *scope);
     // Clicks the named button (a test failure when it is missing or disabled); false on failure.

@@ -3,6 +3,7 @@
 #include "ApiRig.h"
 #include "FakeScreenHost.h"
 #include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "Screenshot.h"
 #include "TestAsync.h"
 
@@ -112,16 +113,8 @@ struct Fix : ApiRig {
     {
         return qobject_cast<QSlider *>(W(QStringLiteral("train-count-") + QString::number(troop)));
     }
-    // The texts of the labels under an element, in order.
-    QStringList Texts(const QString &name) const
-    {
-        QStringList out;
-        if (QWidget *w = W(name))
-            for (QLabel *l : w->findChildren<QLabel *>())
-                if (Element::Displayed(l))
-                    out << l->text();
-        return out;
-    }
+    // The texts under an element that are not hidden themselves, in order.
+    QStringList Texts(const QString &name) const { return Probe::ShownTexts(W(name)); }
     // Lets posted work run, moves the virtual clock by ms and lets what fell due run.
     void Settle(qint64 ms = 0)
     {
