@@ -3,27 +3,18 @@
 #include "Image.h"
 #include "Scale.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
 ChipRow::ChipRow(QWidget *parent)
-    : QWidget(parent)
+    : DrawnRow(8, parent)
 {
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 void ChipRow::SetChips(QList<Chip> chips)
 {
     _chips = std::move(chips);
     Remeasure();
-}
-
-void ChipRow::SetSpacing(int reference)
-{
-    _spacing = qMax(0, reference);
-    updateGeometry();
-    update();
 }
 
 void ChipRow::SetShortColour(const QColor &colour)
@@ -61,9 +52,9 @@ int ChipRow::ChipHeight() const
 QList<ChipRow::Placed> ChipRow::Arrange(int width, int *height) const
 {
     QList<Placed> out;
-    const int gap = Scale::Px(_spacing);
+    const int gap = ItemGap();
     const int h = ChipHeight();
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool rtl = RightToLeft();
     int used = 0;
     for (int i = 0; i < _chips.size(); ++i)
         used += ChipWidth(i) + (i ? gap : 0);
@@ -90,7 +81,7 @@ QSize ChipRow::sizeHint() const
     // One line as wide as every chip, as a flow hints.
     int width = 0;
     for (int i = 0; i < _chips.size(); ++i)
-        width += ChipWidth(i) + (i ? Scale::Px(_spacing) : 0);
+        width += ChipWidth(i) + (i ? ItemGap() : 0);
     return QSize(width, _chips.isEmpty() ? 0 : ChipHeight());
 }
 
@@ -109,22 +100,13 @@ int ChipRow::heightForWidth(int width) const
     return height;
 }
 
-void ChipRow::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        Remeasure();
-    else if (event->type() == QEvent::LayoutDirectionChange)
-        update();
-}
-
 void ChipRow::paintEvent(QPaintEvent *)
 {
     if (_chips.isEmpty())
         return;
     QPainter p(this);
     p.setFont(font());
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const bool rtl = RightToLeft();
     const int side = Scale::Px(Side);
     const int lead = side + Scale::Px(Gap);
     const int pad = Scale::Px(Pad);

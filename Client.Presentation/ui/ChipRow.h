@@ -1,26 +1,22 @@
 #pragma once
 
+#include "DrawnRow.h"
+
 #include <QColor>
 #include <QList>
 #include <QPixmap>
-#include <QWidget>
 
 // Chips of a picture and an amount (a cost, a load of resources), drawn by one element where
 // chips as elements would be a box and one element each. The chips start at the reading start
 // and wrap onto further lines when the row is narrow. A chip is its picture, a square of Side
 // reference pixels, Gap pixels, then its amount padded by Pad pixels on each side; a chip without
-// a picture keeps the room, so amounts line up. The theme sets the font, the text colour, the
-// gap between chips (qproperty-spacing, reference pixels) and the colour of a short amount
-// (qproperty-shortColour). A spread row that fits on one line shares the room left over among
-// its chips, as a row of elements does.
-class ChipRow : public QWidget {
+// a picture keeps the room, so amounts line up. The theme sets the colour of a short amount
+// (qproperty-shortColour) beside what it sets for every drawn row. A spread row that fits on one line shares
+// the room left over among its chips, as a row of elements does.
+class ChipRow : public DrawnRow {
     Q_OBJECT
-    Q_PROPERTY(int spacing READ Spacing WRITE SetSpacing)
     Q_PROPERTY(QColor shortColour READ ShortColour WRITE SetShortColour)
     Q_PROPERTY(bool spread READ Spread WRITE SetSpread)
-    // Declared here for the style sheet's sake (see Classes.h).
-    Q_PROPERTY(QString class MEMBER _classes)
-    Q_PROPERTY(QString styleSheet READ styleSheet WRITE setStyleSheet)
 public:
     static constexpr double Side = 26;
     static constexpr double Gap = 4;
@@ -37,8 +33,6 @@ public:
 
     void SetChips(QList<Chip> chips);
     const QList<Chip> &Chips() const { return _chips; }
-    int Spacing() const { return _spacing; }
-    void SetSpacing(int reference);
     QColor ShortColour() const { return _short; }
     void SetShortColour(const QColor &colour);
     bool Spread() const { return _spread; }
@@ -46,11 +40,10 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
 
 protected:
-    void changeEvent(QEvent *event) override;
+    void Remeasure() override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -62,12 +55,9 @@ private:
     QList<Placed> Arrange(int width, int *height) const;
     int ChipWidth(int chip) const;
     int ChipHeight() const;
-    void Remeasure();
 
     QList<Chip> _chips;
     QList<int> _textWidths;
-    int _spacing = 8;
     QColor _short;
     bool _spread = false;
-    QString _classes;
 };

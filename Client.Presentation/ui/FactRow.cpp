@@ -2,7 +2,6 @@
 
 #include "Scale.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -13,12 +12,9 @@ constexpr int Unbounded = 1 << 20;
 }
 
 FactRow::FactRow(const QStringList &facts, QWidget *parent)
-    : QWidget(parent)
+    : DrawnRow(18, parent)
     , _facts(facts)
 {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
     Remeasure();
 }
 
@@ -38,23 +34,16 @@ void FactRow::Remeasure()
     update();
 }
 
-void FactRow::SetSpacing(int reference)
-{
-    _spacing = qMax(0, reference);
-    updateGeometry();
-    update();
-}
-
 int FactRow::Flags() const
 {
-    const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment side = RightToLeft() ? Qt::AlignRight : Qt::AlignLeft;
     return int(side | Qt::AlignAbsolute | Qt::AlignVCenter) | Qt::TextWordWrap;
 }
 
 int FactRow::ColumnWidth(int width) const
 {
     const int n = int(_facts.size());
-    return n ? qMax(0, (width - (n - 1) * Scale::Px(_spacing)) / n) : 0;
+    return n ? qMax(0, (width - (n - 1) * ItemGap()) / n) : 0;
 }
 
 int FactRow::FactHeight(int fact, int columnWidth) const
@@ -69,8 +58,8 @@ QList<QRect> FactRow::Columns(int width, int height) const
 {
     QList<QRect> out;
     const int column = ColumnWidth(width);
-    const int gap = Scale::Px(_spacing);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int gap = ItemGap();
+    const bool rtl = RightToLeft();
     for (int i = 0; i < _facts.size(); ++i) {
         const int x = i * (column + gap);
         out.append(QRect(rtl ? width - x - column : x, 0, column, height));
@@ -85,7 +74,7 @@ QSize FactRow::sizeHint() const
     for (const int natural : _natural)
         widest = std::max(widest, natural);
     const int n = int(_facts.size());
-    const int width = n ? n * widest + (n - 1) * Scale::Px(_spacing) : 0;
+    const int width = n ? n * widest + (n - 1) * ItemGap() : 0;
     return QSize(width, n ? QFontMetrics(font()).height() : 0);
 }
 
@@ -101,15 +90,6 @@ int FactRow::heightForWidth(int width) const
     for (int i = 0; i < _facts.size(); ++i)
         height = std::max(height, FactHeight(i, column));
     return height;
-}
-
-void FactRow::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        Remeasure();
-    else if (event->type() == QEvent::LayoutDirectionChange)
-        update();
 }
 
 void FactRow::paintEvent(QPaintEvent *)

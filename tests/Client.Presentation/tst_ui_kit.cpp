@@ -30,6 +30,26 @@ QList<QWidget *> Kids(QWidget *w)
     return out;
 }
 
+// A drawn row in white at 18 pixels, for reading its ink.
+QFont Ink(QWidget &row)
+{
+    QFont font;
+    font.setPixelSize(18);
+    row.setFont(font);
+    QPalette pal = row.palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    row.setPalette(pal);
+    return font;
+}
+
+// A row per reading direction.
+void BothDirections()
+{
+    QTest::addColumn<Qt::LayoutDirection>("direction");
+    QTest::newRow("right to left") << Qt::RightToLeft;
+    QTest::newRow("left to right") << Qt::LeftToRight;
+}
+
 QString TextOf(QWidget *w)
 {
     if (auto *l = qobject_cast<QLabel *>(w))
@@ -313,12 +333,7 @@ private slots:
     // Each chip's picture stands on the leading side, clear of its amount, in either direction;
     // the chips follow from the reading start, a short amount in the short colour, and the
     // row is as high as a picture.
-    void costChipsShowTheirPictureBeforeTheAmount_data()
-    {
-        QTest::addColumn<Qt::LayoutDirection>("direction");
-        QTest::newRow("right to left") << Qt::RightToLeft;
-        QTest::newRow("left to right") << Qt::LeftToRight;
-    }
+    void costChipsShowTheirPictureBeforeTheAmount_data() { BothDirections(); }
     void costChipsShowTheirPictureBeforeTheAmount()
     {
         QFETCH(Qt::LayoutDirection, direction);
@@ -329,12 +344,7 @@ private slots:
         row.SetChips({ { red, QStringLiteral("1,500"), false }, { blue, QStringLiteral("20"), true } });
         row.SetShortColour(Qt::green);
         row.setLayoutDirection(direction);
-        QFont font;
-        font.setPixelSize(18);
-        row.setFont(font);
-        QPalette pal = row.palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        row.setPalette(pal);
+        const QFont font = Ink(row);
         row.resize(row.sizeHint());
         QCOMPARE(row.height(), qMax(Scale::Px(ChipRow::Side), QFontMetrics(font).height()));
         QImage shot(row.size(), QImage::Format_RGB32);
@@ -394,23 +404,13 @@ private slots:
     }
 
     // Facts stand in even columns from the reading start, each at its column's leading edge.
-    void factsStandInEvenColumns_data()
-    {
-        QTest::addColumn<Qt::LayoutDirection>("direction");
-        QTest::newRow("right to left") << Qt::RightToLeft;
-        QTest::newRow("left to right") << Qt::LeftToRight;
-    }
+    void factsStandInEvenColumns_data() { BothDirections(); }
     void factsStandInEvenColumns()
     {
         QFETCH(Qt::LayoutDirection, direction);
         FactRow row({ QStringLiteral("XXXX"), QStringLiteral("II") });
         row.setLayoutDirection(direction);
-        QFont font;
-        font.setPixelSize(18);
-        row.setFont(font);
-        QPalette pal = row.palette();
-        pal.setColor(QPalette::WindowText, Qt::white);
-        row.setPalette(pal);
+        const QFont font = Ink(row);
         row.resize(600, row.heightForWidth(600));
         QCOMPARE(row.height(), QFontMetrics(font).height());
         QImage shot(row.size(), QImage::Format_RGB32);
