@@ -44,6 +44,14 @@ int ChipRow::ChipWidth(int chip) const
     return Scale::Px(Side) + Scale::Px(Gap) + 2 * Scale::Px(Pad) + _textWidths.value(chip);
 }
 
+int ChipRow::LineWidth() const
+{
+    int width = 0;
+    for (int i = 0; i < _chips.size(); ++i)
+        width += ChipWidth(i) + (i ? ItemGap() : 0);
+    return width;
+}
+
 int ChipRow::ChipHeight() const
 {
     return qMax(Scale::Px(Side), QFontMetrics(font()).height());
@@ -55,9 +63,7 @@ QList<ChipRow::Placed> ChipRow::Arrange(int width, int *height) const
     const int gap = ItemGap();
     const int h = ChipHeight();
     const bool rtl = RightToLeft();
-    int used = 0;
-    for (int i = 0; i < _chips.size(); ++i)
-        used += ChipWidth(i) + (i ? gap : 0);
+    const int used = LineWidth();
     // Spread on one line: each chip takes an even share of the room left, first ones the rest.
     const int room = _spread && !_chips.isEmpty() && used <= width ? width - used : 0;
     const int count = int(_chips.size());
@@ -79,10 +85,7 @@ QList<ChipRow::Placed> ChipRow::Arrange(int width, int *height) const
 QSize ChipRow::sizeHint() const
 {
     // One line as wide as every chip, as a flow hints.
-    int width = 0;
-    for (int i = 0; i < _chips.size(); ++i)
-        width += ChipWidth(i) + (i ? ItemGap() : 0);
-    return QSize(width, _chips.isEmpty() ? 0 : ChipHeight());
+    return QSize(LineWidth(), _chips.isEmpty() ? 0 : ChipHeight());
 }
 
 QSize ChipRow::minimumSizeHint() const

@@ -11,8 +11,8 @@
 // and wrap onto further lines when the row is narrow. A chip is its picture, a square of Side
 // reference pixels, Gap pixels, then its amount padded by Pad pixels on each side; a chip without
 // a picture keeps the room, so amounts line up. The theme sets the colour of a short amount
-// (qproperty-shortColour) beside what it sets for every drawn row. A spread row that fits on one line shares
-// the room left over among its chips, as a row of elements does.
+// (qproperty-shortColour) beside what it sets for every drawn row. A spread row that fits on
+// one line shares the room left over among its chips, as a row of elements does.
 class ChipRow : public DrawnRow {
     Q_OBJECT
     Q_PROPERTY(QColor shortColour READ ShortColour WRITE SetShortColour)
@@ -55,6 +55,8 @@ private:
     QList<Placed> Arrange(int width, int *height) const;
     int ChipWidth(int chip) const;
     int ChipHeight() const;
+    // Every chip on one line, with the gaps between them.
+    int LineWidth() const;
 
     QList<Chip> _chips;
     QList<int> _textWidths;

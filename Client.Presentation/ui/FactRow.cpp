@@ -49,7 +49,7 @@ int FactRow::ColumnWidth(int width) const
 int FactRow::FactHeight(int fact, int columnWidth) const
 {
     const QFontMetrics fm(font());
-    if (_natural.value(fact) <= columnWidth)
+    if (Fits(fact, columnWidth))
         return fm.height();
     return fm.boundingRect(QRect(0, 0, qMax(1, columnWidth), Unbounded), Flags(), _facts[fact]).height();
 }
@@ -102,7 +102,7 @@ void FactRow::paintEvent(QPaintEvent *)
     const QList<QRect> columns = Columns(width(), height());
     for (int i = 0; i < _facts.size(); ++i) {
         // A fact that fits is drawn on one line, without laying it out for wrapping.
-        const int flags = _natural.value(i) <= columns[i].width() ? Flags() & ~Qt::TextWordWrap : Flags();
+        const int flags = Fits(i, columns[i].width()) ? Flags() & ~Qt::TextWordWrap : Flags();
         p.drawText(columns[i], flags, _facts[i]);
     }
 }

@@ -29,6 +29,8 @@ private:
     QList<QRect> Columns(int width, int height) const;
     int ColumnWidth(int width) const;
     int FactHeight(int fact, int columnWidth) const;
+    // True when the fact fits its column on one line.
+    bool Fits(int fact, int columnWidth) const { return _natural.value(fact) <= columnWidth; }
     int Flags() const;
 
     QStringList _facts;

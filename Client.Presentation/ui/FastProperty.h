@@ -17,7 +17,6 @@ public:
     {
     }
     QVariant Read(const QObject *o) const;
-    const char *Name() const { return _name; }
 
 private:
     const char *_name;
