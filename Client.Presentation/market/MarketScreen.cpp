@@ -221,11 +221,9 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(
         UiKit::Note(plan.VillageName + QStringLiteral("  ") + UiKit::CoordsInText(plan.X, plan.Y)
             + QStringLiteral("  ·  ") + plan.PlayerName));
     Element::Add(card, UiKit::CostRow(Chips(request.Resources, [](int) { return true; })));
-    auto *facts = Box::Row();
-    Classes::Set(facts, QStringLiteral("option-facts"));
-    Element::Add(facts, UiKit::Fact(QStringLiteral("المدّة ") + UiKit::Duration(plan.Seconds)));
-    Element::Add(facts, UiKit::Fact(QStringLiteral("التجار ") + QString::number(plan.Merchants)));
-    Element::Add(card, facts);
+    Element::Add(card,
+        UiKit::Facts({ QStringLiteral("المدّة ") + UiKit::Duration(plan.Seconds),
+            QStringLiteral("التجار ") + QString::number(plan.Merchants) }));
     auto *go = PrimaryButton(QStringLiteral("market-go"), QStringLiteral("إرسال"));
     ResourceSendRequest confirm;
     confirm.TargetId = plan.TargetId;

@@ -5,6 +5,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/FactRow.h"
 #include "ui/ChipRow.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -250,6 +251,12 @@ Label *UiKit::Reason2(const QString &text)
 Label *UiKit::Fact(const QString &text)
 {
     return ClassLabel(text, QStringLiteral("option-fact"))->Wrap();
+}
+QWidget *UiKit::Facts(const QStringList &facts)
+{
+    auto *row = new FactRow(facts);
+    Classes::Set(row, QStringLiteral("option-facts"));
+    return row;
 }
 Label *UiKit::Empty(const QString &text)
 {

@@ -61,6 +61,8 @@ public:
     static Label *Note(const QString &text);
     static Label *Reason2(const QString &text);
     static Label *Fact(const QString &text);
+    // Facts side by side in even columns (a FactRow of class "option-facts").
+    static QWidget *Facts(const QStringList &facts);
     static Label *Empty(const QString &text);
     static void Section(QWidget *list, const QString &title, int count);
     // A cost as one row of chips (a ChipRow of class "cost-row"), spread or packed at the

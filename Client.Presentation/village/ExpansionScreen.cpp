@@ -29,14 +29,6 @@ Button *ActionButton(const QString &name, const QString &text, const QString &cl
     return button;
 }
 
-QWidget *Facts(const QString &fact)
-{
-    auto *facts = Box::Row();
-    Classes::Set(facts, QStringLiteral("option-facts"));
-    Element::Add(facts, UiKit::Fact(fact));
-    return facts;
-}
-
 } // namespace
 
 ExpansionScreen::ExpansionScreen(IScreenHost *host)
@@ -119,7 +111,7 @@ void ExpansionScreen::DrawResidence(const ResidenceResponse &r)
             UiKit::Note(QStringLiteral("في القرية ") + UiKit::N(o.Home) + QStringLiteral("  ·  لديك منه ")
                 + UiKit::N(o.Used)));
         Element::Add(card, UiKit::CostRow(o.UnitCost));
-        Element::Add(card, Facts(QStringLiteral("المدّة ") + UiKit::Duration(o.UnitSeconds)));
+        Element::Add(card, UiKit::Facts({ QStringLiteral("المدّة ") + UiKit::Duration(o.UnitSeconds) }));
         if (o.Max < 1) {
             Element::Add(card, UiKit::Reason2(QStringLiteral("لا يمكن تدريب المزيد الآن.")));
         } else {

@@ -493,11 +493,9 @@ QWidget *VillageScreen::Option(qint32 slot, const NewBuildingOption &option)
 
     Element::Add(card, ClassLabel(option.Description, QStringLiteral("option-desc"))->Wrap());
     Element::Add(card, UiKit::CostRow(option.Cost, true));
-    auto *facts = Box::Row();
-    Classes::Set(facts, QStringLiteral("option-facts"));
-    Element::Add(facts, UiKit::Fact(QStringLiteral("المدّة ") + UiKit::Duration(option.BuildSeconds)));
-    Element::Add(facts, UiKit::Fact(QStringLiteral("السكّان +") + QString::number(option.PopulationIncrease)));
-    Element::Add(card, facts);
+    Element::Add(card,
+        UiKit::Facts({ QStringLiteral("المدّة ") + UiKit::Duration(option.BuildSeconds),
+            QStringLiteral("السكّان +") + QString::number(option.PopulationIncrease) }));
     const QString why = option.Free ? QStringLiteral("نقطة التجمّع: المستوى الأوّل مجّانًا.")
                                     : Reason(option.Block, option.ReadyInSeconds);
     Label *reason = ClassLabel(why, QStringLiteral("option-reason"))->Wrap();

@@ -11,7 +11,6 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
-#include "ui/FactRow.h"
 #include "ui/Guard.h"
 #include "ui/Label.h"
 #include "village/ScreenHostBase.h"
@@ -38,14 +37,6 @@ Button *HeadButton(const QString &name, const QString &text, const QString &clas
     b->setObjectName(name);
     Classes::Set(b, classes);
     return b;
-}
-
-// A row of facts in even columns (class "option-facts"), drawn as one element.
-QWidget *Facts(std::initializer_list<QString> facts)
-{
-    auto *row = new FactRow(QStringList(facts));
-    Classes::Set(row, QStringLiteral("option-facts"));
-    return row;
 }
 
 // A two-tap button: the first tap arms it and shows confirm, and one run 4000 ms later disarms
@@ -336,7 +327,7 @@ QWidget *WorkPanels::TrainCard(const TrainOptionState &option, const QString &ve
         card, UiKit::Note(where + UiKit::N(option.Home) + QStringLiteral("  ·  تكلفة الجنديّ الواحد")));
     Element::Add(card, UiKit::CostRow(option.UnitCost));
     Element::Add(card,
-        Facts({ QStringLiteral("المدّة للواحد ") + UiKit::Duration(option.UnitSeconds),
+        UiKit::Facts({ QStringLiteral("المدّة للواحد ") + UiKit::Duration(option.UnitSeconds),
             QStringLiteral("الأقصى ") + UiKit::N(option.Max) }));
 
     QSlider *slider = nullptr;
@@ -435,7 +426,7 @@ QWidget *WorkPanels::UpgradeCard(const QString &name, const UpgradeOption &optio
         Element::Add(card, UiKit::Note(*note));
     if (!option.Cost.isEmpty()) {
         Element::Add(card, UiKit::CostRow(option.Cost));
-        Element::Add(card, Facts({ QStringLiteral("المدّة ") + UiKit::Duration(option.Seconds) }));
+        Element::Add(card, UiKit::Facts({ QStringLiteral("المدّة ") + UiKit::Duration(option.Seconds) }));
     }
     if (const QString reason = VillageTables::Reason(option.Block, option.ReadyInSeconds); !reason.isEmpty())
         Element::Add(card, UiKit::Reason2(reason));
@@ -602,7 +593,7 @@ QWidget *WorkPanels::DemolitionCard(const DemolishTargetState &target, qint32 ma
     TwoTap(drop, ConfirmText, false, [drop, order] { order(drop); });
     Element::Add(head, drop);
     Element::Add(card,
-        Facts({ QStringLiteral("المستوى ") + QString::number(target.Level),
+        UiKit::Facts({ QStringLiteral("المستوى ") + QString::number(target.Level),
             QStringLiteral("المدّة ") + UiKit::Duration(target.Seconds) }));
     return card;
 }

@@ -229,10 +229,7 @@ void WarScreen::DrawBack(const BackFormResponse &form)
         hero = SwitchOf(QStringLiteral("back-hero"), QStringLiteral("البطل"), true);
         Element::Add(card, hero);
     }
-    auto *facts = Box::Row();
-    Classes::Set(facts, QStringLiteral("option-facts"));
-    Element::Add(facts, UiKit::Fact(QStringLiteral("مدّة العودة ") + UiKit::Duration(form.Seconds)));
-    Element::Add(card, facts);
+    Element::Add(card, UiKit::Facts({ QStringLiteral("مدّة العودة ") + UiKit::Duration(form.Seconds) }));
     auto *go = PrimaryButton(QStringLiteral("back-go"), QStringLiteral("إرجاع"));
     QObject::connect(go, &QAbstractButton::clicked, this, [this, go, counts, hero] {
         BackRequest request;

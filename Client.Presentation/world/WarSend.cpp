@@ -193,10 +193,7 @@ void WarScreen::PlanCard(const SendRequest &request, const SendPlanResponse &pla
             QStringLiteral("send-change-home"), QStringLiteral("اجعلها دار البطل (إن كانت من قراك)"), false);
         Element::Add(card, picks->home);
     }
-    auto *facts = Box::Row();
-    Classes::Set(facts, QStringLiteral("option-facts"));
-    Element::Add(facts, UiKit::Fact(QStringLiteral("الوصول بعد ") + UiKit::Duration(plan.Seconds)));
-    Element::Add(card, facts);
+    Element::Add(card, UiKit::Facts({ QStringLiteral("الوصول بعد ") + UiKit::Duration(plan.Seconds) }));
 
     auto *go = PrimaryButton(QStringLiteral("send-go"), QStringLiteral("إرسال"));
     QObject::connect(go, &QAbstractButton::clicked, this, [this, go, request, plan, picks] {

@@ -11,6 +11,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/FactRow.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "village/ExpansionScreen.h"
@@ -230,7 +231,8 @@ void ExpansionTest::settlerCards()
     QCOMPARE(f.Texts(settler, "option-name"), QStringList { "مستوطن" });
     QCOMPARE(f.Texts(settler, "option-desc").mid(0, 2),
         (QStringList { "في القرية 1,250  ·  لديك منه 2", "العدد  (3)" }));
-    QCOMPARE(f.Texts(settler, "option-fact"), QStringList { "المدّة 2:28:30" });
+    QCOMPARE(qobject_cast<FactRow *>(Element::QClass(settler, "option-facts"))->Facts(),
+        QStringList { "المدّة 2:28:30" });
     QCOMPARE(Probe::Chips(settler).size(), 1);
     auto *slider = qobject_cast<QSlider *>(f.W("settler-count-10"));
     QVERIFY(slider);

@@ -10,6 +10,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/FactRow.h"
 #include "ui/TextField.h"
 
 #include <QAbstractButton>
@@ -677,10 +678,8 @@ void VillageSheetsTest::buildSheetOptions()
     QVERIFY(!f.W("hold-36"));
     QWidget *open = f.W("option-36");
     QVERIFY(!Element::Displayed(Element::QClass(open, "option-reason")));
-    QStringList facts;
-    for (QWidget *w : Element::QAllClass(open, "option-fact"))
-        facts << qobject_cast<QLabel *>(w)->text();
-    QCOMPARE(facts, (QStringList { "المدّة 0:10:00", "السكّان +3" }));
+    QCOMPARE(qobject_cast<FactRow *>(Element::QClass(open, "option-facts"))->Facts(),
+        (QStringList { "المدّة 0:10:00", "السكّان +3" }));
     QCOMPARE(Probe::Chips(open).size(), 2);
     // A gold-club member's busy option: a disabled build, an enabled master builder.
     QVERIFY(!f.B("build-14")->isEnabled());
