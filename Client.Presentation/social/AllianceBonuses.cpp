@@ -14,6 +14,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
 #include "ui/Style.h"
@@ -156,8 +157,8 @@ QWidget *AllianceScreen::BonusCard(const AllianceBonusState &bonus, qint64 now)
     QPointer<QAbstractButton> guard = donate;
     QPointer<Toggle> tripled = triple;
     QObject::connect(donate, &QPushButton::clicked, donate,
-        [this, life = Life(), guard, fields, tripled, kindId = bonus.Kind, name = k.Name] {
-            if (life.expired() || !guard)
+        [this, alive = Guard { &_life }, guard, fields, tripled, kindId = bonus.Kind, name = k.Name] {
+            if (!alive || !guard)
                 return;
             QList<qint64> amounts;
             qint64 total = 0;
@@ -260,8 +261,8 @@ void AllianceScreen::DrawAllianceReports(const QList<AllianceReportState> &repor
         b->setObjectName(QStringLiteral("alliance-reports-") + QString::number(value));
         Classes::Set(b, QStringLiteral("war-tab"));
         Classes::Enable(b, QStringLiteral("selected"), value == _allianceReportType);
-        QObject::connect(b, &QPushButton::clicked, b, [this, life = Life(), value] {
-            if (life.expired())
+        QObject::connect(b, &QPushButton::clicked, b, [this, alive = Guard { &_life }, value] {
+            if (!alive)
                 return;
             _allianceReportType = value;
             _host->OpenWork(QStringLiteral("alliance-reports"), 0, SheetTitle);
@@ -274,8 +275,8 @@ void AllianceScreen::DrawAllianceReports(const QList<AllianceReportState> &repor
             QStringLiteral("alliance-report-") + Id(r.Id), r.Attacker + QStringLiteral("  ⇐  ") + r.Defender);
         Classes::Add(card, QStringLiteral("report-") + SocialScreen::Tone(r.Result));
         Element::Add(card, UiKit::Note(r.ResultText + QStringLiteral("  ·  ") + r.Date));
-        Tap::On(card, [this, life = Life(), id = r.Id] {
-            if (!life.expired())
+        Tap::On(card, [this, alive = Guard { &_life }, id = r.Id] {
+            if (alive)
                 _host->OpenReport(id);
         });
         Element::Add(list, card);

@@ -12,6 +12,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
@@ -127,27 +128,27 @@ QCoro::Task<void> AllianceScreen::LoadAsync(QString panel, qint64 slot)
     }
     if (HostGone(_host))
         co_return;
-    auto life = Life();
+    const Guard alive { &_life };
     ApiClient *api = _host->Api();
     if (panel == QLatin1String("alliance-reports")) {
         const qint32 type = _allianceReportType;
         const auto result = co_await api->AllianceReportsAsync(type, _host->Ct());
         // A reply for a filter no longer chosen is dropped (a later read asked for the new one).
-        if (!life.expired() && type == _allianceReportType)
+        if (alive && type == _allianceReportType)
             co_await _host->Draw(panel, slot, result,
                 [this](const QList<AllianceReportState> &reports) { DrawAllianceReports(reports); });
         co_return;
     }
     if (panel == QLatin1String("alliance-bonuses")) {
         const auto result = co_await api->AllianceBonusesAsync(_host->Ct());
-        if (!life.expired())
+        if (alive)
             co_await _host->Draw(
                 panel, slot, result, [this](const AllianceBonusesResponse &b) { DrawBonuses(b); });
         co_return;
     }
     if (panel == QLatin1String("alliance-charts")) {
         const auto result = co_await api->AllianceChartsAsync(0, _host->Ct());
-        if (!life.expired())
+        if (alive)
             co_await _host->Draw(
                 panel, slot, result, [this](const AllianceChartsResponse &c) { DrawCharts(c); });
         co_return;
@@ -155,7 +156,7 @@ QCoro::Task<void> AllianceScreen::LoadAsync(QString panel, qint64 slot)
     const std::optional<qint64> asked = panel == Overview ? _allianceId : std::nullopt;
     const auto result = co_await api->AllianceAsync(asked, _host->Ct());
     // The overview of another alliance than the one now chosen is dropped.
-    if (!life.expired() && (panel != Overview || asked == _allianceId))
+    if (alive && (panel != Overview || asked == _allianceId))
         co_await _host->Draw(
             panel, slot, result, [this, panel](const AllianceResponse &a) { DrawAlliance(panel, a); });
 }
@@ -174,8 +175,8 @@ void AllianceScreen::AllianceTabs(const QString &selected, bool mine)
         Button *tab
             = ActionButton(QStringLiteral("alliance-tab-") + key, Tabs[i].second, QStringLiteral("war-tab"));
         Classes::Enable(tab, QStringLiteral("selected"), key == selected);
-        QObject::connect(tab, &QPushButton::clicked, tab, [this, life = Life(), key] {
-            if (life.expired())
+        QObject::connect(tab, &QPushButton::clicked, tab, [this, alive = Guard { &_life }, key] {
+            if (!alive)
                 return;
             if (key == Overview)
                 _allianceId.reset();
@@ -227,9 +228,9 @@ void AllianceScreen::DrawAlliance(const QString &panel, const AllianceResponse &
             pacts.append(t);
     if (!pacts.isEmpty() || !alliance.Wars.isEmpty()) {
         QWidget *ties = UiKit::Card(QStringLiteral("alliance-ties"), QStringLiteral("الدبلوماسية"));
-        auto link = [this, life = Life()](qint64 id) {
-            return [this, life, id] {
-                if (!life.expired())
+        auto link = [this, alive = Guard { &_life }](qint64 id) {
+            return [this, alive, id] {
+                if (alive)
                     Open(id);
             };
         };
@@ -268,8 +269,8 @@ QWidget *AllianceScreen::MemberCard(const AllianceMemberState &m, bool mine, qin
         return card;
     if (rights & AllianceRights::Roles) {
         Button *role = ActionButton(QStringLiteral("member-role-") + Id(m.Id), QStringLiteral("المنصب"));
-        QObject::connect(role, &QPushButton::clicked, role, [this, life = Life(), m] {
-            if (life.expired())
+        QObject::connect(role, &QPushButton::clicked, role, [this, alive = Guard { &_life }, m] {
+            if (!alive)
                 return;
             _member = m;
             Go(RolePanel);
@@ -279,22 +280,23 @@ QWidget *AllianceScreen::MemberCard(const AllianceMemberState &m, bool mine, qin
     if (rights & AllianceRights::Remove) {
         Button *remove = ActionButton(QStringLiteral("member-remove-") + Id(m.Id), QStringLiteral("إزالة"));
         QPointer<Button> guard = remove;
-        QObject::connect(remove, &QPushButton::clicked, remove, [this, life = Life(), guard, id = m.Id] {
-            if (life.expired() || !guard)
-                return;
-            // Armed until the panel is drawn again.
-            if (!guard->property("armed").toBool()) {
-                guard->setProperty("armed", true);
-                guard->SetCaption(QStringLiteral("تأكيد الإزالة"));
-                return;
-            }
-            Order(
-                guard,
-                [api = _host->Api(), ct = _host->Ct(), id] {
-                    return Untyped(api->RemoveMemberAsync(id, ct));
-                },
-                QStringLiteral("أُزيل اللاعب من التحالف."));
-        });
+        QObject::connect(
+            remove, &QPushButton::clicked, remove, [this, alive = Guard { &_life }, guard, id = m.Id] {
+                if (!alive || !guard)
+                    return;
+                // Armed until the panel is drawn again.
+                if (!guard->property("armed").toBool()) {
+                    guard->setProperty("armed", true);
+                    guard->SetCaption(QStringLiteral("تأكيد الإزالة"));
+                    return;
+                }
+                Order(
+                    guard,
+                    [api = _host->Api(), ct = _host->Ct(), id] {
+                        return Untyped(api->RemoveMemberAsync(id, ct));
+                    },
+                    QStringLiteral("أُزيل اللاعب من التحالف."));
+            });
         Element::Add(head, remove);
     }
     return card;
@@ -306,11 +308,11 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
 {
     ApiClient *api = _host->Api();
     const std::stop_token ct = _host->Ct();
-    auto pressed = [this, life = Life()](QAbstractButton *button, std::function<IScreenHost::Order()> send,
-                       std::function<QString()> done) {
+    auto pressed = [this, alive = Guard { &_life }](QAbstractButton *button,
+                       std::function<IScreenHost::Order()> send, std::function<QString()> done) {
         QPointer<QAbstractButton> guard = button;
-        QObject::connect(button, &QAbstractButton::clicked, button, [this, life, guard, send, done] {
-            if (!life.expired() && guard)
+        QObject::connect(button, &QAbstractButton::clicked, button, [this, alive, guard, send, done] {
+            if (alive && guard)
                 Order(guard, send(), done());
         });
     };
@@ -460,8 +462,8 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
     Button *leave = ActionButton(QStringLiteral("alliance-leave-go"), QStringLiteral("ترك التحالف"));
     QPointer<QAbstractButton> guard = leave;
     QPointer<TextField> field = password;
-    QObject::connect(leave, &QPushButton::clicked, leave, [this, life = Life(), guard, field] {
-        if (life.expired() || !guard || !field)
+    QObject::connect(leave, &QPushButton::clicked, leave, [this, alive = Guard { &_life }, guard, field] {
+        if (!alive || !guard || !field)
             return;
         const QString typed = field->Value();
         _host->Run([this, guard, typed] { return LeaveAsync(guard, typed); });
@@ -476,9 +478,9 @@ QCoro::Task<void> AllianceScreen::LeaveAsync(QPointer<QAbstractButton> button, Q
         co_return;
     if (button)
         button->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     const auto result = co_await _host->Api()->LeaveAllianceAsync(std::move(password), _host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     // Shown wherever the player is now.
     _host->Toast(result.Ok() ? QStringLiteral("تركت التحالف.") : WarReason(result));
@@ -522,9 +524,9 @@ void AllianceScreen::DrawRole()
         = ActionButton(QStringLiteral("role-save"), QStringLiteral("حفظ"), QStringLiteral("primary"));
     QPointer<QAbstractButton> guard = save;
     QPointer<QWidget> scope = card;
-    QObject::connect(
-        save, &QPushButton::clicked, save, [this, life = Life(), guard, scope, toggles, id = m.Id] {
-            if (life.expired() || !guard)
+    QObject::connect(save, &QPushButton::clicked, save,
+        [this, alive = Guard { &_life }, guard, scope, toggles, id = m.Id] {
+            if (!alive || !guard)
                 return;
             AllianceRoleRequest request;
             request.Title = Value(scope, QStringLiteral("role-title"));
@@ -544,9 +546,9 @@ QCoro::Task<void> AllianceScreen::SaveRoleAsync(
         co_return;
     if (button)
         button->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     const auto result = co_await _host->Api()->SetRoleAsync(memberId, std::move(request), _host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("حُفظ المنصب.") : WarReason(result));
     // The overview opens whatever is open now, on success and failure alike.

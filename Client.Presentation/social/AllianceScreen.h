@@ -4,6 +4,7 @@
 #include "village/IScreenHost.h"
 
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QString>
@@ -11,7 +12,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
 #include <optional>
 
 class QAbstractButton;
@@ -74,7 +74,6 @@ public:
     const std::optional<AllianceMemberState> &Member() const { return _member; }
 
 private:
-    std::weak_ptr<char> Life() const { return _life; }
     QWidget *Find(const QString &name) const;
     void Go(const QString &panel);
     // Starts one order of a panel through the host's order routine.
@@ -90,5 +89,6 @@ private:
     qint32 _allianceReportType = 0;
     std::optional<AllianceMemberState> _member;
 
-    std::shared_ptr<char> _life = std::make_shared<char>(0);
+    // Held by every step that runs after a co_await or in a callback: gone with the screen.
+    QObject _life;
 };

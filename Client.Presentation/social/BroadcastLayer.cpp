@@ -11,6 +11,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
@@ -75,8 +76,8 @@ void BroadcastLayer::Make()
     bar->setObjectName(QStringLiteral("broadcast-bar"));
     bar->SetCrossAlignment(Qt::AlignVCenter);
     Style::Of(bar).Margin(4, 0, 0, 0).Padding(4, 6, 4, 10).Radius(10);
-    Tap::On(bar, [this, life = Life()] {
-        if (!life.expired())
+    Tap::On(bar, [this, alive = Guard { &_life }] {
+        if (alive)
             _host->OpenWork(Panel, 0, PanelTitle);
     });
 
@@ -106,8 +107,8 @@ void BroadcastLayer::Make()
         .Background(UiKit::Rgba(0, 0, 0, 0))
         .FontSize(28)
         .BorderWidth(0);
-    QObject::connect(close, &QPushButton::clicked, close, [this, life = Life()] {
-        if (!life.expired())
+    QObject::connect(close, &QPushButton::clicked, close, [this, alive = Guard { &_life }] {
+        if (alive)
             DismissBroadcast();
     });
     Element::Add(bar, close);
@@ -124,21 +125,21 @@ void BroadcastLayer::Make()
     MakeNotices();
 
     if (QWidget *village = Find(QStringLiteral("village"))) {
-        auto life = Life();
-        ElementTimer::Every(village, RotateMs, [this, life] {
-            if (life.expired() || HostGone(_host))
+        const Guard alive { &_life };
+        ElementTimer::Every(village, RotateMs, [this, alive] {
+            if (!alive || HostGone(_host))
                 return false;
             NextBroadcast();
             return true;
         });
-        ElementTimer::Every(village, RefreshMs, [this, life] {
-            if (life.expired() || HostGone(_host))
+        ElementTimer::Every(village, RefreshMs, [this, alive] {
+            if (!alive || HostGone(_host))
                 return false;
             _host->Run([this] { return RefreshAsync(); });
             return true;
         });
-        ElementTimer::Every(village, NoticePollSeconds * 1000, [this, life] {
-            if (life.expired() || HostGone(_host))
+        ElementTimer::Every(village, NoticePollSeconds * 1000, [this, alive] {
+            if (!alive || HostGone(_host))
                 return false;
             _host->Run([this] { return PollNoticesAsync(); });
             return true;
@@ -154,9 +155,9 @@ QCoro::Task<void> BroadcastLayer::RefreshAsync()
 {
     if (HostGone(_host))
         co_return;
-    auto life = Life();
+    const Guard alive { &_life };
     const auto result = co_await _host->Api()->BroadcastsAsync(_host->Ct());
-    if (life.expired() || !result.Ok() || !_host->Shown())
+    if (!alive || !result.Ok() || !_host->Shown())
         co_return;
     const QSet<qint64> gone = Dismissed();
     _broadcasts.clear();
@@ -248,14 +249,14 @@ QCoro::Task<void> BroadcastLayer::LoadAsync(QString panel, qint64 slot)
 {
     if (HostGone(_host))
         co_return;
-    auto life = Life();
+    const Guard alive { &_life };
     const auto result = co_await _host->Api()->BroadcastsAsync(_host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     std::optional<QueueStatsResponse> queue;
     if (result.Ok() && result.Value() && result.Value()->CanPost) {
         const auto stats = co_await _host->Api()->QueueStatsAsync(_host->Ct());
-        if (life.expired())
+        if (!alive)
             co_return;
         if (stats.Ok())
             queue = stats.Value().value_or(QueueStatsResponse {});
@@ -297,10 +298,11 @@ void BroadcastLayer::DrawBroadcasts(
             stop->setObjectName(QStringLiteral("broadcast-stop-") + id);
             Classes::Set(stop, QStringLiteral("line-action"));
             QPointer<QAbstractButton> guard = stop;
-            QObject::connect(stop, &QPushButton::clicked, stop, [this, life = Life(), guard, bid = b.Id] {
-                if (!life.expired())
-                    _host->Run([this, guard, bid] { return StopAsync(guard, bid); });
-            });
+            QObject::connect(
+                stop, &QPushButton::clicked, stop, [this, alive = Guard { &_life }, guard, bid = b.Id] {
+                    if (alive)
+                        _host->Run([this, guard, bid] { return StopAsync(guard, bid); });
+                });
             Element::Add(card, stop);
         }
         Element::Add(list, card);
@@ -315,13 +317,13 @@ QCoro::Task<void> BroadcastLayer::StopAsync(QPointer<QAbstractButton> button, qi
         co_return;
     if (button)
         button->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     const auto result = co_await _host->Api()->StopBroadcastAsync(id, _host->Ct());
-    if (life.expired() || !_host->Shown())
+    if (!alive || !_host->Shown())
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("أُوقف الإعلان.") : WarReason(result));
     co_await RefreshAsync();
-    if (life.expired() || !_host->Shown())
+    if (!alive || !_host->Shown())
         co_return;
     _host->OpenWork(Panel, 0, PanelTitle);
 }
@@ -346,15 +348,16 @@ QWidget *BroadcastLayer::ComposeCard()
     }
     for (const QPointer<QAbstractButton> &tab : std::as_const(buttons)) {
         const QString kind = tab->objectName().mid(int(qstrlen("broadcast-kind-")));
-        QObject::connect(tab, &QAbstractButton::clicked, tab, [this, life = Life(), buttons, kind] {
-            if (life.expired())
-                return;
-            _composeKind = kind;
-            for (const QPointer<QAbstractButton> &b : buttons)
-                if (b)
-                    Classes::Enable(b, QStringLiteral("selected"),
-                        b->objectName() == QStringLiteral("broadcast-kind-") + kind);
-        });
+        QObject::connect(
+            tab, &QAbstractButton::clicked, tab, [this, alive = Guard { &_life }, buttons, kind] {
+                if (!alive)
+                    return;
+                _composeKind = kind;
+                for (const QPointer<QAbstractButton> &b : buttons)
+                    if (b)
+                        Classes::Enable(b, QStringLiteral("selected"),
+                            b->objectName() == QStringLiteral("broadcast-kind-") + kind);
+            });
     }
     Element::Add(card, tabs);
 
@@ -374,8 +377,8 @@ QWidget *BroadcastLayer::ComposeCard()
     send->setObjectName(QStringLiteral("broadcast-send"));
     Classes::Set(send, QStringLiteral("primary"));
     QPointer<QAbstractButton> guard = send;
-    QObject::connect(send, &QPushButton::clicked, send, [this, life = Life(), guard] {
-        if (!life.expired())
+    QObject::connect(send, &QPushButton::clicked, send, [this, alive = Guard { &_life }, guard] {
+        if (alive)
             _host->Run([this, guard] { return PublishAsync(guard); });
     });
     Element::Add(card, send);
@@ -407,9 +410,9 @@ QCoro::Task<void> BroadcastLayer::PublishAsync(QPointer<QAbstractButton> button)
     request.Body = value("broadcast-body");
     request.Hours = Hours(value("broadcast-hours"));
     button->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     const auto result = co_await _host->Api()->PostBroadcastAsync(request, _host->Ct());
-    if (life.expired() || !_host->Shown())
+    if (!alive || !_host->Shown())
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("نُشر الإعلان للجميع.") : WarReason(result));
     if (button)
@@ -417,7 +420,7 @@ QCoro::Task<void> BroadcastLayer::PublishAsync(QPointer<QAbstractButton> button)
     if (!result.Ok())
         co_return;
     co_await RefreshAsync();
-    if (life.expired() || !_host->Shown())
+    if (!alive || !_host->Shown())
         co_return;
     _host->OpenWork(Panel, 0, PanelTitle);
 }

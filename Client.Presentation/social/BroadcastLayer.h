@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -12,7 +13,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
 #include <optional>
 
 class IScreenHost;
@@ -74,7 +74,6 @@ public:
     bool Primed() const { return _noticesPrimed; }
 
 private:
-    std::weak_ptr<char> Life() const { return _life; }
     QWidget *Find(const QString &name) const;
     void MakeNotices();
     QCoro::Task<void> StopAsync(QPointer<QAbstractButton> button, qint64 id);
@@ -94,5 +93,6 @@ private:
     bool _noticesPrimed = false;
     bool _noticePolling = false;
 
-    std::shared_ptr<char> _life = std::make_shared<char>(0);
+    // Held by every step that runs after a co_await or in a callback: gone with the screen.
+    QObject _life;
 };

@@ -11,6 +11,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
+#include "ui/Guard.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
@@ -126,8 +127,8 @@ void BroadcastLayer::MakeNotices()
             Element::Remove(old);
         orb::Orb bell = orb::Make(QStringLiteral("nav-notices"), QStringLiteral("bell"));
         bell.button->setToolTip(QStringLiteral("التنبيهات"));
-        QObject::connect(bell.button, &QPushButton::clicked, bell.button, [this, life = Life()] {
-            if (!life.expired())
+        QObject::connect(bell.button, &QPushButton::clicked, bell.button, [this, alive = Guard { &_life }] {
+            if (alive)
                 _host->OpenWork(QStringLiteral("notify"), 0, QStringLiteral("التنبيهات"));
         });
         Element::Insert(side, 0, bell.button);
@@ -174,10 +175,10 @@ QCoro::Task<void> BroadcastLayer::PollNoticesAsync()
 {
     if (_noticePolling || HostGone(_host))
         co_return;
-    auto life = Life();
-    const FlagDown down { life, _noticePolling };
+    const Guard alive { &_life };
+    const FlagDown down { alive, _noticePolling };
     const auto got = co_await _host->Api()->NotifyAsync(_host->Ct());
-    if (life.expired() || !got.Ok() || !_host->Shown())
+    if (!alive || !got.Ok() || !_host->Shown())
         co_return;
     const QList<NotifyItemState> items = got.Value().value_or(QList<NotifyItemState> {});
     if (_bellCount) {
@@ -245,10 +246,10 @@ void BroadcastLayer::ShowNotice(const NotifyItemState &item)
         });
         Element::Add(card, close);
     }
-    Tap::On(card, [this, life = Life(), guard, target = item.Target] {
+    Tap::On(card, [this, alive = Guard { &_life }, guard, target = item.Target] {
         if (guard)
             Element::Remove(guard);
-        if (!life.expired())
+        if (alive)
             _host->Follow(target);
     });
     Element::Add(_notices, card);

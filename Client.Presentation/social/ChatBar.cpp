@@ -12,6 +12,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
 #include "ui/Scale.h"
@@ -48,8 +49,8 @@ void ChatScreen::MakeBar()
     orb::Orb o = orb::Make(QStringLiteral("chat-bar"), QStringLiteral("chat"), QStringLiteral("chat-unread"));
     Classes::Add(o.button, QStringLiteral("chat-orb"));
     o.button->setToolTip(QStringLiteral("الدردشة"));
-    QObject::connect(o.button, &QPushButton::clicked, o.button, [this, life = Life()] {
-        if (life.expired())
+    QObject::connect(o.button, &QPushButton::clicked, o.button, [this, alive = Guard { &_life }] {
+        if (!alive)
             return;
         _chatChannel = _barChannel;
         Open(0);
@@ -93,8 +94,8 @@ void ChatScreen::MakeBar()
 
     DrawBar();
     _host->Run([this] { return PollBarAsync(); });
-    ElementTimer::Every(o.button, ChatBarPollMs, [this, life = Life()] {
-        if (life.expired() || !_host->Shown() || HostGone(_host))
+    ElementTimer::Every(o.button, ChatBarPollMs, [this, alive = Guard { &_life }] {
+        if (!alive || !_host->Shown() || HostGone(_host))
             return false;
         if (!_chatShown)
             _host->Run([this] { return PollBarAsync(); });
@@ -106,13 +107,13 @@ QCoro::Task<void> ChatScreen::PollBarAsync()
 {
     if (_barPolling || HostGone(_host))
         co_return;
-    auto life = Life();
-    FlagDown down { life, _barPolling };
+    const Guard alive { &_life };
+    FlagDown down { alive, _barPolling };
     const qint32 made = _barMade;
     const QString channel = _barChannel;
     const qint64 since = _barLast;
     const auto got = co_await _host->Api()->ChatAsync(since, channel, _host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     // Cleared first: the fallback below starts the next poll at once.
     down.Done();
@@ -209,8 +210,8 @@ void ChatScreen::Preview(const ChatLineState &line)
     PlaceBubble();
     const qint32 ticket = ++_previewTicket;
     QPointer<QWidget> guard = bubble;
-    ElementTimer::After(bubble, ChatPreviewMs, [this, life = Life(), guard, ticket] {
-        if (life.expired() || !guard || _previewTicket != ticket)
+    ElementTimer::After(bubble, ChatPreviewMs, [this, alive = Guard { &_life }, guard, ticket] {
+        if (!alive || !guard || _previewTicket != ticket)
             return;
         Classes::Remove(guard, QStringLiteral("shown"));
         Element::SetDisplayed(guard, false);
@@ -273,8 +274,8 @@ void ChatScreen::DrawNotify(const QList<NotifyItemState> &items)
         Classes::Add(card, QStringLiteral("notify-") + ClassWord(item.Type));
         if (!item.Body.isEmpty())
             Element::Add(card, UiKit::Note(item.Body));
-        Tap::On(card, [this, life = Life(), target = item.Target] {
-            if (!life.expired())
+        Tap::On(card, [this, alive = Guard { &_life }, target = item.Target] {
+            if (alive)
                 _host->Follow(target);
         });
         Element::Add(list, card);

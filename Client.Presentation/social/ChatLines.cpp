@@ -9,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Scale.h"
 #include "ui/Style.h"
@@ -179,8 +180,8 @@ QWidget *ChatScreen::ChatRow(const ChatLineState &line, bool together)
         writer->setObjectName(QStringLiteral("chat-name-") + Id(line.Id));
         Style::Of(writer).Bold();
         const QString name = line.Name;
-        Tap::On(writer, [this, life = Life(), name] {
-            if (!life.expired())
+        Tap::On(writer, [this, alive = Guard { &_life }, name] {
+            if (alive)
                 Mention(name);
         });
         Element::Add(bubble, writer);
@@ -215,12 +216,13 @@ QWidget *ChatScreen::ChatRow(const ChatLineState &line, bool together)
             report->setObjectName(QStringLiteral("chat-report-") + Id(line.Id));
             UiKit::Chip(report, UiKit::Rgba(0, 0, 0, 0.3), ChatGold);
             const qint64 reportId = line.ReportId;
-            QObject::connect(report, &QPushButton::clicked, report, [this, life = Life(), reportId] {
-                if (life.expired())
-                    return;
-                Close();
-                _host->OpenReportFromChat(reportId);
-            });
+            QObject::connect(
+                report, &QPushButton::clicked, report, [this, alive = Guard { &_life }, reportId] {
+                    if (!alive)
+                        return;
+                    Close();
+                    _host->OpenReportFromChat(reportId);
+                });
             Element::Add(chips, report);
         }
         if (!LaidOut(chips).isEmpty()) {
@@ -231,8 +233,8 @@ QWidget *ChatScreen::ChatRow(const ChatLineState &line, bool together)
         }
         Element::Add(bubble, Stamp(line));
         QPointer<ChatLineRow> self = row;
-        Tap::On(bubble, [this, life = Life(), self] {
-            if (!life.expired() && self)
+        Tap::On(bubble, [this, alive = Guard { &_life }, self] {
+            if (alive && self)
                 ToggleActs(self, self->Line);
         });
     }
@@ -323,8 +325,8 @@ QWidget *ChatScreen::Mark(const ChatLineState &line)
     Element::IgnorePointer(letter);
     Element::Add(mark, letter);
     const QString name = line.Name;
-    Tap::On(mark, [this, life = Life(), name] {
-        if (!life.expired())
+    Tap::On(mark, [this, alive = Guard { &_life }, name] {
+        if (alive)
             Mention(name);
     });
     return mark;
@@ -433,8 +435,8 @@ void ChatScreen::AddPlaces(QWidget *chips, const QString &text, qint64 id)
         auto *chip = new Button(PlaceCaption(x, y));
         chip->setObjectName(QStringLiteral("chat-place-") + Id(id) + QStringLiteral("-") + Id(seen.size()));
         UiKit::Chip(chip, UiKit::Rgba(0, 0, 0, 0.3), ChatGold);
-        QObject::connect(chip, &QPushButton::clicked, chip, [this, life = Life(), x, y] {
-            if (life.expired())
+        QObject::connect(chip, &QPushButton::clicked, chip, [this, alive = Guard { &_life }, x, y] {
+            if (!alive)
                 return;
             Close();
             _host->OpenMap(x, y, std::nullopt);
@@ -495,20 +497,20 @@ void ChatScreen::ToggleActs(QWidget *row, const ChatLineState &line)
     QPointer<QWidget> self = acts;
     QPointer<QWidget> lineRow = row;
     const QString id = Id(line.Id);
-    auto life = Life();
+    const Guard alive { &_life };
 
-    Element::Add(acts, ChatAct(QStringLiteral("chat-reply-") + id, QStringLiteral("ردّ"), [this, life, line] {
-        if (!life.expired())
+    Element::Add(acts, ChatAct(QStringLiteral("chat-reply-") + id, QStringLiteral("ردّ"), [this, alive, line] {
+        if (alive)
             Reply(line);
     }));
     auto *like = ChatAct(QStringLiteral("chat-like-") + id, QStringLiteral("أعجبني ") + Id(line.Likes),
-        [this, life, lineRow, line] {
-            if (!life.expired())
+        [this, alive, lineRow, line] {
+            if (alive)
                 _host->Run([this, lineRow, line] { return VoteAsync(lineRow, line, 1); });
         });
     auto *dislike = ChatAct(QStringLiteral("chat-dislike-") + id,
-        QStringLiteral("لم يعجبني ") + Id(line.Dislikes), [this, life, lineRow, line] {
-            if (!life.expired())
+        QStringLiteral("لم يعجبني ") + Id(line.Dislikes), [this, alive, lineRow, line] {
+            if (alive)
                 _host->Run([this, lineRow, line] { return VoteAsync(lineRow, line, -1); });
         });
     for (auto [chip, vote] : { std::pair { like, 1 }, std::pair { dislike, -1 } }) {
@@ -520,29 +522,30 @@ void ChatScreen::ToggleActs(QWidget *row, const ChatLineState &line)
     }
     if (line.Mine) {
         Element::Add(acts,
-            ChatAct(QStringLiteral("chat-delete-") + id, QStringLiteral("حذف"), [this, life, lineRow, line] {
-                if (!life.expired())
+            ChatAct(QStringLiteral("chat-delete-") + id, QStringLiteral("حذف"), [this, alive, lineRow, line] {
+                if (alive)
                     _host->Run([this, lineRow, line] { return UnsayAsync(lineRow, line); });
             }));
     } else {
-        Element::Add(
-            acts, ChatAct(QStringLiteral("chat-at-") + id, QStringLiteral("@ ذِكر"), [this, life, self, line] {
-                if (life.expired())
+        Element::Add(acts,
+            ChatAct(QStringLiteral("chat-at-") + id, QStringLiteral("@ ذِكر"), [this, alive, self, line] {
+                if (!alive)
                     return;
                 Mention(line.Name);
                 if (self)
                     Element::Remove(self);
             }));
         Element::Add(acts,
-            ChatAct(QStringLiteral("chat-complain-") + id, QStringLiteral("إبلاغ"), [this, life, self, line] {
-                if (!life.expired() && self)
-                    ShowReasons(self, line);
-            }));
+            ChatAct(
+                QStringLiteral("chat-complain-") + id, QStringLiteral("إبلاغ"), [this, alive, self, line] {
+                    if (alive && self)
+                        ShowReasons(self, line);
+                }));
         if (line.PlayerId > 0)
             Element::Add(acts,
                 ChatAct(
-                    QStringLiteral("chat-ignore-") + id, QStringLiteral("تجاهل"), [this, life, self, line] {
-                        if (!life.expired())
+                    QStringLiteral("chat-ignore-") + id, QStringLiteral("تجاهل"), [this, alive, self, line] {
+                        if (alive)
                             _host->Run([this, self, line] { return IgnoreAsync(self, line); });
                     }));
     }
@@ -558,8 +561,8 @@ void ChatScreen::ShowReasons(QWidget *acts, const ChatLineState &line)
         const qint64 id = line.Id;
         Element::Add(acts,
             ChatAct(QStringLiteral("chat-complain-") + code + QStringLiteral("-") + Id(line.Id), label,
-                [this, life = Life(), self, id, reason] {
-                    if (!life.expired())
+                [this, alive = Guard { &_life }, self, id, reason] {
+                    if (alive)
                         _host->Run([this, self, id, reason] { return ComplainAsync(self, id, reason); });
                 }));
     }
@@ -594,9 +597,9 @@ QCoro::Task<void> ChatScreen::VoteAsync(QPointer<QWidget> row, ChatLineState lin
     QPointer<QWidget> acts = ActsOf(row);
     if (acts)
         acts->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     auto result = co_await _host->Api()->VoteAsync(line.Id, pick, _host->Ct());
-    if (life.expired() || !_chatShown)
+    if (!alive || !_chatShown)
         co_return;
     if (acts)
         acts->setEnabled(true);
@@ -620,9 +623,9 @@ QCoro::Task<void> ChatScreen::UnsayAsync(QPointer<QWidget> row, ChatLineState li
     QPointer<QWidget> acts = ActsOf(row);
     if (acts)
         acts->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     auto result = co_await _host->Api()->UnsayAsync(line.Id, _host->Ct());
-    if (life.expired() || !_chatShown)
+    if (!alive || !_chatShown)
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("حُذفت الرسالة.") : WarReason(result));
     if (acts)
@@ -638,9 +641,9 @@ QCoro::Task<void> ChatScreen::ComplainAsync(QPointer<QWidget> acts, qint64 id, Q
 {
     if (acts)
         acts->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     auto result = co_await _host->Api()->ComplainAsync(id, code, _host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("وصل بلاغك إلى الإدارة.") : WarReason(result));
     if (acts)
@@ -651,9 +654,9 @@ QCoro::Task<void> ChatScreen::IgnoreAsync(QPointer<QWidget> acts, ChatLineState 
 {
     if (acts)
         acts->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     auto result = co_await _host->Api()->IgnoreAsync(line.PlayerId, _host->Ct());
-    if (life.expired() || !_chatShown)
+    if (!alive || !_chatShown)
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("لن تصلك رسائل ") + line.Name + QStringLiteral(" بعد الآن.")
                              : WarReason(result));

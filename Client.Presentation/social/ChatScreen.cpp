@@ -11,6 +11,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
 #include "ui/ScrollView.h"
@@ -126,9 +127,9 @@ QCoro::Task<void> ChatScreen::LoadAsync(QString panel, qint64 slot)
     }
     if (HostGone(_host))
         co_return;
-    auto life = Life();
+    const Guard alive { &_life };
     auto result = co_await _host->Api()->NotifyAsync(_host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     co_await _host->Draw(
         panel, slot, result, [this](const QList<NotifyItemState> &items) { DrawNotify(items); });
@@ -149,8 +150,8 @@ void ChatScreen::ShowChatScreen()
         toast->raise();
     _host->Run([this] { return LoadChatAsync(); });
     QPointer<QWidget> guard = overlay;
-    ElementTimer::Every(overlay, ChatPollMs, [this, life = Life(), guard] {
-        if (life.expired() || !_chatShown || !guard || !guard->parentWidget() || HostGone(_host))
+    ElementTimer::Every(overlay, ChatPollMs, [this, alive = Guard { &_life }, guard] {
+        if (!alive || !_chatShown || !guard || !guard->parentWidget() || HostGone(_host))
             return false;
         if (!_chatPolling)
             _host->Run([this] { return PollAsync(); });
@@ -164,14 +165,14 @@ QCoro::Task<void> ChatScreen::LoadChatAsync()
 {
     if (HostGone(_host))
         co_return;
-    auto life = Life();
+    const Guard alive { &_life };
     auto result = co_await _host->Api()->ChatAsync(0, _chatChannel, _host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     if (!result.Ok() && result.Code() == QLatin1String("forbidden") && _chatChannel != World) {
         _chatChannel = World;
         result = co_await _host->Api()->ChatAsync(0, World, _host->Ct());
-        if (life.expired())
+        if (!alive)
             co_return;
     }
     if (!_chatShown)
@@ -221,12 +222,12 @@ QCoro::Task<void> ChatScreen::PollAsync()
 {
     if (_chatPolling || !_chatShown || HostGone(_host))
         co_return;
-    auto life = Life();
-    FlagDown down { life, _chatPolling };
+    const Guard alive { &_life };
+    FlagDown down { alive, _chatPolling };
     const qint64 since = _chatLast;
     const QString channel = _chatChannel;
     const auto got = co_await _host->Api()->ChatAsync(since, channel, _host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     down.Done();
     if (!got.Ok() || !_chatShown || _chatLast != since || _chatChannel != channel)
@@ -392,8 +393,8 @@ QWidget *ChatScreen::BuildChatScreen()
     auto *shade = new Box;
     shade->setObjectName(QStringLiteral("chat-shade"));
     Style::Of(shade).Background(UiKit::Rgba(0, 0, 0, 0.45)).Fill();
-    Tap::On(shade, [this, life = Life()] {
-        if (!life.expired())
+    Tap::On(shade, [this, alive = Guard { &_life }] {
+        if (alive)
             Close();
     });
     Element::Add(screen, shade);
@@ -439,18 +440,19 @@ QWidget *ChatScreen::BuildChatScreen()
     tabs->setObjectName(QStringLiteral("chat-tabs"));
     Style::Of(tabs).Grow(1);
     Element::Add(head, tabs);
-    auto *ignored
-        = HeadButton(QStringLiteral("chat-ignored"), QStringLiteral("المتجاهَلون"), [this, life = Life()] {
-              if (!life.expired())
-                  _host->Run([this] { return ShowIgnoredAsync(); });
-          });
+    auto *ignored = HeadButton(
+        QStringLiteral("chat-ignored"), QStringLiteral("المتجاهَلون"), [this, alive = Guard { &_life }] {
+            if (alive)
+                _host->Run([this] { return ShowIgnoredAsync(); });
+        });
     AutoWidth(ignored);
     Style::Of(ignored).FontSize(19).Padding(0, 16, 0, 16);
     Element::Add(head, ignored);
-    Element::Add(head, HeadButton(QStringLiteral("chat-close"), QStringLiteral("×"), [this, life = Life()] {
-        if (!life.expired())
-            Close();
-    }));
+    Element::Add(
+        head, HeadButton(QStringLiteral("chat-close"), QStringLiteral("×"), [this, alive = Guard { &_life }] {
+            if (alive)
+                Close();
+        }));
     Element::Add(panel, head);
 
     auto *notice = new Box;
@@ -473,8 +475,8 @@ QWidget *ChatScreen::BuildChatScreen()
     jump->setObjectName(QStringLiteral("chat-jump"));
     Style::Of(jump).FontSize(20).Colour(DarkInk()).Background(ChatGold).Radius(18).BorderWidth(0).Place(
         JumpEdges());
-    QObject::connect(jump, &QPushButton::clicked, jump, [this, life = Life()] {
-        if (!life.expired())
+    QObject::connect(jump, &QPushButton::clicked, jump, [this, alive = Guard { &_life }] {
+        if (alive)
             ChatDown(true);
     });
     Element::Add(panel, jump);
@@ -529,16 +531,16 @@ QWidget *ChatScreen::Composer()
     }
     Element::Add(row, field);
     auto *send = UiKit::RoundButton(QStringLiteral("chat-send"), QStringLiteral("إرسال"), ChatGold, DarkInk(),
-        [this, life = Life(), text] {
-            if (!life.expired() && text)
+        [this, alive = Guard { &_life }, text] {
+            if (alive && text)
                 _host->Run([this, text] { return SendChatAsync(text); });
         });
     AutoWidth(send);
     Style::Of(send).FontSize(22).Bold().Padding(0, 24, 0, 24);
     Element::Add(row, send);
     if (auto *line = qobject_cast<QLineEdit *>(field->Editor()))
-        QObject::connect(line, &QLineEdit::returnPressed, field, [this, life = Life(), text] {
-            if (!life.expired() && text)
+        QObject::connect(line, &QLineEdit::returnPressed, field, [this, alive = Guard { &_life }, text] {
+            if (alive && text)
                 _host->Run([this, text] { return SendChatAsync(text); });
         });
     Element::Add(compose, row);
@@ -585,8 +587,8 @@ void ChatScreen::DrawAbout(QWidget *about)
     auto *drop = new Button(QStringLiteral("×"));
     drop->setObjectName(QStringLiteral("chat-about-drop"));
     UiKit::Chip(drop, UiKit::Rgba(1, 1, 1, 0.1), ChatInk);
-    QObject::connect(drop, &QPushButton::clicked, drop, [this, life = Life()] {
-        if (life.expired())
+    QObject::connect(drop, &QPushButton::clicked, drop, [this, alive = Guard { &_life }] {
+        if (!alive)
             return;
         _chatReplyTo = 0;
         _chatReport = 0;
@@ -620,8 +622,8 @@ void ChatScreen::RedrawTabs()
                 : called ? ChatGold
                          : ChatInk);
         Style::Of(tab).FontSize(22).Padding(8, 20, 8, 20).Margin(0, 0, 0, 8);
-        QObject::connect(tab, &QPushButton::clicked, tab, [this, life = Life(), id] {
-            if (life.expired() || id == _chatChannel)
+        QObject::connect(tab, &QPushButton::clicked, tab, [this, alive = Guard { &_life }, id] {
+            if (!alive || id == _chatChannel)
                 return;
             _chatChannel = id;
             _chatReplyTo = 0;
@@ -644,14 +646,14 @@ QCoro::Task<void> ChatScreen::SendChatAsync(TextField *text)
     if (value.trimmed().isEmpty())
         co_return;
     send->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     ChatSendRequest request;
     request.Text = value;
     request.ReplyTo = _chatReplyTo;
     request.ReportId = _chatReport;
     request.Channel = _chatChannel;
     auto result = co_await _host->Api()->SayAsync(request, _host->Ct());
-    if (life.expired() || !_chatShown)
+    if (!alive || !_chatShown)
         co_return;
     if (send)
         send->setEnabled(true);
@@ -665,7 +667,7 @@ QCoro::Task<void> ChatScreen::SendChatAsync(TextField *text)
     _chatReport = 0;
     DrawAbout();
     co_await PollAsync();
-    if (life.expired())
+    if (!alive)
         co_return;
     ChatDown(true);
 }
@@ -679,9 +681,9 @@ QCoro::Task<void> ChatScreen::ShowIgnoredAsync()
             co_return;
         }
     }
-    auto life = Life();
+    const Guard alive { &_life };
     auto result = co_await _host->Api()->ChatIgnoredAsync(_host->Ct());
-    if (life.expired() || !_chatShown || !notice || !Element::Attached(notice))
+    if (!alive || !_chatShown || !notice || !Element::Attached(notice))
         co_return;
     if (!result.Ok()) {
         _host->Toast(WarReason(result));
@@ -716,8 +718,8 @@ QCoro::Task<void> ChatScreen::ShowIgnoredAsync()
         UiKit::Chip(release, UiKit::Rgba(1, 1, 1, 0.1), ChatGold);
         const qint64 id = p.PlayerId;
         QPointer<QAbstractButton> guard = release;
-        QObject::connect(release, &QPushButton::clicked, release, [this, life, guard, id] {
-            if (!life.expired())
+        QObject::connect(release, &QPushButton::clicked, release, [this, alive, guard, id] {
+            if (alive)
                 _host->Run([this, guard, id] { return UnignoreAsync(guard, id); });
         });
         Element::Add(row, release);
@@ -730,9 +732,9 @@ QCoro::Task<void> ChatScreen::UnignoreAsync(QPointer<QAbstractButton> button, qi
 {
     if (button)
         button->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     auto result = co_await _host->Api()->UnignoreAsync(playerId, _host->Ct());
-    if (life.expired() || !_chatShown)
+    if (!alive || !_chatShown)
         co_return;
     if (!result.Ok()) {
         _host->Toast(WarReason(result));

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QPointer>
 #include <QRegularExpression>
@@ -15,7 +16,6 @@
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
 #include <optional>
 
 class IScreenHost;
@@ -125,7 +125,6 @@ public:
     const QList<ChatLineState> &BarLines() const { return _barLines; }
 
 private:
-    std::weak_ptr<char> Life() const { return _life; }
     QWidget *Find(const QString &name) const;
     QWidget *List() const;
     void DrawAbout(QWidget *about);
@@ -162,5 +161,6 @@ private:
     // Counts the orbs built: a poll started for an earlier orb is dropped.
     qint32 _barMade = 0;
 
-    std::shared_ptr<char> _life = std::make_shared<char>(0);
+    // Held by every step that runs after a co_await or in a callback: gone with the screen.
+    QObject _life;
 };

@@ -4,6 +4,7 @@
 #include "shell/UiKit.h"
 #include "village/IScreenHost.h"
 #include "village/VillageTables.h"
+#include "ui/Guard.h"
 #include "ui/Style.h"
 
 #include <QColor>
@@ -107,8 +108,8 @@ inline bool HostGone(const IScreenHost *host)
 // Lowers an in-flight flag when a poll ends, however it ends, unless its owner has gone.
 class FlagDown {
 public:
-    FlagDown(std::weak_ptr<char> life, bool &flag)
-        : _life(std::move(life))
+    FlagDown(Guard alive, bool &flag)
+        : _alive(std::move(alive))
         , _flag(&flag)
     {
         flag = true;
@@ -117,7 +118,7 @@ public:
     // Lowers it now (a poll that may start the next one lowers its own flag first).
     void Done()
     {
-        if (_flag && !_life.expired())
+        if (_flag && _alive)
             *_flag = false;
         _flag = nullptr;
     }
@@ -125,7 +126,7 @@ public:
     FlagDown &operator=(const FlagDown &) = delete;
 
 private:
-    std::weak_ptr<char> _life;
+    Guard _alive;
     bool *_flag;
 };
 

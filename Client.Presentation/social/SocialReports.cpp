@@ -7,6 +7,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
@@ -133,8 +134,8 @@ void SocialScreen::DrawReports(const ReportBoxResponse &box)
         auto *tab = new Button(ReportTabs[i]);
         tab->setObjectName(QStringLiteral("reports-tab-") + Id(i));
         Classes::Set(tab, i == _reportTab ? QStringLiteral("war-tab selected") : QStringLiteral("war-tab"));
-        QObject::connect(tab, &QPushButton::clicked, tab, [this, life = Life(), i] {
-            if (!life.expired())
+        QObject::connect(tab, &QPushButton::clicked, tab, [this, alive = Guard { &_life }, i] {
+            if (alive)
                 OpenReports(i);
         });
         Element::Add(tabs, tab);
@@ -155,31 +156,32 @@ void SocialScreen::DrawReports(const ReportBoxResponse &box)
         auto armed = std::make_shared<bool>(false);
         QPointer<QAbstractButton> pressed = all;
         const qint32 category = _reportTab;
-        QObject::connect(all, &QPushButton::clicked, all, [this, life = Life(), armed, pressed, category] {
-            if (life.expired() || !pressed)
-                return;
-            if (!*armed) {
-                *armed = true;
-                Button::SetCaptionOf(pressed, QStringLiteral("اضغط مرّة أخرى للتأكيد"));
-                return;
-            }
-            ApiClient *api = _host->Api();
-            const std::stop_token ct = _host->Ct();
-            DeleteReportsRequest request;
-            request.All = true;
-            request.Category = category;
-            IScreenHost::Order send
-                = [api, ct, request] { return Untyped(api->DeleteReportsAsync(request, ct)); };
-            _host->Run([host = _host, pressed, send] {
-                return host->WarOrderAsync(pressed, send, QStringLiteral("حُذفت التقارير."), std::nullopt);
+        QObject::connect(
+            all, &QPushButton::clicked, all, [this, alive = Guard { &_life }, armed, pressed, category] {
+                if (!alive || !pressed)
+                    return;
+                if (!*armed) {
+                    *armed = true;
+                    Button::SetCaptionOf(pressed, QStringLiteral("اضغط مرّة أخرى للتأكيد"));
+                    return;
+                }
+                ApiClient *api = _host->Api();
+                const std::stop_token ct = _host->Ct();
+                DeleteReportsRequest request;
+                request.All = true;
+                request.Category = category;
+                IScreenHost::Order send
+                    = [api, ct, request] { return Untyped(api->DeleteReportsAsync(request, ct)); };
+                _host->Run([host = _host, pressed, send] {
+                    return host->WarOrderAsync(pressed, send, QStringLiteral("حُذفت التقارير."), std::nullopt);
+                });
             });
-        });
         Element::Add(list, all);
     } else {
         Element::Add(list, UiKit::Empty(QStringLiteral("لا يوجد تقارير")));
     }
-    UiKit::Pages(list, box.Page, box.Pages, [this, life = Life()](int page) {
-        if (life.expired())
+    UiKit::Pages(list, box.Page, box.Pages, [this, alive = Guard { &_life }](int page) {
+        if (!alive)
             return;
         _reportPage = page;
         _host->OpenWork(Reports, 0, ReportsTitle);
@@ -204,8 +206,8 @@ QWidget *SocialScreen::ReportRow(const ReportLineState &line)
     if (!line.Read)
         Element::Add(row, Passive(Named(QStringLiteral("report-row-new"), QStringLiteral("جديد"))));
     const qint64 id = line.Id;
-    Tap::On(row, [this, life = Life(), id] {
-        if (!life.expired())
+    Tap::On(row, [this, alive = Guard { &_life }, id] {
+        if (alive)
             OpenReport(id);
     });
     return row;
@@ -240,14 +242,15 @@ void SocialScreen::DrawReport(const ReportResponse &report)
     Element::Add(head,
         UiKit::Link(QStringLiteral("من"),
             report.FromPlayerName + QStringLiteral("  ·  ") + report.FromVillageName,
-            [this, life = Life(), from] {
-                if (!life.expired())
+            [this, alive = Guard { &_life }, from] {
+                if (alive)
                     _host->OpenMap(std::nullopt, std::nullopt, from);
             }));
     Element::Add(head,
         UiKit::Link(QStringLiteral("إلى"),
-            report.ToPlayerName + QStringLiteral("  ·  ") + report.ToVillageName, [this, life = Life(), to] {
-                if (!life.expired())
+            report.ToPlayerName + QStringLiteral("  ·  ") + report.ToVillageName,
+            [this, alive = Guard { &_life }, to] {
+                if (alive)
                     _host->OpenMap(std::nullopt, std::nullopt, to);
             }));
     Element::Add(list, head);
@@ -299,8 +302,8 @@ void SocialScreen::DrawReport(const ReportResponse &report)
         auto *share = new Button(QStringLiteral("مشاركة في الشات"));
         share->setObjectName(QStringLiteral("report-share"));
         Classes::Set(share, QStringLiteral("line-action"));
-        QObject::connect(share, &QPushButton::clicked, share, [this, life = Life(), id] {
-            if (!life.expired())
+        QObject::connect(share, &QPushButton::clicked, share, [this, alive = Guard { &_life }, id] {
+            if (alive)
                 _host->OpenChat(id);
         });
         Element::Add(actions, share);
@@ -308,8 +311,8 @@ void SocialScreen::DrawReport(const ReportResponse &report)
     auto *del = new Button(QStringLiteral("حذف"));
     del->setObjectName(QStringLiteral("report-delete"));
     Classes::Set(del, QStringLiteral("line-action"));
-    QObject::connect(del, &QPushButton::clicked, del, [this, life = Life(), del, id] {
-        if (!life.expired())
+    QObject::connect(del, &QPushButton::clicked, del, [this, alive = Guard { &_life }, del, id] {
+        if (alive)
             _host->Run([this, del, id] { return DeleteReportAsync(del, id); });
     });
     Element::Add(actions, del);
@@ -324,9 +327,9 @@ QCoro::Task<void> SocialScreen::DeleteReportAsync(QWidget *button, qint64 id)
         pressed->setEnabled(false);
     DeleteReportsRequest request;
     request.Ids = { id };
-    auto life = Life();
+    const Guard alive { &_life };
     const auto result = co_await _host->Api()->DeleteReportsAsync(request, _host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     // The open report's delete acts on its outcome whatever is open by now.
     _host->Toast(result.Ok() ? QStringLiteral("حُذف التقرير.") : VillageTables::WarReason(result));

@@ -7,6 +7,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Tap.h"
 #include "ui/TextField.h"
@@ -106,32 +107,32 @@ bool SocialScreen::Back()
 
 QCoro::Task<void> SocialScreen::LoadAsync(QString panel, qint64 slot)
 {
-    auto life = Life();
+    const Guard alive { &_life };
     ApiClient *api = _host->Api();
     const std::stop_token ct = _host->Ct();
     if (panel == Messages) {
         const auto result = co_await api->MessagesAsync(!_outbox, _messagePage, ct);
-        if (!life.expired())
+        if (alive)
             co_await _host->Draw(
                 panel, slot, result, [this](const MessageBoxResponse &box) { DrawMessages(box); });
     } else if (panel == Message) {
         const auto result = co_await api->MessageAsync(_messageId, ct);
-        if (!life.expired())
+        if (alive)
             co_await _host->Draw(
                 panel, slot, result, [this](const MessageReadResponse &m) { DrawMessage(m); });
     } else if (panel == WritePanel) {
         const auto result = co_await api->MessagesAsync(true, 0, ct);
-        if (!life.expired())
+        if (alive)
             co_await _host->Draw(
                 panel, slot, result, [this](const MessageBoxResponse &box) { DrawWrite(box); });
     } else if (panel == Reports) {
         const auto result = co_await api->ReportsAsync(_reportTab, _reportPage, ct);
-        if (!life.expired())
+        if (alive)
             co_await _host->Draw(
                 panel, slot, result, [this](const ReportBoxResponse &box) { DrawReports(box); });
     } else if (panel == Report) {
         const auto result = co_await api->ReportAsync(_reportId, ct);
-        if (!life.expired())
+        if (alive)
             co_await _host->Draw(panel, slot, result, [this](const ReportResponse &r) { DrawReport(r); });
     }
 }
@@ -162,8 +163,8 @@ QWidget *SocialScreen::MessageTabs(const QString &picked)
         Classes::Set(icon, QStringLiteral("msg-tab-icon ") + QString::fromLatin1(t.icon));
         Element::Add(b, Passive(icon));
         Element::Add(b, Passive(Classed(QString::fromUtf8(t.caption), QStringLiteral("msg-tab-text"))));
-        QObject::connect(b, &QPushButton::clicked, b, [life = Life(), tap = t.tap] {
-            if (!life.expired())
+        QObject::connect(b, &QPushButton::clicked, b, [alive = Guard { &_life }, tap = t.tap] {
+            if (alive)
                 tap();
         });
         Element::Add(row, b);
@@ -231,8 +232,8 @@ void SocialScreen::DrawMessages(const MessageBoxResponse &box)
         Classes::Set(del, QStringLiteral("msg-delete"));
         const qint64 id = m.Id;
         QPointer<QAbstractButton> pressed = del;
-        QObject::connect(del, &QPushButton::clicked, del, [this, life = Life(), pressed, id] {
-            if (life.expired() || !pressed)
+        QObject::connect(del, &QPushButton::clicked, del, [this, alive = Guard { &_life }, pressed, id] {
+            if (!alive || !pressed)
                 return;
             ApiClient *api = _host->Api();
             const std::stop_token ct = _host->Ct();
@@ -243,8 +244,8 @@ void SocialScreen::DrawMessages(const MessageBoxResponse &box)
         });
         Element::Add(row, del);
         // The delete button takes its own press; the rest of the row opens the message.
-        Tap::On(row, [this, life = Life(), id] {
-            if (life.expired())
+        Tap::On(row, [this, alive = Guard { &_life }, id] {
+            if (!alive)
                 return;
             _messageId = id;
             _host->OpenWork(Message, 0, MessagesTitle);
@@ -264,15 +265,15 @@ void SocialScreen::DrawMessages(const MessageBoxResponse &box)
         auto *write = new Button(QStringLiteral("اكتب رسالة"));
         write->setObjectName(QStringLiteral("messages-empty-write"));
         Classes::Set(write, QStringLiteral("primary msg-empty-write"));
-        QObject::connect(write, &QPushButton::clicked, write, [this, life = Life()] {
-            if (!life.expired())
+        QObject::connect(write, &QPushButton::clicked, write, [this, alive = Guard { &_life }] {
+            if (alive)
                 Write(SendMessageRequest {});
         });
         Element::Add(empty, write);
         Element::Add(list, empty);
     }
-    UiKit::Pages(list, box.Page, box.Pages, [this, life = Life()](int page) {
-        if (life.expired())
+    UiKit::Pages(list, box.Page, box.Pages, [this, alive = Guard { &_life }](int page) {
+        if (!alive)
             return;
         _messagePage = page;
         _host->OpenWork(Messages, 0, MessagesTitle);
@@ -318,8 +319,8 @@ void SocialScreen::DrawMessage(const MessageReadResponse &message)
         answer.To = message.PlayerName;
         answer.Subject = message.ReplySubject;
         answer.Body = message.ReplyBody;
-        QObject::connect(reply, &QPushButton::clicked, reply, [this, life = Life(), answer] {
-            if (!life.expired())
+        QObject::connect(reply, &QPushButton::clicked, reply, [this, alive = Guard { &_life }, answer] {
+            if (alive)
                 Write(answer);
         });
         Element::Add(actions, reply);
@@ -328,8 +329,8 @@ void SocialScreen::DrawMessage(const MessageReadResponse &message)
     del->setObjectName(QStringLiteral("message-delete"));
     Classes::Set(del, QStringLiteral("msg-action msg-action-delete"));
     const qint64 id = message.Id;
-    QObject::connect(del, &QPushButton::clicked, del, [this, life = Life(), del, id] {
-        if (!life.expired())
+    QObject::connect(del, &QPushButton::clicked, del, [this, alive = Guard { &_life }, del, id] {
+        if (alive)
             _host->Run([this, del, id] { return DeleteMessageAsync(del, id); });
     });
     Element::Add(actions, del);
@@ -342,9 +343,9 @@ QCoro::Task<void> SocialScreen::DeleteMessageAsync(QWidget *button, qint64 id)
     QPointer<QWidget> pressed = button;
     if (pressed)
         pressed->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     const auto result = co_await _host->Api()->DeleteMessagesAsync({ id }, _host->Ct());
-    if (life.expired())
+    if (!alive)
         co_return;
     // The open letter's delete acts on its outcome whatever is open by now.
     _host->Toast(result.Ok() ? QStringLiteral("حُذفت الرسالة.") : VillageTables::WarReason(result));
@@ -405,8 +406,8 @@ void SocialScreen::DrawWrite(const MessageBoxResponse &box)
     auto *send = new Button(QStringLiteral("إرسال الرسالة"));
     send->setObjectName(QStringLiteral("write-send"));
     Classes::Set(send, QStringLiteral("primary msg-send"));
-    QObject::connect(send, &QPushButton::clicked, send, [this, life = Life(), send] {
-        if (!life.expired())
+    QObject::connect(send, &QPushButton::clicked, send, [this, alive = Guard { &_life }, send] {
+        if (alive)
             _host->Run([this, send] { return SendAsync(send); });
     });
     Element::Add(form, send);
@@ -415,15 +416,15 @@ void SocialScreen::DrawWrite(const MessageBoxResponse &box)
     QWidget *book = UiKit::Card(QStringLiteral("friends"), QStringLiteral("دفتر العناوين"));
     ApiClient *api = _host->Api();
     const std::stop_token ct = _host->Ct();
-    auto order
-        = [this, life = Life()](QAbstractButton *button, IScreenHost::Order send, const QString &done) {
-              if (life.expired())
-                  return;
-              QPointer<QAbstractButton> pressed = button;
-              _host->Run([host = _host, pressed, send, done] {
-                  return host->WarOrderAsync(pressed, send, done, std::nullopt);
-              });
-          };
+    auto order = [this, alive = Guard { &_life }](
+                     QAbstractButton *button, IScreenHost::Order send, const QString &done) {
+        if (!alive)
+            return;
+        QPointer<QAbstractButton> pressed = button;
+        _host->Run([host = _host, pressed, send, done] {
+            return host->WarOrderAsync(pressed, send, done, std::nullopt);
+        });
+    };
     for (const FriendState &f : box.Friends) {
         QWidget *line = UiKit::Line(f.Name, QString());
         auto *remove = new Button(QStringLiteral("حذف"));
@@ -470,10 +471,10 @@ QCoro::Task<void> SocialScreen::SendAsync(QWidget *button)
     request.Body = value("write-body");
     if (send)
         send->setEnabled(false);
-    auto life = Life();
+    const Guard alive { &_life };
     const auto result = co_await _host->Api()->SendMessageAsync(request, _host->Ct());
     // Sending checks only that the village view is still there.
-    if (life.expired() || !_host->Shown())
+    if (!alive || !_host->Shown())
         co_return;
     if (send)
         send->setEnabled(true);

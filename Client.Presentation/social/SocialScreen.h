@@ -4,13 +4,13 @@
 #include "MessageRecords.h"
 #include "VillageRecords.h"
 
+#include <QObject>
 #include <QPixmap>
 #include <QString>
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
 
-#include <memory>
 #include <optional>
 
 class IScreenHost;
@@ -71,7 +71,6 @@ public:
     bool ReportFromChat() const { return _reportFromChat; }
 
 private:
-    std::weak_ptr<char> Life() const { return _life; }
     QWidget *Find(const QString &name) const;
     void Subtitle(const QString &text);
     QCoro::Task<void> SendAsync(QWidget *button);
@@ -88,5 +87,6 @@ private:
     qint64 _reportId = 0;
     bool _reportFromChat = false;
 
-    std::shared_ptr<char> _life = std::make_shared<char>(0);
+    // Held by every step that runs after a co_await or in a callback: gone with the screen.
+    QObject _life;
 };
