@@ -85,9 +85,11 @@ QCoro::Task<void> MarketScreen::NpcPreviewAsync(
     }
     auto reply
         = co_await _host->Api()->NpcPreviewAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
+    if (!alive)
+        co_return;
     if (button)
         button->setEnabled(true);
-    if (!alive || !_host->StillOpen(panel, slot) || !result || !Element::Attached(result))
+    if (!_host->StillOpen(panel, slot) || !result || !Element::Attached(result))
         co_return;
     Element::Clear(result);
     if (!reply.Ok()) {

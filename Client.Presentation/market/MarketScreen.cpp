@@ -202,10 +202,12 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(
     const auto [panel, slot] = Begin(button);
     auto result = co_await _host->Api()->PreviewResourcesAsync(
         _host->VillageId(), Slot32(slot), request, _host->Ct());
+    if (!alive)
+        co_return;
     if (button)
         button->setEnabled(true);
     // A redrawn form drops the plan of the old one.
-    if (!alive || !_host->StillOpen(panel, slot) || !button || !Element::Attached(button))
+    if (!_host->StillOpen(panel, slot) || !button || !Element::Attached(button))
         co_return;
     QWidget *running = Find(QStringLiteral("work-running"));
     if (QWidget *old = Element::Q(running, QStringLiteral("market-plan")))

@@ -9,6 +9,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
+#include "ui/Guard.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
@@ -95,7 +96,10 @@ void CodexScreen::Reopen()
 QCoro::Task<void> CodexScreen::LoadCodexAsync()
 {
     if (!_helpBook) {
+        const Guard alive { &_life, _host->Api() };
         const auto result = co_await _host->Api()->HelpAsync(_host->Ct());
+        if (!alive)
+            co_return;
         if (!result.Ok()) {
             // Only the sheet that asked hears of the failure.
             if (Element::Q(_host->Root(), QStringLiteral("codex-body"))) {

@@ -3,6 +3,7 @@
 #include "PlayerRecords.h"
 
 #include <QColor>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -54,4 +55,6 @@ private:
     double _helpBookAt = 0;
     qint32 _helpTab = 0;
     qint32 _helpSub = 0;
+    // Lives exactly as long as this screen: what coroutines hold to see it.
+    QObject _life;
 };

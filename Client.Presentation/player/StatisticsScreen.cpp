@@ -10,6 +10,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/Style.h"
@@ -118,8 +119,11 @@ QCoro::Task<void> StatisticsScreen::LoadAsync(QString panel, qint64 slot)
     // A search goes out once: the next load asks without it.
     const QString name = std::exchange(_statName, QString());
     const qint64 rank = std::exchange(_statRank, 0);
+    const Guard alive { &_life, _host->Api() };
     const auto result
         = co_await _host->Api()->StatisticsAsync(_statTab, _statPage, _statTribe, name, rank, _host->Ct());
+    if (!alive)
+        co_return;
     co_await _host->Draw(panel, slot, result, [this](const StatisticsResponse &s) { DrawStatistics(s); });
 }
 

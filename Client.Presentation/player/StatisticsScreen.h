@@ -3,6 +3,7 @@
 #include "PlayerRecords.h"
 
 #include <QList>
+#include <QObject>
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -64,4 +65,6 @@ private:
     qint64 _statTribe = 0;
     QString _statName;
     qint64 _statRank = 0;
+    // Lives exactly as long as this screen: what coroutines hold to see it.
+    QObject _life;
 };

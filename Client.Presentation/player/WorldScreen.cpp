@@ -7,6 +7,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Tap.h"
 #include "village/IScreenHost.h"
@@ -74,14 +75,21 @@ void WorldScreen::OpenOverview(int tab)
 QCoro::Task<void> WorldScreen::LoadAsync(QString panel, qint64 slot)
 {
     ApiClient *api = _host->Api();
+    const Guard alive { &_life, api };
     if (panel == QLatin1String("news")) {
         const auto result = co_await api->NewsAsync(_host->Ct());
+        if (!alive)
+            co_return;
         co_await _host->Draw(panel, slot, result, [this](const NewsResponse &n) { DrawNews(n); });
     } else if (panel == QLatin1String("over")) {
         const auto result = co_await api->GameOverAsync(_host->Ct());
+        if (!alive)
+            co_return;
         co_await _host->Draw(panel, slot, result, [this](const GameOverResponse &o) { DrawOver(o); });
     } else {
         const auto result = co_await api->VillagesOverviewAsync(_host->Ct());
+        if (!alive)
+            co_return;
         co_await _host->Draw(
             panel, slot, result, [this](const VillagesOverviewResponse &o) { DrawOverview(o); });
     }
@@ -131,9 +139,12 @@ void WorldScreen::DrawNews(const NewsResponse &news)
 // Acted on whatever panel is open by then; only the button is checked before it is touched.
 QCoro::Task<void> WorldScreen::ReadNewsAsync(QPointer<QAbstractButton> next)
 {
+    const Guard alive { &_life, _host->Api() };
     if (next)
         next->setEnabled(false);
     const auto result = co_await _host->Api()->NewsReadAsync(_host->Ct());
+    if (!alive)
+        co_return;
     if (result.Ok()) {
         _host->OpenWork(QStringLiteral("news"), 0, QStringLiteral("الأخبار"));
         co_await _host->ReadVillageAsync();
@@ -146,9 +157,12 @@ QCoro::Task<void> WorldScreen::ReadNewsAsync(QPointer<QAbstractButton> next)
 
 QCoro::Task<void> WorldScreen::VoteAsync(QPointer<QWidget> poll, qint32 answer)
 {
+    const Guard alive { &_life, _host->Api() };
     if (poll)
         poll->setEnabled(false);
     const auto result = co_await _host->Api()->NewsVoteAsync(answer, _host->Ct());
+    if (!alive)
+        co_return;
     _host->Toast(result.Ok() ? QStringLiteral("شكرًا، حُسب صوتك.") : VillageScreen::WarReason(result));
     _host->CloseWork();
     co_await _host->ReadVillageAsync();

@@ -3,6 +3,7 @@
 #include "ChatRecords.h"
 #include "PlayerRecords.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -43,4 +44,6 @@ private:
 
     IScreenHost *_host;
     qint32 _overviewTab = 0;
+    // Lives exactly as long as this screen: what coroutines hold to see it.
+    QObject _life;
 };

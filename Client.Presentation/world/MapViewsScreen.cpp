@@ -269,9 +269,11 @@ QCoro::Task<void> MapViewsScreen::SearchCropsAsync(
     if (search)
         search->setEnabled(false);
     auto result = co_await _host->Api()->CropsAsync(_host->VillageId(), request, _host->Ct());
+    if (!alive)
+        co_return;
     if (search)
         search->setEnabled(true);
-    if (!alive || !_host->StillOpen(QStringLiteral("cropfinder"), 0))
+    if (!_host->StillOpen(QStringLiteral("cropfinder"), 0))
         co_return;
     // The box of the form that asked: a form drawn anew meanwhile is not the target.
     if (!results || !Element::Attached(results))

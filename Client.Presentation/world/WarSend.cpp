@@ -125,9 +125,11 @@ QCoro::Task<void> WarScreen::PreviewAsync(QPointer<QAbstractButton> button, Send
     if (button)
         button->setEnabled(false);
     auto result = co_await _host->Api()->PreviewSendAsync(_host->VillageId(), request, _host->Ct());
+    if (!alive)
+        co_return;
     if (button)
         button->setEnabled(true);
-    if (!alive || !_host->StillOpen(panel, slot))
+    if (!_host->StillOpen(panel, slot))
         co_return;
     Element::Clear(Find(QStringLiteral("work-running")));
     if (!result.Ok()) {

@@ -261,9 +261,11 @@ QCoro::Task<void> WarScreen::SimulateAsync(QPointer<QAbstractButton> button, Sim
     if (button)
         button->setEnabled(false);
     auto result = co_await _host->Api()->SimulateAsync(request, _host->Ct());
+    if (!alive)
+        co_return;
     if (button)
         button->setEnabled(true);
-    if (!alive || !_host->StillOpen(panel, slot))
+    if (!_host->StillOpen(panel, slot))
         co_return;
     QWidget *running = Find(QStringLiteral("work-running"));
     Element::Clear(running);

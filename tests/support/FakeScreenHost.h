@@ -52,6 +52,15 @@ public:
             OnLoad(QString::fromLatin1(key),
                 [&screen](QString panel, qint64 slot) { return screen.LoadAsync(panel, slot); });
     }
+    // The same for a screen the test may delete while its work runs: once gone, it loads nothing.
+    template <class S> void Serve(std::unique_ptr<S> &screen, std::initializer_list<const char *> keys)
+    {
+        for (const char *key : keys)
+            OnLoad(QString::fromLatin1(key), [&screen](QString panel, qint64 slot) -> QCoro::Task<void> {
+                if (screen)
+                    co_await screen->LoadAsync(panel, slot);
+            });
+    }
     void SetVillage(std::optional<VillageOverviewResponse> village) { _village = std::move(village); }
     void SetVillageId(qint64 id) { _villageId = id; }
     void SetSendTo(qint64 x, qint64 y) { _sendTo = std::make_pair(x, y); }

@@ -29,11 +29,13 @@ struct MarketFix : ScreenRig {
     static constexpr qint64 Slot = 23;
     static inline const QString Base = QStringLiteral("villages/1001/buildings/23/");
 
-    MarketScreen market { &host };
+    // Owned, so a test can delete the screen while its work runs.
+    std::unique_ptr<MarketScreen> owned = std::make_unique<MarketScreen>(&host);
+    MarketScreen &market = *owned;
 
     MarketFix()
     {
-        host.Serve(market,
+        host.Serve(owned,
             { "market", "market-offers", "market-own", "market-npc", "market-routes", "treasury",
                 "treasury-artefact" });
     }

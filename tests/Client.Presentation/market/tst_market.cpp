@@ -565,6 +565,40 @@ private slots:
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
+    // The screen deleted while a preview runs: nothing of it is touched afterwards, the pressed
+    // button included.
+    void screenGoneWhileAPreviewRuns_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("press");
+        QTest::newRow("resources") << "market"
+                                   << "market-preview";
+        QTest::newRow("npc") << "market-npc"
+                             << "npc-preview";
+    }
+    void screenGoneWhileAPreviewRuns()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, press);
+        MarketFix f;
+        f.Answer(MarketPath, MarketJson());
+        f.Answer(PreviewPath, Plan());
+        f.Answer(NpcPreviewPath, NpcPlan());
+        f.Open(panel);
+        QPointer<QAbstractButton> button = f.W<QAbstractButton>(press);
+        auto hold = f.http.HoldNext();
+        f.Press(press);
+        QVERIFY(button && !button->isEnabled());
+        f.owned.reset();
+        hold.Set(HttpReply { 200, QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson() });
+        f.Pump();
+        QVERIFY(button && !button->isEnabled());
+        QVERIFY(!f.W(QStringLiteral("market-plan")));
+        QVERIFY(!f.W(QStringLiteral("npc-plan")));
+        QVERIFY(f.host.Toasts.isEmpty());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
+    }
+
     // ---- pictures ----
 
     void screenshots()

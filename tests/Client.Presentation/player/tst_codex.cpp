@@ -49,7 +49,9 @@ QByteArray Book(qint64 nextMedals = -1)
 }
 
 struct Fix : HostRig {
-    CodexScreen codex { &host };
+    // Owned, so a test can delete the screen while its work runs.
+    std::unique_ptr<CodexScreen> owned = std::make_unique<CodexScreen>(&host);
+    CodexScreen &codex = *owned;
 
     Fix() { time.SetRealtimeMs(1'700'000'000'000); }
 
@@ -246,6 +248,30 @@ private slots:
         f.Settle();
         QVERIFY(!f.W(QStringLiteral("codex-body")));
         QVERIFY(!f.W(QStringLiteral("help-troop-1")));
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
+    }
+
+    void screenGoneWhileReading_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("read") << 200;
+        QTest::newRow("failed") << 500;
+    }
+    void screenGoneWhileReading()
+    {
+        QFETCH(int, status);
+        Fix f;
+        auto held = f.http.HoldNext();
+        f.codex.Open(0, 0);
+        f.Settle();
+        QVERIFY(f.W(QStringLiteral("codex-body")));
+        f.owned.reset();
+        held.Set(HttpReply { status, status == 200 ? Book() : QByteArray() });
+        f.Settle();
+        // The late book is dropped: nothing drawn, no toast, the sheet left as it was.
+        QVERIFY(!f.W(QStringLiteral("help-troop-1")));
+        QVERIFY(f.host.Toasts.isEmpty());
+        QVERIFY(f.W(QStringLiteral("codex-body")));
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 

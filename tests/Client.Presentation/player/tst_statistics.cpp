@@ -63,8 +63,10 @@ void Tap(QWidget *w)
 }
 
 struct Fix : HostRig {
-    StatisticsScreen stats { &host };
-    Fix() { host.Serve(stats, { "statistics" }); }
+    // Owned, so a test can delete the screen while its work runs.
+    std::unique_ptr<StatisticsScreen> owned = std::make_unique<StatisticsScreen>(&host);
+    StatisticsScreen &stats = *owned;
+    Fix() { host.Serve(owned, { "statistics" }); }
     void Open(const QJsonObject &reply, qint32 tab = 0, qint64 page = -1)
     {
         http.Queue(200, Json(reply));
@@ -316,6 +318,21 @@ private slots:
         f.Settle();
         QVERIFY(!f.W(QStringLiteral("stat-crest")));
         QCOMPARE(f.stats.Tab(), 0);
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
+    }
+
+    void screenGoneWhileTheReadRuns()
+    {
+        Fix f;
+        auto held = f.http.HoldNext();
+        f.stats.Open(0, -1);
+        f.Settle();
+        f.owned.reset();
+        held.Set(HttpReply { 200, Json(Table()) });
+        f.Settle();
+        QVERIFY(!f.W(QStringLiteral("stat-crest")));
+        QVERIFY(f.host.Toasts.isEmpty());
+        QCOMPARE(f.host.WorkPanel(), QStringLiteral("statistics"));
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 };

@@ -40,9 +40,11 @@ QByteArray Overview(const QJsonArray &villages, bool goldClub = true)
 }
 
 struct Fix : HostRig {
-    WorldScreen screen { &host };
+    // Owned, so a test can delete the screen while its work runs.
+    std::unique_ptr<WorldScreen> owned = std::make_unique<WorldScreen>(&host);
+    WorldScreen &screen = *owned;
 
-    Fix() { host.Serve(screen, { "news", "over", "overview" }); }
+    Fix() { host.Serve(owned, { "news", "over", "overview" }); }
 
     QString Loading() const
     {
@@ -247,6 +249,72 @@ private slots:
         held.Set(HttpReply { 200, Overview({ Village(5) }) });
         f.Settle();
         QVERIFY(!f.W(QStringLiteral("overview-5")));
+    }
+
+    // The screen deleted while its read runs: the late page is dropped.
+    void screenGoneWhileItsReadRuns_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("drawn");
+        QTest::newRow("news") << "news" << Json({ { "kind", "news" }, { "text", "سوق الربيع" } })
+                              << "news-body";
+        QTest::newRow("round over") << "over" << Json({ { "over", true }, { "winner", "سيف" } })
+                                    << "over-card";
+        QTest::newRow("overview") << "overview" << Overview({ Village(5) }) << "overview-5";
+    }
+    void screenGoneWhileItsReadRuns()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, drawn);
+        Fix f;
+        auto held = f.http.HoldNext();
+        f.host.OpenWork(panel, 0, QStringLiteral("الأخبار"));
+        f.Settle();
+        f.owned.reset();
+        held.Set(HttpReply { 200, reply });
+        f.Settle();
+        QVERIFY(!f.W(drawn));
+        QCOMPARE(f.Loading(), Wait);
+        QVERIFY(f.host.Toasts.isEmpty());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
+    }
+
+    // The screen deleted while reading the news or voting: neither toast, nor panel, nor reads.
+    void screenGoneWhileItsOrderRuns_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("status");
+        const QByteArray news = Json({ { "kind", "news" }, { "text", "سوق الربيع" } });
+        const QByteArray poll
+            = Json({ { "kind", "voting" }, { "title", "أيّ حدث؟" }, { "answers", QJsonArray { "أ", "ب" } } });
+        for (const int status : { 200, 409 }) {
+            QTest::addRow("read, %d", status) << news << "news-next" << status;
+            QTest::addRow("vote, %d", status) << poll << "news-answer-0" << status;
+        }
+    }
+    void screenGoneWhileItsOrderRuns()
+    {
+        QFETCH(QByteArray, page);
+        QFETCH(QString, press);
+        QFETCH(int, status);
+        Fix f;
+        f.http.Queue(200, page);
+        f.host.OpenWork(QStringLiteral("news"), 0, QStringLiteral("الأخبار"));
+        f.Settle();
+        auto held = f.http.HoldNext();
+        f.Press(press);
+        f.owned.reset();
+        held.Set(
+            HttpReply { status, status == 200 ? QByteArray("{}") : Json({ { "code", "workers_busy" } }) });
+        f.Settle();
+        QVERIFY(f.host.Toasts.isEmpty());
+        QVERIFY(f.host.Calls.isEmpty());
+        QCOMPARE(f.host.WorkPanel(), QStringLiteral("news"));
+        QCOMPARE(f.http.Requests.size(), 2);
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
     void newsText()

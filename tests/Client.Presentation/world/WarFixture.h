@@ -29,9 +29,11 @@ struct WarFix : ScreenRig {
     static constexpr qint64 Village = 1001;
     static constexpr qint64 Slot = 39;
 
-    WarScreen war { &host };
+    // Owned, so a test can delete the screen while its work runs.
+    std::unique_ptr<WarScreen> owned = std::make_unique<WarScreen>(&host);
+    WarScreen &war = *owned;
 
-    WarFix() { host.Serve(war, { "rally", "send", "farms", "simulator", "back" }); }
+    WarFix() { host.Serve(owned, { "rally", "send", "farms", "simulator", "back" }); }
 
     // Opens the rally point's sheet, then the war panel in place.
     void Open(const QString &panel)

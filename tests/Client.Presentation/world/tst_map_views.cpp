@@ -38,13 +38,10 @@ QJsonObject Cell(const QJsonObject &over = {})
 }
 
 struct ViewsFix : WarFix {
-    MapViewsScreen views { &host };
-    ViewsFix()
-    {
-        for (const char *key : { "cell", "cropfinder" })
-            host.OnLoad(QString::fromLatin1(key),
-                [this](QString panel, qint64 slot) { return views.LoadAsync(panel, slot); });
-    }
+    // Owned, so a test can delete the screen while its work runs.
+    std::unique_ptr<MapViewsScreen> ownedViews = std::make_unique<MapViewsScreen>(&host);
+    MapViewsScreen &views = *ownedViews;
+    ViewsFix() { host.Serve(ownedViews, { "cell", "cropfinder" }); }
     void OpenCell(qint64 id, const QJsonObject &cell)
     {
         Answer(QStringLiteral("GET villages/1001/map/cells/") + QString::number(id), cell);
@@ -332,6 +329,25 @@ private slots:
         f.Press(QStringLiteral("crop-search"));
         QCOMPARE(WarFix::Texts(f.W(QStringLiteral("crop-results"))),
             QStringList { QStringLiteral("لا قمحيات بهذا البحث.") });
+    }
+
+    void crop_reply_with_the_screen_gone_touches_nothing()
+    {
+        ViewsFix f;
+        f.views.OpenCrops();
+        f.Pump();
+        auto held = f.http.HoldNext();
+        QPointer<QAbstractButton> search = f.W<QAbstractButton>(QStringLiteral("crop-search"));
+        search->click();
+        QVERIFY(!search->isEnabled());
+        f.ownedViews.reset();
+        held.Set(HttpReply { 200,
+            QJsonDocument(QJsonObject { { "villages", QJsonArray { Crop(1, 1, 1, "", 1) } } }).toJson() });
+        f.Pump();
+        QVERIFY(!f.W(QStringLiteral("crop-1")));
+        QVERIFY(search && !search->isEnabled());
+        QVERIFY(f.host.Toasts.isEmpty());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
     void crop_reply_after_leaving_or_a_redraw_draws_nothing()

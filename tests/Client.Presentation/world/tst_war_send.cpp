@@ -519,6 +519,24 @@ private slots:
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
+    void preview_with_the_screen_gone_touches_nothing()
+    {
+        WarFix f;
+        f.Answer(FormPath, Form());
+        f.Open(QStringLiteral("send"));
+        auto held = f.http.HoldNext();
+        QPointer<QAbstractButton> preview = f.W<QAbstractButton>(QStringLiteral("send-preview"));
+        preview->click();
+        QVERIFY(!preview->isEnabled());
+        f.owned.reset();
+        held.Set(HttpReply { 200, QJsonDocument(Plan()).toJson() });
+        f.Pump();
+        QVERIFY(!f.W(QStringLiteral("send-plan")));
+        QVERIFY(preview && !preview->isEnabled());
+        QVERIFY(f.host.Toasts.isEmpty());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
+    }
+
     void send_after_leaving_drops_the_outcome()
     {
         WarFix f;

@@ -250,6 +250,26 @@ private slots:
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
+    void screen_gone_while_it_runs_touches_nothing()
+    {
+        WarFix f;
+        f.Answer(FormPath, Four());
+        f.Open(QStringLiteral("simulator"));
+        auto held = f.http.HoldNext();
+        QPointer<QAbstractButton> go = f.W<QAbstractButton>(QStringLiteral("sim-go"));
+        go->click();
+        QVERIFY(!go->isEnabled());
+        f.owned.reset();
+        held.Set(HttpReply { 200,
+            QJsonDocument(QJsonObject { { "attack", QJsonObject { { "tribe", 1 }, { "name", "x" } } } })
+                .toJson() });
+        f.Pump();
+        QVERIFY(!f.W(QStringLiteral("sim-result-attack")));
+        QVERIFY(f.host.Toasts.isEmpty());
+        QVERIFY(go && !go->isEnabled());
+        QCOMPARE(f.host.runs.Escaped(), QStringList());
+    }
+
     void reply_after_leaving_draws_nothing()
     {
         WarFix f;
