@@ -1,4 +1,5 @@
 #include "ClientRig.h"
+#include "ScreenRig.h"
 #include "UiWatch.h"
 #include "WebRequestTransport.h"
 #include "shell/Dialogs.h"
@@ -38,11 +39,7 @@ struct Rig : ClientRig {
         }
         return done();
     }
-    QString Text(const char *name)
-    {
-        auto *l = Element::Q<QLabel>(root.get(), QString::fromLatin1(name));
-        return l ? l->text() : QString();
-    }
+    QString Text(const char *name) { return Probe::Text(root.get(), QString::fromLatin1(name)); }
     QAbstractButton *Submit() { return Button("submit"); }
 };
 

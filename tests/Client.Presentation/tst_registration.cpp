@@ -1,6 +1,7 @@
 #include "ApiRig.h"
 #include "FakePlatform.h"
 #include "RunRecorder.h"
+#include "ScreenRig.h"
 #include "SampleWorld.h"
 #include "Screenshot.h"
 #include "shell/Dialogs.h"
@@ -74,11 +75,7 @@ struct Wizard : LoopbackRig {
     QWidget *Q(const QString &name) { return Element::Q(&root, name); }
     TextField *Field(const QString &name) { return Element::Q<TextField>(&root, name); }
     QAbstractButton *ButtonNamed(const QString &name) { return qobject_cast<QAbstractButton *>(Q(name)); }
-    QString Text(const QString &name)
-    {
-        auto *label = qobject_cast<QLabel *>(Q(name));
-        return label ? label->text() : QStringLiteral("<none>");
-    }
+    QString Text(const QString &name) { return Probe::Text(&root, name); }
     bool Showing(const QString &view) { return Q(view) != nullptr; }
     QWidget *Dialog() { return Element::Q(&root, QStringLiteral("dialog")); }
     QString DialogText(const char *name) { return Text(QString::fromLatin1(name)); }

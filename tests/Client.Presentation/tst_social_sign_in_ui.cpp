@@ -1,6 +1,7 @@
 #include "ApiRig.h"
 #include "FakePlatform.h"
 #include "RunRecorder.h"
+#include "ScreenRig.h"
 #include "platform/DeepLinks.h"
 #include "shell/GameApp.h"
 #include "shell/SocialSignIn.h"
@@ -89,8 +90,7 @@ QString Caption(QWidget *w)
 
 QString Text(QWidget *scope, const QString &name)
 {
-    auto *label = Element::Q<QLabel>(scope, name);
-    return label ? label->text() : QStringLiteral("<none>");
+    return Probe::Text(scope, name);
 }
 
 QStringList Texts(QWidget *scope)

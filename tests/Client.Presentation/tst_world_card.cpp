@@ -1,6 +1,7 @@
 #include "TestAssets.h"
 #include "ApiRig.h"
 #include "RunRecorder.h"
+#include "ScreenRig.h"
 #include "shell/AppKit.h"
 #include "shell/WorldCardView.h"
 #include "ui/Assets.h"
@@ -66,8 +67,7 @@ struct Card : ApiRig {
     }
     QString Text(const char *name) const
     {
-        auto *l = Element::Q<QLabel>(const_cast<Box *>(&root), QString::fromLatin1(name));
-        return l ? l->text() : QStringLiteral("<missing>");
+        return Probe::Text(const_cast<Box *>(&root), QString::fromLatin1(name));
     }
     QWidget *El(const char *name) const
     {

@@ -21,10 +21,7 @@ const QString Prefix = QStringLiteral("api/v1/");
 
 RoutedRig::RoutedRig()
 {
-    http.SetHandler([this](const RecordedRequest &r) {
-        return replies.value(r.Method + QLatin1Char(' ') + r.Path.mid(Prefix.size()),
-            HttpReply { 200, QByteArrayLiteral("{}") });
-    });
+    http.SetHandler(replies.Handler());
 }
 
 void RoutedRig::Answer(const QString &methodPath, const QJsonValue &body, int status)
@@ -169,12 +166,6 @@ ScreenRig::ScreenRig()
 int ScreenRig::VillageReads() const
 {
     return int(host.Calls.count(QStringLiteral("ReadVillageAsync")));
-}
-
-QString HostRig::Text(const QString &name) const
-{
-    auto *l = W<QLabel>(name);
-    return l ? l->text() : QString();
 }
 
 void HostRig::Settle(qint64 ms)

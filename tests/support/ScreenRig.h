@@ -16,7 +16,7 @@ class QWidget;
 // The real client over a scripted transport that answers by method and path after "api/v1/"
 // ("GET villages/1001/buildings/39/rally"); unknown paths answer "{}".
 struct RoutedRig : ApiRig {
-    QHash<QString, HttpReply> replies;
+    PathReplies replies;
 
     RoutedRig();
 
@@ -88,6 +88,7 @@ struct SampleWorldRig : SampleWorldClient {
 
     QWidget *W(const QString &name) const { return Probe::Find(host.Root(), name); }
     template <class T> T *W(const QString &name) const { return qobject_cast<T *>(W(name)); }
+    QString Text(const QString &name) const { return Probe::Text(host.Root(), name); }
     // Waits on real I/O until the named element is there (with present false: is gone).
     bool WaitFor(const QString &name, bool present = true) const
     {
@@ -106,8 +107,8 @@ struct HostRig : ApiRig {
 
     QWidget *W(const QString &name) const { return Probe::Find(host.RootBox(), name); }
     template <class T> T *W(const QString &name) const { return qobject_cast<T *>(W(name)); }
-    // A label's text (empty when no label has the name).
-    QString Text(const QString &name) const;
+    // A label's text, a field's value or a button's caption ("<none>" when nothing has the name).
+    QString Text(const QString &name) const { return Probe::Text(host.RootBox(), name); }
     // Lets posted work run, moves the virtual clock by ms, lets what that started run.
     void Settle(qint64 ms = 0);
     // Clicks the named button (a test failure when it is missing or disabled) and settles.

@@ -41,3 +41,29 @@ QCoro::Task<HttpReply> ScriptedTransport::SendAsync(
         co_return _handler(request);
     co_return HttpReply(DefaultReply); // a copy: QCoro moves from lvalues
 }
+
+QString PathReplies::PathOf(const RecordedRequest &r)
+{
+    static const QString prefix = QStringLiteral("api/v1/");
+    return r.Path.startsWith(prefix) ? r.Path.mid(prefix.size()) : r.Path;
+}
+
+std::optional<HttpReply> PathReplies::Find(const RecordedRequest &r) const
+{
+    const QString path = PathOf(r);
+    for (const QString &key :
+        { r.Method + QLatin1Char(' ') + path, path, path.section(QLatin1Char('?'), 0, 0) })
+        if (const auto it = constFind(key); it != constEnd())
+            return *it;
+    return std::nullopt;
+}
+
+HttpReply PathReplies::Answer(const RecordedRequest &r, const HttpReply &fallback) const
+{
+    return Find(r).value_or(fallback);
+}
+
+ScriptedTransport::Handler PathReplies::Handler(HttpReply fallback) const
+{
+    return [this, fallback](const RecordedRequest &r) { return Answer(r, fallback); };
+}

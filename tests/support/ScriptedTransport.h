@@ -3,6 +3,7 @@
 #include "AsyncValue.h"
 #include "IHttpTransport.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QList>
 #include <QString>
@@ -45,4 +46,21 @@ private:
     std::deque<HttpReply> _queued;
     std::deque<AsyncValue<HttpReply>> _holds;
     Handler _handler;
+};
+
+// Replies by the path after "api/v1/", for a transport's handler: "METHOD path" first, then the
+// path alone, then the path without its query.
+//
+//     PathReplies replies;
+//     replies.insert("GET villages/1001", HttpReply { 200, body });
+//     http.SetHandler(replies.Handler());
+struct PathReplies : QHash<QString, HttpReply> {
+    // The reply set for the request's path (nullopt when none is).
+    std::optional<HttpReply> Find(const RecordedRequest &r) const;
+    // The reply set for the request's path, else fallback.
+    HttpReply Answer(const RecordedRequest &r, const HttpReply &fallback = { 200, "{}" }) const;
+    // A handler that answers from this table (which must outlive the transport's use of it).
+    ScriptedTransport::Handler Handler(HttpReply fallback = { 200, "{}" }) const;
+    // The path after "api/v1/" of a request, its query included.
+    static QString PathOf(const RecordedRequest &r);
 };

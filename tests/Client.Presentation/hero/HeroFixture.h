@@ -64,15 +64,7 @@ struct HeroFix : RoutedRig {
     QWidget *Q(const QString &name) const { return Element::Q(host.Root(), name); }
     template <class T> T *Q(const QString &name) const { return Element::Q<T>(host.Root(), name); }
     QAbstractButton *ButtonNamed(const QString &name) const { return Q<QAbstractButton>(name); }
-    QString TextOf(const QString &name) const
-    {
-        QWidget *w = Q(name);
-        if (auto *l = qobject_cast<QLabel *>(w))
-            return l->text();
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
-            return Button::CaptionOf(b);
-        return QStringLiteral("<none: %1>").arg(name);
-    }
+    QString TextOf(const QString &name) const { return Probe::Text(host.Root(), name); }
     static QStringList Texts(QWidget *scope) { return Probe::Texts(scope); }
     void Press(const QString &name)
     {

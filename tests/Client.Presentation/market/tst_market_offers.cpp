@@ -33,8 +33,7 @@ void AnswerAll(MarketFix &f, const QJsonObject &page)
     f.http.SetHandler([&f, page](const RecordedRequest &r) {
         if (r.Method == QLatin1String("GET") && r.Path.startsWith(QStringLiteral("api/v1/") + OffersBase))
             return HttpReply { 200, QJsonDocument(page).toJson() };
-        const QString key = r.Method + QLatin1Char(' ') + r.Path.mid(7);
-        return f.replies.value(key, HttpReply { 200, QByteArrayLiteral("{}") });
+        return f.replies.Answer(r);
     });
 }
 

@@ -504,11 +504,10 @@ private slots:
         // What had happened when the store was read again.
         QStringList atReload;
         f.http.SetHandler([&](const RecordedRequest &r) {
-            const QString key = StoreFix::Key(r);
-            if (key == StoreFix::Read && f.Count(StoreFix::BuyPath) == 1)
+            if (StoreFix::Key(r) == StoreFix::Read && f.Count(StoreFix::BuyPath) == 1)
                 atReload << QString::number(f.host.Toasts.size()) << QString::number(f.VillageReads())
                          << QString::number(f.W(QStringLiteral("store-ask")) != nullptr);
-            return f.replies.value(key, HttpReply { 204, {} });
+            return f.replies.Answer(r, HttpReply { 204, {} });
         });
         f.Press(QStringLiteral("plus-buy-9"));
         QPointer<QAbstractButton> yes = f.W<QAbstractButton>(QStringLiteral("store-ask-yes"));

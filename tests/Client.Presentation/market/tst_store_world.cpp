@@ -15,11 +15,6 @@ class StoreWorldTest : public QObject {
     struct World : SampleWorldRig {
         StoreScreen store { &host };
         World() { SignInDemo(QStringLiteral("t-store")); }
-        QString Text(const QString &name)
-        {
-            auto *l = W<QLabel>(name);
-            return l ? l->text() : QString();
-        }
         // The village overview's gold as the sample world answers it now.
         qint64 OverviewGold()
         {

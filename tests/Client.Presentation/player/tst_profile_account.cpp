@@ -39,17 +39,14 @@ QJsonObject Agent(qint64 id, const QString &name, const QString &actions)
 struct Fix : HostRig {
     ProfileScreen screen { &host };
     // Replies by path after "api/v1/" (the query left out); anything else answers {}.
-    QHash<QString, HttpReply> replies;
+    PathReplies replies;
 
     Fix()
     {
         settleRounds = 6;
         host.Serve(screen, { "profile-settings", "profile" });
         Reply(QStringLiteral("profile/settings"), QJsonObject {});
-        http.SetHandler([this](const RecordedRequest &r) {
-            const QString path = r.Path.mid(7).section(QLatin1Char('?'), 0, 0);
-            return replies.value(path, HttpReply { 200, "{}" });
-        });
+        http.SetHandler(replies.Handler());
     }
     void Reply(const QString &path, const QJsonObject &body, int status = 200)
     {
@@ -59,11 +56,6 @@ struct Fix : HostRig {
     {
         host.OpenWork(Settings, 0, QStringLiteral("الإعدادات"));
         Settle();
-    }
-    QString Caption(const QString &name) const
-    {
-        auto *b = W<QAbstractButton>(name);
-        return b ? Button::CaptionOf(b) : QString();
     }
     qint64 Now() const { return time.RealtimeMs() / 1000; }
 };
@@ -148,17 +140,17 @@ private slots:
         QWidget *sitters = f.W(QStringLiteral("settings-sitters"));
         QCOMPARE(Fix::Texts(sitters, QStringLiteral("line-value")),
             QStringList { "إرسال الغارات، إرسال الموارد" });
-        QCOMPARE(f.Caption(QStringLiteral("sitter-remove-9")), QStringLiteral("إزالة Ali"));
+        QCOMPARE(f.Text(QStringLiteral("sitter-remove-9")), QStringLiteral("إزالة Ali"));
         QVERIFY(f.W(QStringLiteral("sitter-add")));
         QWidget *sitting = f.W(QStringLiteral("settings-sitting"));
-        QCOMPARE(f.Caption(QStringLiteral("sitting-stop-31")), QStringLiteral("التخلّي عن وكالة Sara"));
+        QCOMPARE(f.Text(QStringLiteral("sitting-stop-31")), QStringLiteral("التخلّي عن وكالة Sara"));
         const auto lines = Element::QAllClass(sitting, QStringLiteral("line"));
         QCOMPARE(lines.size(), 3);
         QVERIFY(!Classes::Has(lines[1], QStringLiteral("danger")));
         QVERIFY(Classes::Has(lines[2], QStringLiteral("danger")));
         QCOMPARE(
             Fix::Texts(lines[2], QStringLiteral("line-name")), QStringList { "أيّام الغياب الباقية لـOmar" });
-        QCOMPARE(f.Caption(QStringLiteral("sitting-enter-31")), QStringLiteral("الدخول إلى حساب Sara"));
+        QCOMPARE(f.Text(QStringLiteral("sitting-enter-31")), QStringLiteral("الدخول إلى حساب Sara"));
         QVERIFY(!f.W(QStringLiteral("sitting-enter-32")));
         QVERIFY(
             Fix::Texts(sitting, QStringLiteral("option-desc"))
@@ -175,7 +167,7 @@ private slots:
             (QStringList { "الأيّام الباقية في هذا العالم", "✓ لا هجمات قادمة" }));
         QCOMPARE(Fix::Texts(f.W(QStringLiteral("settings-evasion")), QStringLiteral("line-value")),
             QStringList { "مفعَّل" });
-        QCOMPARE(f.Caption(QStringLiteral("evasion-toggle")), QStringLiteral("إيقاف التفادي"));
+        QCOMPARE(f.Text(QStringLiteral("evasion-toggle")), QStringLiteral("إيقاف التفادي"));
         QVERIFY(f.W(QStringLiteral("respawn-go")));
         auto *scroll = f.W<ScrollView>(QStringLiteral("work-scroll"));
         QVERIFY(scroll);
@@ -275,8 +267,7 @@ private slots:
         f.Reply(QStringLiteral("profile/vacation"),
             Vacation({ { "away", true }, { "abortFrom", f.Now() }, { "abortGold", 1500 } }));
         f.Open();
-        QCOMPARE(
-            f.Caption(QStringLiteral("vacation-abort")), QStringLiteral("إنهاء الإجازة الآن (1,500 ذهب)"));
+        QCOMPARE(f.Text(QStringLiteral("vacation-abort")), QStringLiteral("إنهاء الإجازة الآن (1,500 ذهب)"));
         f.Reply(QStringLiteral("profile/vacation"), Vacation({}));
         f.Press(QStringLiteral("vacation-abort"));
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("انتهت الإجازة."));
@@ -334,7 +325,7 @@ private slots:
         days->SetValue(QString());
         f.Press(QStringLiteral("vacation-start"));
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("اختر بين 2 و10 يومًا."));
-        QCOMPARE(f.Caption(QStringLiteral("vacation-start")), QStringLiteral("ابدأ الإجازة الآن"));
+        QCOMPARE(f.Text(QStringLiteral("vacation-start")), QStringLiteral("ابدأ الإجازة الآن"));
         days->SetValue(QStringLiteral("ab"));
         f.Press(QStringLiteral("vacation-start"));
         QCOMPARE(f.host.Toasts.size(), 2);
@@ -344,14 +335,14 @@ private slots:
 
         days->SetValue(QStringLiteral("٧"));
         f.Press(QStringLiteral("vacation-start"));
-        QCOMPARE(f.Caption(QStringLiteral("vacation-start")),
-            QStringLiteral("اضغط مرّة أخرى: إجازة 7 يومًا لا تُغيَّر"));
+        QCOMPARE(
+            f.Text(QStringLiteral("vacation-start")), QStringLiteral("اضغط مرّة أخرى: إجازة 7 يومًا لا تُغيَّر"));
         QCOMPARE(f.Sent(QStringLiteral("profile/vacation")), 1);
         // Another number between the taps arms again and sends nothing.
         days->SetValue(QStringLiteral("5"));
         f.Press(QStringLiteral("vacation-start"));
-        QCOMPARE(f.Caption(QStringLiteral("vacation-start")),
-            QStringLiteral("اضغط مرّة أخرى: إجازة 5 يومًا لا تُغيَّر"));
+        QCOMPARE(
+            f.Text(QStringLiteral("vacation-start")), QStringLiteral("اضغط مرّة أخرى: إجازة 5 يومًا لا تُغيَّر"));
         QCOMPARE(f.LastBody(QStringLiteral("profile/vacation")), QJsonObject());
         f.Reply(QStringLiteral("profile/vacation"),
             QJsonObject { { "code", "attack_coming" }, { "message", "هجوم قادم." } }, 409);
@@ -374,7 +365,7 @@ private slots:
         f.Open();
         QWidget *card = f.W(QStringLiteral("settings-evasion"));
         QVERIFY(Classes::Has(Element::QClass(card, QStringLiteral("line")), QStringLiteral("muted")));
-        QCOMPARE(f.Caption(QStringLiteral("evasion-toggle")), QStringLiteral("تفعيل التفادي"));
+        QCOMPARE(f.Text(QStringLiteral("evasion-toggle")), QStringLiteral("تفعيل التفادي"));
         f.Press(QStringLiteral("evasion-toggle"));
         // The switch, before the page read it again.
         const auto posts

@@ -48,11 +48,6 @@ struct SettingsFix : Fix {
     void Open(const QJsonObject &page = Page()) { OpenPanel(Settings, Title, page); }
     TextField *Field(const QString &name) const { return W<TextField>(name); }
     Toggle *Switch(const QString &name) const { return W<Toggle>(name); }
-    QString Caption(const QString &name) const
-    {
-        auto *b = W<QAbstractButton>(name);
-        return b ? Button::CaptionOf(b) : QString();
-    }
 };
 
 } // namespace
@@ -194,14 +189,14 @@ private slots:
         f.Open(Page({ { "deletionSeconds", -1 } }));
         QVERIFY(!f.W(QStringLiteral("deletion-cancel")));
         f.Press(QStringLiteral("deletion-go"));
-        QCOMPARE(f.Caption(QStringLiteral("deletion-go")), QStringLiteral("اضغط مرّة أخرى للتأكيد"));
+        QCOMPARE(f.Text(QStringLiteral("deletion-go")), QStringLiteral("اضغط مرّة أخرى للتأكيد"));
         QCOMPARE(f.Sent(QStringLiteral("profile/deletion")), 0);
         f.http.Queue(403, R"({"code":"bad_password","message":"كلمة المرور غير صحيحة."})");
         f.Press(QStringLiteral("deletion-go"));
         QCOMPARE(f.LastBody(QStringLiteral("profile/deletion")), (QJsonObject { { "password", "" } }));
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("كلمة المرور غير صحيحة."));
         // Still armed after the failure: one tap sends again.
-        QCOMPARE(f.Caption(QStringLiteral("deletion-go")), QStringLiteral("اضغط مرّة أخرى للتأكيد"));
+        QCOMPARE(f.Text(QStringLiteral("deletion-go")), QStringLiteral("اضغط مرّة أخرى للتأكيد"));
         f.Field(QStringLiteral("deletion-password"))->SetValue(QStringLiteral("pw-1"));
         f.http.Queue(200, "{}");
         f.http.Queue(200, Json(Page({ { "deletionSeconds", 259200 } })));
@@ -221,7 +216,7 @@ private slots:
         QCOMPARE(f.LastMethod(QStringLiteral("profile/deletion")), QStringLiteral("DELETE"));
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("أُلغي حذف الحساب."));
         // A redraw disarms.
-        QCOMPARE(f.Caption(QStringLiteral("deletion-go")), QStringLiteral("احذف حسابي"));
+        QCOMPARE(f.Text(QStringLiteral("deletion-go")), QStringLiteral("احذف حسابي"));
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 

@@ -3,6 +3,7 @@
 #include "ApiRig.h"
 #include "FakePlatform.h"
 #include "FakeScreenHost.h"
+#include "ScreenRig.h"
 #include "social/ChatScreen.h"
 #include "ui/Box.h"
 #include "ui/Element.h"
@@ -30,16 +31,6 @@ inline void SocialTestSetup()
     qputenv("TZ", "UTC");
     tzset();
     QApplication::setLayoutDirection(Qt::RightToLeft);
-}
-
-// The text of the label or the caption of the button named name, "<missing>" when neither.
-inline QString ShownText(QWidget *root, const QString &name)
-{
-    if (auto *l = Element::Q<QLabel>(root, name))
-        return l->text();
-    if (auto *b = Element::Q<QAbstractButton>(root, name))
-        return Button::CaptionOf(b);
-    return QStringLiteral("<missing>");
 }
 
 // Wire JSON for the scripted chat server.
@@ -93,7 +84,7 @@ public:
 
     // Scripted replies by "METHOD path" or by path (after "api/v1/"); any other request gets
     // the chat's empty page for "chat?..." and otherwise the fallback body.
-    QHash<QString, HttpReply> replies;
+    PathReplies replies;
     void Serve(const QString &path, const QByteArray &body, int status = 200)
     {
         replies.insert(path, HttpReply { status, body });
@@ -101,12 +92,9 @@ public:
     void ServeScripted(const QByteArray &fallback)
     {
         http.SetHandler([this, fallback](const RecordedRequest &r) {
-            const QString path = r.Path.mid(int(qstrlen("api/v1/")));
-            if (auto it = replies.constFind(r.Method + QLatin1Char(' ') + path); it != replies.constEnd())
-                return *it;
-            if (auto it = replies.constFind(path); it != replies.constEnd())
-                return *it;
-            if (path.startsWith(QLatin1String("chat?")))
+            if (auto reply = replies.Find(r))
+                return *reply;
+            if (PathReplies::PathOf(r).startsWith(QLatin1String("chat?")))
                 return HttpReply { 200, chatjson::Page({}) };
             return HttpReply { 200, fallback };
         });
@@ -114,7 +102,7 @@ public:
 
     QWidget *El(const QString &name) const { return Element::Q(&root, name); }
     template <class T> T *El(const QString &name) const { return qobject_cast<T *>(El(name)); }
-    QString Text(const QString &name) const { return ShownText(&root, name); }
+    QString Text(const QString &name) const { return Probe::Text(&root, name); }
     // The HUD's side column (the layout may not hold one yet): placed at the view's left.
     QWidget *HudSide()
     {

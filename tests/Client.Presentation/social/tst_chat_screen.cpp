@@ -799,7 +799,7 @@ private slots:
     {
         QTest::addColumn<QJsonObject>("more");
         QTest::addColumn<QString>("votes");
-        QTest::newRow("no votes") << QJsonObject {} << "<missing>";
+        QTest::newRow("no votes") << QJsonObject {} << "<none>";
         QTest::newRow("likes only") << QJsonObject { { "likes", 2 } } << "+2  -0";
         QTest::newRow("voted") << QJsonObject { { "likes", 2 }, { "dislikes", 1 }, { "myVote", -1 } }
                                << "+2  -1";

@@ -50,17 +50,12 @@ struct Social : ApiRig {
     TestAssets assets;
     FakeScreenHost host { &api };
     SocialScreen social { &host };
-    QHash<QString, HttpReply> replies;
+    PathReplies replies;
 
     Social()
     {
-        for (const char *key : { "messages", "message", "message-write", "reports", "report" })
-            host.OnLoad(QString::fromLatin1(key),
-                [this](QString panel, qint64 slot) { return social.LoadAsync(panel, slot); });
-        http.SetHandler([this](const RecordedRequest &r) {
-            const QString path = r.Path.mid(int(qstrlen("api/v1/")));
-            return replies.value(path, HttpReply { 200, QByteArray("{}") });
-        });
+        host.Serve(social, { "messages", "message", "message-write", "reports", "report" });
+        http.SetHandler(replies.Handler());
     }
     void Serve(const QString &path, const QByteArray &body, int status = 200)
     {
@@ -74,7 +69,7 @@ struct Social : ApiRig {
     }
     QWidget *El(const QString &name) const { return Element::Q(host.RootBox(), name); }
     template <class T> T *El(const QString &name) const { return qobject_cast<T *>(El(name)); }
-    QString Text(const QString &name) const { return ShownText(host.RootBox(), name); }
+    QString Text(const QString &name) const { return Probe::Text(host.RootBox(), name); }
     QString ClassText(const QString &cls) const
     {
         auto *l = qobject_cast<QLabel *>(Element::QClass(host.RootBox(), cls));
