@@ -588,7 +588,9 @@ private Q_SLOTS:
         rig.Start();
         QTRY_VERIFY(rig.server.Received.size() >= 2);
         rig.time.Advance(3000); // past the splash
-        QTest::qWait(100);
+        QTRY_VERIFY(!Element::Q(rig.root.get(), QStringLiteral("splash")));
+        QTRY_VERIFY(Element::Q<QLabel>(rig.root.get(), QStringLiteral("world-status"))->text()
+            != QStringLiteral("جارٍ التحميل…"));
         QVERIFY(Screenshot::SavePhoneSizes(rig.root.get(), QStringLiteral("login-view")));
     }
 };

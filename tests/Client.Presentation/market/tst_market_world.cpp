@@ -51,9 +51,9 @@ private slots:
             w.LastBody(QStringLiteral("villages/1001/buildings/23/market/send"))["targetId"].toInt(), 1002);
         // The next read shows the new trip.
         QVERIFY(w.WaitFor(QStringLiteral("market-send")));
-        w.Until([&] { return w.Received(QStringLiteral("villages/1001/buildings/23/market")) >= 2; });
-        QTest::qWait(20);
-        QVERIFY(w.W(QStringLiteral("trip-501")));
+        QVERIFY(
+            w.Until([&] { return w.Received(QStringLiteral("villages/1001/buildings/23/market")) >= 2; }));
+        QVERIFY(w.WaitFor(QStringLiteral("trip-501")));
         QCOMPARE(w.host.runs.Escaped(), QStringList());
     }
 };

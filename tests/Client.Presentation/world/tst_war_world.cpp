@@ -24,9 +24,7 @@ class WarWorldTest : public QObject {
         }
         bool WaitReads(int n)
         {
-            Until([&] { return host.Calls.count(QStringLiteral("ReadVillageAsync")) >= n; });
-            QTest::qWait(20);
-            return host.Calls.count(QStringLiteral("ReadVillageAsync")) >= n;
+            return Until([&] { return host.Calls.count(QStringLiteral("ReadVillageAsync")) >= n; });
         }
         void Click(const QString &name) { W<QAbstractButton>(name)->click(); }
     };
