@@ -24,6 +24,12 @@ RoutedRig::RoutedRig()
     http.SetHandler(replies.Handler());
 }
 
+RoutedRig::RoutedRig(const QString &baseUrl)
+    : ApiRig(baseUrl)
+{
+    http.SetHandler(replies.Handler());
+}
+
 void RoutedRig::Answer(const QString &methodPath, const QJsonValue &body, int status)
 {
     const QByteArray bytes = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
@@ -159,6 +165,13 @@ bool Probe::Type(QWidget *root, const QString &name, const QString &text)
 ScreenRig::ScreenRig()
 {
     SignIn();
+    host.SetVillageId(1001);
+    host.RootBox()->show();
+}
+
+ScreenRig::ScreenRig(const QString &baseUrl)
+    : RoutedRig(baseUrl)
+{
     host.SetVillageId(1001);
     host.RootBox()->show();
 }

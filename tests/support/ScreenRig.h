@@ -19,6 +19,8 @@ struct RoutedRig : ApiRig {
     PathReplies replies;
 
     RoutedRig();
+    // Over HTTP to a server at baseUrl (the table then stays unused).
+    explicit RoutedRig(const QString &baseUrl);
 
     // Answers "METHOD path" with a JSON object or array (a string goes as it is).
     void Answer(const QString &methodPath, const QJsonValue &body, int status = 200);
@@ -60,6 +62,8 @@ struct ScreenRig : RoutedRig {
     FakeScreenHost host { &api };
 
     ScreenRig();
+    // Over HTTP to a server at baseUrl, not yet signed in.
+    explicit ScreenRig(const QString &baseUrl);
 
     QWidget *Root() const { return host.Root(); }
     template <class T = QWidget> T *W(const QString &name) const

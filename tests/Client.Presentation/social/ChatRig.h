@@ -65,26 +65,25 @@ inline QByteArray Refusal(const QString &code, const QString &message = QString(
 
 } // namespace chatjson
 
-// The chat's test bench: the test host (the real work sheet, toast and hand-over records) over
-// the real ApiClient on virtual time, with the preferences in memory.
-class ChatHost : public ApiRig {
+// The chat's test bench: the screen rig (the real work sheet, toast and hand-over records over
+// the real ApiClient on virtual time), with the preferences in memory.
+class ChatHost : public ScreenRig {
 public:
     FakePreferences prefs;
-    FakeScreenHost fake { &api };
-    Box &root = *fake.RootBox();
+    FakeScreenHost &fake = host;
+    Box &root = *host.RootBox();
     QWidget *village = Element::Q(&root, QStringLiteral("village"));
     QWidget *toast = Element::Q(&root, QStringLiteral("toast"));
 
     ChatHost() = default;
-    // Over HTTP to a server at baseUrl.
+    // Over HTTP to a server at baseUrl, not yet signed in.
     explicit ChatHost(const QString &baseUrl)
-        : ApiRig(baseUrl)
+        : ScreenRig(baseUrl)
     {
     }
 
-    // Scripted replies by "METHOD path" or by path (after "api/v1/"); any other request gets
-    // the chat's empty page for "chat?..." and otherwise the fallback body.
-    PathReplies replies;
+    // Replies by path as the rig's table gives them; any other request gets the chat's empty
+    // page for "chat?..." and otherwise the fallback body.
     void Serve(const QString &path, const QByteArray &body, int status = 200)
     {
         replies.insert(path, HttpReply { status, body });
@@ -102,7 +101,6 @@ public:
 
     QWidget *El(const QString &name) const { return Element::Q(&root, name); }
     template <class T> T *El(const QString &name) const { return qobject_cast<T *>(El(name)); }
-    QString Text(const QString &name) const { return Probe::Text(&root, name); }
     // The HUD's side column (the layout may not hold one yet): placed at the view's left.
     QWidget *HudSide()
     {

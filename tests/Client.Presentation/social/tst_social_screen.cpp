@@ -45,42 +45,15 @@ QByteArray Refusal(const QString &code, const QString &message = QString())
     return Json({ { "code", code }, { "message", message } });
 }
 
-struct Social : ApiRig {
-    FakePreferences prefs;
+struct Social : ChatHost {
     TestAssets assets;
-    FakeScreenHost host { &api };
     SocialScreen social { &host };
-    PathReplies replies;
 
-    Social()
-    {
-        host.Serve(social, { "messages", "message", "message-write", "reports", "report" });
-        http.SetHandler(replies.Handler());
-    }
-    void Serve(const QString &path, const QByteArray &body, int status = 200)
-    {
-        replies.insert(path, HttpReply { status, body });
-    }
-    void Pass(qint64 ms = 0)
-    {
-        Settle();
-        time.Advance(ms);
-        Settle();
-    }
-    QWidget *El(const QString &name) const { return Element::Q(host.RootBox(), name); }
-    template <class T> T *El(const QString &name) const { return qobject_cast<T *>(El(name)); }
-    QString Text(const QString &name) const { return Probe::Text(host.RootBox(), name); }
+    Social() { host.Serve(social, { "messages", "message", "message-write", "reports", "report" }); }
     QString ClassText(const QString &cls) const
     {
         auto *l = qobject_cast<QLabel *>(Element::QClass(host.RootBox(), cls));
         return l ? l->text() : QStringLiteral("<missing>");
-    }
-    void Click(const QString &name)
-    {
-        auto *b = El<QAbstractButton>(name);
-        QVERIFY2(b, qPrintable(name));
-        b->click();
-        Pass();
     }
     void Tap(const QString &name)
     {
