@@ -80,14 +80,12 @@ QJsonObject Mercenary(int id, const QString &name)
 struct Fix : HostRig {
     ExpansionScreen screen { &host };
     // Replies by path after "api/v1/"; others get "{}".
-    QHash<QString, HttpReply> replies;
+    PathReplies replies;
 
     Fix()
     {
         host.Serve(screen, { "residence", "embassy", "mansion", "warriors" });
-        http.SetHandler([this](const RecordedRequest &r) {
-            return replies.value(r.Path.mid(7), HttpReply { 200, QByteArrayLiteral("{}") });
-        });
+        http.SetHandler(replies.Handler());
     }
     void Reply(const QString &path, const QJsonObject &o)
     {
@@ -100,11 +98,7 @@ struct Fix : HostRig {
         Settle();
     }
     QAbstractButton *B(const QString &name) const { return qobject_cast<QAbstractButton *>(W(name)); }
-    QString Caption(const QString &name) const
-    {
-        QAbstractButton *b = B(name);
-        return b ? Button::CaptionOf(b) : QStringLiteral("<none>");
-    }
+    using HostRig::Text;
     QString Text(QWidget *w) const
     {
         auto *l = qobject_cast<QLabel *>(w);
@@ -238,7 +232,7 @@ void ExpansionTest::settlerCards()
     QVERIFY(slider);
     QCOMPARE(slider->maximum(), 3);
     QCOMPARE(slider->value(), 3);
-    QCOMPARE(f.Caption("settler-train-10"), QStringLiteral("تدريب"));
+    QCOMPARE(f.Text("settler-train-10"), QStringLiteral("تدريب"));
     QVERIFY(Classes::Has(f.W("settler-train-10"), "primary"));
     // Max 0: only the reason.
     QWidget *chief = f.W("settler-9");
@@ -332,7 +326,7 @@ void ExpansionTest::capitalCardOrNote()
         QVERIFY(field->Password());
         QCOMPARE(field->MaxLength(), 64);
         QCOMPARE(field->Value(), QString());
-        QCOMPARE(f.Caption("capital-go"), QStringLiteral("تأكيد"));
+        QCOMPARE(f.Text("capital-go"), QStringLiteral("تأكيد"));
     }
 }
 
@@ -414,14 +408,14 @@ void ExpansionTest::embassyFoundingAndInvitations()
     QCOMPARE(tag->LabelText(), QStringLiteral("رمز (حتى 8 أحرف)"));
     QCOMPARE(name->LabelText(), QStringLiteral("الاسم (حتى 25 حرفًا)"));
     QCOMPARE(name->MaxLength(), 25);
-    QCOMPARE(f.Caption("alliance-go"), QStringLiteral("تمام"));
+    QCOMPARE(f.Text("alliance-go"), QStringLiteral("تمام"));
     QVERIFY(f.Texts(f.W("work-list"), "war-section").contains("الإنضمام الى التحالف  (2)"));
     auto *title = qobject_cast<QLabel *>(Element::QClass(f.W("invite-31"), "option-name"));
     QCOMPARE(title->text(), QStringLiteral("<b>حرّاس</b>"));
     QCOMPARE(title->textFormat(), Qt::PlainText);
-    QCOMPARE(f.Caption("invite-accept-31"), QStringLiteral("قبول"));
+    QCOMPARE(f.Text("invite-accept-31"), QStringLiteral("قبول"));
     QVERIFY(Classes::Has(f.W("invite-decline-31"), "line-action"));
-    QCOMPARE(f.Caption("invite-decline-31"), QStringLiteral("رفض الدعوة"));
+    QCOMPARE(f.Text("invite-decline-31"), QStringLiteral("رفض الدعوة"));
 
     tag->SetValue(QStringLiteral("نخل"));
     name->SetValue(QStringLiteral("فرسان النخيل"));
@@ -462,7 +456,7 @@ void ExpansionTest::mansion()
             { "oases", QJsonArray { Oasis(5001, 13, -6, 0), Oasis(5002, 11, -8, 9100) } },
             { "maxOases", 3 } });
     QCOMPARE(f.Texts(f.W("mansion-hero"), "option-name"), QStringList { "سيف  ·  المستوى 7" });
-    QCOMPARE(f.Caption("mansion-open-hero"), QStringLiteral("شاشة البطل"));
+    QCOMPARE(f.Text("mansion-open-hero"), QStringLiteral("شاشة البطل"));
     f.B("mansion-open-hero")->click();
     QCOMPARE(f.host.Calls, QStringList { "OpenHero attributes" });
     QVERIFY(f.Texts(f.W("work-list"), "war-section").contains("الواحات  (2 من 3)  (2)"));
@@ -472,12 +466,12 @@ void ExpansionTest::mansion()
     QCOMPARE(title->layoutDirection(), Qt::LeftToRight);
     QCOMPARE(f.Value("الولاء", f.W("oasis-5001")), QStringLiteral("80%"));
     QVERIFY(f.Texts(f.W("oasis-5001"), "option-desc").contains("+25% قمح  ·  +25% حديد"));
-    QCOMPARE(f.Caption("oasis-leave-5001"), QStringLiteral("ترك الواحة"));
+    QCOMPARE(f.Text("oasis-leave-5001"), QStringLiteral("ترك الواحة"));
     QVERIFY(!f.W("oasis-stay-5001"));
     // Being left: the countdown with its stay button, and no leave button.
     QVERIFY(!f.W("oasis-leave-5002"));
     QCOMPARE(f.Value("تُترك بعد", f.W("oasis-5002")), QStringLiteral("1:30:00"));
-    QCOMPARE(f.Caption("oasis-stay-5002"), QStringLiteral("إلغاء الترك"));
+    QCOMPARE(f.Text("oasis-stay-5002"), QStringLiteral("إلغاء الترك"));
     QVERIFY(Classes::Has(f.W("oasis-stay-5002"), "line-action"));
 
     f.B("oasis-stay-5002")->click();
@@ -535,7 +529,7 @@ void ExpansionTest::warriorsHire()
     QVERIFY(f.Texts(f.W("work-list"), "option-desc").contains("يصل الجنود بعد 2 ساعة."));
     QVERIFY(f.Texts(f.W("mercenary-52"), "option-desc").contains("المتوفر 1,500  ·  3 ذهب للواحد"));
     QVERIFY(Classes::Has(f.W("mercenary-hire"), "gold-button"));
-    QCOMPARE(f.Caption("mercenary-hire"), QStringLiteral("تدريب"));
+    QCOMPARE(f.Text("mercenary-hire"), QStringLiteral("تدريب"));
     const int ids[] = { 51, 52, 53 };
     for (int i = 0; i < 3; ++i) {
         auto *slider = qobject_cast<QSlider *>(f.W(QStringLiteral("mercenary-count-%1").arg(ids[i])));

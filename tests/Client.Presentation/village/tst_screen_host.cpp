@@ -30,12 +30,6 @@ const QString ServerText = QStringLiteral("حدث خطأ في الخادم. حا
 const QString SessionText = QStringLiteral("انتهت الجلسة. ادخل من جديد.");
 
 struct Fix : HostRig {
-
-    QString Text(const QString &name) const
-    {
-        auto *l = qobject_cast<QLabel *>(W(name));
-        return l ? l->text() : QStringLiteral("<none>");
-    }
     bool Displayed(const QString &name) const { return Element::Displayed(W(name)); }
     int Items(const QString &name) const
     {
