@@ -517,26 +517,33 @@ private slots:
     {
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("press");
-        QTest::addColumn<bool>("redraw"); // else switch to another tab
+        QTest::addColumn<QString>("how"); // the panel redrawn, another tab, or the screen deleted
         QTest::addColumn<int>("toasts");
-        for (bool redraw : { true, false }) {
-            const char *how = redraw ? " redrawn" : " switched";
+        for (const char *how : { "redrawn", "switched" }) {
+            const bool redraw = how == QLatin1String("redrawn");
             // A redrawn panel drops a preview's plan; an order that went through still reports.
-            QTest::newRow(qPrintable(QStringLiteral("preview") + how)) << "market"
-                                                                       << "market-preview" << redraw << 0;
-            QTest::newRow(qPrintable(QStringLiteral("send") + how)) << "market"
-                                                                    << "market-go" << redraw << int(redraw);
-            QTest::newRow(qPrintable(QStringLiteral("npc preview") + how)) << "market-npc"
-                                                                           << "npc-preview" << redraw << 0;
-            QTest::newRow(qPrintable(QStringLiteral("npc trade") + how)) << "market-npc"
-                                                                         << "npc-go" << redraw << int(redraw);
+            QTest::addRow("preview %s", how) << "market"
+                                             << "market-preview" << how << 0;
+            QTest::addRow("send %s", how) << "market"
+                                          << "market-go" << how << int(redraw);
+            QTest::addRow("npc preview %s", how) << "market-npc"
+                                                 << "npc-preview" << how << 0;
+            QTest::addRow("npc trade %s", how) << "market-npc"
+                                               << "npc-go" << how << int(redraw);
         }
+        // Nothing of a deleted screen is touched afterwards, the pressed button included.
+        QTest::addRow("preview, screen deleted") << "market"
+                                                 << "market-preview"
+                                                 << "deleted" << 0;
+        QTest::addRow("npc preview, screen deleted") << "market-npc"
+                                                     << "npc-preview"
+                                                     << "deleted" << 0;
     }
     void race()
     {
         QFETCH(QString, panel);
         QFETCH(QString, press);
-        QFETCH(bool, redraw);
+        QFETCH(QString, how);
         QFETCH(int, toasts);
         MarketFix f;
         f.Answer(MarketPath, MarketJson());
@@ -552,8 +559,12 @@ private slots:
         const int before = f.host.Toasts.size();
         const int reads = f.VillageReads();
         auto hold = f.http.HoldNext();
+        QPointer<QAbstractButton> button = f.W<QAbstractButton>(press);
         f.Press(press);
-        f.Open(redraw ? panel : QStringLiteral("market-own"));
+        if (how == QLatin1String("deleted"))
+            f.owned.reset();
+        else
+            f.Open(how == QLatin1String("redrawn") ? panel : QStringLiteral("market-own"));
         hold.Set(HttpReply { 200, QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson() });
         f.Pump();
         QCOMPARE(f.host.Toasts.size(), before + toasts);
@@ -562,40 +573,8 @@ private slots:
             QVERIFY(!f.W(QStringLiteral("market-plan")));
             QVERIFY(!f.W(QStringLiteral("npc-plan")));
         }
-        QCOMPARE(f.host.runs.Escaped(), QStringList());
-    }
-
-    // The screen deleted while a preview runs: nothing of it is touched afterwards, the pressed
-    // button included.
-    void screenGoneWhileAPreviewRuns_data()
-    {
-        QTest::addColumn<QString>("panel");
-        QTest::addColumn<QString>("press");
-        QTest::newRow("resources") << "market"
-                                   << "market-preview";
-        QTest::newRow("npc") << "market-npc"
-                             << "npc-preview";
-    }
-    void screenGoneWhileAPreviewRuns()
-    {
-        QFETCH(QString, panel);
-        QFETCH(QString, press);
-        MarketFix f;
-        f.Answer(MarketPath, MarketJson());
-        f.Answer(PreviewPath, Plan());
-        f.Answer(NpcPreviewPath, NpcPlan());
-        f.Open(panel);
-        QPointer<QAbstractButton> button = f.W<QAbstractButton>(press);
-        auto hold = f.http.HoldNext();
-        f.Press(press);
-        QVERIFY(button && !button->isEnabled());
-        f.owned.reset();
-        hold.Set(HttpReply { 200, QJsonDocument(press.startsWith("npc") ? NpcPlan() : Plan()).toJson() });
-        f.Pump();
-        QVERIFY(button && !button->isEnabled());
-        QVERIFY(!f.W(QStringLiteral("market-plan")));
-        QVERIFY(!f.W(QStringLiteral("npc-plan")));
-        QVERIFY(f.host.Toasts.isEmpty());
+        if (how == QLatin1String("deleted"))
+            QVERIFY(button && !button->isEnabled());
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 

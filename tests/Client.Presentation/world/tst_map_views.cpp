@@ -331,8 +331,17 @@ private slots:
             QStringList { QStringLiteral("لا قمحيات بهذا البحث.") });
     }
 
-    void crop_reply_with_the_screen_gone_touches_nothing()
+    // The reply comes after leaving the panel, or after the screen itself went: nothing is drawn,
+    // and the button comes back only while the screen lives.
+    void crop_reply_after_leaving_draws_nothing_data()
     {
+        QTest::addColumn<bool>("screenGone");
+        QTest::newRow("panel closed") << false;
+        QTest::newRow("screen deleted") << true;
+    }
+    void crop_reply_after_leaving_draws_nothing()
+    {
+        QFETCH(bool, screenGone);
         ViewsFix f;
         f.views.OpenCrops();
         f.Pump();
@@ -340,33 +349,24 @@ private slots:
         QPointer<QAbstractButton> search = f.W<QAbstractButton>(QStringLiteral("crop-search"));
         search->click();
         QVERIFY(!search->isEnabled());
-        f.ownedViews.reset();
+        if (screenGone)
+            f.ownedViews.reset();
+        else
+            f.host.CloseWork();
         held.Set(HttpReply { 200,
             QJsonDocument(QJsonObject { { "villages", QJsonArray { Crop(1, 1, 1, "", 1) } } }).toJson() });
         f.Pump();
         QVERIFY(!f.W(QStringLiteral("crop-1")));
-        QVERIFY(search && !search->isEnabled());
+        QVERIFY(search);
+        QCOMPARE(search->isEnabled(), !screenGone);
         QVERIFY(f.host.Toasts.isEmpty());
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
-    void crop_reply_after_leaving_or_a_redraw_draws_nothing()
+    // The form drawn anew while the search runs: the new result box is not the target.
+    void crop_reply_after_a_redraw_draws_nothing()
     {
         ViewsFix f;
-        f.views.OpenCrops();
-        f.Pump();
-        auto held = f.http.HoldNext();
-        QPointer<QAbstractButton> search = f.W<QAbstractButton>(QStringLiteral("crop-search"));
-        search->click();
-        QVERIFY(!search->isEnabled());
-        f.host.CloseWork();
-        held.Set(HttpReply { 200,
-            QJsonDocument(QJsonObject { { "villages", QJsonArray { Crop(1, 1, 1, "", 1) } } }).toJson() });
-        f.Pump();
-        QVERIFY(!f.W(QStringLiteral("crop-1")));
-        QVERIFY(search && search->isEnabled());
-
-        // The form drawn anew while the search runs: the new result box is not the target.
         f.views.OpenCrops();
         f.Pump();
         auto again = f.http.HoldNext();

@@ -499,8 +499,17 @@ private slots:
 
     // ---- stale outcomes ----
 
+    // The plan comes after another panel opened, or after the screen itself went: nothing is
+    // drawn, and the button comes back only while the screen lives.
+    void preview_after_switching_panel_draws_no_plan_data()
+    {
+        QTest::addColumn<bool>("screenGone");
+        QTest::newRow("panel switched") << false;
+        QTest::newRow("screen deleted") << true;
+    }
     void preview_after_switching_panel_draws_no_plan()
     {
+        QFETCH(bool, screenGone);
         WarFix f;
         f.Answer(FormPath, Form());
         f.Open(QStringLiteral("send"));
@@ -508,31 +517,19 @@ private slots:
         QPointer<QAbstractButton> preview = f.W<QAbstractButton>(QStringLiteral("send-preview"));
         preview->click();
         QVERIFY(!preview->isEnabled());
-        f.host.OpenWar(QStringLiteral("farms"));
-        f.Pump();
+        if (screenGone) {
+            f.owned.reset();
+        } else {
+            f.host.OpenWar(QStringLiteral("farms"));
+            f.Pump();
+        }
         held.Set(HttpReply { 200, QJsonDocument(Plan()).toJson() });
         f.Pump();
         QVERIFY(!f.W(QStringLiteral("send-plan")));
-        if (preview)
+        if (screenGone)
+            QVERIFY(preview && !preview->isEnabled());
+        else if (preview)
             QVERIFY(preview->isEnabled());
-        QVERIFY(f.host.Toasts.isEmpty());
-        QCOMPARE(f.host.runs.Escaped(), QStringList());
-    }
-
-    void preview_with_the_screen_gone_touches_nothing()
-    {
-        WarFix f;
-        f.Answer(FormPath, Form());
-        f.Open(QStringLiteral("send"));
-        auto held = f.http.HoldNext();
-        QPointer<QAbstractButton> preview = f.W<QAbstractButton>(QStringLiteral("send-preview"));
-        preview->click();
-        QVERIFY(!preview->isEnabled());
-        f.owned.reset();
-        held.Set(HttpReply { 200, QJsonDocument(Plan()).toJson() });
-        f.Pump();
-        QVERIFY(!f.W(QStringLiteral("send-plan")));
-        QVERIFY(preview && !preview->isEnabled());
         QVERIFY(f.host.Toasts.isEmpty());
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }

@@ -250,8 +250,17 @@ private slots:
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
-    void screen_gone_while_it_runs_touches_nothing()
+    // The reply comes after the panel closed, or after the screen itself went: nothing is drawn,
+    // and the button comes back only while the screen lives.
+    void reply_after_leaving_draws_nothing_data()
     {
+        QTest::addColumn<bool>("screenGone");
+        QTest::newRow("panel closed") << false;
+        QTest::newRow("screen deleted") << true;
+    }
+    void reply_after_leaving_draws_nothing()
+    {
+        QFETCH(bool, screenGone);
         WarFix f;
         f.Answer(FormPath, Four());
         f.Open(QStringLiteral("simulator"));
@@ -259,36 +268,26 @@ private slots:
         QPointer<QAbstractButton> go = f.W<QAbstractButton>(QStringLiteral("sim-go"));
         go->click();
         QVERIFY(!go->isEnabled());
-        f.owned.reset();
+        if (screenGone)
+            f.owned.reset();
+        else
+            f.host.CloseWork();
         held.Set(HttpReply { 200,
             QJsonDocument(QJsonObject { { "attack", QJsonObject { { "tribe", 1 }, { "name", "x" } } } })
                 .toJson() });
         f.Pump();
         QVERIFY(!f.W(QStringLiteral("sim-result-attack")));
         QVERIFY(f.host.Toasts.isEmpty());
-        QVERIFY(go && !go->isEnabled());
+        QVERIFY(go);
+        QCOMPARE(go->isEnabled(), !screenGone);
         QCOMPARE(f.host.runs.Escaped(), QStringList());
     }
 
-    void reply_after_leaving_draws_nothing()
+    // Redrawn in place while it runs: the new form stays, the old button is enabled, nothing crashes.
+    void redrawn_in_place_while_it_runs()
     {
         WarFix f;
         f.Answer(FormPath, Four());
-        f.Open(QStringLiteral("simulator"));
-        auto held = f.http.HoldNext();
-        QPointer<QAbstractButton> go = f.W<QAbstractButton>(QStringLiteral("sim-go"));
-        go->click();
-        QVERIFY(!go->isEnabled());
-        f.host.CloseWork();
-        held.Set(HttpReply { 200,
-            QJsonDocument(QJsonObject { { "attack", QJsonObject { { "tribe", 1 }, { "name", "x" } } } })
-                .toJson() });
-        f.Pump();
-        QVERIFY(!f.W(QStringLiteral("sim-result-attack")));
-        QVERIFY(f.host.Toasts.isEmpty());
-        QVERIFY(go && go->isEnabled());
-
-        // Redrawn in place while it runs: the new form stays, the old button is enabled, nothing crashes.
         f.Open(QStringLiteral("simulator"));
         auto again = f.http.HoldNext();
         QPointer<QAbstractButton> old = f.W<QAbstractButton>(QStringLiteral("sim-go"));
