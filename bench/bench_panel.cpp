@@ -7,16 +7,16 @@
 // measured the same way against the same texts as bare labels, sliders and buttons.
 #include "BenchApp.h"
 #include "BenchRatio.h"
+#include "FakeScreenHost.h"
 #include "JsonTextCodec.h"
 #include "MessageRecords.h"
-#include "shell/UiKit.h"
+#include "VillageRecords.h"
+#include "kit/UiKit.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
 #include "ui/RootWindow.h"
 #include "ui/ScrollView.h"
-#include "VillageRecords.h"
 #include "village/VillageWorkPanels.h"
-#include "FakeScreenHost.h"
 
 #include <QApplication>
 #include <QImage>

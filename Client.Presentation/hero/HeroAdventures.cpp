@@ -4,13 +4,13 @@
 #include "HeroLayout.h"
 #include "HeroScreen.h"
 
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
 #include "ui/Guard.h"
 #include "ui/Label.h"
-#include "village/IScreenHost.h"
 
 using namespace hero;
 

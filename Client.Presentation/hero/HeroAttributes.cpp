@@ -5,7 +5,9 @@
 #include "HeroPaint.h"
 #include "HeroScreen.h"
 
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -15,8 +17,6 @@
 #include "ui/Label.h"
 #include "ui/Scale.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include <QRandomGenerator>
 #include <QSet>

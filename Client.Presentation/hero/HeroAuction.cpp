@@ -2,19 +2,19 @@
 // bid and sell windows.
 #include "ApiClient.h"
 #include "HeroLayout.h"
-#include "Saturating.h"
 #include "HeroScreen.h"
+#include "Saturating.h"
 
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
-#include "ui/Guard.h"
 #include "ui/FlowLayout.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Scale.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
 
 #include <QDateTime>
 #include <QKeyEvent>

@@ -1,20 +1,20 @@
 // The inventory tab: the equipment doll, the stash, the bag and the item window.
 #include "ApiClient.h"
 #include "HeroLayout.h"
-#include "Saturating.h"
 #include "HeroPaint.h"
 #include "HeroScreen.h"
+#include "Saturating.h"
 
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
-#include "ui/Guard.h"
 #include "ui/FlowLayout.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
-#include "ui/Scale.h"
 #include "ui/Placement.h"
-#include "village/IScreenHost.h"
+#include "ui/Scale.h"
 
 #include <QGraphicsOpacityEffect>
 

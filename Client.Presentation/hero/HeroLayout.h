@@ -3,9 +3,9 @@
 // Small layout helpers shared by the hero sheet's files.
 
 #include "HeroScreen.h"
-#include "shell/UiKit.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
-#include "village/VillageTables.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
 #include "ui/Scale.h"

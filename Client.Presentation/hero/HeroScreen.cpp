@@ -4,21 +4,21 @@
 
 #include "ApiClient.h"
 #include "HeroLayout.h"
-#include "Saturating.h"
 #include "HeroPaint.h"
+#include "Saturating.h"
 
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
-#include "ui/Guard.h"
 #include "ui/FlowLayout.h"
+#include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
 #include "ui/Scale.h"
 #include "ui/ScrollView.h"
 #include "ui/Style.h"
-#include "village/IScreenHost.h"
 
 #include <QEvent>
 #include <QMouseEvent>

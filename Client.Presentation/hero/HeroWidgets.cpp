@@ -4,8 +4,7 @@
 #include "HeroPaint.h"
 #include "HeroScreen.h"
 
-#include "shell/RegistrationFlow.h"
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -115,7 +114,7 @@ std::optional<QPixmap> HeroScreen::LookArt(const QString &look, qint32 tribeId)
     const QString code = IsLook(look) ? look : DefaultLook;
     if (auto art = Assets::Texture(QStringLiteral("Hero/hero_") + code, QSize(512, 512)))
         return art;
-    return RegistrationFlow::TribeArt(tribeId);
+    return UiKit::TribeArt(tribeId);
 }
 
 // ---- builders ----

@@ -1,21 +1,21 @@
 #include "MarketScreen.h"
 
-#include "MarketKit.h"
+#include "kit/MarketKit.h"
 
 #include "ApiClient.h"
 #include "Saturating.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
-#include "ui/Label.h"
-#include "ui/Guard.h"
 #include "ui/ElementTimer.h"
+#include "ui/Guard.h"
+#include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
-#include "village/VillageScreen.h"
 
 #include <limits>
 
@@ -93,7 +93,7 @@ QCoro::Task<void> MarketScreen::NpcPreviewAsync(
         co_return;
     Element::Clear(result);
     if (!reply.Ok()) {
-        Element::Add(result, UiKit::Reason2(VillageScreen::WarReason(reply)));
+        Element::Add(result, UiKit::Reason2(VillageTables::WarReason(reply)));
         co_return;
     }
     const NpcPlanResponse plan = reply.Value().value_or(NpcPlanResponse {});
@@ -141,7 +141,7 @@ QCoro::Task<void> MarketScreen::NpcTradeAsync(QPointer<QAbstractButton> button, 
     auto reply = co_await _host->Api()->NpcTradeAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
-    _host->Toast(reply.Ok() ? QStringLiteral("تمّت المبادلة.") : VillageScreen::WarReason(reply));
+    _host->Toast(reply.Ok() ? QStringLiteral("تمّت المبادلة.") : VillageTables::WarReason(reply));
     _host->OpenMarket(QStringLiteral("market-npc"), slot);
     if (reply.Ok())
         co_await _host->ReadVillageAsync();

@@ -1,9 +1,11 @@
 #include "MarketScreen.h"
 
-#include "MarketKit.h"
+#include "kit/MarketKit.h"
 
 #include "ApiClient.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -13,8 +15,6 @@
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
-#include "village/IScreenHost.h"
-#include "village/VillageScreen.h"
 
 #include <limits>
 
@@ -127,7 +127,7 @@ QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> butto
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
-        _host->Toast(VillageScreen::WarReason(result));
+        _host->Toast(VillageTables::WarReason(result));
     } else {
         const OfferAcceptedResponse got = result.Value().value_or(OfferAcceptedResponse {});
         _host->Toast(QStringLiteral("قبلت عرض ") + got.PlayerName + QStringLiteral(": تصلك ")

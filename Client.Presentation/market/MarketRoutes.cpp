@@ -1,21 +1,21 @@
 #include "MarketScreen.h"
 
-#include "MarketKit.h"
+#include "kit/MarketKit.h"
 
 #include "ApiClient.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Dropdown.h"
 #include "ui/Element.h"
-#include "ui/Label.h"
 #include "ui/Guard.h"
+#include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
-#include "village/IScreenHost.h"
-#include "village/VillageScreen.h"
 
 using namespace marketkit;
 
@@ -116,7 +116,7 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!me.Ok()) {
-        _host->Toast(VillageScreen::WarReason(me));
+        _host->Toast(VillageTables::WarReason(me));
         co_return;
     }
     QList<VillageSummary> targets;

@@ -1,9 +1,11 @@
 #include "MarketScreen.h"
 
-#include "MarketKit.h"
+#include "kit/MarketKit.h"
 
 #include "ApiClient.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -13,8 +15,6 @@
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
-#include "village/VillageScreen.h"
 
 #include <limits>
 
@@ -54,7 +54,7 @@ QString MarketScreen::ResourceName(int id)
 {
     if (id < 1 || id > 4)
         return QString();
-    return VillageScreen::ResourceNames.value(id - 1);
+    return VillageTables::ResourceNames.value(id - 1);
 }
 
 QWidget *MarketScreen::Find(const QString &name) const
@@ -126,7 +126,7 @@ void MarketScreen::MarketTabs(const QString &selected)
     for (const char *k : Keys) {
         const QString key = QString::fromLatin1(k);
         auto *tab = TabButton(
-            QStringLiteral("market-tab-") + key, VillageScreen::MarketTitles.value(key), key == selected);
+            QStringLiteral("market-tab-") + key, VillageTables::MarketTitles.value(key), key == selected);
         QObject::connect(
             tab, &QPushButton::clicked, tab, [this, key] { _host->OpenMarket(key, _host->WorkSlot()); });
         Element::Add(tabs, tab);
@@ -213,7 +213,7 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(
     if (QWidget *old = Element::Q(running, QStringLiteral("market-plan")))
         Element::Remove(old);
     if (!result.Ok()) {
-        _host->Toast(VillageScreen::WarReason(result));
+        _host->Toast(VillageTables::WarReason(result));
         co_return;
     }
     const ResourcePlanResponse plan = result.Value().value_or(ResourcePlanResponse {});
@@ -251,7 +251,7 @@ QCoro::Task<void> MarketScreen::SendResourcesAsync(
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
-        _host->Toast(VillageScreen::WarReason(result));
+        _host->Toast(VillageTables::WarReason(result));
         if (button && Element::Attached(button))
             button->setEnabled(true);
         co_return;

@@ -1,15 +1,15 @@
 #include "MarketScreen.h"
 
-#include "MarketKit.h"
+#include "kit/MarketKit.h"
 
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
 #include "ui/Tap.h"
-#include "village/IScreenHost.h"
 
 using namespace marketkit;
 

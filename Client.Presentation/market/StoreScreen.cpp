@@ -3,8 +3,10 @@
 #include "ApiClient.h"
 #include "Clock.h"
 #include "Saturating.h"
-#include "market/MarketKit.h"
-#include "shell/UiKit.h"
+#include "host/ScreenHostBase.h"
+#include "host/VillageTables.h"
+#include "kit/MarketKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -16,8 +18,6 @@
 #include "ui/ScrollView.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
-#include "village/ScreenHostBase.h"
-#include "village/VillageTables.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "ApiResult.h"
 #include "MarketRecords.h"
-#include "village/IScreenHost.h"
+#include "host/IScreenHost.h"
 
 #include <QColor>
 #include <QList>

@@ -4,9 +4,9 @@
 
 #include "ApiClient.h"
 #include "Saturating.h"
-#include "market/MarketKit.h"
-#include "shell/SocialSignIn.h"
-#include "shell/UiKit.h"
+#include "kit/MarketKit.h"
+#include "kit/SocialSignIn.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"

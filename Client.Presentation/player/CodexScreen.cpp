@@ -2,8 +2,9 @@
 
 #include "ApiClient.h"
 #include "Clock.h"
-#include "shell/RegistrationFlow.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -14,8 +15,6 @@
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/Style.h"
-#include "village/IScreenHost.h"
-#include "village/VillageScreen.h"
 
 #include <QLocale>
 
@@ -103,7 +102,7 @@ QCoro::Task<void> CodexScreen::LoadCodexAsync()
         if (!result.Ok()) {
             // Only the sheet that asked hears of the failure.
             if (Element::Q(_host->Root(), QStringLiteral("codex-body"))) {
-                _host->Toast(VillageScreen::WarReason(result));
+                _host->Toast(VillageTables::WarReason(result));
                 _host->CloseSheetScreen();
             }
             co_return;
@@ -215,7 +214,7 @@ QWidget *CodexScreen::TribeBanner(const HelpTribeState &tribe)
     Style::Of(banner).Margin(0, 0, 16, 0).Padding(12, 16, 12, 16);
     const bool inRange
         = tribe.Id >= std::numeric_limits<qint32>::min() && tribe.Id <= std::numeric_limits<qint32>::max();
-    if (const auto art = inRange ? RegistrationFlow::TribeArt(qint32(tribe.Id)) : std::nullopt) {
+    if (const auto art = inRange ? UiKit::TribeArt(qint32(tribe.Id)) : std::nullopt) {
         auto *picture = new Image;
         Element::IgnorePointer(picture);
         picture->SetPixmap(*art);
@@ -319,7 +318,7 @@ QWidget *CodexScreen::HelpTroop(const HelpTroopState &t)
 {
     QWidget *card = CodexCard(QStringLiteral("help-troop-") + QString::number(t.Id), t.Name,
         QStringLiteral("icon-troops"),
-        VillageScreen::ClassicIcon(QStringLiteral("unit-") + QString::number(t.Id)));
+        VillageTables::ClassicIcon(QStringLiteral("unit-") + QString::number(t.Id)));
     QWidget *tiles = Tiles();
     const QColor blue = UiKit::Rgba(0.5, 0.75, 1, 1);
     Element::Add(tiles, Tile(QStringLiteral("الهجوم"), UiKit::N(t.Attack), UiKit::Rgba(0.9, 0.45, 0.4, 1)));

@@ -5,7 +5,9 @@
 
 #include "ApiClient.h"
 #include "Clock.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -14,8 +16,6 @@
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include <QDateTime>
 #include <QLocale>

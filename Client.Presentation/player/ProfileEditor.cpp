@@ -2,7 +2,9 @@
 #include "player/ProfileScreen.h"
 
 #include "ApiClient.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -10,8 +12,6 @@
 #include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include <QEvent>
 

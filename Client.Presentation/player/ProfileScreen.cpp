@@ -4,8 +4,9 @@
 
 #include "ApiClient.h"
 #include "MessageRecords.h"
-#include "shell/RegistrationFlow.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -16,8 +17,6 @@
 #include "ui/Style.h"
 #include "ui/Tap.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include <QRegularExpression>
 #include <QTextDocument>
@@ -201,7 +200,7 @@ QWidget *ProfileScreen::ProfileBanner(const ProfileResponse &p, const QString &n
     auto *banner = Box::Row();
     banner->setObjectName(name);
     Classes::Set(banner, QStringLiteral("profile-banner"));
-    const auto art = RegistrationFlow::TribeArt(p.TribeId);
+    const auto art = UiKit::TribeArt(p.TribeId);
     if (art && !art->isNull()) {
         auto *shade = new CoverPicture(*art, 0.22);
         Classes::Set(shade, QStringLiteral("profile-banner-shade"));

@@ -2,9 +2,11 @@
 #include "player/ProfileScreen.h"
 
 #include "ApiClient.h"
-#include "shell/GameAudio.h"
-#include "shell/SocialSignIn.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/SocialSignIn.h"
+#include "kit/UiKit.h"
+#include "platform/GameAudio.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -13,8 +15,6 @@
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include <memory>
 

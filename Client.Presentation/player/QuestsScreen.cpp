@@ -2,20 +2,20 @@
 
 #include "ApiClient.h"
 #include "Clock.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
-#include "ui/Image.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
 #include "ui/Guard.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/ScrollView.h"
 #include "ui/Style.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include <QPointer>
 

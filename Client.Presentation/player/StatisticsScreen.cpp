@@ -4,7 +4,9 @@
 
 #include "ApiClient.h"
 #include "Clock.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -16,8 +18,6 @@
 #include "ui/Style.h"
 #include "ui/Tap.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include <QPointer>
 #include <QTextDocument>

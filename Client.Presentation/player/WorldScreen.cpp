@@ -2,7 +2,9 @@
 
 #include "ApiClient.h"
 #include "Saturating.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -10,8 +12,6 @@
 #include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Tap.h"
-#include "village/IScreenHost.h"
-#include "village/VillageScreen.h"
 
 #include <QAbstractButton>
 
@@ -150,7 +150,7 @@ QCoro::Task<void> WorldScreen::ReadNewsAsync(QPointer<QAbstractButton> next)
         co_await _host->ReadVillageAsync();
         co_return;
     }
-    _host->Toast(VillageScreen::WarReason(result));
+    _host->Toast(VillageTables::WarReason(result));
     if (next && Element::Attached(next))
         next->setEnabled(true);
 }
@@ -163,7 +163,7 @@ QCoro::Task<void> WorldScreen::VoteAsync(QPointer<QWidget> poll, qint32 answer)
     const auto result = co_await _host->Api()->NewsVoteAsync(answer, _host->Ct());
     if (!alive)
         co_return;
-    _host->Toast(result.Ok() ? QStringLiteral("شكرًا، حُسب صوتك.") : VillageScreen::WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("شكرًا، حُسب صوتك.") : VillageTables::WarReason(result));
     _host->CloseWork();
     co_await _host->ReadVillageAsync();
 }
@@ -274,7 +274,7 @@ void WorldScreen::FillView(QWidget *card, const OverviewVillageState &v)
             const qint64 store = i < v.Stores.size() ? v.Stores[i] : 0;
             const qint64 fill = store >= 1 ? Saturating::Mul(v.Resources[i], 100) / store : 0;
             Element::Add(card,
-                UiKit::Line(VillageScreen::ResourceNames[i], UiKit::N(fill) + QStringLiteral("%"),
+                UiKit::Line(VillageTables::ResourceNames[i], UiKit::N(fill) + QStringLiteral("%"),
                     fill >= 95 ? std::optional<QString>(QStringLiteral("danger")) : std::nullopt));
         }
         return;

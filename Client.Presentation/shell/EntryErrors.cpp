@@ -1,7 +1,7 @@
 #include "EntryErrors.h"
 
-#include "Dialogs.h"
-#include "AppKit.h"
+#include "kit/AppKit.h"
+#include "kit/Dialogs.h"
 #include "ui/Classes.h"
 
 void EntryErrors::Present(QWidget *root, ApiFailure failure, const QString &code, int retryAfterSeconds,

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApiResult.h"
-#include "Dialogs.h"
+#include "kit/Dialogs.h"
 #include "ui/TextField.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "shell/EntryStage.h"
 
-#include "shell/Picture.h"
+#include "kit/Picture.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Placement.h"

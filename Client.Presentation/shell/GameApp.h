@@ -2,7 +2,7 @@
 
 #include "ApiResult.h"
 #include "SocialRecords.h"
-#include "shell/AppKit.h"
+#include "kit/AppKit.h"
 #include "shell/ScreenFit.h"
 
 #include <QObject>

@@ -1,11 +1,11 @@
 // Provider sign-in and registration paths of the application object.
 #include "shell/GameApp.h"
 
+#include "kit/Dialogs.h"
+#include "kit/SocialSignIn.h"
 #include "platform/Platform.h"
-#include "shell/Dialogs.h"
 #include "shell/EntryErrors.h"
 #include "shell/RegistrationFlow.h"
-#include "shell/SocialSignIn.h"
 #include "ui/Element.h"
 #include "ui/Guard.h"
 #include "ui/Label.h"

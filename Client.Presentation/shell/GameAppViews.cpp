@@ -1,11 +1,11 @@
 // Entry views, splash, entry backdrop and screen fitting of the application object.
 #include "shell/GameApp.h"
 
+#include "kit/Picture.h"
 #include "platform/Platform.h"
 #include "scene/StageCanvas.h"
 #include "shell/EntryBackdrop.h"
 #include "shell/EntryStage.h"
-#include "shell/Picture.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"

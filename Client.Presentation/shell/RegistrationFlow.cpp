@@ -1,21 +1,21 @@
 #include "shell/RegistrationFlow.h"
 
+#include "kit/AppKit.h"
+#include "kit/Dialogs.h"
+#include "kit/SocialSignIn.h"
+#include "kit/UiKit.h"
 #include "platform/Platform.h"
-#include "shell/Dialogs.h"
 #include "shell/EntryErrors.h"
-#include "shell/AppKit.h"
-#include "shell/SocialSignIn.h"
-#include "shell/UiKit.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Guard.h"
-#include "ui/Style.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Readable.h"
+#include "ui/Style.h"
 #include "ui/TextField.h"
 
 #include <QAbstractButton>
@@ -96,7 +96,7 @@ void RegistrationFlow::Start()
 
 std::optional<QPixmap> RegistrationFlow::TribeArt(qint32 tribeId)
 {
-    return Assets::Texture(QStringLiteral("Classic/tribe-") + QString::number(tribeId));
+    return UiKit::TribeArt(tribeId);
 }
 
 void RegistrationFlow::Begin(std::function<QCoro::Task<void>(RegistrationFlow *)> step)

@@ -8,7 +8,7 @@
 #include "Clock.h"
 #include "Saturating.h"
 
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "social/SocialScreen.h"
 #include "ui/Box.h"
 #include "ui/Button.h"

@@ -6,8 +6,9 @@
 #include "AllianceRights.h"
 #include "ApiClient.h"
 
-#include "shell/SocialSignIn.h"
-#include "shell/UiKit.h"
+#include "host/VillageTables.h"
+#include "kit/SocialSignIn.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -16,7 +17,6 @@
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
-#include "village/VillageTables.h"
 
 #include <QLabel>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "MessageRecords.h"
-#include "village/IScreenHost.h"
+#include "host/IScreenHost.h"
 
 #include <QList>
 #include <QObject>

@@ -4,8 +4,9 @@
 
 #include "ApiClient.h"
 
+#include "host/IScreenHost.h"
+#include "kit/UiKit.h"
 #include "platform/Platform.h"
-#include "shell/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -16,7 +17,6 @@
 #include "ui/Style.h"
 #include "ui/Tap.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
 
 #include <QDateTime>
 #include <QLabel>

@@ -6,6 +6,7 @@
 
 #include "ApiClient.h"
 
+#include "host/IScreenHost.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -18,7 +19,6 @@
 #include "ui/Scale.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
-#include "village/IScreenHost.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -6,8 +6,9 @@
 
 #include "ApiClient.h"
 
+#include "host/IScreenHost.h"
+#include "kit/UiKit.h"
 #include "platform/Platform.h"
-#include "shell/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
@@ -18,7 +19,6 @@
 #include "ui/Scale.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
-#include "village/IScreenHost.h"
 
 #include <QLabel>
 

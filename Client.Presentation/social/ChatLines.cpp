@@ -4,7 +4,8 @@
 
 #include "ApiClient.h"
 
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -15,7 +16,6 @@
 #include "ui/Style.h"
 #include "ui/Tap.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
 
 #include <QLineEdit>
 #include <QResizeEvent>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ApiResult.h"
-#include "shell/UiKit.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Guard.h"
 #include "ui/Style.h"
 

@@ -2,7 +2,9 @@
 
 #include "social/PostKit.h"
 
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -13,8 +15,6 @@
 #include "ui/Placement.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include "ApiClient.h"
 #include "Saturating.h"

@@ -2,7 +2,9 @@
 
 #include "social/PostKit.h"
 
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -11,8 +13,6 @@
 #include "ui/Label.h"
 #include "ui/Tap.h"
 #include "ui/TextField.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include "ApiClient.h"
 

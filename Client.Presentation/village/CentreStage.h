@@ -1,6 +1,6 @@
 #pragma once
 
-#include "village/PaintedStage.h"
+#include "scene/PaintedStage.h"
 
 #include <QString>
 

@@ -1,8 +1,9 @@
 #include "village/ExpansionScreen.h"
 
 #include "ApiClient.h"
-#include "shell/SocialSignIn.h"
-#include "shell/UiKit.h"
+#include "host/VillageTables.h"
+#include "kit/SocialSignIn.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -10,7 +11,6 @@
 #include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
-#include "village/VillageTables.h"
 
 #include <QAbstractButton>
 #include <QPointer>

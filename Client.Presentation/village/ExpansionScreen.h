@@ -3,7 +3,7 @@
 #include "HeroRecords.h"
 #include "MessageRecords.h"
 #include "VillageRecords.h"
-#include "village/IScreenHost.h"
+#include "host/IScreenHost.h"
 
 #include <QObject>
 #include <QString>

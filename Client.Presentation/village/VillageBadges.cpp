@@ -2,8 +2,8 @@
 // from the stage camera on every placement.
 #include "village/VillageScreen.h"
 
+#include "kit/UiKit.h"
 #include "scene/Texture.h"
-#include "shell/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"

@@ -1,15 +1,15 @@
 // Which village stage is shown, its camera and the gestures and tools that move it.
 #include "village/VillageScreen.h"
 
-#include "shell/GameAudio.h"
+#include "platform/GameAudio.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Image.h"
-#include "ui/Scale.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
+#include "ui/Scale.h"
 #include "ui/Style.h"
 #include "village/CentreStage.h"
 #include "village/VillageStage.h"

@@ -4,9 +4,8 @@
 
 #include "ApiClient.h"
 #include "hero/HeroScreen.h"
-#include "shell/AppKit.h"
-#include "shell/RegistrationFlow.h"
-#include "shell/UiKit.h"
+#include "kit/AppKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -101,7 +100,7 @@ void VillageScreen::Draw()
     if (QLabel *gold = LabelIn(_root, QStringLiteral("gold-amount")))
         gold->setText(UiKit::N(v.Gold));
     if (auto *art = qobject_cast<Image *>(Find(QStringLiteral("avatar-art"))))
-        if (const auto tribe = RegistrationFlow::TribeArt(v.TribeId))
+        if (const auto tribe = UiKit::TribeArt(v.TribeId))
             art->SetPixmap(*tribe);
     DrawHeroPortrait(v.Frame.Hero);
     DrawAlerts(v);

@@ -3,9 +3,9 @@
 #include "village/VillageScreen.h"
 
 #include "ApiClient.h"
-#include "shell/AppKit.h"
+#include "kit/AppKit.h"
+#include "kit/UiKit.h"
 #include "market/MarketScreen.h"
-#include "shell/UiKit.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
 #include "ui/Button.h"

@@ -2,9 +2,9 @@
 // player ring, the village list, the side orb and shortcuts, and the access keys.
 #include "village/VillageScreen.h"
 
+#include "kit/Dialogs.h"
+#include "kit/UiKit.h"
 #include "player/StatisticsScreen.h"
-#include "shell/Dialogs.h"
-#include "shell/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"

@@ -2,9 +2,8 @@
 
 #include "MilitaryRecords.h"
 #include "VillageRecords.h"
-#include "scene/math/SceneMath.h"
-#include "village/ScreenHostBase.h"
-#include "village/VillageTables.h"
+#include "host/ScreenHostBase.h"
+#include "host/VillageTables.h"
 #include "scene/math/SceneMath.h"
 
 #include <QColor>

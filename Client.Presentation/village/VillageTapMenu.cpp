@@ -2,7 +2,7 @@
 #include "village/VillageScreen.h"
 
 #include "ApiClient.h"
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"

@@ -2,7 +2,7 @@
 // and the centre button to the stage camera.
 #include "village/VillageScreen.h"
 
-#include "shell/GameAudio.h"
+#include "platform/GameAudio.h"
 #include "social/BroadcastLayer.h"
 #include "ui/Box.h"
 #include "ui/Classes.h"

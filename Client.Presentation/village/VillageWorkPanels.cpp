@@ -4,8 +4,10 @@
 #include "MarketRecords.h"
 #include "Panels.h"
 #include "Saturating.h"
-#include "shell/AppKit.h"
-#include "shell/UiKit.h"
+#include "host/ScreenHostBase.h"
+#include "host/VillageTables.h"
+#include "kit/AppKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -13,8 +15,6 @@
 #include "ui/ElementTimer.h"
 #include "ui/Guard.h"
 #include "ui/Label.h"
-#include "village/ScreenHostBase.h"
-#include "village/VillageTables.h"
 
 #include <QAbstractButton>
 #include <QPointer>

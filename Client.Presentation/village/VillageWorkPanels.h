@@ -3,7 +3,7 @@
 #include "ApiResult.h"
 #include "Record.h"
 #include "VillageRecords.h"
-#include "village/IScreenHost.h"
+#include "host/IScreenHost.h"
 
 #include <QString>
 

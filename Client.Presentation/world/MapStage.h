@@ -1,7 +1,7 @@
 #pragma once
 
+#include "scene/StageView.h"
 #include "scene/math/MapMath.h"
-#include "village/StageView.h"
 
 #include <QString>
 #include <QStringList>

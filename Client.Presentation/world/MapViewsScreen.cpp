@@ -1,8 +1,12 @@
 #include "world/MapViewsScreen.h"
 
 #include "ApiClient.h"
-#include "market/MarketKit.h"
-#include "shell/UiKit.h"
+#include "VillageRecords.h"
+#include "host/IScreenHost.h"
+#include "host/VillageOrder.h"
+#include "host/VillageTables.h"
+#include "kit/MarketKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -14,9 +18,6 @@
 #include "ui/Tap.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
-#include "VillageRecords.h"
 
 #include <QLabel>
 

@@ -2,8 +2,11 @@
 #include "world/WarScreen.h"
 
 #include "ApiClient.h"
-#include "market/MarketKit.h"
-#include "shell/UiKit.h"
+#include "host/IScreenHost.h"
+#include "host/VillageOrder.h"
+#include "host/VillageTables.h"
+#include "kit/MarketKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -14,8 +17,6 @@
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
-#include "village/IScreenHost.h"
-#include "village/VillageTables.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #include "FakePlatform.h"
-#include "shell/GameAudio.h"
+#include "platform/GameAudio.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 #include "VirtualClock.h"
-#include "shell/Dialogs.h"
+#include "kit/Dialogs.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"

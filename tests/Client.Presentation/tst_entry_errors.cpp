@@ -1,5 +1,5 @@
 #include "VirtualClock.h"
-#include "shell/Dialogs.h"
+#include "kit/Dialogs.h"
 #include "shell/EntryErrors.h"
 #include "shell/GameApp.h"
 #include "ui/Box.h"

@@ -1,6 +1,6 @@
 // Pictures drawn at their shown size, rendered at once or ahead on another thread.
 #include "TestAssets.h"
-#include "shell/Picture.h"
+#include "kit/Picture.h"
 
 #include <QBuffer>
 #include <QImage>

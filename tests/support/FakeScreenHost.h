@@ -1,10 +1,10 @@
 #pragma once
 
+#include "MilitaryRecords.h"
 #include "RunRecorder.h"
 #include "VillageRecords.h"
-#include "MilitaryRecords.h"
+#include "host/ScreenHostBase.h"
 #include "ui/Box.h"
-#include "village/ScreenHostBase.h"
 
 #include <QHash>
 #include <QString>

@@ -2,12 +2,12 @@
 
 // The hero sheet on the fake screen host, over the real client and a scripted server.
 
-#include "ScreenRig.h"
 #include "RunRecorder.h"
+#include "ScreenRig.h"
 #include "Screenshot.h"
 #include "TestAssets.h"
 #include "hero/HeroScreen.h"
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
 #include "ui/Label.h"

@@ -2,7 +2,7 @@
 #include "TestAssets.h"
 #include "hero/HeroItemIcons.h"
 #include "hero/HeroScreen.h"
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/Element.h"
 #include "ui/Image.h"
 #include "ui/Label.h"

@@ -4,11 +4,11 @@
 
 #include "Screenshot.h"
 #include "VillageRecords.h"
-#include "shell/UiKit.h"
+#include "host/VillageTables.h"
+#include "kit/UiKit.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Style.h"
-#include "village/VillageTables.h"
 
 #include <QGraphicsOpacityEffect>
 

@@ -5,9 +5,9 @@
 #include "FakePlatform.h"
 #include "RunRecorder.h"
 #include "Screenshot.h"
+#include "kit/SocialSignIn.h"
+#include "kit/UiKit.h"
 #include "platform/DeepLinks.h"
-#include "shell/SocialSignIn.h"
-#include "shell/UiKit.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 

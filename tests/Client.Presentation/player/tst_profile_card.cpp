@@ -3,7 +3,7 @@
 #include "Screenshot.h"
 #include "TestAssets.h"
 
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Image.h"

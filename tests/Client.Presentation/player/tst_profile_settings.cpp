@@ -3,7 +3,7 @@
 #include "ProfileFixture.h"
 #include "Screenshot.h"
 
-#include "shell/GameAudio.h"
+#include "platform/GameAudio.h"
 #include "ui/Button.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"

@@ -7,9 +7,9 @@
 #include "Screenshot.h"
 #include "TestAssets.h"
 
+#include "kit/UiKit.h"
 #include "scene/StageCanvas.h"
 #include "scene/Texture.h"
-#include "shell/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"

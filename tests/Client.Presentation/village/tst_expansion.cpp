@@ -1,13 +1,13 @@
 // The expansion panels on the test host: residence (settlers, expansion slots, the capital,
 // culture, loyalty, founded villages), embassy, hero's mansion and warriors' market, their orders,
 // the races of a panel left while its read or order waits, and the four against the sample world.
-#include "ScreenRig.h"
 #include "FakeScreenHost.h"
 #include "SampleWorld.h"
+#include "ScreenRig.h"
 #include "Screenshot.h"
 #include "TestAsync.h"
 
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"

@@ -1,11 +1,11 @@
 // The host's shared routines on the test host: drawing gate, openers, order routines and their
 // wording, countdown rows, clocks, toast, count slider, sheet screens.
-#include "ScreenRig.h"
 #include "Clock.h"
 #include "FakeScreenHost.h"
+#include "ScreenRig.h"
 #include "Screenshot.h"
 
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"

@@ -2,9 +2,9 @@
 // entry into the centre, focusing a slot; the tap menu, its ring and its four actions; races.
 #include "StageRig.h"
 
+#include "platform/GameAudio.h"
 #include "platform/Platform.h"
 #include "platform/Preferences.h"
-#include "shell/GameAudio.h"
 
 #include <QApplication>
 #include <QWheelEvent>

@@ -4,7 +4,7 @@
 #include "Screenshot.h"
 #include "VillageRig.h"
 
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Image.h"

@@ -4,8 +4,8 @@
 #include "Screenshot.h"
 #include "VillageRig.h"
 
+#include "kit/Dialogs.h"
 #include "market/StoreScreen.h"
-#include "shell/Dialogs.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Placement.h"

@@ -1,11 +1,12 @@
 #pragma once
 
-#include "ScreenRig.h"
 #include "RunRecorder.h"
+#include "ScreenRig.h"
 #include "TestAssets.h"
 #include "TestAsync.h"
 
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
+#include "shell/GameApp.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -14,7 +15,6 @@
 #include "ui/Loader.h"
 #include "ui/RootWindow.h"
 #include "ui/Scale.h"
-#include "shell/GameApp.h"
 #include "ui/TextField.h"
 #include "village/VillageScreen.h"
 #include "world/MapStage.h"

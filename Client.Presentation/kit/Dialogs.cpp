@@ -1,4 +1,4 @@
-#include "Dialogs.h"
+#include "kit/Dialogs.h"
 
 #include "ui/Box.h"
 #include "ui/Button.h"

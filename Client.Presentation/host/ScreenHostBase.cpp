@@ -1,9 +1,10 @@
-#include "village/ScreenHostBase.h"
+#include "host/ScreenHostBase.h"
 
 #include "ApiClient.h"
 #include "Clock.h"
-#include "shell/AppKit.h"
-#include "shell/UiKit.h"
+#include "host/VillageTables.h"
+#include "kit/AppKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -15,7 +16,6 @@
 #include "ui/ScrollView.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
-#include "village/VillageTables.h"
 
 #include <QAbstractButton>
 #include <QGraphicsOpacityEffect>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "village/StageView.h"
+#include "scene/StageView.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "MarketKit.h"
+#include "kit/MarketKit.h"
 
-#include "shell/UiKit.h"
+#include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -115,17 +115,6 @@ TargetFields Target(QWidget *card, const QString &prefix, const std::optional<st
     out.name = UiKit::Input(prefix + QStringLiteral("-name"), QStringLiteral("أو اسم القرية"), QString());
     Element::Add(card, out.name);
     return out;
-}
-
-void VillageOrder(
-    IScreenHost *host, QAbstractButton *button, VillageCall call, QString done, std::optional<QString> then)
-{
-    host->Run([host, pressed = QPointer<QAbstractButton>(button), call = std::move(call),
-                  done = std::move(done), then = std::move(then)]() -> QCoro::Task<void> {
-        IScreenHost::Order send
-            = [call, api = host->Api(), v = host->VillageId(), ct = host->Ct()] { return call(api, v, ct); };
-        co_await host->WarOrderAsync(pressed, send, done, then);
-    });
 }
 
 } // namespace marketkit

@@ -1,4 +1,4 @@
-#include "village/StageView.h"
+#include "scene/StageView.h"
 
 StageView::StageView(std::unique_ptr<SceneData> data)
     : SceneStage(std::move(data))

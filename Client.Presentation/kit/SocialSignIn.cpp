@@ -1,16 +1,16 @@
-#include "shell/SocialSignIn.h"
+#include "kit/SocialSignIn.h"
 
 #include "Logging.h"
+#include "kit/AppKit.h"
 #include "platform/DeepLinks.h"
 #include "platform/Platform.h"
-#include "shell/AppKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Guard.h"
-#include "ui/Readable.h"
 #include "ui/Label.h"
+#include "ui/Readable.h"
 #include "ui/TextField.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ApiResult.h"
-#include "village/IScreenHost.h"
 #include "VillageRecords.h"
 
 #include <QList>
@@ -13,12 +12,9 @@
 
 #include <functional>
 #include <optional>
-#include <stop_token>
 #include <utility>
 
-class ApiClient;
 class Button;
-class QAbstractButton;
 class Dropdown;
 class QWidget;
 class TextField;
@@ -76,11 +72,5 @@ template <class T> QCoro::Task<ApiOutcome> Outcome(QCoro::Task<ApiResult<T>> tas
 {
     co_return co_await std::move(task);
 }
-
-// An order of the open village: given the client, the village and the stop token when it runs.
-using VillageCall = std::function<QCoro::Task<ApiOutcome>(ApiClient *, qint64, std::stop_token)>;
-// Runs it through the host's order routine (the button busy meanwhile, done toasted, then opened).
-void VillageOrder(IScreenHost *host, QAbstractButton *button, VillageCall call, QString done,
-    std::optional<QString> then = std::nullopt);
 
 } // namespace marketkit

@@ -1,7 +1,7 @@
-#include "village/VillageTables.h"
+#include "host/VillageTables.h"
 
-#include "shell/AppKit.h"
-#include "shell/UiKit.h"
+#include "kit/AppKit.h"
+#include "kit/UiKit.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
 #include "ui/Button.h"

@@ -1,4 +1,4 @@
-#include "shell/AppKit.h"
+#include "kit/AppKit.h"
 
 #include "ui/Button.h"
 #include "ui/Classes.h"

@@ -1,12 +1,12 @@
-#include "UiKit.h"
+#include "kit/UiKit.h"
 
 #include "ui/Assets.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
+#include "ui/ChipRow.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/FactRow.h"
-#include "ui/ChipRow.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
@@ -177,6 +177,11 @@ std::optional<qint64> UiKit::Number(const QString &text)
 std::optional<QPixmap> UiKit::ResourceArt(int id)
 {
     return Assets::Texture(QStringLiteral("Classic/resource-") + QString::number(id), QSize(96, 96));
+}
+
+std::optional<QPixmap> UiKit::TribeArt(qint32 tribeId)
+{
+    return Assets::Texture(QStringLiteral("Classic/tribe-") + QString::number(tribeId));
 }
 
 // ---- Class-styled builders ----

@@ -1,4 +1,4 @@
-#include "shell/GameAudio.h"
+#include "platform/GameAudio.h"
 
 #include "platform/Platform.h"
 

@@ -1,4 +1,4 @@
-#include "village/PaintedStage.h"
+#include "scene/PaintedStage.h"
 
 #include <algorithm>
 #include <cmath>

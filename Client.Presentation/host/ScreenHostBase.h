@@ -1,16 +1,16 @@
 #pragma once
 
-#include "village/IScreenHost.h"
+#include "host/IScreenHost.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <vector>
 
 class QLabel;
-class QWidget;
 
 // The host's work sheet, sheet screens, toast, clocks, countdown rows and order routines,
 // written once over a few primitives: the village screen and the test host both run this.

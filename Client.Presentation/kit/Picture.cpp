@@ -1,4 +1,4 @@
-#include "shell/Picture.h"
+#include "kit/Picture.h"
 
 #include "ui/Assets.h"
 
