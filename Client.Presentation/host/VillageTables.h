@@ -20,7 +20,8 @@ class QSlider;
 class QWidget;
 
 // The fixed vocabulary of the in-game shell and the failure wording every screen shares.
-// VillageScreen derives from it, so screens read these as VillageScreen::Reason and so on.
+// VillageScreen derives from it (VillageScreen::Reason and so on); the feature screens, which
+// sit below the village screen, read it as VillageTables.
 struct VillageTables {
     // Resource names by resource id minus 1.
     static const QStringList ResourceNames;

@@ -20,7 +20,8 @@ class QWidget;
 class TextField;
 class Toggle;
 
-// Small builders the market and treasury panels share.
+// Small builders the market, treasury and war panels share (the host's order helper that
+// goes with them is host/VillageOrder.h).
 namespace marketkit {
 
 // A tab button ("war-tab", "selected" when picked).
