@@ -51,7 +51,7 @@ public:
     static QString CoordsInText(qint64 x, qint64 y);
     static std::optional<qint64> Number(const QString &text);
     static std::optional<QPixmap> ResourceArt(int id);
-    // The tribe portrait "Classic/tribe-" + id, or none (UiKit::TribeArt).
+    // The tribe portrait "Classic/tribe-" + id, or none (the registration wizard's TribeArt).
     static std::optional<QPixmap> TribeArt(qint32 tribeId);
 
     // Class-styled builders.
