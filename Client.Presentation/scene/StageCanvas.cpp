@@ -5,6 +5,7 @@
 #include "ui/Element.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -70,6 +71,45 @@ double Distance(const QPointF &a, const QPointF &b)
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
+// An upright plain picture drawn well beyond the canvas: only a window around what is seen of it
+// is rasterised, in steps of a quarter of the canvas, so a pan reuses it until it leaves the
+// window. While the size keeps changing (a zoom) it is rasterised at the picture's steps, scaled.
+bool DrawSeenPart(QPainter &p, const View &view, Texture &texture, QSize size, QPointF topLeft, double alpha)
+{
+    const QSize canvas = view.size.toSize();
+    if (canvas.isEmpty()
+        || (size.width() <= canvas.width() * 5 / 4 && size.height() <= canvas.height() * 5 / 4))
+        return false;
+    const QSize raster = texture.Raster(size);
+    const double kx = double(raster.width()) / size.width(), ky = double(raster.height()) / size.height();
+    const QPointF at(std::round(topLeft.x()), std::round(topLeft.y()));
+    const QRect seen = QRectF(-at.x() * kx, -at.y() * ky, canvas.width() * kx, canvas.height() * ky)
+                           .toAlignedRect()
+                           .intersected(QRect(QPoint(0, 0), raster));
+    if (seen.isEmpty())
+        return true;
+    const int stepX = std::max(1, int(canvas.width() * kx) / 4),
+              stepY = std::max(1, int(canvas.height() * ky) / 4);
+    const QRect window(QPoint(seen.left() / stepX * stepX - stepX, seen.top() / stepY * stepY - stepY),
+        QPoint(seen.right() / stepX * stepX + 2 * stepX - 1, seen.bottom() / stepY * stepY + 2 * stepY - 1));
+    const QRect kept = window.intersected(QRect(QPoint(0, 0), raster));
+    const QImage image = texture.Part(raster, kept);
+    if (image.isNull())
+        return true;
+    p.save();
+    p.setOpacity(std::min(alpha, 1.0));
+    if (raster == size) {
+        p.drawImage(at.toPoint() + kept.topLeft(), image);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(
+            QRectF(at.x() + kept.x() / kx, at.y() + kept.y() / ky, kept.width() / kx, kept.height() / ky),
+            image);
+    }
+    p.restore();
+    return true;
+}
+
 void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode &node)
 {
     const auto texture = r.EffectiveTexture();
@@ -111,8 +151,12 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
         p.restore();
         return;
     }
-    const QSize pixels = texture->Raster(QSize(std::clamp(int(std::lround(Distance(tl, tr))), 1, 4096),
-        std::clamp(int(std::lround(Distance(tl, bl))), 1, 4096)));
+    const QSize exact(std::clamp(int(std::lround(Distance(tl, tr))), 1, 4096),
+        std::clamp(int(std::lround(Distance(tl, bl))), 1, 4096));
+    if (plain && !tiled && square && c.r == 1 && c.g == 1 && c.b == 1
+        && DrawSeenPart(p, view, *texture, exact, tl, c.a))
+        return;
+    const QSize pixels = texture->Raster(exact);
     const QImage image = plain ? texture->At(pixels) : texture->Tinted(pixels, under);
 
     p.save();
@@ -240,11 +284,18 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Sce
     p.restore();
 }
 
-void DrawEffect(QPainter &p, const View &view, const ParticleEffect &e, const SceneNode &node)
+// An effect's glow now: its centre, radius in pixels and strength; radius 0 when nothing shows.
+struct Glow {
+    QPointF centre;
+    double radius = 0;
+    double fade = 0;
+};
+
+Glow GlowOf(const View &view, const ParticleEffect &e, const SceneNode &node)
 {
     const QPointF centre = view.Pixel(node.WorldPosition());
     if (!Finite(centre))
-        return;
+        return {};
     const double age = e.Age();
     double grow, fade;
     if (e.loop) {
@@ -257,19 +308,109 @@ void DrawEffect(QPainter &p, const View &view, const ParticleEffect &e, const Sc
         fade = 1 - f;
     }
     const double radius = e.radius * grow * view.PixelsPerUnit();
-    if (radius <= 0.5 || fade <= 0)
+    if (!(radius > 0.5) || fade <= 0)
+        return {};
+    return { centre, radius, fade };
+}
+
+void DrawEffect(QPainter &p, const View &view, const ParticleEffect &e, const SceneNode &node)
+{
+    const Glow g = GlowOf(view, e, node);
+    if (g.radius <= 0)
         return;
-    QRadialGradient glow(centre, radius);
+    QRadialGradient glow(g.centre, g.radius);
     const QColor c = QColor::fromRgbF(
         std::clamp(e.colour.r, 0.0, 1.0), std::clamp(e.colour.g, 0.0, 1.0), std::clamp(e.colour.b, 0.0, 1.0));
     QColor inner = c, outer = c;
-    inner.setAlphaF(std::clamp(fade * e.colour.a, 0.0, 1.0));
+    inner.setAlphaF(std::clamp(g.fade * e.colour.a, 0.0, 1.0));
     outer.setAlphaF(0);
     glow.setColorAt(0, inner);
     glow.setColorAt(1, outer);
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
-    p.drawEllipse(centre, radius, radius);
+    p.drawEllipse(g.centre, g.radius, g.radius);
+}
+
+// ---- what changed ----
+
+class Digest {
+public:
+    Digest &operator<<(double v)
+    {
+        // A 64th of a pixel (or of a colour step) is no change.
+        return Mix(std::isfinite(v) ? size_t(std::llround(std::clamp(v, -1e12, 1e12) * 64)) : 1);
+    }
+    Digest &operator<<(const void *p) { return Mix(reinterpret_cast<size_t>(p)); }
+    Digest &operator<<(const QPointF &p) { return *this << p.x() << p.y(); }
+    Digest &operator<<(const Colour &c) { return *this << c.r << c.g << c.b << c.a; }
+    Digest &operator<<(const Vec4 &v) { return *this << v.x << v.y << v.z << v.w; }
+    size_t Value() const { return _h; }
+
+private:
+    Digest &Mix(size_t v)
+    {
+        _h ^= v + 0x9e3779b97f4a7c15ull + (_h << 6) + (_h >> 2);
+        return *this;
+    }
+    size_t _h = 0;
+};
+
+// The box an item paints into (a margin for smoothing and rounding), and a digest of how.
+std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
+{
+    QRectF box;
+    Digest d;
+    d << double(item.order);
+    const auto grow = [&box](const QPointF &p) {
+        box = box.isNull() ? QRectF(p, QSizeF(0, 0)) : box.united(QRectF(p, QSizeF(0, 0)));
+    };
+    if (item.effect) {
+        const Glow g = GlowOf(view, *item.effect, *item.node);
+        if (g.radius <= 0)
+            return {};
+        box = QRectF(g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius));
+        d << g.centre << g.radius << g.fade;
+    } else if (item.renderer->Type() == Renderer::Kind::Quad) {
+        const Renderer &r = *item.renderer;
+        const auto texture = r.EffectiveTexture();
+        const Colour c = r.EffectiveColour();
+        if (!texture || c.a <= 0)
+            return {};
+        for (const Vec3 &corner :
+            { Vec3 { -0.5, 0.5, 0 }, Vec3 { 0.5, 0.5, 0 }, Vec3 { 0.5, -0.5, 0 }, Vec3 { -0.5, -0.5, 0 } }) {
+            const QPointF p = view.Pixel(item.node->ToWorld(corner));
+            if (!Finite(p))
+                return {};
+            grow(p);
+            d << p;
+        }
+        d << texture.get() << c << r.EffectiveST();
+    } else {
+        const auto &line = static_cast<const LineRenderer &>(*item.renderer);
+        double widest = 0;
+        for (const CurveKey &k : line.widthCurve)
+            widest = std::max(widest, std::abs(k.value));
+        const double half = std::max(0.5, widest * std::abs(line.widthMultiplier) * view.PixelsPerUnit()) / 2;
+        for (const Vec3 &point : line.Positions()) {
+            const QPointF p = view.Pixel(item.node->ToWorld(point));
+            if (!Finite(p))
+                return {};
+            grow(p);
+            d << p;
+        }
+        box.adjust(-half, -half, half, half);
+        d << line.EffectiveTexture().get() << line.EffectiveColour() << line.EffectiveST()
+          << line.widthMultiplier << double(line.endCapVertices) << double(line.tiled);
+        for (const CurveKey &k : line.widthCurve)
+            d << k.time << k.value;
+        for (const ColourKey &k : line.colourKeys)
+            d << k.time << k.colour;
+        for (const AlphaKey &k : line.alphaKeys)
+            d << k.time << k.alpha;
+    }
+    if (!box.intersects(QRectF(QPointF(0, 0), view.size)))
+        return {};
+    return { box.toAlignedRect().adjusted(-2, -2, 2, 2), d.Value() };
 }
 
 } // namespace
@@ -309,6 +450,8 @@ void StageCanvas::AddStage(SceneStage *stage)
 void StageCanvas::DropStage(SceneStage *stage)
 {
     _stages.erase(std::remove(_stages.begin(), _stages.end(), stage), _stages.end());
+    if (stage == _lookedAt)
+        _lookedAt = nullptr;
     Wake();
 }
 
@@ -340,18 +483,76 @@ void StageCanvas::Wake()
 {
     if (_painting)
         return;
-    update();
-    // Whether the stage now animates is asked once for a burst of changes.
-    if (_checkPending)
+    // What changed is looked at once for a burst of changes.
+    _dirty = true;
+    if (_refreshQueued)
         return;
-    _checkPending = true;
-    QMetaObject::invokeMethod(this, &StageCanvas::StartFrames, Qt::QueuedConnection);
+    _refreshQueued = true;
+    QPointer<StageCanvas> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->_refreshQueued = false;
+            if (self->_dirty)
+                self->Refresh();
+        },
+        Qt::QueuedConnection);
 }
 
-void StageCanvas::StartFrames()
+void StageCanvas::Refresh()
 {
-    _checkPending = false;
+    _dirty = false;
     SceneStage *stage = ActiveStage();
+    std::vector<Look> looks;
+    const QSize now = size();
+    if (stage && !now.isEmpty()) {
+        std::vector<Item> items;
+        items.reserve(256);
+        Collect(stage->Object(), items);
+        const View view { stage->Camera(), QSizeF(now) };
+        looks.reserve(items.size());
+        for (const Item &item : items) {
+            const auto [box, digest] = LookOf(view, item);
+            looks.push_back(
+                { item.effect ? static_cast<const void *>(item.effect) : item.renderer, box, digest });
+        }
+        std::sort(looks.begin(), looks.end(), [](const Look &a, const Look &b) { return a.item < b.item; });
+    }
+    const bool whole
+        = stage != _lookedAt || now != _lookedSize || (stage && !(stage->Camera() == _lookedThrough));
+    // A stage no longer shown lets go of its pictures' rasters.
+    if (_lookedAt && stage != _lookedAt && !_lookedAt->Active())
+        for (const Renderer *r : _lookedAt->Object().Renderers())
+            if (const auto texture = r->EffectiveTexture())
+                texture->Release();
+    if (whole) {
+        update();
+    } else {
+        // Both lists are in item order: an item that looks different repaints its old and new box.
+        QRegion damage;
+        size_t i = 0, j = 0;
+        while (i < _looks.size() || j < looks.size()) {
+            if (j == looks.size() || (i < _looks.size() && _looks[i].item < looks[j].item)) {
+                damage += _looks[i++].box;
+            } else if (i == _looks.size() || looks[j].item < _looks[i].item) {
+                damage += looks[j++].box;
+            } else {
+                if (_looks[i].digest != looks[j].digest || _looks[i].box != looks[j].box)
+                    damage += _looks[i].box.united(looks[j].box);
+                ++i;
+                ++j;
+            }
+        }
+        if (!damage.isEmpty())
+            update(damage);
+    }
+    _looks = std::move(looks);
+    _lookedAt = stage;
+    _lookedSize = now;
+    if (stage)
+        _lookedThrough = stage->Camera();
     if (stage && stage->Animating() && !_frames.Active()) {
         QPointer<StageCanvas> self(this);
         _frames = Clock::Current().Every(FrameMs, this, [self] {
@@ -366,14 +567,12 @@ void StageCanvas::Step()
     SceneStage *stage = ActiveStage();
     if (!stage || !stage->Animating()) {
         _frames.Stop();
-        update();
+        Refresh();
         return;
     }
     stage->FrameStep(Clock::Current().MonotonicSeconds());
-    // What the step changed repaints through the change hook; a playing effect changes with
-    // time alone.
-    if (stage->SceneStage::Animating())
-        update();
+    // What the step moved, and a playing effect (it changes with time alone), repaint their boxes.
+    Refresh();
 }
 
 void StageCanvas::Paint(QPainter &painter, QSize size)
@@ -382,6 +581,7 @@ void StageCanvas::Paint(QPainter &painter, QSize size)
     if (!stage || size.isEmpty())
         return;
     _painting = true;
+    Texture::NextFrame();
     std::vector<Item> items;
     items.reserve(256);
     Collect(stage->Object(), items);

@@ -3,7 +3,10 @@
 #include "Clock.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
+
+#include "scene/math/SceneMath.h"
 
 #include <vector>
 
@@ -12,8 +15,9 @@ class SceneStage;
 
 // The one painted canvas of the stages: it covers exactly the root, beneath the views, and
 // draws the active stage's active renderers in ascending sorting order (ties by creation
-// order). It repaints only when something changed or an animation runs; a 16 ms frame clock
-// on the clock service drives the active stage's per-frame step while it animates.
+// order). After a change or a frame step it repaints only the boxes of what was drawn
+// differently (the whole canvas when the camera, the size or the stage changed); a 16 ms frame
+// clock on the clock service drives the active stage's per-frame step while it animates.
 class StageCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -43,13 +47,26 @@ protected:
 
 private:
     friend struct CanvasHook;
+    // What one drawn item looked like: its box on the canvas and a digest of what it drew.
+    struct Look {
+        const void *item;
+        QRect box;
+        size_t digest;
+    };
     void Wake();
-    // Starts the frame clock when the active stage animates.
-    void StartFrames();
+    // Repaints the boxes of what looks different since the last refresh, and starts the frame
+    // clock when the active stage animates.
+    void Refresh();
     QPointer<QWidget> _root;
     std::vector<SceneStage *> _stages;
     TimerHandle _frames;
     int _paints = 0;
     bool _painting = false;
-    bool _checkPending = false;
+    bool _refreshQueued = false;
+    bool _dirty = false;
+    // The looks of the last refresh, by item, and what they were seen through.
+    std::vector<Look> _looks;
+    const SceneStage *_lookedAt = nullptr;
+    OrthoCamera _lookedThrough;
+    QSize _lookedSize;
 };

@@ -280,8 +280,12 @@ bool ScreenHostBase::MoveClocks()
             atZero = true;
             continue;
         }
-        c.label->setText(c.before + UiKit::Duration(left) + c.after);
         atZero = atZero || left == 0;
+        // Only a countdown in sight is written, and only when its text changes.
+        if (!c.label->isVisibleTo(c.label->window()))
+            continue;
+        if (const QString text = c.before + UiKit::Duration(left) + c.after; c.label->text() != text)
+            c.label->setText(text);
     }
     return atZero;
 }
