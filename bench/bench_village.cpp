@@ -133,7 +133,7 @@ void SetBuilds(SampleWorld &world, bool running)
 }
 
 bool ClientOnce(const Settings &s, const std::string &platform, const QString &assets, FakeGameServer &server,
-    const kvbench::WindowSize &size, ClientRun &run)
+    const kvbench::WindowSize &size, bool running, ClientRun &run)
 {
     static const QRegularExpression overview(QStringLiteral("^/api/v1/villages/\\d+$"));
     bool read = false;
@@ -155,6 +155,10 @@ bool ClientOnce(const Settings &s, const std::string &platform, const QString &a
     [&] {
         if (!process.waitForStarted(5000))
             return fail("the client did not start");
+        // For a look with top or a profiler meanwhile.
+        std::printf("  %s, builds %s: client pid %lld\n", size.Text().c_str(), running ? "running" : "finished",
+            process.processId());
+        std::fflush(stdout);
         const QString login = lines.WaitFor(QStringLiteral("kv-bench login"), TimeoutMs);
         if (login.isEmpty())
             return fail("no login view");
@@ -289,7 +293,7 @@ int main(int argc, char **argv)
                     return std::printf("the floor %s did not stay up\n", qPrintable(s.floor)), 1;
                 SetBuilds(world, builds);
                 ClientRun run;
-                if (!ClientOnce(s, platform, assets, server, size, run))
+                if (!ClientOnce(s, platform, assets, server, size, builds, run))
                     return 1;
                 clients[size.Text()][builds].push_back(run);
                 if (!floorFirst && !floorRun())

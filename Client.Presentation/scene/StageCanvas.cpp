@@ -30,29 +30,58 @@ struct CanvasHook {
 
 namespace {
 
+// A node's world transform, worked out once per pass from its parent's: x' = m x + t.
+struct Affine {
+    Vec3 x { 1, 0, 0 }, y { 0, 1, 0 }, z { 0, 0, 1 }; // the columns of m
+    Vec3 t;
+    Vec3 Apply(const Vec3 &v) const { return x * v.x + y * v.y + z * v.z + t; }
+    // This transform after a node's local one (position, rotation, scale).
+    Affine Then(const SceneNode &node) const
+    {
+        const Quat r = node.LocalRotation();
+        const Vec3 s = node.LocalScale();
+        Affine out;
+        const auto column = [this](const Vec3 &c) { return x * c.x + y * c.y + z * c.z; };
+        out.x = column(r.Rotate({ s.x, 0, 0 }));
+        out.y = column(r.Rotate({ 0, s.y, 0 }));
+        out.z = column(r.Rotate({ 0, 0, s.z }));
+        out.t = Apply(node.LocalPosition());
+        return out;
+    }
+};
+
 struct Item {
     int order;
     unsigned long long serial;
     const Renderer *renderer;
     const ParticleEffect *effect;
     const SceneNode *node;
+    Affine world;
 };
 
-void Collect(const SceneNode &node, std::vector<Item> &items)
+void Collect(const SceneNode &node, const Affine &parent, std::vector<Item> &items)
 {
     if (!node.ActiveSelf())
         return;
+    const Affine world = parent.Then(node);
     if (const Renderer *r = node.renderer(); r && r->enabled)
-        items.push_back({ r->sortingOrder, r->Serial(), r, nullptr, &node });
+        items.push_back({ r->sortingOrder, r->Serial(), r, nullptr, &node, world });
     if (const ParticleEffect *e = node.effect(); e && e->Playing())
-        items.push_back({ e->sortingOrder, ~0ull, nullptr, e, &node });
+        items.push_back({ e->sortingOrder, ~0ull, nullptr, e, &node, world });
     for (const auto &c : node.Children())
-        Collect(*c, items);
+        Collect(*c, world, items);
+}
+
+void Collect(const SceneNode &root, std::vector<Item> &items)
+{
+    Collect(root, Affine {}, items);
 }
 
 struct View {
     const OrthoCamera &camera;
     QSizeF size;
+    QRectF area; // what is painted of it (the whole of it when empty)
+    QRectF Painted() const { return area.isEmpty() ? QRectF(QPointF(0, 0), size) : area; }
     QPointF Pixel(const Vec3 &world) const
     {
         const Vec3 v = camera.Project(world);
@@ -110,7 +139,7 @@ bool DrawSeenPart(QPainter &p, const View &view, Texture &texture, QSize size, Q
     return true;
 }
 
-void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode &node)
+void DrawQuad(QPainter &p, const View &view, const Renderer &r, const Affine &world)
 {
     const auto texture = r.EffectiveTexture();
     if (!texture)
@@ -118,15 +147,15 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
     const Colour c = r.EffectiveColour();
     if (c.a <= 0)
         return;
-    const QPointF tl = view.Pixel(node.ToWorld({ -0.5, 0.5, 0 }));
-    const QPointF tr = view.Pixel(node.ToWorld({ 0.5, 0.5, 0 }));
-    const QPointF br = view.Pixel(node.ToWorld({ 0.5, -0.5, 0 }));
-    const QPointF bl = view.Pixel(node.ToWorld({ -0.5, -0.5, 0 }));
+    const QPointF tl = view.Pixel(world.Apply({ -0.5, 0.5, 0 }));
+    const QPointF tr = view.Pixel(world.Apply({ 0.5, 0.5, 0 }));
+    const QPointF br = view.Pixel(world.Apply({ 0.5, -0.5, 0 }));
+    const QPointF bl = view.Pixel(world.Apply({ -0.5, -0.5, 0 }));
     if (!Finite(tl) || !Finite(tr) || !Finite(br) || !Finite(bl))
         return;
     const QPolygonF dest({ tl, tr, br, bl });
     const QRectF bounds = dest.boundingRect();
-    if (!bounds.intersects(QRectF(QPointF(0, 0), view.size)))
+    if (!bounds.intersects(view.Painted()))
         return;
     const Vec4 st = r.EffectiveST();
     const bool tiled = !(st == Vec4 { 1, 1, 0, 0 }) && st.x > 0 && st.y > 0;
@@ -211,7 +240,7 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
     p.restore();
 }
 
-void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const SceneNode &node)
+void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Affine &world)
 {
     const auto &points = line.Positions();
     if (points.size() < 2)
@@ -222,7 +251,7 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Sce
     along.reserve(points.size());
     Vec3 last;
     for (size_t i = 0; i < points.size(); ++i) {
-        const Vec3 w = node.ToWorld(points[i]);
+        const Vec3 w = world.Apply(points[i]);
         along.push_back(i == 0 ? 0 : along.back() + (w - last).Length());
         screen.push_back(view.Pixel(w));
         last = w;
@@ -291,9 +320,9 @@ struct Glow {
     double fade = 0;
 };
 
-Glow GlowOf(const View &view, const ParticleEffect &e, const SceneNode &node)
+Glow GlowOf(const View &view, const ParticleEffect &e, const Affine &world)
 {
-    const QPointF centre = view.Pixel(node.WorldPosition());
+    const QPointF centre = view.Pixel(world.t);
     if (!Finite(centre))
         return {};
     const double age = e.Age();
@@ -313,9 +342,9 @@ Glow GlowOf(const View &view, const ParticleEffect &e, const SceneNode &node)
     return { centre, radius, fade };
 }
 
-void DrawEffect(QPainter &p, const View &view, const ParticleEffect &e, const SceneNode &node)
+void DrawEffect(QPainter &p, const View &view, const ParticleEffect &e, const Affine &world)
 {
-    const Glow g = GlowOf(view, e, node);
+    const Glow g = GlowOf(view, e, world);
     if (g.radius <= 0)
         return;
     QRadialGradient glow(g.centre, g.radius);
@@ -365,7 +394,7 @@ std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
         box = box.isNull() ? QRectF(p, QSizeF(0, 0)) : box.united(QRectF(p, QSizeF(0, 0)));
     };
     if (item.effect) {
-        const Glow g = GlowOf(view, *item.effect, *item.node);
+        const Glow g = GlowOf(view, *item.effect, item.world);
         if (g.radius <= 0)
             return {};
         box = QRectF(g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius));
@@ -378,7 +407,7 @@ std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
             return {};
         for (const Vec3 &corner :
             { Vec3 { -0.5, 0.5, 0 }, Vec3 { 0.5, 0.5, 0 }, Vec3 { 0.5, -0.5, 0 }, Vec3 { -0.5, -0.5, 0 } }) {
-            const QPointF p = view.Pixel(item.node->ToWorld(corner));
+            const QPointF p = view.Pixel(item.world.Apply(corner));
             if (!Finite(p))
                 return {};
             grow(p);
@@ -392,7 +421,7 @@ std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
             widest = std::max(widest, std::abs(k.value));
         const double half = std::max(0.5, widest * std::abs(line.widthMultiplier) * view.PixelsPerUnit()) / 2;
         for (const Vec3 &point : line.Positions()) {
-            const QPointF p = view.Pixel(item.node->ToWorld(point));
+            const QPointF p = view.Pixel(item.world.Apply(point));
             if (!Finite(p))
                 return {};
             grow(p);
@@ -511,7 +540,7 @@ void StageCanvas::Refresh()
         std::vector<Item> items;
         items.reserve(256);
         Collect(stage->Object(), items);
-        const View view { stage->Camera(), QSizeF(now) };
+        const View view { stage->Camera(), QSizeF(now), QRectF() };
         looks.reserve(items.size());
         for (const Item &item : items) {
             const auto [box, digest] = LookOf(view, item);
@@ -532,21 +561,36 @@ void StageCanvas::Refresh()
     } else {
         // Both lists are in item order: an item that looks different repaints its old and new box.
         QRegion damage;
+        bool effectsOnly = true;
+        const auto add = [&](const Look &look, const QRect &box) {
+            damage += box;
+            effectsOnly = effectsOnly && look.effect;
+        };
         size_t i = 0, j = 0;
         while (i < _looks.size() || j < looks.size()) {
             if (j == looks.size() || (i < _looks.size() && _looks[i].item < looks[j].item)) {
-                damage += _looks[i++].box;
+                add(_looks[i], _looks[i].box);
+                ++i;
             } else if (i == _looks.size() || looks[j].item < _looks[i].item) {
-                damage += looks[j++].box;
+                add(looks[j], looks[j].box);
+                ++j;
             } else {
                 if (_looks[i].digest != looks[j].digest || _looks[i].box != looks[j].box)
-                    damage += _looks[i].box.united(looks[j].box);
+                    add(looks[j], _looks[i].box.united(looks[j].box));
                 ++i;
                 ++j;
             }
         }
-        if (!damage.isEmpty())
+        // A glow that only pulses is repainted at most every EffectFrameMs; what it changed
+        // meanwhile waits for the next step (the looks seen last stay the ones to compare with).
+        const double now = Clock::Current().MonotonicSeconds();
+        if (!damage.isEmpty() && effectsOnly && _frames.Active() && now - _effectsPaintedAt < EffectFrameMs / 1000.0)
+            return;
+        if (!damage.isEmpty()) {
+            if (effectsOnly)
+                _effectsPaintedAt = now;
             update(damage);
+        }
     }
     _looks = std::move(looks);
     _lookedAt = stage;
@@ -575,7 +619,7 @@ void StageCanvas::Step()
     Refresh();
 }
 
-void StageCanvas::Paint(QPainter &painter, QSize size)
+void StageCanvas::Paint(QPainter &painter, QSize size, const QRect &area)
 {
     SceneStage *stage = ActiveStage();
     if (!stage || size.isEmpty())
@@ -588,21 +632,21 @@ void StageCanvas::Paint(QPainter &painter, QSize size)
     std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
         return a.order != b.order ? a.order < b.order : a.serial < b.serial;
     });
-    const View view { stage->Camera(), QSizeF(size) };
+    const View view { stage->Camera(), QSizeF(size), QRectF(area) };
     for (const Item &item : items) {
         if (item.effect)
-            DrawEffect(painter, view, *item.effect, *item.node);
+            DrawEffect(painter, view, *item.effect, item.world);
         else if (item.renderer->Type() == Renderer::Kind::Quad)
-            DrawQuad(painter, view, *item.renderer, *item.node);
+            DrawQuad(painter, view, *item.renderer, item.world);
         else
-            DrawLine(painter, view, static_cast<const LineRenderer &>(*item.renderer), *item.node);
+            DrawLine(painter, view, static_cast<const LineRenderer &>(*item.renderer), item.world);
     }
     _painting = false;
 }
 
-void StageCanvas::paintEvent(QPaintEvent *)
+void StageCanvas::paintEvent(QPaintEvent *event)
 {
     ++_paints;
     QPainter p(this);
-    Paint(p, size());
+    Paint(p, size(), event->rect());
 }

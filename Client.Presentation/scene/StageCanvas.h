@@ -22,6 +22,8 @@ class StageCanvas : public QWidget {
     Q_OBJECT
 public:
     static constexpr int FrameMs = 16;
+    // How often a step that changed only playing effects (a slow glow) repaints.
+    static constexpr int EffectFrameMs = 33;
 
     explicit StageCanvas(QWidget *root);
     ~StageCanvas() override;
@@ -32,8 +34,9 @@ public:
     // The first active stage, or null.
     SceneStage *ActiveStage() const;
 
-    // Draws the active stage into a target of that size (the viewport is the whole target).
-    void Paint(QPainter &painter, QSize size);
+    // Draws the active stage into a target of that size (the viewport is the whole target),
+    // or only what meets the area of it when one is given.
+    void Paint(QPainter &painter, QSize size, const QRect &area = QRect());
     // One per-frame step of the active stage at the clock's now.
     void Step();
     // Sizes the canvas to the root and puts it beneath the views.
@@ -52,6 +55,7 @@ private:
         const void *item;
         QRect box;
         size_t digest;
+        bool effect;
     };
     void Wake();
     // Repaints the boxes of what looks different since the last refresh, and starts the frame
@@ -68,5 +72,6 @@ private:
     std::vector<Look> _looks;
     const SceneStage *_lookedAt = nullptr;
     OrthoCamera _lookedThrough;
+    double _effectsPaintedAt = -1;
     QSize _lookedSize;
 };

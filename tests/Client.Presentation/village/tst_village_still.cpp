@@ -136,11 +136,11 @@ private slots:
             = QRegion(box) + Boxes(f, { "bubble-field-5", "shortcut-tasks", "protection-chip" });
         for (const QRegion &region : log.regions)
             QVERIFY2(Within(region, allowed), qPrintable(Describe(region.boundingRect())));
-        // The effect's box repaints on every frame.
+        // The glow's box repaints at its own pace, about 30 times a second.
         int effectFrames = 0;
         for (const QRegion &region : log.regions)
             effectFrames += region.intersects(box) ? 1 : 0;
-        QVERIFY(effectFrames >= 20);
+        QVERIFY(effectFrames >= 10);
     }
 
     void badgesStayPutBetweenTicks_data()
