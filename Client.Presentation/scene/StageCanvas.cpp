@@ -370,12 +370,17 @@ public:
         return Mix(std::isfinite(v) ? size_t(std::llround(std::clamp(v, -1e12, 1e12) * 64)) : 1);
     }
     Digest &operator<<(const void *p) { return Mix(reinterpret_cast<size_t>(p)); }
-    Digest &operator<<(const QPointF &p) { return *this << p.x() << p.y(); }
+    // A place on the canvas counts in whole pixels: pictures are drawn at whole pixels.
+    Digest &operator<<(const QPointF &p) { return Whole(p.x()).Whole(p.y()); }
     Digest &operator<<(const Colour &c) { return *this << c.r << c.g << c.b << c.a; }
     Digest &operator<<(const Vec4 &v) { return *this << v.x << v.y << v.z << v.w; }
     size_t Value() const { return _h; }
 
 private:
+    Digest &Whole(double v)
+    {
+        return Mix(std::isfinite(v) ? size_t(std::llround(std::clamp(v, -1e12, 1e12))) : 1);
+    }
     Digest &Mix(size_t v)
     {
         _h ^= v + 0x9e3779b97f4a7c15ull + (_h << 6) + (_h >> 2);
@@ -390,8 +395,14 @@ std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
     QRectF box;
     Digest d;
     d << double(item.order);
-    const auto grow = [&box](const QPointF &p) {
-        box = box.isNull() ? QRectF(p, QSizeF(0, 0)) : box.united(QRectF(p, QSizeF(0, 0)));
+    // The bounds of the points seen (QRectF::united skips a rectangle without size).
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    const auto grow = [&](const QPointF &p) {
+        left = std::min(left, p.x());
+        top = std::min(top, p.y());
+        right = std::max(right, p.x());
+        bottom = std::max(bottom, p.y());
+        box = QRectF(QPointF(left, top), QPointF(right, bottom));
     };
     if (item.effect) {
         const Glow g = GlowOf(view, *item.effect, item.world);
@@ -444,9 +455,16 @@ std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
 
 } // namespace
 
+struct StageCanvas::Pass {
+    const SceneStage *stage = nullptr;
+    bool fresh = false;
+    std::vector<Item> items;
+};
+
 StageCanvas::StageCanvas(QWidget *root)
     : QWidget(root)
     , _root(root)
+    , _pass(std::make_unique<Pass>())
 {
     setObjectName(QStringLiteral("stage-canvas"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -508,8 +526,30 @@ bool StageCanvas::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
+const StageCanvas::Pass &StageCanvas::Items(SceneStage *stage)
+{
+    // Orders and switches are plain fields a change may set without a word: they are read again.
+    const auto same = [](const Item &i) {
+        return i.effect ? i.effect->sortingOrder == i.order
+                        : i.renderer->enabled && i.renderer->sortingOrder == i.order;
+    };
+    if (_pass->fresh && _pass->stage == stage && std::all_of(_pass->items.begin(), _pass->items.end(), same))
+        return *_pass;
+    _pass->items.clear();
+    if (stage) {
+        Collect(stage->Object(), _pass->items);
+        std::stable_sort(_pass->items.begin(), _pass->items.end(), [](const Item &a, const Item &b) {
+            return a.order != b.order ? a.order < b.order : a.serial < b.serial;
+        });
+    }
+    _pass->stage = stage;
+    _pass->fresh = true;
+    return *_pass;
+}
+
 void StageCanvas::Wake()
 {
+    _pass->fresh = false;
     if (_painting)
         return;
     // What changed is looked at once for a burst of changes.
@@ -537,15 +577,13 @@ void StageCanvas::Refresh()
     std::vector<Look> looks;
     const QSize now = size();
     if (stage && !now.isEmpty()) {
-        std::vector<Item> items;
-        items.reserve(256);
-        Collect(stage->Object(), items);
+        const std::vector<Item> &items = Items(stage).items;
         const View view { stage->Camera(), QSizeF(now), QRectF() };
         looks.reserve(items.size());
         for (const Item &item : items) {
             const auto [box, digest] = LookOf(view, item);
-            looks.push_back(
-                { item.effect ? static_cast<const void *>(item.effect) : item.renderer, box, digest });
+            looks.push_back({ item.effect ? static_cast<const void *>(item.effect) : item.renderer, box,
+                digest, item.effect != nullptr });
         }
         std::sort(looks.begin(), looks.end(), [](const Look &a, const Look &b) { return a.item < b.item; });
     }
@@ -584,7 +622,8 @@ void StageCanvas::Refresh()
         // A glow that only pulses is repainted at most every EffectFrameMs; what it changed
         // meanwhile waits for the next step (the looks seen last stay the ones to compare with).
         const double now = Clock::Current().MonotonicSeconds();
-        if (!damage.isEmpty() && effectsOnly && _frames.Active() && now - _effectsPaintedAt < EffectFrameMs / 1000.0)
+        if (!damage.isEmpty() && effectsOnly && _frames.Active()
+            && now - _effectsPaintedAt < EffectFrameMs / 1000.0)
             return;
         if (!damage.isEmpty()) {
             if (effectsOnly)
@@ -626,12 +665,7 @@ void StageCanvas::Paint(QPainter &painter, QSize size, const QRect &area)
         return;
     _painting = true;
     Texture::NextFrame();
-    std::vector<Item> items;
-    items.reserve(256);
-    Collect(stage->Object(), items);
-    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
-        return a.order != b.order ? a.order < b.order : a.serial < b.serial;
-    });
+    const std::vector<Item> &items = Items(stage).items;
     const View view { stage->Camera(), QSizeF(size), QRectF(area) };
     for (const Item &item : items) {
         if (item.effect)

@@ -8,6 +8,7 @@
 
 #include "scene/math/SceneMath.h"
 
+#include <memory>
 #include <vector>
 
 class Renderer;
@@ -57,6 +58,9 @@ private:
         size_t digest;
         bool effect;
     };
+    struct Pass;
+    // The active stage's items in drawing order, collected again after a change.
+    const Pass &Items(SceneStage *stage);
     void Wake();
     // Repaints the boxes of what looks different since the last refresh, and starts the frame
     // clock when the active stage animates.
@@ -73,5 +77,6 @@ private:
     const SceneStage *_lookedAt = nullptr;
     OrthoCamera _lookedThrough;
     double _effectsPaintedAt = -1;
+    std::unique_ptr<Pass> _pass;
     QSize _lookedSize;
 };

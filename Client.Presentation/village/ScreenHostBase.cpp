@@ -281,9 +281,7 @@ bool ScreenHostBase::MoveClocks()
             continue;
         }
         atZero = atZero || left == 0;
-        // Only a countdown in sight is written, and only when its text changes.
-        if (!c.label->isVisibleTo(c.label->window()))
-            continue;
+        // A label is written only when its text changes.
         if (const QString text = c.before + UiKit::Duration(left) + c.after; c.label->text() != text)
             c.label->setText(text);
     }
