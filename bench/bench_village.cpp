@@ -156,8 +156,8 @@ bool ClientOnce(const Settings &s, const std::string &platform, const QString &a
         if (!process.waitForStarted(5000))
             return fail("the client did not start");
         // For a look with top or a profiler meanwhile.
-        std::printf("  %s, builds %s: client pid %lld\n", size.Text().c_str(), running ? "running" : "finished",
-            process.processId());
+        std::printf("  %s, builds %s: client pid %lld\n", size.Text().c_str(),
+            running ? "running" : "finished", process.processId());
         std::fflush(stdout);
         const QString login = lines.WaitFor(QStringLiteral("kv-bench login"), TimeoutMs);
         if (login.isEmpty())
