@@ -22,6 +22,20 @@ protected:
     }
 };
 
+// Moves and resizes of the widgets it watches.
+class MoveLog : public QObject {
+public:
+    int moves = 0;
+    void Watch(QWidget *w) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        moves += event->type() == QEvent::Move || event->type() == QEvent::Resize ? 1 : 0;
+        return false;
+    }
+};
+
 // The village opened on a stage, its opening camera moves done.
 void OpenSettled(StageRig &f, bool centre)
 {
@@ -163,10 +177,16 @@ private slots:
         OpenSettled(f, centre);
         const std::vector<QRect> placed = BadgeRects(f, centre);
         QCOMPARE(int(placed.size()), centre ? 22 : 18);
+        // Not moved on any tick, not even there and back within one.
+        MoveLog log;
+        for (int i = 0; i < (centre ? 22 : 18); ++i)
+            log.Watch(
+                f.W(centre ? QStringLiteral("slot-%1").arg(19 + i) : QStringLiteral("field-%1").arg(i + 1)));
         for (int tick = 0; tick < 10; ++tick) {
             f.Settle(100);
             QCOMPARE(BadgeRects(f, centre), placed);
         }
+        QCOMPARE(log.moves, 0);
     }
 
     void picturesStayUnderTheirBudget()
