@@ -621,14 +621,20 @@ void StageCanvas::Refresh()
         }
         // A glow that only pulses is repainted at most every EffectFrameMs; what it changed
         // meanwhile waits for the next step (the looks seen last stay the ones to compare with).
-        const double now = Clock::Current().MonotonicSeconds();
+        const double time = Clock::Current().MonotonicSeconds();
         if (!damage.isEmpty() && effectsOnly && _frames.Active()
-            && now - _effectsPaintedAt < EffectFrameMs / 1000.0)
+            && time - _effectsPaintedAt < EffectFrameMs / 1000.0)
             return;
         if (!damage.isEmpty()) {
             if (effectsOnly)
-                _effectsPaintedAt = now;
-            update(damage);
+                _effectsPaintedAt = time;
+            // Many small boxes (marches across the map) are one box: a clip of many rectangles
+            // costs every drawing more than the pixels it saves; most of the canvas is all of it.
+            const QRect bounds = damage.boundingRect();
+            if (double(bounds.width()) * bounds.height() > 0.5 * double(now.width()) * now.height())
+                update();
+            else
+                update(damage.rectCount() > 8 ? QRegion(bounds) : damage);
         }
     }
     _looks = std::move(looks);
