@@ -280,8 +280,10 @@ bool ScreenHostBase::MoveClocks()
             atZero = true;
             continue;
         }
-        c.label->setText(c.before + UiKit::Duration(left) + c.after);
         atZero = atZero || left == 0;
+        // A label is written only when its text changes.
+        if (const QString text = c.before + UiKit::Duration(left) + c.after; c.label->text() != text)
+            c.label->setText(text);
     }
     return atZero;
 }

@@ -149,7 +149,9 @@ QCoro::Task<void> VillageScreen::OpenAsync()
         ElementTimer::Every(view, 1100, [self] {
             if (!self)
                 return false;
-            if (QWidget *alert = self->Find(QStringLiteral("attack-alert")))
+            // A hidden alert is not restyled.
+            if (QWidget *alert = self->Find(QStringLiteral("attack-alert"));
+                alert && alert->isVisibleTo(alert->window()))
                 Classes::Toggle(alert, QStringLiteral("pulse"));
             return true;
         });

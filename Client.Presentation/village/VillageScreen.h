@@ -3,6 +3,7 @@
 #include "MilitaryRecords.h"
 #include "VillageRecords.h"
 #include "scene/math/SceneMath.h"
+#include "ui/ElementTimer.h"
 #include "village/ScreenHostBase.h"
 #include "village/VillageTables.h"
 #include "scene/math/SceneMath.h"
@@ -237,6 +238,10 @@ public:
     void PlaceBubbles(double width, double height);
     // The 16 ms camera step of the shown village stage.
     void TownTick();
+    // Whether a glide, a zoom or a look goal still moves the shown stage's camera.
+    bool CameraMoving() const;
+    // Starts the camera step when the camera has somewhere to go; it stops once it is there.
+    void WakeTown();
     // Where a stage element is pinned in the stage layer (its style left and top); a badge's
     // middle and a bubble's bottom middle stand there.
     static QPointF Pinned(const QWidget *w);
@@ -368,6 +373,8 @@ private:
     static void SetVisibility(QWidget *w, bool on);
     // Pins w at (left, top) of the stage layer by the point (ax, ay) of its own size.
     static void Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay);
+    // Keeps where a stage element belongs (its style left and top) for the next Pin of its size.
+    static void Anchor(QWidget *w, double left, double top);
     void CloseTapMenuOf(const QPointer<QWidget> &asked);
     QCoro::Task<void> TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
     QCoro::Task<void> TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
@@ -393,6 +400,9 @@ private:
     std::vector<QPointer<QWidget>> _fieldBubbles;
     QPointer<QWidget> _gateBubble;
     double _lastTick = 0;
+    ElementTimer _townTimer;
+    // The layout and camera the badges were last placed for (empty: place them again).
+    std::vector<double> _placedFor;
 
     VillageStage *_stage;
     CentreStage *_centre;
