@@ -2,6 +2,8 @@
 
 #include "ApiClient.h"
 #include "LiveChannel.h"
+#include "Logging.h"
+#include "Saturating.h"
 #include "hero/HeroScreen.h"
 #include "market/MarketScreen.h"
 #include "market/StoreScreen.h"
@@ -26,6 +28,7 @@
 #include "ui/Placement.h"
 #include "ui/Guard.h"
 #include "ui/Label.h"
+#include "ui/Readable.h"
 #include "ui/ScrollView.h"
 #include "village/ExpansionScreen.h"
 #include "village/VillageWorkPanels.h"
@@ -217,23 +220,55 @@ QCoro::Task<void> VillageScreen::ReadAsync()
         co_return;
     for (;;) {
         const qint64 asked = _villageId;
-        const auto result = co_await _api->VillageAsync(asked, _ct);
+        // An answer that cannot be read is a failed read, worded as the server's fault.
+        const auto result = co_await Readable(_api->VillageAsync(asked, _ct));
         if (!alive || !Shown())
             co_return;
         // The player switched village meanwhile: this reply is not the one shown; read the current one.
         if (_villageId != asked)
             continue;
         if (!result.Ok() || !result.Value()) {
-            Say(result.Ok() ? QString() : AppKit::Describe(result.Failure(), result.Code()));
+            Say(AppKit::Describe(result.Ok() ? ApiFailure::Server : result.Failure(), result.Code()));
+            co_return;
+        }
+        if (result.Value()->Id != asked) {
+            qCWarning(lcVillage) << "dropped an overview of village" << result.Value()->Id << "asked for"
+                                 << asked;
             co_return;
         }
         Say(QString());
         _village = *result.Value();
+        Bound(*_village);
         _readAt = Now();
         _nextRead = _readAt + RereadSeconds;
         Draw();
         co_return;
     }
+}
+
+namespace {
+
+template <class T> void Cut(QList<T> &list, qsizetype most, const char *what)
+{
+    if (list.size() <= most)
+        return;
+    qCWarning(lcVillage) << "the overview lists" << list.size() << what << "- keeping the first" << most;
+    list.resize(most);
+}
+
+} // namespace
+
+void VillageScreen::Bound(VillageOverviewResponse &village)
+{
+    Cut(village.Resources, MaxResources, "resources");
+    Cut(village.Fields, MaxFields, "fields");
+    Cut(village.Centre, MaxCentreSites, "centre sites");
+    Cut(village.Troops, MaxTroopKinds, "troop kinds");
+    Cut(village.Builds, MaxBuilds, "builds");
+    Cut(village.MasterBuilds, MaxMasterBuilds, "held builds");
+    Cut(village.Movements, MaxMovements, "movements");
+    Cut(village.Frame.Villages, MaxVillageLinks, "villages");
+    Cut(village.Frame.Links, MaxPlayerLinks, "player links");
 }
 
 void VillageScreen::ToggleTab(const QString &tab)
@@ -290,13 +325,14 @@ void VillageScreen::MoveCounters()
     const double hours = (Now() - _readAt) / 3600.0;
     for (const Counter &c : _resources) {
         const ResourceState &r = c.resource;
-        const double grown = std::floor(hours * r.PerHour + double(r.Amount));
+        // The amount is whole, so floor(amount + growth) is amount + floor(growth), exact at any size.
+        const qint64 grown = Saturating::Add(r.Amount, Saturating::Floor(hours * r.PerHour));
         // Never below 0 on screen, whatever the rate.
-        const double amount = std::max(0.0, std::min(double(r.Capacity), grown));
-        const double fill = r.Capacity > 0 ? std::clamp(amount / double(r.Capacity), 0.0, 1.0) : 0.0;
+        const qint64 amount = std::max<qint64>(0, std::min(r.Capacity, grown));
+        const double fill = r.Capacity > 0 ? std::clamp(double(amount) / double(r.Capacity), 0.0, 1.0) : 0.0;
         if (c.amount) {
-            c.amount->setText(UiKit::Short(amount));
-            c.amount->setToolTip(UiKit::N(qint64(amount)) + QStringLiteral(" / ") + UiKit::N(r.Capacity));
+            c.amount->setText(UiKit::Short(double(amount)));
+            c.amount->setToolTip(UiKit::N(amount) + QStringLiteral(" / ") + UiKit::N(r.Capacity));
             Classes::Enable(c.amount, QStringLiteral("res-full"), fill >= 0.999);
         }
         if (c.fill) {
