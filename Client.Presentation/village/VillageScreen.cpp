@@ -349,23 +349,55 @@ void VillageScreen::OnLive(const QString &word)
     // Words that arrive while the village view is not in the UI are dropped.
     if (!Shown())
         return;
-    QPointer<VillageScreen> self(this);
     if (word == QLatin1String("broadcast")) {
-        Run([self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->RefreshBroadcastsAsync();
-        });
+        FoldLive(LiveWork::Broadcasts, 0);
         return;
     }
-    if (_root)
-        ElementTimer::After(_root, 1500, [self] {
-            if (self && self->Shown())
-                self->Run([self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->PollNoticesAsync();
-                });
+    FoldLive(LiveWork::Notices, 1500);
+    FoldLive(word == QLatin1String("chat") ? LiveWork::Chat : LiveWork::Read,
+        word == QLatin1String("chat") ? 0 : 300);
+}
+
+void VillageScreen::FoldLive(LiveWork kind, int delayMs)
+{
+    LiveFold &fold = _liveFolds[int(kind)];
+    if (fold.pending || !_root)
+        return;
+    const double wait = std::max(delayMs / 1000.0, fold.ranAt + LiveGapSeconds - Now());
+    if (wait <= 0) {
+        RunLive(kind);
+        return;
+    }
+    fold.pending = true;
+    QPointer<VillageScreen> self(this);
+    ElementTimer::After(_root, int(std::ceil(wait * 1000)), [self, kind] {
+        if (!self)
+            return;
+        self->_liveFolds[int(kind)].pending = false;
+        if (self->Shown())
+            self->RunLive(kind);
+    });
+}
+
+void VillageScreen::RunLive(LiveWork kind)
+{
+    _liveFolds[int(kind)].ranAt = Now();
+    QPointer<VillageScreen> self(this);
+    switch (kind) {
+    case LiveWork::Read:
+        _nextRead = Now() + RereadSeconds;
+        Run([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->ReadAsync();
         });
-    if (word == QLatin1String("chat")) {
+        return;
+    case LiveWork::Notices:
+        Run([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->PollNoticesAsync();
+        });
+        return;
+    case LiveWork::Chat: {
         const bool openChat = _chatView && _chatView->IsShown() && !_chatView->IsPolling();
         Run([self, openChat]() -> QCoro::Task<void> {
             if (!self)
@@ -377,21 +409,13 @@ void VillageScreen::OnLive(const QString &word)
         });
         return;
     }
-    if (_liveRead || !_root)
-        return;
-    _liveRead = true;
-    ElementTimer::After(_root, 300, [self] {
-        if (!self)
-            return;
-        self->_liveRead = false;
-        if (!self->Shown())
-            return;
-        self->_nextRead = Now() + RereadSeconds;
-        self->Run([self]() -> QCoro::Task<void> {
+    case LiveWork::Broadcasts:
+        Run([self]() -> QCoro::Task<void> {
             if (self)
-                co_await self->ReadAsync();
+                co_await self->RefreshBroadcastsAsync();
         });
-    });
+        return;
+    }
 }
 
 void VillageScreen::MakeSignal()

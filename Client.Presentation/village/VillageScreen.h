@@ -73,6 +73,7 @@ public:
     QCoro::Task<void> ReadAsync();
     // The most entries of each list of an overview that are kept, far above what real play
     // reaches; the entries past them are dropped, with one log line per list.
+    static constexpr double LiveGapSeconds = 2;
     static constexpr qsizetype MaxResources = 16;
     static constexpr qsizetype MaxFields = 64;
     static constexpr qsizetype MaxCentreSites = 64;
@@ -430,7 +431,17 @@ private:
     double _readAt = 0;
     double _nextRead = 0;
     bool _reading = false;
-    bool _liveRead = false;
+    // What the live words start, each kind folded: one run pending at a time, runs of a kind at
+    // least LiveGapSeconds apart, so a flood of words costs a few requests a second in all.
+    enum class LiveWork { Read, Notices, Chat, Broadcasts };
+    struct LiveFold {
+        bool pending = false;
+        double ranAt = -1e9;
+    };
+    LiveFold _liveFolds[4];
+    // Runs work of that kind delayMs from now, or later to keep the gap; nothing when one waits.
+    void FoldLive(LiveWork kind, int delayMs);
+    void RunLive(LiveWork kind);
     QPointer<QWidget> _signal;
     std::vector<Counter> _resources;
     QPointer<LiveChannel> _live;
