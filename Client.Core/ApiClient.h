@@ -43,6 +43,12 @@ public:
 
     bool HasAccessToken() const { return _accessToken.has_value(); }
 
+    // The longest token or ticket the client sends.
+    static constexpr qsizetype MaxTokenLength = 8192;
+    // Whether text is a token as a bearer header carries it: letters, digits and "-._~+/",
+    // then any "=", nothing else, at most MaxTokenLength characters.
+    static bool IsToken(const QString &text);
+
     // Path pieces: strings escaped as URI data, numbers in invariant digits.
     static QString Seg(const QString &text);
     static QString Seg(qint64 number);
@@ -423,10 +429,21 @@ private:
         if (reply.Status >= 200 && reply.Status <= 299) {
             if (reply.Body.isEmpty())
                 return ApiResult<T>::Success(std::nullopt);
-            return ApiResult<T>::Success(_json->ReadNullable<T>(reply.Body));
+            std::optional<T> value = _json->ReadNullable<T>(reply.Body);
+            // A token or ticket that could not be sent as it is: the server's fault, never sent.
+            if (value && !Sendable(*value))
+                return ApiResult<T>::Fail(ApiFailure::Server, QString(), 200,
+                    QStringLiteral("The answer holds an unusable token."), 0);
+            return ApiResult<T>::Success(std::move(value));
         }
         return ApiResult<T>::FailLike(ReadFailure(reply));
     }
+    // Whether the tokens of a reply can go into a header, and a ticket into an address; "" is
+    // no token (the callers tell it apart). A record without any always can.
+    template <class T> static bool Sendable(const T &) { return true; }
+    static bool Sendable(const TokenResponse &tokens);
+    static bool Sendable(const SocialFinishResponse &finish);
+    static bool Sendable(const LiveTicketResponse &ticket);
 
     // A request record's body.
     template <class T> std::optional<QByteArray> Body(const T &record) const { return _json->Write(record); }
