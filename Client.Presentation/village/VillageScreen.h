@@ -72,6 +72,19 @@ public:
     void OnLive(const QString &word);
     // Reads the current village's overview once (a read asked for while one runs is dropped).
     QCoro::Task<void> ReadAsync();
+    // The most entries of each list of an overview that are kept, far above what real play
+    // reaches; the entries past them are dropped, with one log line per list.
+    static constexpr double LiveGapSeconds = 2;
+    static constexpr qsizetype MaxResources = 16;
+    static constexpr qsizetype MaxFields = 64;
+    static constexpr qsizetype MaxCentreSites = 64;
+    static constexpr qsizetype MaxTroopKinds = 100;
+    static constexpr qsizetype MaxBuilds = 100;
+    static constexpr qsizetype MaxMasterBuilds = 100;
+    static constexpr qsizetype MaxMovements = 1000;
+    static constexpr qsizetype MaxVillageLinks = 2000;
+    static constexpr qsizetype MaxPlayerLinks = 200;
+    static void Bound(VillageOverviewResponse &village);
     // Moves to the village step places away in the overview's village list; false when there is none.
     bool StepVillage(qint32 step);
     // The 100 ms step: counters, clocks, the re-read rule, the stage placement.
@@ -132,6 +145,13 @@ public:
     void DrawBuilds(const VillageOverviewResponse &village);
     void DrawProduction(const VillageOverviewResponse &village);
     void DrawVillages(const VillageOverviewResponse &village);
+    // The holder of a drawer tab's rows, new and empty, while that tab is open; otherwise the
+    // tab's section is emptied and there is none (the rows are built when the tab opens).
+    QWidget *TabRows(const QString &tab);
+    // Builds the rows into the holder over as many turns of the event loop as they need.
+    void FeedRows(QWidget *rows, std::vector<std::function<QWidget *()>> makers);
+    // Builds the rows of the tab that was just opened, from the overview drawn last.
+    void DrawTab(const QString &tab);
     // The build-queue orders of the builds tab: re-read after every outcome while the view is shown.
     QCoro::Task<void> OrderAsync(QAbstractButton *button, Order order, QString done);
     bool GameOver() const { return _gameOver; }
@@ -421,12 +441,24 @@ private:
     double _readAt = 0;
     double _nextRead = 0;
     bool _reading = false;
-    bool _liveRead = false;
+    // What the live words start, each kind folded: one run pending at a time, runs of a kind at
+    // least LiveGapSeconds apart, so a flood of words costs a few requests a second in all.
+    enum class LiveWork { Read, Notices, Chat, Broadcasts };
+    struct LiveFold {
+        bool pending = false;
+        double ranAt = -1e9;
+    };
+    LiveFold _liveFolds[4];
+    // Runs work of that kind delayMs from now, or later to keep the gap; nothing when one waits.
+    void FoldLive(LiveWork kind, int delayMs);
+    void RunLive(LiveWork kind);
     QPointer<QWidget> _signal;
     std::vector<Counter> _resources;
     QPointer<LiveChannel> _live;
     // ---- HUD ----
     bool _gameOver = false;
+    double _drawnAt = 0; // when the last overview was drawn: the drawer's clocks count from then
+    QStringList _builtTabs; // the drawer tabs whose rows show the last overview
     bool _banShown = false;
     static bool _heroArgUsed;
 
