@@ -117,7 +117,14 @@ struct Rig : ClientRig {
     {
         const int before = Reads();
         server.SendWord(QStringLiteral("village"));
-        if (!Drive([&] { return Reads() > before; }))
+        // A word that comes while a slow read still runs is dropped with it: say it again once
+        // the fold's gap has long passed.
+        int steps = 0;
+        if (!Drive([&] {
+                if (++steps % 100 == 0 && Reads() == before)
+                    server.SendWord(QStringLiteral("village"));
+                return Reads() > before;
+            }))
             return false;
         for (int i = 0; i < 20; ++i) {
             QTest::qWait(10);
