@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -53,10 +54,51 @@ QString ApiClient::Seg(qint64 number)
     return QString::number(number);
 }
 
+bool ApiClient::IsToken(const QString &text)
+{
+    if (text.isEmpty() || text.size() > MaxTokenLength)
+        return false;
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool word = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+            || c == u'-' || c == u'.' || c == u'_' || c == u'~' || c == u'+' || c == u'/';
+        if (!word)
+            break;
+    }
+    if (i == 0)
+        return false;
+    for (; i < text.size(); ++i)
+        if (text[i] != u'=')
+            return false;
+    return true;
+}
+
+bool ApiClient::Sendable(const TokenResponse &tokens)
+{
+    return (tokens.AccessToken.isEmpty() || IsToken(tokens.AccessToken))
+        && (tokens.RefreshToken.isEmpty() || IsToken(tokens.RefreshToken));
+}
+
+bool ApiClient::Sendable(const SocialFinishResponse &finish)
+{
+    return !finish.Tokens || Sendable(*finish.Tokens);
+}
+
+bool ApiClient::Sendable(const LiveTicketResponse &ticket)
+{
+    // The ticket goes into the socket's address escaped as data: any text but control
+    // characters, of a token's length at most.
+    if (ticket.Ticket.size() > MaxTokenLength)
+        return false;
+    return std::none_of(ticket.Ticket.begin(), ticket.Ticket.end(),
+        [](QChar c) { return c.category() == QChar::Other_Control || c.category() == QChar::Other_Format; });
+}
+
 HttpHeaders ApiClient::Headers() const
 {
     HttpHeaders headers;
-    if (_accessToken && !_accessToken->isEmpty())
+    if (_accessToken && IsToken(*_accessToken))
         headers.append({ QByteArrayLiteral("Authorization"), "Bearer " + _accessToken->toUtf8() });
     return headers;
 }
@@ -172,8 +214,9 @@ QCoro::Task<void> ApiClient::RefreshAsync(AsyncValue<bool> outcome)
 
 QCoro::Task<void> ApiClient::KeepAsync(const TokenResponse &tokens, std::stop_token ct)
 {
-    // An empty access token is no session: adopt nothing.
-    if (tokens.AccessToken.isEmpty())
+    // An empty access token is no session, and one that cannot go into a header is none
+    // either: adopt nothing.
+    if (!IsToken(tokens.AccessToken) || !Sendable(tokens))
         co_return;
     _accessToken = tokens.AccessToken;
     _clock->Sync(tokens.ServerTime);

@@ -18,8 +18,11 @@
 #include "SocialRecords.h"
 #include "VillageRecords.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <QCoro/QCoroTask>
 
@@ -35,6 +38,8 @@ class ApiClient : public QObject {
 
 public:
     static constexpr int ReadRetries = 2;
+    // A success body from this size on is decoded off the loop.
+    static constexpr qsizetype OffLoopBytes = 64 * 1024;
 
     // None of the four may be null; they must outlive the client.
     ApiClient(IHttpTransport *http, IJsonCodec *json, ITokenStore *tokens, ServerClock *clock,
@@ -42,6 +47,12 @@ public:
     ~ApiClient() override;
 
     bool HasAccessToken() const { return _accessToken.has_value(); }
+
+    // The longest token or ticket the client sends.
+    static constexpr qsizetype MaxTokenLength = 8192;
+    // Whether text is a token as a bearer header carries it: letters, digits and "-._~+/",
+    // then any "=", nothing else, at most MaxTokenLength characters.
+    static bool IsToken(const QString &text);
 
     // Path pieces: strings escaped as URI data, numbers in invariant digits.
     static QString Seg(const QString &text);
@@ -415,18 +426,70 @@ private:
         if (sent.refreshFailed)
             co_return ApiResult<T>::Fail(
                 ApiFailure::SignedOut, QString(ApiErrorCodes::Unauthorized), 401, QString(), 0);
-        co_return Read<T>(sent.reply);
+        co_return co_await ReadAsync<T>(sent.reply);
+    }
+
+    // Reads a reply as Read does; a long body is decoded on another thread, so the loop keeps
+    // answering while it is (a list of many entries takes its time whatever its use).
+    template <class T> QCoro::Task<ApiResult<T>> ReadAsync(HttpReply reply)
+    {
+        const bool long_ = reply.Status >= 200 && reply.Status <= 299 && !reply.Unreadable
+            && reply.Body.size() >= OffLoopBytes;
+        if (!long_)
+            co_return Read<T>(reply);
+        const std::weak_ptr<int> alive = _alive;
+        AsyncValue<std::shared_ptr<std::optional<T>>> decoded;
+        const IJsonCodec *json = _json;
+        _readers->start([json, body = std::move(reply.Body), decoded]() {
+            auto value = std::make_shared<std::optional<T>>();
+            std::exception_ptr error;
+            try {
+                *value = json->ReadNullable<T>(body);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [decoded, value, error]() mutable {
+                    if (error)
+                        decoded.SetError(error);
+                    else
+                        decoded.Set(value);
+                },
+                Qt::QueuedConnection);
+        });
+        const std::shared_ptr<std::optional<T>> value = co_await decoded.Wait();
+        if (alive.expired())
+            throw OperationCancelled();
+        co_return Decoded<T>(std::move(*value));
     }
 
     template <class T> ApiResult<T> Read(const HttpReply &reply) const
     {
         if (reply.Status >= 200 && reply.Status <= 299) {
+            if (reply.Unreadable)
+                throw JsonFormatError(QStringLiteral("the body was not taken whole"));
             if (reply.Body.isEmpty())
                 return ApiResult<T>::Success(std::nullopt);
-            return ApiResult<T>::Success(_json->ReadNullable<T>(reply.Body));
+            return Decoded<T>(_json->ReadNullable<T>(reply.Body));
         }
         return ApiResult<T>::FailLike(ReadFailure(reply));
     }
+    // The success of a decoded record, unless it holds a token or ticket that could not be sent
+    // as it is: that is the server's fault, and it is never sent.
+    template <class T> static ApiResult<T> Decoded(std::optional<T> value)
+    {
+        if (value && !Sendable(*value))
+            return ApiResult<T>::Fail(
+                ApiFailure::Server, QString(), 200, QStringLiteral("The answer holds an unusable token."), 0);
+        return ApiResult<T>::Success(std::move(value));
+    }
+    // Whether the tokens of a reply can go into a header, and a ticket into an address; "" is
+    // no token (the callers tell it apart). A record without any always can.
+    template <class T> static bool Sendable(const T &) { return true; }
+    static bool Sendable(const TokenResponse &tokens);
+    static bool Sendable(const SocialFinishResponse &finish);
+    static bool Sendable(const LiveTicketResponse &ticket);
 
     // A request record's body.
     template <class T> std::optional<QByteArray> Body(const T &record) const { return _json->Write(record); }
@@ -455,4 +518,6 @@ private:
     // Stopped when the client goes; the shared refresh runs under it, not under a caller's token.
     std::stop_source _lifetime;
     std::shared_ptr<int> _alive = std::make_shared<int>(0);
+    // Decodes long bodies; gone first, once its decoding has ended.
+    std::unique_ptr<QThreadPool> _readers = std::make_unique<QThreadPool>();
 };

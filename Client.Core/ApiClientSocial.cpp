@@ -1,4 +1,5 @@
 #include "ApiClient.h"
+#include "ServerAddress.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -30,6 +31,10 @@ QCoro::Task<ApiResult<SocialAttempt>> ApiClient::SocialStartAsync(
             result.Failure(), result.Code(), result.Status(), result.Message(), 0);
     SocialAttempt attempt;
     attempt.Url = result.Value() ? result.Value()->Url : QString();
+    // The provider's page opens in the browser: only an address the client would use itself.
+    if (!ServerAddress::IsAllowed(attempt.Url))
+        co_return ApiResult<SocialAttempt>::Fail(
+            ApiFailure::Server, QString(), 200, QStringLiteral("The answer holds an unusable address."), 0);
     attempt.Verifier = verifier;
     co_return ApiResult<SocialAttempt>::Success(std::move(attempt));
 }

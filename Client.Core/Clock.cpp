@@ -70,7 +70,8 @@ void Clock::Fire(const StatePtr &state)
         return;
     }
     if (state->repeat) {
-        state->release = Schedule(state->intervalMs, state);
+        if (!state->backendRepeats)
+            state->release = Schedule(state->intervalMs, state);
     } else {
         state->stopped = true;
         state->release = nullptr;
@@ -182,12 +183,15 @@ qint64 RealClock::RealtimeMs() const
 std::function<void()> RealClock::Schedule(int ms, const StatePtr &state)
 {
     auto *timer = new QTimer(state->context ? state->context.data() : QCoreApplication::instance());
-    timer->setSingleShot(true);
+    // A repeating timer is one QTimer for its whole life.
+    const bool repeat = state->repeat;
+    state->backendRepeats = repeat;
+    timer->setSingleShot(!repeat);
     timer->setTimerType(Qt::PreciseTimer);
     QPointer<QTimer> guard(timer);
-    // The timer keeps its state alive until it fires or is stopped.
-    QObject::connect(timer, &QTimer::timeout, timer, [this, state, guard] {
-        if (guard)
+    // The timer keeps its state alive until it fires (once) or is stopped.
+    QObject::connect(timer, &QTimer::timeout, timer, [this, state, guard, repeat] {
+        if (guard && !repeat)
             guard->deleteLater();
         Fire(state);
     });

@@ -26,6 +26,7 @@ private:
     struct State {
         bool stopped = false;
         bool repeat = false;
+        bool backendRepeats = false; // the backend fires it again itself (one timer for its life)
         int intervalMs = 0;
         QPointer<QObject> context;
         bool hadContext = false;
@@ -67,7 +68,8 @@ public:
 
 protected:
     using StatePtr = std::shared_ptr<TimerHandle::State>;
-    // Backend: arrange for Fire(state) after ms; return a function that cancels it.
+    // Backend: arrange for Fire(state) after ms; return a function that cancels it. A backend
+    // that fires a repeating state every ms by itself sets state->backendRepeats.
     virtual std::function<void()> Schedule(int ms, const StatePtr &state) = 0;
     // Runs the callback of a due timer and reschedules a repeating one.
     void Fire(const StatePtr &state);

@@ -14,6 +14,9 @@
 struct HttpReply {
     int Status = 0; // 0 when no answer came
     QByteArray Body; // the body as received; empty when there is none
+    // An answer came, but its body could not be taken (too large, or it did not decode): the
+    // body is empty and cannot be read.
+    bool Unreadable = false;
     bool NoResponse() const { return Status == 0; }
 };
 

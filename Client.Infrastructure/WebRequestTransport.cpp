@@ -117,6 +117,9 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
     // Joined as text: QUrl::resolved would drop the base's last segment.
     QNetworkRequest request(QUrl(_baseUrl + path));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A compressed body counts against the cap as it decodes. Qt's own check for a compression
+    // bomb stays off: in 6.4 a reply it stops never finishes, and aborting it then crashes.
+    request.setDecompressedSafetyCheckThreshold(-1);
     if (jsonBody)
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     for (const auto &[name, value] : headers)
@@ -202,6 +205,15 @@ QCoro::Task<HttpReply> WebRequestTransport::SendAsync(
     if (code > 0 && !arrival->tooBig && reply->error() == ErrorOfStatus(code)) {
         result.Status = code;
         result.Body = std::move(arrival->body);
+    } else if (code > 0
+        && (arrival->tooBig
+            || (reply->error() == QNetworkReply::UnknownContentError
+                && ErrorOfStatus(code) != QNetworkReply::UnknownContentError))) {
+        // The server did answer, with more than the client takes (a compressed body counts as it
+        // decodes) or with a body that does not decode (Qt refuses a compression bomb so): an
+        // answer that cannot be read, which sending it again would not change.
+        result.Status = code;
+        result.Unreadable = true;
     }
     reply->deleteLater();
     co_return result;

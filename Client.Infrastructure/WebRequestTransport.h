@@ -11,7 +11,8 @@
 class WebRequestTransport final : public IHttpTransport {
 public:
     static constexpr int TimeoutSeconds = 15;
-    // A reply body above this is aborted as it arrives and read as no answer. The largest
+    // A reply body above this is aborted as it arrives and read as an answer that cannot be
+    // read. The largest
     // replies, a map window or a page of a list, are a small part of it.
     static constexpr qint64 MaxBodyBytes = 4 * 1024 * 1024;
     // Qt's read buffer for a body: what it hands over before the transport takes it. Small,

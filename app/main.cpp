@@ -1,48 +1,6 @@
-#include "shell/GameApp.h"
-#include "ui/RootWindow.h"
-
-#include <QApplication>
-#include <QScreen>
-#include <QTimer>
-
-#include <chrono>
-#include <cstdio>
+#include "ClientMain.h"
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Kavrolin"));
-    QApplication::setApplicationVersion(QStringLiteral(KAVROLIN_VERSION));
-    QApplication::setLayoutDirection(Qt::RightToLeft);
-
-    // The entry views need a part of the theme; the game's areas come when it is entered.
-    RootWindow root(nullptr, RootWindow::GameAreas::WhenEntered);
-    root.setWindowTitle(QStringLiteral("كافرولين"));
-    // Phone-shaped (9:16) at up to 88 % of the available height; any shape after a resize.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect room = screen->availableGeometry();
-        const int height = qMax(320, int(room.height() * 0.88));
-        const int width = qMin(room.width(), height * 9 / 16);
-        root.resize(width, width * 16 / 9);
-    } else {
-        root.resize(540, 960);
-    }
-
-    GameApp game(UiDocument { &root, UiDocument::PanelFromAsset() });
-    // Measuring start-up: say when the login view has been painted (the steady clock's
-    // nanoseconds), then quit.
-    if (QApplication::arguments().contains(QStringLiteral("-quit-when-shown")))
-        QObject::connect(&game, &GameApp::LoginShown, &app, [] {
-            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                std::chrono::steady_clock::now().time_since_epoch());
-            std::printf("shown-at-ns %lld\n", static_cast<long long>(ns.count()));
-            std::fflush(stdout);
-            QTimer::singleShot(0, qApp, &QApplication::quit);
-        });
-    QObject::connect(&app, &QApplication::aboutToQuit, &game, [&game] { game.Disable(); });
-    // Shown once the first view is built at the window's scale: the theme is applied and every
-    // widget polished once, not again after the view arrives.
-    game.Enable();
-    root.show();
-    return app.exec();
+    return ClientMain(argc, argv);
 }

@@ -83,14 +83,17 @@ private:
     std::map<std::string, std::map<std::string, double>> _times;
 };
 
-// Runs every registered benchmark with the given repetitions, aggregates only, into the reporter.
+// Runs every registered benchmark with the given repetitions, aggregates only, into the reporter;
+// the repetitions of all cases, project and floor, are interleaved in a random order.
 inline void RunRepeated(int argc, char **argv, RatioReporter &reporter, int repetitions)
 {
     std::vector<char *> args(argv, argv + argc);
     std::string repeat = "--benchmark_repetitions=" + std::to_string(repetitions);
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
     args.push_back(repeat.data());
     args.push_back(aggregates);
+    args.push_back(interleave);
     int count = int(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());

@@ -5,6 +5,7 @@
 //
 //   kv_bench_signin --app PATH --floor PATH --assets DIR [--runs N]
 
+#include "BenchProcess.h"
 #include "FakeGameServer.h"
 #include "SampleWorld.h"
 
@@ -24,27 +25,14 @@
 
 namespace {
 
+using kvbench::CopyAssets;
+using kvbench::Median;
+using kvbench::PeakKb;
+using kvbench::Wait;
+
 constexpr int SettleMs = 2000; // painting the village view
 constexpr int OverviewMs = 3000; // the overview read after the hand-over
 constexpr int TimeoutMs = 30000;
-
-long PeakKb(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void Wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 void Stop(QProcess &process)
 {
@@ -113,38 +101,6 @@ long ClientOnce(const QString &app, const QString &assets, FakeGameServer &serve
     }
     server.Received.clear();
     return kb;
-}
-
-double Median(std::vector<long> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? double(v[n / 2]) : (double(v[n / 2 - 1]) + double(v[n / 2])) / 2;
-}
-
-// A copy of the assets whose settings point at the sample world.
-bool CopyAssets(const QString &from, const QString &to, const QString &baseUrl)
-{
-    QDir source(from);
-    if (!source.exists())
-        return false;
-    const auto entries = source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-    QDir().mkpath(to);
-    for (const QFileInfo &entry : entries) {
-        const QString target = to + u'/' + entry.fileName();
-        if (entry.isDir()) {
-            if (!CopyAssets(entry.filePath(), target, baseUrl))
-                return false;
-        } else if (entry.fileName() == QLatin1String("client-settings.json")) {
-            QFile settings(target);
-            if (!settings.open(QIODevice::WriteOnly))
-                return false;
-            settings.write("{\"apiBaseUrl\": \"" + baseUrl.toUtf8() + "\"}\n");
-        } else if (!QFile::copy(entry.filePath(), target)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 } // namespace

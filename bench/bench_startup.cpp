@@ -3,7 +3,12 @@
 // Each side writes "shown-at-ns N" (its steady clock) to stdout when its view has painted: the
 // start-up is the time from the spawn to that line; the time to the exit is reported beside it.
 //
-//   kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [-- extra client args]
+// With --screen WxH both open on an offscreen screen at which the client's window is WxH (the
+// bare window keeps its own size on it).
+//
+//   kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [--screen WxH] [-- client args]
+
+#include "BenchScreen.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -110,7 +115,8 @@ template <class T> double Median(std::vector<T> values)
 int Usage()
 {
     std::fprintf(stderr,
-        "usage: kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [-- client args]\n");
+        "usage: kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [--screen WxH]"
+        " [-- client args]\n");
     return 2;
 }
 
@@ -120,6 +126,7 @@ int main(int argc, char **argv)
 {
     std::string app, floor;
     int runs = 15, timeout = 30;
+    kvbench::WindowSize screen;
     std::vector<std::string> extra;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -131,7 +138,11 @@ int main(int argc, char **argv)
             runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--timeout" && i + 1 < argc)
             timeout = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--") {
+        else if (a == "--screen" && i + 1 < argc) {
+            screen = kvbench::ParseSize(argv[++i]);
+            if (screen.width <= 0)
+                return Usage();
+        } else if (a == "--") {
             extra.assign(argv + i + 1, argv + argc);
             break;
         } else
@@ -139,8 +150,15 @@ int main(int argc, char **argv)
     }
     if (app.empty() || floor.empty())
         return Usage();
-    if (!std::getenv("QT_QPA_PLATFORM"))
+    if (screen.width > 0) {
+        const char *tmp = std::getenv("TMPDIR");
+        const std::string platform = kvbench::OffscreenPlatform(screen, tmp && *tmp ? tmp : "/tmp");
+        if (platform.empty())
+            return Usage();
+        setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
+    } else if (!std::getenv("QT_QPA_PLATFORM")) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
 
     std::vector<std::string> appCommand { app, "-quit-when-shown" };
     appCommand.insert(appCommand.end(), extra.begin(), extra.end());
@@ -190,10 +208,11 @@ int main(int argc, char **argv)
     std::printf(
         "%-28s %11.1f ms %11.1f ms %8.3f %8s\n", "StartupToExit", exitMs, floorExit, exitMs / floorExit, "-");
     std::printf("%-28s %11.0f KB %11.0f KB %8.3f %8s %s\n", "PeakMemory", kb, floorKbMedian, memRatio,
-        "<= 2.50", memRatio <= 2.5 ? "" : "MISSED");
-    std::printf("(medians of %d alternating runs; peak RSS from wait4; client args:", runs);
+        "<= 2.00", memRatio <= 2 ? "" : "MISSED");
+    std::printf("(medians of %d alternating runs; peak RSS from wait4; window %s; client args:", runs,
+        screen.width > 0 ? screen.Text().c_str() : "the default screen's");
     for (const std::string &s : appCommand)
         std::printf(" %s", s.c_str());
     std::printf(")\n");
-    return timeRatio <= 3 && memRatio <= 2.5 ? 0 : 1;
+    return timeRatio <= 3 && memRatio <= 2 ? 0 : 1;
 }

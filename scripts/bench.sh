@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the client and the benchmarks in Release and runs each benchmark against its floor;
 # the sign-in memory case uses the Debug build (see below).
-# Usage: bash scripts/bench.sh [start-up runs]   (KV_BENCH_DIR picks the build folder)
+# Usage: bash scripts/bench.sh [start-up runs]   (KV_BENCH_DIR picks the build folder;
+# KV_VILLAGE_SECONDS the stretch each view's CPU share is measured over, default 20)
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -10,7 +11,7 @@ runs=${1:-15}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKV_BUILD_TESTS=OFF -DKV_BUILD_BENCH=ON || exit 1
 cmake --build "$build" --parallel "${KV_JOBS:-$(nproc)}" \
   --target kavrolin kv_bare_label kv_bench_startup kv_bench_codec kv_bench_api kv_bench_stage kv_bench_rescale kv_bench_scene \
-  kv_bench_panel || exit 1
+  kv_bench_panel kv_bench_client kv_bench_village || exit 1
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 export QT_LOGGING_RULES="qt.qpa.*=false"
 status=0
@@ -39,6 +40,15 @@ echo
 echo "== start-up to the login view shown, and peak memory, against a bare window with one label"
 "$build/bench/kv_bench_startup" --app "$build/app/kavrolin" --floor "$build/bench/kv_bare_label" \
   --runs "$runs" || status=1
+for size in 1080x1920 540x960; do
+  echo "== the same with the client's window at $size"
+  "$build/bench/kv_bench_startup" --app "$build/app/kavrolin" --floor "$build/bench/kv_bare_label" \
+    --runs "$runs" --screen "$size" || status=1
+done
+echo
+echo "== the village view at rest, signed in to the sample world at 1080x1920 and 540x960 (CPU, peak memory)"
+"$build/bench/kv_bench_village" --client "$build/bench/kv_bench_client" --floor "$build/bench/kv_bare_label" \
+  --assets "${KV_ASSETS_DIR:-assets}" --seconds "${KV_VILLAGE_SECONDS:-20}" || status=1
 echo
 # -login= exists only in debug builds: peak memory after a sign-in is measured on a Debug build
 # of the client (its floor comes from the same build), against the sample world in-process.

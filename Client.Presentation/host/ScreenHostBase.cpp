@@ -1,6 +1,7 @@
 #include "host/ScreenHostBase.h"
 
 #include "ApiClient.h"
+#include "Saturating.h"
 #include "Clock.h"
 #include "host/VillageTables.h"
 #include "kit/AppKit.h"
@@ -259,14 +260,30 @@ void ScreenHostBase::Toast(const QString &text)
 
 qint64 ScreenHostBase::CountdownClock::Left(double now) const
 {
-    return std::max<qint64>(0, seconds - qint64(now - registered));
+    return Saturating::Left(seconds, now - registered);
 }
 
 void ScreenHostBase::Clock(QLabel *label, qint64 seconds, const QString &before, const QString &after)
 {
-    _clocks.push_back(CountdownClock { label, seconds, before, after, Now() });
+    ClockSince(label, seconds, before, after, Now());
+}
+
+void ScreenHostBase::ClockSince(
+    QLabel *label, qint64 seconds, const QString &before, const QString &after, double since)
+{
+    CountdownClock clock { label, seconds, before, after, since };
     if (label)
-        label->setText(before + UiKit::Duration(seconds) + after);
+        label->setText(before + UiKit::Duration(clock.Left(Now())) + after);
+    _clocks.push_back(std::move(clock));
+}
+
+void ScreenHostBase::CountedClock(qint64 seconds, double since)
+{
+    CountdownClock clock;
+    clock.seconds = seconds;
+    clock.registered = since;
+    clock.counted = true;
+    _clocks.push_back(std::move(clock));
 }
 
 bool ScreenHostBase::MoveClocks()
@@ -275,13 +292,19 @@ bool ScreenHostBase::MoveClocks()
     bool atZero = false;
     for (const CountdownClock &c : _clocks) {
         const qint64 left = c.Left(now);
+        if (c.counted) {
+            atZero = atZero || left == 0;
+            continue;
+        }
         // A clock whose label is gone still counts as one at zero.
         if (!c.label || !Element::Attached(c.label)) {
             atZero = true;
             continue;
         }
-        c.label->setText(c.before + UiKit::Duration(left) + c.after);
         atZero = atZero || left == 0;
+        // A label is written only when its text changes.
+        if (const QString text = c.before + UiKit::Duration(left) + c.after; c.label->text() != text)
+            c.label->setText(text);
     }
     return atZero;
 }
@@ -302,8 +325,8 @@ QWidget *ScreenHostBase::Running(const QString &text, qint64 seconds, QAbstractB
     ElementTimer::Every(value, 1000, [self, value, seconds, made, panel, slot, reloaded] {
         if (!self)
             return false;
-        const qint64 left = seconds - qint64(Now() - made);
-        value->setText(UiKit::Duration(std::max<qint64>(0, left)));
+        const qint64 left = Saturating::Left(seconds, Now() - made);
+        value->setText(UiKit::Duration(left));
         // A server that keeps answering 0 s reloads the panel at most every few seconds.
         if (left <= 0 && !*reloaded && self->StillOpen(panel, slot)
             && Now() - self->_countdownReloadAt >= CountdownReloadGap) {

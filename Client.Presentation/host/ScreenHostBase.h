@@ -70,12 +70,17 @@ public:
         qint64 seconds = 0;
         QString before, after;
         double registered = 0;
+        // A clock of a row not built (a closed drawer tab): it only counts toward a re-read.
+        bool counted = false;
         // The seconds left now, never below 0.
         qint64 Left(double now) const;
     };
     const std::vector<CountdownClock> &Clocks() const { return _clocks; }
     // Rewrites every clock whose label is still there; true when some clock is at zero.
     bool MoveClocks();
+    // A clock that counts from since (a moment of Now), with a label, or else only counted.
+    void ClockSince(QLabel *label, qint64 seconds, const QString &before, const QString &after, double since);
+    void CountedClock(qint64 seconds, double since);
 
 protected:
     // Closes the chat and store overlays before a sheet screen opens.

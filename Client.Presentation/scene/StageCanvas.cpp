@@ -5,6 +5,7 @@
 #include "ui/Element.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -29,29 +30,58 @@ struct CanvasHook {
 
 namespace {
 
+// A node's world transform, worked out once per pass from its parent's: x' = m x + t.
+struct Affine {
+    Vec3 x { 1, 0, 0 }, y { 0, 1, 0 }, z { 0, 0, 1 }; // the columns of m
+    Vec3 t;
+    Vec3 Apply(const Vec3 &v) const { return x * v.x + y * v.y + z * v.z + t; }
+    // This transform after a node's local one (position, rotation, scale).
+    Affine Then(const SceneNode &node) const
+    {
+        const Quat r = node.LocalRotation();
+        const Vec3 s = node.LocalScale();
+        Affine out;
+        const auto column = [this](const Vec3 &c) { return x * c.x + y * c.y + z * c.z; };
+        out.x = column(r.Rotate({ s.x, 0, 0 }));
+        out.y = column(r.Rotate({ 0, s.y, 0 }));
+        out.z = column(r.Rotate({ 0, 0, s.z }));
+        out.t = Apply(node.LocalPosition());
+        return out;
+    }
+};
+
 struct Item {
     int order;
     unsigned long long serial;
     const Renderer *renderer;
     const ParticleEffect *effect;
     const SceneNode *node;
+    Affine world;
 };
 
-void Collect(const SceneNode &node, std::vector<Item> &items)
+void Collect(const SceneNode &node, const Affine &parent, std::vector<Item> &items)
 {
     if (!node.ActiveSelf())
         return;
+    const Affine world = parent.Then(node);
     if (const Renderer *r = node.renderer(); r && r->enabled)
-        items.push_back({ r->sortingOrder, r->Serial(), r, nullptr, &node });
+        items.push_back({ r->sortingOrder, r->Serial(), r, nullptr, &node, world });
     if (const ParticleEffect *e = node.effect(); e && e->Playing())
-        items.push_back({ e->sortingOrder, ~0ull, nullptr, e, &node });
+        items.push_back({ e->sortingOrder, ~0ull, nullptr, e, &node, world });
     for (const auto &c : node.Children())
-        Collect(*c, items);
+        Collect(*c, world, items);
+}
+
+void Collect(const SceneNode &root, std::vector<Item> &items)
+{
+    Collect(root, Affine {}, items);
 }
 
 struct View {
     const OrthoCamera &camera;
     QSizeF size;
+    QRectF area; // what is painted of it (the whole of it when empty)
+    QRectF Painted() const { return area.isEmpty() ? QRectF(QPointF(0, 0), size) : area; }
     QPointF Pixel(const Vec3 &world) const
     {
         const Vec3 v = camera.Project(world);
@@ -70,7 +100,46 @@ double Distance(const QPointF &a, const QPointF &b)
     return std::hypot(a.x() - b.x(), a.y() - b.y());
 }
 
-void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode &node)
+// An upright plain picture drawn well beyond the canvas: only a window around what is seen of it
+// is rasterised, in steps of a quarter of the canvas, so a pan reuses it until it leaves the
+// window. While the size keeps changing (a zoom) it is rasterised at the picture's steps, scaled.
+bool DrawSeenPart(QPainter &p, const View &view, Texture &texture, QSize size, QPointF topLeft, double alpha)
+{
+    const QSize canvas = view.size.toSize();
+    if (canvas.isEmpty()
+        || (size.width() <= canvas.width() * 5 / 4 && size.height() <= canvas.height() * 5 / 4))
+        return false;
+    const QSize raster = texture.Raster(size);
+    const double kx = double(raster.width()) / size.width(), ky = double(raster.height()) / size.height();
+    const QPointF at(std::round(topLeft.x()), std::round(topLeft.y()));
+    const QRect seen = QRectF(-at.x() * kx, -at.y() * ky, canvas.width() * kx, canvas.height() * ky)
+                           .toAlignedRect()
+                           .intersected(QRect(QPoint(0, 0), raster));
+    if (seen.isEmpty())
+        return true;
+    const int stepX = std::max(1, int(canvas.width() * kx) / 4),
+              stepY = std::max(1, int(canvas.height() * ky) / 4);
+    const QRect window(QPoint(seen.left() / stepX * stepX - stepX, seen.top() / stepY * stepY - stepY),
+        QPoint(seen.right() / stepX * stepX + 2 * stepX - 1, seen.bottom() / stepY * stepY + 2 * stepY - 1));
+    const QRect kept = window.intersected(QRect(QPoint(0, 0), raster));
+    const QImage image = texture.Part(raster, kept);
+    if (image.isNull())
+        return true;
+    p.save();
+    p.setOpacity(std::min(alpha, 1.0));
+    if (raster == size) {
+        p.drawImage(at.toPoint() + kept.topLeft(), image);
+    } else {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(
+            QRectF(at.x() + kept.x() / kx, at.y() + kept.y() / ky, kept.width() / kx, kept.height() / ky),
+            image);
+    }
+    p.restore();
+    return true;
+}
+
+void DrawQuad(QPainter &p, const View &view, const Renderer &r, const Affine &world)
 {
     const auto texture = r.EffectiveTexture();
     if (!texture)
@@ -78,15 +147,15 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
     const Colour c = r.EffectiveColour();
     if (c.a <= 0)
         return;
-    const QPointF tl = view.Pixel(node.ToWorld({ -0.5, 0.5, 0 }));
-    const QPointF tr = view.Pixel(node.ToWorld({ 0.5, 0.5, 0 }));
-    const QPointF br = view.Pixel(node.ToWorld({ 0.5, -0.5, 0 }));
-    const QPointF bl = view.Pixel(node.ToWorld({ -0.5, -0.5, 0 }));
+    const QPointF tl = view.Pixel(world.Apply({ -0.5, 0.5, 0 }));
+    const QPointF tr = view.Pixel(world.Apply({ 0.5, 0.5, 0 }));
+    const QPointF br = view.Pixel(world.Apply({ 0.5, -0.5, 0 }));
+    const QPointF bl = view.Pixel(world.Apply({ -0.5, -0.5, 0 }));
     if (!Finite(tl) || !Finite(tr) || !Finite(br) || !Finite(bl))
         return;
     const QPolygonF dest({ tl, tr, br, bl });
     const QRectF bounds = dest.boundingRect();
-    if (!bounds.intersects(QRectF(QPointF(0, 0), view.size)))
+    if (!bounds.intersects(view.Painted()))
         return;
     const Vec4 st = r.EffectiveST();
     const bool tiled = !(st == Vec4 { 1, 1, 0, 0 }) && st.x > 0 && st.y > 0;
@@ -111,8 +180,12 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
         p.restore();
         return;
     }
-    const QSize pixels = texture->Raster(QSize(std::clamp(int(std::lround(Distance(tl, tr))), 1, 4096),
-        std::clamp(int(std::lround(Distance(tl, bl))), 1, 4096)));
+    const QSize exact(std::clamp(int(std::lround(Distance(tl, tr))), 1, 4096),
+        std::clamp(int(std::lround(Distance(tl, bl))), 1, 4096));
+    if (plain && !tiled && square && c.r == 1 && c.g == 1 && c.b == 1
+        && DrawSeenPart(p, view, *texture, exact, tl, c.a))
+        return;
+    const QSize pixels = texture->Raster(exact);
     const QImage image = plain ? texture->At(pixels) : texture->Tinted(pixels, under);
 
     p.save();
@@ -167,7 +240,7 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const SceneNode 
     p.restore();
 }
 
-void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const SceneNode &node)
+void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Affine &world)
 {
     const auto &points = line.Positions();
     if (points.size() < 2)
@@ -178,7 +251,7 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Sce
     along.reserve(points.size());
     Vec3 last;
     for (size_t i = 0; i < points.size(); ++i) {
-        const Vec3 w = node.ToWorld(points[i]);
+        const Vec3 w = world.Apply(points[i]);
         along.push_back(i == 0 ? 0 : along.back() + (w - last).Length());
         screen.push_back(view.Pixel(w));
         last = w;
@@ -240,11 +313,18 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Sce
     p.restore();
 }
 
-void DrawEffect(QPainter &p, const View &view, const ParticleEffect &e, const SceneNode &node)
+// An effect's glow now: its centre, radius in pixels and strength; radius 0 when nothing shows.
+struct Glow {
+    QPointF centre;
+    double radius = 0;
+    double fade = 0;
+};
+
+Glow GlowOf(const View &view, const ParticleEffect &e, const Affine &world)
 {
-    const QPointF centre = view.Pixel(node.WorldPosition());
+    const QPointF centre = view.Pixel(world.t);
     if (!Finite(centre))
-        return;
+        return {};
     const double age = e.Age();
     double grow, fade;
     if (e.loop) {
@@ -257,26 +337,134 @@ void DrawEffect(QPainter &p, const View &view, const ParticleEffect &e, const Sc
         fade = 1 - f;
     }
     const double radius = e.radius * grow * view.PixelsPerUnit();
-    if (radius <= 0.5 || fade <= 0)
+    if (!(radius > 0.5) || fade <= 0)
+        return {};
+    return { centre, radius, fade };
+}
+
+void DrawEffect(QPainter &p, const View &view, const ParticleEffect &e, const Affine &world)
+{
+    const Glow g = GlowOf(view, e, world);
+    if (g.radius <= 0)
         return;
-    QRadialGradient glow(centre, radius);
+    QRadialGradient glow(g.centre, g.radius);
     const QColor c = QColor::fromRgbF(
         std::clamp(e.colour.r, 0.0, 1.0), std::clamp(e.colour.g, 0.0, 1.0), std::clamp(e.colour.b, 0.0, 1.0));
     QColor inner = c, outer = c;
-    inner.setAlphaF(std::clamp(fade * e.colour.a, 0.0, 1.0));
+    inner.setAlphaF(std::clamp(g.fade * e.colour.a, 0.0, 1.0));
     outer.setAlphaF(0);
     glow.setColorAt(0, inner);
     glow.setColorAt(1, outer);
     p.setPen(Qt::NoPen);
     p.setBrush(glow);
-    p.drawEllipse(centre, radius, radius);
+    p.drawEllipse(g.centre, g.radius, g.radius);
+}
+
+// ---- what changed ----
+
+class Digest {
+public:
+    Digest &operator<<(double v)
+    {
+        // A 64th of a pixel (or of a colour step) is no change.
+        return Mix(std::isfinite(v) ? size_t(std::llround(std::clamp(v, -1e12, 1e12) * 64)) : 1);
+    }
+    Digest &operator<<(const void *p) { return Mix(reinterpret_cast<size_t>(p)); }
+    // A place on the canvas counts in whole pixels: pictures are drawn at whole pixels.
+    Digest &operator<<(const QPointF &p) { return Whole(p.x()).Whole(p.y()); }
+    Digest &operator<<(const Colour &c) { return *this << c.r << c.g << c.b << c.a; }
+    Digest &operator<<(const Vec4 &v) { return *this << v.x << v.y << v.z << v.w; }
+    size_t Value() const { return _h; }
+
+private:
+    Digest &Whole(double v)
+    {
+        return Mix(std::isfinite(v) ? size_t(std::llround(std::clamp(v, -1e12, 1e12))) : 1);
+    }
+    Digest &Mix(size_t v)
+    {
+        _h ^= v + 0x9e3779b97f4a7c15ull + (_h << 6) + (_h >> 2);
+        return *this;
+    }
+    size_t _h = 0;
+};
+
+// The box an item paints into (a margin for smoothing and rounding), and a digest of how.
+std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
+{
+    QRectF box;
+    Digest d;
+    d << double(item.order);
+    // The bounds of the points seen (QRectF::united skips a rectangle without size).
+    double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
+    const auto grow = [&](const QPointF &p) {
+        left = std::min(left, p.x());
+        top = std::min(top, p.y());
+        right = std::max(right, p.x());
+        bottom = std::max(bottom, p.y());
+        box = QRectF(QPointF(left, top), QPointF(right, bottom));
+    };
+    if (item.effect) {
+        const Glow g = GlowOf(view, *item.effect, item.world);
+        if (g.radius <= 0)
+            return {};
+        box = QRectF(g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius));
+        d << g.centre << g.radius << g.fade;
+    } else if (item.renderer->Type() == Renderer::Kind::Quad) {
+        const Renderer &r = *item.renderer;
+        const auto texture = r.EffectiveTexture();
+        const Colour c = r.EffectiveColour();
+        if (!texture || c.a <= 0)
+            return {};
+        for (const Vec3 &corner :
+            { Vec3 { -0.5, 0.5, 0 }, Vec3 { 0.5, 0.5, 0 }, Vec3 { 0.5, -0.5, 0 }, Vec3 { -0.5, -0.5, 0 } }) {
+            const QPointF p = view.Pixel(item.world.Apply(corner));
+            if (!Finite(p))
+                return {};
+            grow(p);
+            d << p;
+        }
+        d << texture.get() << c << r.EffectiveST();
+    } else {
+        const auto &line = static_cast<const LineRenderer &>(*item.renderer);
+        double widest = 0;
+        for (const CurveKey &k : line.widthCurve)
+            widest = std::max(widest, std::abs(k.value));
+        const double half = std::max(0.5, widest * std::abs(line.widthMultiplier) * view.PixelsPerUnit()) / 2;
+        for (const Vec3 &point : line.Positions()) {
+            const QPointF p = view.Pixel(item.world.Apply(point));
+            if (!Finite(p))
+                return {};
+            grow(p);
+            d << p;
+        }
+        box.adjust(-half, -half, half, half);
+        d << line.EffectiveTexture().get() << line.EffectiveColour() << line.EffectiveST()
+          << line.widthMultiplier << double(line.endCapVertices) << double(line.tiled);
+        for (const CurveKey &k : line.widthCurve)
+            d << k.time << k.value;
+        for (const ColourKey &k : line.colourKeys)
+            d << k.time << k.colour;
+        for (const AlphaKey &k : line.alphaKeys)
+            d << k.time << k.alpha;
+    }
+    if (!box.intersects(QRectF(QPointF(0, 0), view.size)))
+        return {};
+    return { box.toAlignedRect().adjusted(-2, -2, 2, 2), d.Value() };
 }
 
 } // namespace
 
+struct StageCanvas::Pass {
+    const SceneStage *stage = nullptr;
+    bool fresh = false;
+    std::vector<Item> items;
+};
+
 StageCanvas::StageCanvas(QWidget *root)
     : QWidget(root)
     , _root(root)
+    , _pass(std::make_unique<Pass>())
 {
     setObjectName(QStringLiteral("stage-canvas"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -309,6 +497,8 @@ void StageCanvas::AddStage(SceneStage *stage)
 void StageCanvas::DropStage(SceneStage *stage)
 {
     _stages.erase(std::remove(_stages.begin(), _stages.end(), stage), _stages.end());
+    if (stage == _lookedAt)
+        _lookedAt = nullptr;
     Wake();
 }
 
@@ -336,22 +526,122 @@ bool StageCanvas::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void StageCanvas::Wake()
+const StageCanvas::Pass &StageCanvas::Items(SceneStage *stage)
 {
-    if (_painting)
-        return;
-    update();
-    // Whether the stage now animates is asked once for a burst of changes.
-    if (_checkPending)
-        return;
-    _checkPending = true;
-    QMetaObject::invokeMethod(this, &StageCanvas::StartFrames, Qt::QueuedConnection);
+    // Orders and switches are plain fields a change may set without a word: they are read again.
+    const auto same = [](const Item &i) {
+        return i.effect ? i.effect->sortingOrder == i.order
+                        : i.renderer->enabled && i.renderer->sortingOrder == i.order;
+    };
+    if (_pass->fresh && _pass->stage == stage && std::all_of(_pass->items.begin(), _pass->items.end(), same))
+        return *_pass;
+    _pass->items.clear();
+    if (stage) {
+        Collect(stage->Object(), _pass->items);
+        std::stable_sort(_pass->items.begin(), _pass->items.end(), [](const Item &a, const Item &b) {
+            return a.order != b.order ? a.order < b.order : a.serial < b.serial;
+        });
+    }
+    _pass->stage = stage;
+    _pass->fresh = true;
+    return *_pass;
 }
 
-void StageCanvas::StartFrames()
+void StageCanvas::Wake()
 {
-    _checkPending = false;
+    _pass->fresh = false;
+    if (_painting)
+        return;
+    // What changed is looked at once for a burst of changes.
+    _dirty = true;
+    if (_refreshQueued)
+        return;
+    _refreshQueued = true;
+    QPointer<StageCanvas> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->_refreshQueued = false;
+            if (self->_dirty)
+                self->Refresh();
+        },
+        Qt::QueuedConnection);
+}
+
+void StageCanvas::Refresh()
+{
+    _dirty = false;
     SceneStage *stage = ActiveStage();
+    std::vector<Look> looks;
+    const QSize now = size();
+    if (stage && !now.isEmpty()) {
+        const std::vector<Item> &items = Items(stage).items;
+        const View view { stage->Camera(), QSizeF(now), QRectF() };
+        looks.reserve(items.size());
+        for (const Item &item : items) {
+            const auto [box, digest] = LookOf(view, item);
+            looks.push_back({ item.effect ? static_cast<const void *>(item.effect) : item.renderer, box,
+                digest, item.effect != nullptr });
+        }
+        std::sort(looks.begin(), looks.end(), [](const Look &a, const Look &b) { return a.item < b.item; });
+    }
+    const bool whole
+        = stage != _lookedAt || now != _lookedSize || (stage && !(stage->Camera() == _lookedThrough));
+    // A stage no longer shown lets go of its pictures' rasters.
+    if (_lookedAt && stage != _lookedAt && !_lookedAt->Active())
+        for (const Renderer *r : _lookedAt->Object().Renderers())
+            if (const auto texture = r->EffectiveTexture())
+                texture->Release();
+    if (whole) {
+        update();
+    } else {
+        // Both lists are in item order: an item that looks different repaints its old and new box.
+        QRegion damage;
+        bool effectsOnly = true;
+        const auto add = [&](const Look &look, const QRect &box) {
+            damage += box;
+            effectsOnly = effectsOnly && look.effect;
+        };
+        size_t i = 0, j = 0;
+        while (i < _looks.size() || j < looks.size()) {
+            if (j == looks.size() || (i < _looks.size() && _looks[i].item < looks[j].item)) {
+                add(_looks[i], _looks[i].box);
+                ++i;
+            } else if (i == _looks.size() || looks[j].item < _looks[i].item) {
+                add(looks[j], looks[j].box);
+                ++j;
+            } else {
+                if (_looks[i].digest != looks[j].digest || _looks[i].box != looks[j].box)
+                    add(looks[j], _looks[i].box.united(looks[j].box));
+                ++i;
+                ++j;
+            }
+        }
+        // A glow that only pulses is repainted at most every EffectFrameMs; what it changed
+        // meanwhile waits for the next step (the looks seen last stay the ones to compare with).
+        const double time = Clock::Current().MonotonicSeconds();
+        if (!damage.isEmpty() && effectsOnly && _frames.Active()
+            && time - _effectsPaintedAt < EffectFrameMs / 1000.0)
+            return;
+        if (!damage.isEmpty()) {
+            if (effectsOnly)
+                _effectsPaintedAt = time;
+            // Many small boxes (marches across the map) are one box: a clip of many rectangles
+            // costs every drawing more than the pixels it saves; most of the canvas is all of it.
+            const QRect bounds = damage.boundingRect();
+            if (double(bounds.width()) * bounds.height() > 0.5 * double(now.width()) * now.height())
+                update();
+            else
+                update(damage.rectCount() > 8 ? QRegion(bounds) : damage);
+        }
+    }
+    _looks = std::move(looks);
+    _lookedAt = stage;
+    _lookedSize = now;
+    if (stage)
+        _lookedThrough = stage->Camera();
     if (stage && stage->Animating() && !_frames.Active()) {
         QPointer<StageCanvas> self(this);
         _frames = Clock::Current().Every(FrameMs, this, [self] {
@@ -366,43 +656,37 @@ void StageCanvas::Step()
     SceneStage *stage = ActiveStage();
     if (!stage || !stage->Animating()) {
         _frames.Stop();
-        update();
+        Refresh();
         return;
     }
     stage->FrameStep(Clock::Current().MonotonicSeconds());
-    // What the step changed repaints through the change hook; a playing effect changes with
-    // time alone.
-    if (stage->SceneStage::Animating())
-        update();
+    // What the step moved, and a playing effect (it changes with time alone), repaint their boxes.
+    Refresh();
 }
 
-void StageCanvas::Paint(QPainter &painter, QSize size)
+void StageCanvas::Paint(QPainter &painter, QSize size, const QRect &area)
 {
     SceneStage *stage = ActiveStage();
     if (!stage || size.isEmpty())
         return;
     _painting = true;
-    std::vector<Item> items;
-    items.reserve(256);
-    Collect(stage->Object(), items);
-    std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) {
-        return a.order != b.order ? a.order < b.order : a.serial < b.serial;
-    });
-    const View view { stage->Camera(), QSizeF(size) };
+    Texture::NextFrame();
+    const std::vector<Item> &items = Items(stage).items;
+    const View view { stage->Camera(), QSizeF(size), QRectF(area) };
     for (const Item &item : items) {
         if (item.effect)
-            DrawEffect(painter, view, *item.effect, *item.node);
+            DrawEffect(painter, view, *item.effect, item.world);
         else if (item.renderer->Type() == Renderer::Kind::Quad)
-            DrawQuad(painter, view, *item.renderer, *item.node);
+            DrawQuad(painter, view, *item.renderer, item.world);
         else
-            DrawLine(painter, view, static_cast<const LineRenderer &>(*item.renderer), *item.node);
+            DrawLine(painter, view, static_cast<const LineRenderer &>(*item.renderer), item.world);
     }
     _painting = false;
 }
 
-void StageCanvas::paintEvent(QPaintEvent *)
+void StageCanvas::paintEvent(QPaintEvent *event)
 {
     ++_paints;
     QPainter p(this);
-    Paint(p, size());
+    Paint(p, size(), event->rect());
 }

@@ -7,6 +7,7 @@
 #include <QSvgRenderer>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -14,6 +15,20 @@ namespace {
 constexpr int ExactSizes = 4;
 constexpr size_t KeptSizes = 32;
 constexpr size_t KeptVariants = 96;
+
+struct Store {
+    std::vector<Texture *> live;
+    size_t bytes = 0;
+    size_t budget = Texture::DefaultBudget;
+    unsigned long long uses = 0;
+    unsigned long long frame = 1;
+};
+
+Store &Shared()
+{
+    static Store store;
+    return store;
+}
 
 int Quantise(double v)
 {
@@ -56,26 +71,166 @@ std::shared_ptr<Texture> Texture::FromImage(const QImage &image, const QString &
     return t;
 }
 
-Texture::~Texture() = default;
+Texture::Texture()
+{
+    Shared().live.push_back(this);
+}
+
+Texture::~Texture()
+{
+    Release();
+    auto &live = Shared().live;
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+size_t Texture::CachedBytes()
+{
+    return Shared().bytes;
+}
+
+size_t Texture::Budget()
+{
+    return Shared().budget;
+}
+
+void Texture::SetBudget(size_t bytes)
+{
+    Shared().budget = bytes;
+    Trim();
+}
+
+void Texture::NextFrame()
+{
+    ++Shared().frame;
+}
+
+size_t Texture::KeptBytes() const
+{
+    return _bytes;
+}
+
+void Texture::Release()
+{
+    Forget(_bytes);
+    _sizes.clear();
+    _variants.clear();
+}
+
+void Texture::Forget(size_t bytes)
+{
+    bytes = std::min(bytes, _bytes);
+    _bytes -= bytes;
+    Shared().bytes -= std::min(bytes, Shared().bytes);
+}
+
+void Texture::Touch(Kept &kept)
+{
+    kept.used = ++Shared().uses;
+    kept.frame = Shared().frame;
+}
+
+const QImage &Texture::Keep(Kept &kept, QImage image)
+{
+    kept.image = std::move(image);
+    Touch(kept);
+    const size_t bytes = size_t(std::max<qsizetype>(0, kept.image.sizeInBytes()));
+    _bytes += bytes;
+    Shared().bytes += bytes;
+    return kept.image;
+}
+
+void Texture::DropStale()
+{
+    const unsigned long long now = Shared().frame;
+    for (auto it = _sizes.begin(); it != _sizes.end();) {
+        if (it->second.frame == now) {
+            ++it;
+            continue;
+        }
+        const auto [goneWidth, goneHeight, x, y, w, h] = it->first;
+        Forget(size_t(it->second.image.sizeInBytes()));
+        it = _sizes.erase(it);
+        for (auto v = _variants.begin(); v != _variants.end();)
+            if (std::get<0>(v->first) == goneWidth && std::get<1>(v->first) == goneHeight) {
+                Forget(size_t(v->second.image.sizeInBytes()));
+                v = _variants.erase(v);
+            } else {
+                ++v;
+            }
+    }
+}
+
+void Texture::Trim()
+{
+    Store &store = Shared();
+    while (store.bytes > store.budget) {
+        // The least recently drawn image of any picture, sizes and variants alike.
+        Texture *owner = nullptr;
+        bool variant = false;
+        unsigned long long oldest = ~0ull;
+        SizeKey size;
+        VariantKey key;
+        for (Texture *t : store.live) {
+            for (const auto &[k, kept] : t->_sizes)
+                if (kept.used < oldest) {
+                    oldest = kept.used;
+                    owner = t;
+                    variant = false;
+                    size = k;
+                }
+            for (const auto &[k, kept] : t->_variants)
+                if (kept.used < oldest) {
+                    oldest = kept.used;
+                    owner = t;
+                    variant = true;
+                    key = k;
+                }
+        }
+        if (!owner)
+            return;
+        if (variant) {
+            auto it = owner->_variants.find(key);
+            owner->Forget(size_t(it->second.image.sizeInBytes()));
+            owner->_variants.erase(it);
+        } else {
+            auto it = owner->_sizes.find(size);
+            owner->Forget(size_t(it->second.image.sizeInBytes()));
+            owner->_sizes.erase(it);
+        }
+    }
+}
 
 QImage Texture::At(QSize size)
 {
     if (size.isEmpty())
         size = _size;
     size = size.boundedTo(QSize(8192, 8192)).expandedTo(QSize(1, 1));
-    const auto key = std::make_pair(size.width(), size.height());
-    if (auto it = _sizes.find(key); it != _sizes.end())
-        return it->second;
-    if (_sizes.size() >= KeptSizes) {
-        _sizes.clear();
-        _variants.clear();
+    return Part(size, QRect(QPoint(0, 0), size));
+}
+
+QImage Texture::Part(QSize size, const QRect &wanted)
+{
+    size = size.boundedTo(QSize(8192, 8192)).expandedTo(QSize(1, 1));
+    const QRect window = wanted.intersected(QRect(QPoint(0, 0), size));
+    if (window.isEmpty())
+        return {};
+    const SizeKey key { size.width(), size.height(), window.x(), window.y(), window.width(),
+        window.height() };
+    if (auto it = _sizes.find(key); it != _sizes.end()) {
+        Touch(it->second);
+        return it->second.image;
     }
+    // A new size: the sizes not drawn in this frame are no longer drawn.
+    DropStale();
+    if (_sizes.size() >= KeptSizes)
+        Release();
+    const bool whole = window.size() == size;
     QImage image;
     if (_svg) {
-        image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        image = QImage(window.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        _svg->render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+        _svg->render(&p, QRectF(QPointF(-window.topLeft()), QSizeF(size)));
         p.end();
         // A picture without a see-through pixel is kept without alpha: drawing it is a copy.
         bool opaque = true;
@@ -90,17 +245,21 @@ QImage Texture::At(QSize size)
         if (opaque)
             image = std::move(image).convertToFormat(QImage::Format_RGB32);
     } else if (size == _bitmap.size()) {
-        image = _bitmap;
+        image = whole ? _bitmap : _bitmap.copy(window);
     } else {
         image = _bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!whole)
+            image = image.copy(window);
     }
-    return _sizes.emplace(key, std::move(image)).first->second;
+    const QImage kept = Keep(_sizes[key], std::move(image));
+    Trim();
+    return kept;
 }
 
 QSize Texture::Raster(QSize want)
 {
     want = want.boundedTo(QSize(4096, 4096)).expandedTo(QSize(1, 1));
-    if (_sizes.count({ want.width(), want.height() }))
+    if (_sizes.count({ want.width(), want.height(), 0, 0, want.width(), want.height() }))
         return want;
     if (_newSizes < ExactSizes) {
         ++_newSizes;
@@ -121,10 +280,11 @@ QImage Texture::Tinted(QSize size, const Colour &tint)
     const QImage base = At(size);
     const auto key = std::make_tuple(
         base.width(), base.height(), Quantise(tint.r), Quantise(tint.g), Quantise(tint.b), false);
-    if (auto it = _variants.find(key); it != _variants.end())
-        return it->second;
-    if (_variants.size() >= KeptVariants)
-        _variants.clear();
+    if (auto it = _variants.find(key); it != _variants.end()) {
+        Touch(it->second);
+        return it->second.image;
+    }
+    DropVariants();
     QImage out = base.copy();
     QPainter p(&out);
     p.setCompositionMode(QPainter::CompositionMode_Multiply);
@@ -134,7 +294,9 @@ QImage Texture::Tinted(QSize size, const Colour &tint)
     p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
     p.drawImage(0, 0, base);
     p.end();
-    return _variants.emplace(key, std::move(out)).first->second;
+    const QImage kept = Keep(_variants[key], std::move(out));
+    Trim();
+    return kept;
 }
 
 QImage Texture::Excess(QSize size, const Colour &scale)
@@ -142,10 +304,11 @@ QImage Texture::Excess(QSize size, const Colour &scale)
     const QImage base = At(size);
     const auto q = [](double v) { return int(std::lround(std::clamp(v, 0.0, 16.0) * 64)); };
     const auto key = std::make_tuple(base.width(), base.height(), q(scale.r), q(scale.g), q(scale.b), true);
-    if (auto it = _variants.find(key); it != _variants.end())
-        return it->second;
-    if (_variants.size() >= KeptVariants)
-        _variants.clear();
+    if (auto it = _variants.find(key); it != _variants.end()) {
+        Touch(it->second);
+        return it->second.image;
+    }
+    DropVariants();
     QImage out(base.size(), QImage::Format_ARGB32_Premultiplied);
     const auto channel = [](int v, double k) { return std::min(255, int(std::lround(v * k))); };
     for (int y = 0; y < base.height(); ++y) {
@@ -155,5 +318,16 @@ QImage Texture::Excess(QSize size, const Colour &scale)
             line[x] = qRgba(channel(qRed(in[x]), scale.r), channel(qGreen(in[x]), scale.g),
                 channel(qBlue(in[x]), scale.b), qAlpha(in[x]));
     }
-    return _variants.emplace(key, std::move(out)).first->second;
+    const QImage kept = Keep(_variants[key], std::move(out));
+    Trim();
+    return kept;
+}
+
+void Texture::DropVariants()
+{
+    if (_variants.size() < KeptVariants)
+        return;
+    for (const auto &[key, kept] : _variants)
+        Forget(size_t(kept.image.sizeInBytes()));
+    _variants.clear();
 }

@@ -133,7 +133,7 @@ void WorldCardView::Countdown()
     const WorldCardResponse &w = *_shown;
     // Times come from the server: every sum and difference stops at the limits.
     const qint64 now
-        = Saturating::Add(w.ServerTime, qint64(std::trunc(Time().MonotonicSeconds() - _shownAt)));
+        = Saturating::Add(w.ServerTime, Saturating::FromDouble(Time().MonotonicSeconds() - _shownAt));
     if (w.GameOver) {
         Status(QStringLiteral("انتهت الجولة"), QStringLiteral("status-over"));
         Note(QStringLiteral("انتهت هذه الجولة. انتظر العالم القادم."));

@@ -76,7 +76,7 @@ QString AllianceScreen::Gain(qint32 kind, qint64 level)
         return QString();
     const BonusKind &k = BonusKinds[kind];
     const double gain = std::trunc(k.PerLevel * double(level));
-    return QStringLiteral("+") + UiKit::N(qint64(std::clamp(gain, -9.0e15, 9.0e15))) + k.Unit;
+    return QStringLiteral("+") + UiKit::N(Saturating::FromDouble(gain)) + k.Unit;
 }
 
 double AllianceScreen::Filled(qint64 donated, qint64 required)

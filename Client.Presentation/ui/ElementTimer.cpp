@@ -13,22 +13,37 @@ struct Chain : std::enable_shared_from_this<Chain> {
     std::function<bool()> fn;
     std::shared_ptr<void> state; // the handle's state, shared
     bool *stopped = nullptr;
+    bool *running = nullptr;
     TimerHandle *timer = nullptr;
 
+    // The first run after ms; from then on one repeating timer every period.
     void Schedule(int ms)
     {
         auto self = shared_from_this();
-        *timer = Time().RunAfter(ms, element, [self] { self->Run(); });
+        *timer = Time().RunAfter(ms, element, [self] {
+            if (!self->Run())
+                return;
+            // Held by the timer's callback until it stops (stopping lets go of the callback).
+            *self->timer = Time().Every(self->periodMs, self->element, [self] {
+                if (!self->Run())
+                    self->timer->Stop();
+            });
+        });
     }
-    void Run()
+    // Whether it goes on.
+    bool Run()
     {
         if (*stopped)
-            return;
-        if (!element || !Element::Attached(element) || !fn() || *stopped) {
+            return false;
+        // Active while its callback runs, between one timer and the next.
+        *running = true;
+        const bool goOn = element && Element::Attached(element) && fn();
+        *running = false;
+        if (!goOn || *stopped) {
             *stopped = true;
-            return;
+            return false;
         }
-        Schedule(periodMs);
+        return true;
     }
 };
 } // namespace
@@ -67,6 +82,7 @@ ElementTimer ElementTimer::Every(QWidget *element, int periodMs, std::function<b
     chain->fn = std::move(fn);
     chain->state = t._state;
     chain->stopped = &t._state->stopped;
+    chain->running = &t._state->running;
     chain->timer = &t._state->timer;
     chain->Schedule(firstMs);
     return t;
@@ -82,5 +98,5 @@ void ElementTimer::Stop()
 
 bool ElementTimer::Active() const
 {
-    return _state && !_state->stopped && _state->timer.Active();
+    return _state && !_state->stopped && (_state->running || _state->timer.Active());
 }

@@ -27,6 +27,7 @@ private:
     struct State {
         TimerHandle timer;
         bool stopped = false;
+        bool running = false; // inside its callback
     };
     std::shared_ptr<State> _state;
 };

@@ -1,5 +1,5 @@
-// The badges over the village stages: made once per view, redrawn after every read, and sized
-// from the stage camera on every placement.
+// The badges over the village stages: made once per view, redrawn after every read, and placed
+// and sized from the stage camera once per change of layout or camera.
 #include "village/VillageScreen.h"
 
 #include "kit/UiKit.h"
@@ -102,12 +102,19 @@ void VillageScreen::SetVisibility(QWidget *w, bool on)
     ShowIfSeen(w);
 }
 
-void VillageScreen::Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay)
+void VillageScreen::Anchor(QWidget *w, double left, double top)
 {
     if (!w || !std::isfinite(left) || !std::isfinite(top))
         return;
     w->setProperty(LeftProp, left);
     w->setProperty(TopProp, top);
+}
+
+void VillageScreen::Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay)
+{
+    if (!w || !std::isfinite(left) || !std::isfinite(top))
+        return;
+    Anchor(w, left, top);
     const QRect rect(int(std::lround(left - ax * size.width())), int(std::lround(top - ay * size.height())),
         std::max(0, int(std::lround(size.width()))), std::max(0, int(std::lround(size.height()))));
     if (w->geometry() != rect)
@@ -352,6 +359,7 @@ void VillageScreen::ClassicBadge(QAbstractButton *badge, qint32 level)
 {
     if (!badge)
         return;
+    _placedFor.clear(); // a new level mark is sized by the next placement
     ClassicLook(badge);
     Image *mark = LevelMarkOf(badge, false);
     const auto picture = _stage ? _stage->ClassicBadge(level) : nullptr;
@@ -365,6 +373,7 @@ void VillageScreen::ClassicSlotBadge(QAbstractButton *badge, const FieldState &s
 {
     if (!badge)
         return;
+    _placedFor.clear();
     ClassicLook(badge);
     Image *mark = LevelMarkOf(badge, true);
     const auto picture = _centre ? _centre->LevelMark() : nullptr;

@@ -255,6 +255,7 @@ void VillageScreen::StageNearer(double factor)
     PaintedStage *stage = StageShown();
     const double most = stage ? stage->MostNearHere() : 2.6;
     _nearGoal = std::clamp(_nearGoal * factor, 1.0, most);
+    WakeTown();
 }
 
 void VillageScreen::StageWheel(int delta)
@@ -373,6 +374,7 @@ void VillageScreen::StageLetGo(int pointer)
     }
     _stageDragging = false;
     _stageSpeed = {};
+    WakeTown();
 }
 
 void VillageScreen::StageUp(int pointer)
@@ -427,6 +429,7 @@ void VillageScreen::Focus(PaintedStage *stage, int index, qint32 slot)
         _centre->Highlight(slot);
     else
         stage->HighlightIndex(index);
+    WakeTown();
 }
 
 void VillageScreen::DropHighlights()

@@ -3,6 +3,7 @@
 #include "village/VillageScreen.h"
 
 #include "ApiClient.h"
+#include "Saturating.h"
 #include "hero/HeroScreen.h"
 #include "kit/AppKit.h"
 #include "kit/UiKit.h"
@@ -115,6 +116,7 @@ void VillageScreen::Draw()
     DrawFields(v);
     DrawCentre(v);
     _clocks.clear();
+    _drawnAt = Now();
     DrawTroops(v);
     DrawMovements(v);
     DrawBuilds(v);
@@ -137,9 +139,9 @@ void VillageScreen::DrawAlerts(const VillageOverviewResponse &village)
     qint64 reinforcements = 0;
     for (const MovementState &m : village.Movements) {
         if (m.Kind == QLatin1String("attack") && m.Direction != QLatin1String("out"))
-            attacks += m.Count;
+            attacks = Saturating::Add(attacks, m.Count);
         if (m.Kind == QLatin1String("reinforce") && m.Direction == QLatin1String("in"))
-            reinforcements += m.Count;
+            reinforcements = Saturating::Add(reinforcements, m.Count);
     }
     auto chip = [this](const char *name, const char *count, bool shown, qint64 value) {
         if (QWidget *w = Find(QString::fromLatin1(name)))
@@ -295,6 +297,8 @@ void VillageScreen::ShowDrawer(const QString &tab)
     if (QWidget *overview = Find(QStringLiteral("villages-overview")))
         Element::SetDisplayed(overview, tab == QLatin1String("villages"));
     MarkArmyTabs(tab);
+    if (Tabs.contains(tab))
+        DrawTab(tab);
 }
 
 void VillageScreen::MakeArmyTabs()
@@ -364,7 +368,7 @@ void VillageScreen::Badge(const QString &button, qint32 count)
 
 void VillageScreen::MirrorFoldedBadges(const VillageOverviewResponse &village)
 {
-    Badge(QStringLiteral("tab-troops"), qint32(std::min<qsizetype>(village.Movements.size(), INT32_MAX)));
+    Badge(QStringLiteral("tab-troops"), Saturating::Narrow<qint32>(village.Movements.size()));
     QWidget *movements = Find(QStringLiteral("tab-movements"));
     if (QWidget *troops = Find(QStringLiteral("tab-troops")))
         Classes::Enable(
@@ -452,214 +456,275 @@ QWidget *VillageScreen::BanCard(const PlayerFrameState &frame)
 
 // ---- drawer tabs ----
 
+QWidget *VillageScreen::TabRows(const QString &tab)
+{
+    QWidget *section = Find(tab);
+    _builtTabs.removeAll(tab);
+    if (!section)
+        return nullptr;
+    // The rows live in one holder, so the old ones go with it at once.
+    Element::Clear(section);
+    if (_tab != tab)
+        return nullptr;
+    auto *rows = Box::Column();
+    Classes::Set(rows, QStringLiteral("drawer-section"));
+    Element::Add(section, rows);
+    _builtTabs.append(tab);
+    return rows;
+}
+
+void VillageScreen::FeedRows(QWidget *rows, std::vector<std::function<QWidget *()>> makers)
+{
+    QPointer<VillageScreen> self(this);
+    QPointer<QWidget> holder(rows);
+    UiKit::Feed(
+        rows, std::move(makers), [self, holder] { return self && holder && Element::Attached(holder); });
+}
+
+void VillageScreen::DrawTab(const QString &tab)
+{
+    if (!_village || _builtTabs.contains(tab))
+        return;
+    const VillageOverviewResponse v = *_village;
+    if (tab == QLatin1String("troops"))
+        DrawTroops(v);
+    else if (tab == QLatin1String("movements"))
+        DrawMovements(v);
+    else if (tab == QLatin1String("builds"))
+        DrawBuilds(v);
+    else if (tab == QLatin1String("production"))
+        DrawProduction(v);
+    else if (tab == QLatin1String("villages"))
+        DrawVillages(v);
+}
+
 void VillageScreen::DrawTroops(const VillageOverviewResponse &village)
 {
-    QWidget *section = Find(QStringLiteral("troops"));
-    if (!section)
+    QWidget *rows = TabRows(QStringLiteral("troops"));
+    if (!rows)
         return;
-    Element::Clear(section);
-    bool any = false;
+    std::vector<std::function<QWidget *()>> makers;
     if (village.Heroes > 0) {
         QString name = QStringLiteral("البطل");
         if (!village.HeroName.isEmpty())
             name += QStringLiteral("(") + village.HeroName + QStringLiteral(")");
-        Element::Add(section,
-            UiKit::Line(name, Num(village.Heroes), std::nullopt, ClassicIcon(QStringLiteral("unit-hero"))));
-        any = true;
+        makers.push_back([name, heroes = village.Heroes] {
+            return UiKit::Line(name, Num(heroes), std::nullopt, ClassicIcon(QStringLiteral("unit-hero")));
+        });
     }
-    for (const TroopState &t : village.Troops) {
-        Element::Add(section,
-            UiKit::Line(t.Name, UiKit::N(t.Count), std::nullopt,
-                ClassicIcon(QStringLiteral("unit-") + Num(t.UnitId))));
-        any = true;
-    }
-    if (!any)
-        Element::Add(section, UiKit::Empty(QStringLiteral("لا شيء")));
+    for (const TroopState &t : village.Troops)
+        makers.push_back([t] {
+            return UiKit::Line(t.Name, UiKit::N(t.Count), std::nullopt,
+                ClassicIcon(QStringLiteral("unit-") + Num(t.UnitId)));
+        });
+    if (makers.empty())
+        makers.push_back([] { return UiKit::Empty(QStringLiteral("لا شيء")); });
+    FeedRows(rows, std::move(makers));
 }
 
 void VillageScreen::DrawMovements(const VillageOverviewResponse &village)
 {
-    QWidget *section = Find(QStringLiteral("movements"));
+    QWidget *rows = TabRows(QStringLiteral("movements"));
+    const double since = _drawnAt;
+    QPointer<VillageScreen> self(this);
     bool danger = false;
-    if (section) {
-        Element::Clear(section);
-        QPointer<VillageScreen> self(this);
-        bool any = false;
-        for (const MovementRow &row : MovementOrder) {
-            const auto first = std::find_if(village.Movements.begin(), village.Movements.end(),
-                [&](const MovementState &m) { return m.Direction == row.direction && m.Kind == row.kind; });
-            if (first == village.Movements.end())
-                continue;
-            const bool attack = row.kind == QLatin1String("attack");
-            const bool threat = row.direction != QLatin1String("out") && attack;
-            std::optional<QString> tone;
-            if (threat)
-                tone = QStringLiteral("danger");
-            else if (row.kind == QLatin1String("reinforce"))
-                tone = QStringLiteral("ally");
-            QWidget *line = UiKit::Line(row.title,
-                Num(first->Count) + QStringLiteral(" ")
-                    + (attack ? QStringLiteral("هجوم") : QStringLiteral("تعزيز")),
-                tone, ClassicIcon(QStringLiteral("move-") + row.icon));
-            Label *note = Note(QString());
-            Element::Add(line, note);
-            Clock(note, first->FirstArrivesIn, QStringLiteral("في "), QStringLiteral(" ساعة"));
-            Tap::On(line, [self] {
-                if (self)
-                    self->OpenWork(QString(Panels::Rally), RallySlot, QStringLiteral("نقطة التجمّع"));
-            });
-            Element::Add(section, line);
-            danger = danger || threat;
-            any = true;
+    bool any = false;
+    for (const MovementRow &row : MovementOrder) {
+        const auto first = std::find_if(village.Movements.begin(), village.Movements.end(),
+            [&](const MovementState &m) { return m.Direction == row.direction && m.Kind == row.kind; });
+        if (first == village.Movements.end())
+            continue;
+        const bool attack = row.kind == QLatin1String("attack");
+        const bool threat = row.direction != QLatin1String("out") && attack;
+        danger = danger || threat;
+        any = true;
+        if (!rows) {
+            CountedClock(first->FirstArrivesIn, since);
+            continue;
         }
-        if (!any)
-            Element::Add(section, UiKit::Empty(QStringLiteral("لا قوّات في الطريق.")));
+        std::optional<QString> tone;
+        if (threat)
+            tone = QStringLiteral("danger");
+        else if (row.kind == QLatin1String("reinforce"))
+            tone = QStringLiteral("ally");
+        QWidget *line = UiKit::Line(row.title,
+            Num(first->Count) + QStringLiteral(" ")
+                + (attack ? QStringLiteral("هجوم") : QStringLiteral("تعزيز")),
+            tone, ClassicIcon(QStringLiteral("move-") + row.icon));
+        Label *note = Note(QString());
+        Element::Add(line, note);
+        ClockSince(note, first->FirstArrivesIn, QStringLiteral("في "), QStringLiteral(" ساعة"), since);
+        Tap::On(line, [self] {
+            if (self)
+                self->OpenWork(QString(Panels::Rally), RallySlot, QStringLiteral("نقطة التجمّع"));
+        });
+        Element::Add(rows, line);
     }
-    Badge(QStringLiteral("tab-movements"), qint32(std::min<qsizetype>(village.Movements.size(), INT32_MAX)));
+    if (rows && !any)
+        Element::Add(rows, UiKit::Empty(QStringLiteral("لا قوّات في الطريق.")));
+    Badge(QStringLiteral("tab-movements"), Saturating::Narrow<qint32>(village.Movements.size()));
     if (QWidget *tab = Find(QStringLiteral("tab-movements")))
         Classes::Enable(tab, QStringLiteral("danger"), danger);
 }
 
 void VillageScreen::DrawBuilds(const VillageOverviewResponse &village)
 {
-    QWidget *section = Find(QStringLiteral("builds"));
-    if (section) {
-        Element::Clear(section);
-        QPointer<VillageScreen> self(this);
-        auto wire = [this, self](QAbstractButton *button, QueueOrder kind, qint64 id, const QString &done) {
-            QPointer<QAbstractButton> pressed(button);
-            connect(button, &QAbstractButton::clicked, this, [self, pressed, kind, id, done] {
+    const qint64 count = qint64(village.Builds.size()) + qint64(village.MasterBuilds.size());
+    Badge(QStringLiteral("tab-builds"), Saturating::Narrow<qint32>(count));
+    QWidget *rows = TabRows(QStringLiteral("builds"));
+    const double since = _drawnAt;
+    if (!rows) {
+        for (const BuildState &b : village.Builds)
+            CountedClock(b.RemainingSeconds, since);
+        return;
+    }
+    QPointer<VillageScreen> self(this);
+    auto wire = [this, self](QAbstractButton *button, QueueOrder kind, qint64 id, const QString &done) {
+        QPointer<QAbstractButton> pressed(button);
+        connect(button, &QAbstractButton::clicked, this, [self, pressed, kind, id, done] {
+            if (!self)
+                return;
+            self->Run([self, pressed, kind, id, done]() -> QCoro::Task<void> {
                 if (!self)
-                    return;
-                self->Run([self, pressed, kind, id, done]() -> QCoro::Task<void> {
-                    if (!self)
-                        co_return;
-                    // The order is for the village current when it is sent.
-                    const qint64 village = self->_villageId;
-                    const QPointer<ApiClient> api = self->_api;
-                    const std::stop_token ct = self->_ct;
-                    co_await self->OrderAsync(
-                        pressed,
-                        [api, kind, village, id, ct] { return SendQueueOrder(api, kind, village, id, ct); },
-                        done);
-                });
+                    co_return;
+                // The order is for the village current when it is sent.
+                const qint64 village = self->_villageId;
+                const QPointer<ApiClient> api = self->_api;
+                const std::stop_token ct = self->_ct;
+                co_await self->OrderAsync(
+                    pressed,
+                    [api, kind, village, id, ct] { return SendQueueOrder(api, kind, village, id, ct); },
+                    done);
             });
-        };
-        if (!village.Builds.isEmpty() && !village.IsSpecial && village.Gold >= village.FinishNowCost) {
+        });
+    };
+    std::vector<std::function<QWidget *()>> makers;
+    if (!village.Builds.isEmpty() && !village.IsSpecial && village.Gold >= village.FinishNowCost)
+        makers.push_back([wire, cost = village.FinishNowCost] {
             auto *finish
                 = new Button(QStringLiteral("إستكمال أوامر البناء والبحث في هذه القرية فورا  —  التكلفة ")
-                    + Num(village.FinishNowCost) + QStringLiteral(" ذهب"));
+                    + Num(cost) + QStringLiteral(" ذهب"));
             finish->setObjectName(QStringLiteral("finish-now"));
             Classes::Set(finish, QStringLiteral("gold-button finish-now"));
             wire(finish, QueueOrder::Finish, 0, QStringLiteral("استُكملت أوامر البناء."));
-            Element::Add(section, finish);
-        }
-        for (const BuildState &b : village.Builds) {
+            return finish;
+        });
+    for (const BuildState &b : village.Builds)
+        makers.push_back([this, wire, b, since] {
             QWidget *line = UiKit::Line(
                 b.Name + QStringLiteral(" (المستوى ") + Num(b.ToLevel) + QStringLiteral(")"), QString());
             if (auto *value = qobject_cast<QLabel *>(Element::QClass(line, QStringLiteral("line-value"))))
-                Clock(value, b.RemainingSeconds, QStringLiteral("باقي "), QStringLiteral(" ساعة"));
+                ClockSince(
+                    value, b.RemainingSeconds, QStringLiteral("باقي "), QStringLiteral(" ساعة"), since);
             Button *cancel = LineAction(QStringLiteral("cancel-") + Num(b.TaskId), QStringLiteral("إلغاء"));
             wire(cancel, QueueOrder::Cancel, b.TaskId, QStringLiteral("أُلغي البناء."));
             Element::Insert(line, 0, cancel);
-            Element::Add(section, line);
-        }
-        for (const MasterBuildState &m : village.MasterBuilds) {
+            return line;
+        });
+    for (const MasterBuildState &m : village.MasterBuilds)
+        makers.push_back([wire, m] {
             QWidget *line = UiKit::Line(QStringLiteral("البنّاء الماهر: ") + m.Name
                     + QStringLiteral(" (المستوى ") + Num(m.ToLevel) + QStringLiteral(")"),
                 QStringLiteral("ينتظر"));
             Button *cancel = LineAction(QStringLiteral("cancel-held-") + Num(m.Id), QStringLiteral("إلغاء"));
             wire(cancel, QueueOrder::CancelHeld, m.Id, QStringLiteral("أُلغي أمر البنّاء الماهر."));
             Element::Insert(line, 0, cancel);
-            Element::Add(section, line);
-        }
-        if (village.Builds.isEmpty() && village.MasterBuilds.isEmpty())
-            Element::Add(section, UiKit::Empty(QStringLiteral("لا بناء جارٍ.")));
-    }
-    const qint64 count = qint64(village.Builds.size()) + qint64(village.MasterBuilds.size());
-    Badge(QStringLiteral("tab-builds"), qint32(std::min<qint64>(count, INT32_MAX)));
+            return line;
+        });
+    if (village.Builds.isEmpty() && village.MasterBuilds.isEmpty())
+        makers.push_back([] { return UiKit::Empty(QStringLiteral("لا بناء جارٍ.")); });
+    FeedRows(rows, std::move(makers));
 }
 
 void VillageScreen::DrawProduction(const VillageOverviewResponse &village)
 {
-    QWidget *section = Find(QStringLiteral("production"));
-    if (!section)
-        return;
-    Element::Clear(section);
+    QWidget *rows = TabRows(QStringLiteral("production"));
+    const double since = _drawnAt;
     for (const ResourceState &r : village.Resources) {
+        if (!rows) {
+            if (r.FullInSeconds > 0)
+                CountedClock(r.FullInSeconds, since);
+            continue;
+        }
         QWidget *line = UiKit::Line(r.Name + QStringLiteral(":"),
-            UiKit::N(qint64(std::floor(r.PerHour))) + QStringLiteral(" في الساعة"));
+            UiKit::N(Saturating::Floor(r.PerHour)) + QStringLiteral(" في الساعة"));
         Label *full = Note(QString());
         Element::Add(line, full);
         if (r.FullInSeconds <= 0)
             full->setText(QStringLiteral("المخزن ممتلئ"));
         else
-            Clock(full, r.FullInSeconds, QStringLiteral("سيمتلئ المخزن بعد "), QStringLiteral(" ساعة"));
+            ClockSince(
+                full, r.FullInSeconds, QStringLiteral("سيمتلئ المخزن بعد "), QStringLiteral(" ساعة"), since);
         Element::Add(line, Note(QStringLiteral("السعة ") + UiKit::N(r.Capacity)));
-        Element::Add(section, line);
+        Element::Add(rows, line);
     }
+    if (!rows)
+        return;
     QWidget *use = UiKit::Line(
         QStringLiteral("الاستهلاك:"), UiKit::N(village.CropConsumption) + QStringLiteral(" قمح في الساعة"));
     Element::Add(use, Note(QStringLiteral("القمح أعلاه صافٍ بعد الاستهلاك")));
-    Element::Add(section, use);
+    Element::Add(rows, use);
 }
 
 void VillageScreen::DrawVillages(const VillageOverviewResponse &village)
 {
-    QWidget *section = Find(QStringLiteral("villages"));
     bool danger = false;
-    if (section)
-        Element::Clear(section);
-    QPointer<VillageScreen> self(this);
-    for (const VillageLinkState &link : village.Frame.Villages) {
+    for (const VillageLinkState &link : village.Frame.Villages)
         danger = danger || link.IncomingAttacks > 0;
-        if (!section)
-            continue;
-        auto *row = Box::Row();
-        Classes::Set(row, link.Id == _villageId ? QStringLiteral("line current") : QStringLiteral("line"));
-        auto *name = new Button(link.Name);
-        Classes::Set(name, QStringLiteral("village-link"));
-        const qint64 id = link.Id;
-        connect(name, &QAbstractButton::clicked, this, [self, id] {
-            if (self)
-                self->Run([self, id]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->SelectVillageAsync(id);
-                });
-        });
-        Element::Add(row, name);
-        Label *where = Note(UiKit::Coords(link.X, link.Y));
-        where->setLayoutDirection(Qt::LeftToRight);
-        Grow::Set(where, 1);
-        Element::Add(row, where);
-        if (link.IncomingAttacks > 0) {
-            auto *attacks = new Label(QStringLiteral("» ") + Num(link.IncomingAttacks));
-            Classes::Set(attacks, QStringLiteral("attacks"));
-            Element::Add(row, attacks);
-        }
-        const qint64 x = link.X;
-        const qint64 y = link.Y;
-        Button *attack = LineAction(QString(), QStringLiteral("هجوم"));
-        connect(attack, &QAbstractButton::clicked, this, [self, x, y] {
-            if (!self)
-                return;
-            self->ShowDrawer(QString());
-            self->_sendTo = std::make_pair(x, y);
-            self->OpenWork(QString(SendPanel), RallySlot, QStringLiteral("نقطة التجمّع"));
-        });
-        Element::Add(row, attack);
-        Button *send = LineAction(QString(), QStringLiteral("إرسال موارد"));
-        connect(send, &QAbstractButton::clicked, this, [self, x, y] {
-            if (!self)
-                return;
-            self->ShowDrawer(QString());
-            self->SendMerchants(x, y);
-        });
-        Element::Add(row, send);
-        Element::Add(section, row);
-    }
     if (QWidget *tab = Find(QStringLiteral("tab-villages")))
         Classes::Enable(tab, QStringLiteral("danger"), danger);
+    QWidget *rows = TabRows(QStringLiteral("villages"));
+    if (!rows)
+        return;
+    QPointer<VillageScreen> self(this);
+    std::vector<std::function<QWidget *()>> makers;
+    for (const VillageLinkState &link : village.Frame.Villages)
+        makers.push_back([this, self, link] {
+            auto *row = Box::Row();
+            Classes::Set(
+                row, link.Id == _villageId ? QStringLiteral("line current") : QStringLiteral("line"));
+            auto *name = new Button(link.Name);
+            Classes::Set(name, QStringLiteral("village-link"));
+            const qint64 id = link.Id;
+            connect(name, &QAbstractButton::clicked, this, [self, id] {
+                if (self)
+                    self->Run([self, id]() -> QCoro::Task<void> {
+                        if (self)
+                            co_await self->SelectVillageAsync(id);
+                    });
+            });
+            Element::Add(row, name);
+            Label *where = Note(UiKit::Coords(link.X, link.Y));
+            where->setLayoutDirection(Qt::LeftToRight);
+            Grow::Set(where, 1);
+            Element::Add(row, where);
+            if (link.IncomingAttacks > 0) {
+                auto *attacks = new Label(QStringLiteral("» ") + Num(link.IncomingAttacks));
+                Classes::Set(attacks, QStringLiteral("attacks"));
+                Element::Add(row, attacks);
+            }
+            const qint64 x = link.X;
+            const qint64 y = link.Y;
+            Button *attack = LineAction(QString(), QStringLiteral("هجوم"));
+            connect(attack, &QAbstractButton::clicked, this, [self, x, y] {
+                if (!self)
+                    return;
+                self->ShowDrawer(QString());
+                self->_sendTo = std::make_pair(x, y);
+                self->OpenWork(QString(SendPanel), RallySlot, QStringLiteral("نقطة التجمّع"));
+            });
+            Element::Add(row, attack);
+            Button *send = LineAction(QString(), QStringLiteral("إرسال موارد"));
+            connect(send, &QAbstractButton::clicked, this, [self, x, y] {
+                if (!self)
+                    return;
+                self->ShowDrawer(QString());
+                self->SendMerchants(x, y);
+            });
+            Element::Add(row, send);
+            return static_cast<QWidget *>(row);
+        });
+    FeedRows(rows, std::move(makers));
 }
 
 // ---- build-queue orders ----

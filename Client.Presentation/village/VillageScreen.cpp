@@ -2,6 +2,8 @@
 
 #include "ApiClient.h"
 #include "LiveChannel.h"
+#include "Logging.h"
+#include "Saturating.h"
 #include "hero/HeroScreen.h"
 #include "kit/AppKit.h"
 #include "kit/UiKit.h"
@@ -26,6 +28,7 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
+#include "ui/Readable.h"
 #include "ui/ScrollView.h"
 #include "village/ExpansionScreen.h"
 #include "village/VillageWorkPanels.h"
@@ -149,7 +152,9 @@ QCoro::Task<void> VillageScreen::OpenAsync()
         ElementTimer::Every(view, 1100, [self] {
             if (!self)
                 return false;
-            if (QWidget *alert = self->Find(QStringLiteral("attack-alert")))
+            // A hidden alert is not restyled.
+            if (QWidget *alert = self->Find(QStringLiteral("attack-alert"));
+                alert && alert->isVisibleTo(alert->window()))
                 Classes::Toggle(alert, QStringLiteral("pulse"));
             return true;
         });
@@ -217,23 +222,55 @@ QCoro::Task<void> VillageScreen::ReadAsync()
         co_return;
     for (;;) {
         const qint64 asked = _villageId;
-        const auto result = co_await _api->VillageAsync(asked, _ct);
+        // An answer that cannot be read is a failed read, worded as the server's fault.
+        const auto result = co_await Readable(_api->VillageAsync(asked, _ct));
         if (!alive || !Shown())
             co_return;
         // The player switched village meanwhile: this reply is not the one shown; read the current one.
         if (_villageId != asked)
             continue;
         if (!result.Ok() || !result.Value()) {
-            Say(result.Ok() ? QString() : AppKit::Describe(result.Failure(), result.Code()));
+            Say(AppKit::Describe(result.Ok() ? ApiFailure::Server : result.Failure(), result.Code()));
+            co_return;
+        }
+        if (result.Value()->Id != asked) {
+            qCWarning(lcVillage) << "dropped an overview of village" << result.Value()->Id << "asked for"
+                                 << asked;
             co_return;
         }
         Say(QString());
         _village = *result.Value();
+        Bound(*_village);
         _readAt = Now();
         _nextRead = _readAt + RereadSeconds;
         Draw();
         co_return;
     }
+}
+
+namespace {
+
+template <class T> void Cut(QList<T> &list, qsizetype most, const char *what)
+{
+    if (list.size() <= most)
+        return;
+    qCWarning(lcVillage) << "the overview lists" << list.size() << what << "- keeping the first" << most;
+    list.resize(most);
+}
+
+} // namespace
+
+void VillageScreen::Bound(VillageOverviewResponse &village)
+{
+    Cut(village.Resources, MaxResources, "resources");
+    Cut(village.Fields, MaxFields, "fields");
+    Cut(village.Centre, MaxCentreSites, "centre sites");
+    Cut(village.Troops, MaxTroopKinds, "troop kinds");
+    Cut(village.Builds, MaxBuilds, "builds");
+    Cut(village.MasterBuilds, MaxMasterBuilds, "held builds");
+    Cut(village.Movements, MaxMovements, "movements");
+    Cut(village.Frame.Villages, MaxVillageLinks, "villages");
+    Cut(village.Frame.Links, MaxPlayerLinks, "player links");
 }
 
 void VillageScreen::ToggleTab(const QString &tab)
@@ -290,13 +327,14 @@ void VillageScreen::MoveCounters()
     const double hours = (Now() - _readAt) / 3600.0;
     for (const Counter &c : _resources) {
         const ResourceState &r = c.resource;
-        const double grown = std::floor(hours * r.PerHour + double(r.Amount));
+        // The amount is whole, so floor(amount + growth) is amount + floor(growth), exact at any size.
+        const qint64 grown = Saturating::Add(r.Amount, Saturating::Floor(hours * r.PerHour));
         // Never below 0 on screen, whatever the rate.
-        const double amount = std::max(0.0, std::min(double(r.Capacity), grown));
-        const double fill = r.Capacity > 0 ? std::clamp(amount / double(r.Capacity), 0.0, 1.0) : 0.0;
+        const qint64 amount = std::max<qint64>(0, std::min(r.Capacity, grown));
+        const double fill = r.Capacity > 0 ? std::clamp(double(amount) / double(r.Capacity), 0.0, 1.0) : 0.0;
         if (c.amount) {
-            c.amount->setText(UiKit::Short(amount));
-            c.amount->setToolTip(UiKit::N(qint64(amount)) + QStringLiteral(" / ") + UiKit::N(r.Capacity));
+            c.amount->setText(UiKit::Short(double(amount)));
+            c.amount->setToolTip(UiKit::N(amount) + QStringLiteral(" / ") + UiKit::N(r.Capacity));
             Classes::Enable(c.amount, QStringLiteral("res-full"), fill >= 0.999);
         }
         if (c.fill) {
@@ -313,23 +351,55 @@ void VillageScreen::OnLive(const QString &word)
     // Words that arrive while the village view is not in the UI are dropped.
     if (!Shown())
         return;
-    QPointer<VillageScreen> self(this);
     if (word == QLatin1String("broadcast")) {
-        Run([self]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->RefreshBroadcastsAsync();
-        });
+        FoldLive(LiveWork::Broadcasts, 0);
         return;
     }
-    if (_root)
-        ElementTimer::After(_root, 1500, [self] {
-            if (self && self->Shown())
-                self->Run([self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->PollNoticesAsync();
-                });
+    FoldLive(LiveWork::Notices, 1500);
+    FoldLive(word == QLatin1String("chat") ? LiveWork::Chat : LiveWork::Read,
+        word == QLatin1String("chat") ? 0 : 300);
+}
+
+void VillageScreen::FoldLive(LiveWork kind, int delayMs)
+{
+    LiveFold &fold = _liveFolds[int(kind)];
+    if (fold.pending || !_root)
+        return;
+    const double wait = std::max(delayMs / 1000.0, fold.ranAt + LiveGapSeconds - Now());
+    if (wait <= 0) {
+        RunLive(kind);
+        return;
+    }
+    fold.pending = true;
+    QPointer<VillageScreen> self(this);
+    ElementTimer::After(_root, int(std::ceil(wait * 1000)), [self, kind] {
+        if (!self)
+            return;
+        self->_liveFolds[int(kind)].pending = false;
+        if (self->Shown())
+            self->RunLive(kind);
+    });
+}
+
+void VillageScreen::RunLive(LiveWork kind)
+{
+    _liveFolds[int(kind)].ranAt = Now();
+    QPointer<VillageScreen> self(this);
+    switch (kind) {
+    case LiveWork::Read:
+        _nextRead = Now() + RereadSeconds;
+        Run([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->ReadAsync();
         });
-    if (word == QLatin1String("chat")) {
+        return;
+    case LiveWork::Notices:
+        Run([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->PollNoticesAsync();
+        });
+        return;
+    case LiveWork::Chat: {
         const bool openChat = _chatView && _chatView->IsShown() && !_chatView->IsPolling();
         Run([self, openChat]() -> QCoro::Task<void> {
             if (!self)
@@ -341,21 +411,13 @@ void VillageScreen::OnLive(const QString &word)
         });
         return;
     }
-    if (_liveRead || !_root)
-        return;
-    _liveRead = true;
-    ElementTimer::After(_root, 300, [self] {
-        if (!self)
-            return;
-        self->_liveRead = false;
-        if (!self->Shown())
-            return;
-        self->_nextRead = Now() + RereadSeconds;
-        self->Run([self]() -> QCoro::Task<void> {
+    case LiveWork::Broadcasts:
+        Run([self]() -> QCoro::Task<void> {
             if (self)
-                co_await self->ReadAsync();
+                co_await self->RefreshBroadcastsAsync();
         });
-    });
+        return;
+    }
 }
 
 void VillageScreen::MakeSignal()

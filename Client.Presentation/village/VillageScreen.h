@@ -5,6 +5,7 @@
 #include "host/ScreenHostBase.h"
 #include "host/VillageTables.h"
 #include "scene/math/SceneMath.h"
+#include "ui/ElementTimer.h"
 
 #include <QColor>
 #include <QObject>
@@ -70,6 +71,19 @@ public:
     void OnLive(const QString &word);
     // Reads the current village's overview once (a read asked for while one runs is dropped).
     QCoro::Task<void> ReadAsync();
+    // The most entries of each list of an overview that are kept, far above what real play
+    // reaches; the entries past them are dropped, with one log line per list.
+    static constexpr double LiveGapSeconds = 2;
+    static constexpr qsizetype MaxResources = 16;
+    static constexpr qsizetype MaxFields = 64;
+    static constexpr qsizetype MaxCentreSites = 64;
+    static constexpr qsizetype MaxTroopKinds = 100;
+    static constexpr qsizetype MaxBuilds = 100;
+    static constexpr qsizetype MaxMasterBuilds = 100;
+    static constexpr qsizetype MaxMovements = 1000;
+    static constexpr qsizetype MaxVillageLinks = 2000;
+    static constexpr qsizetype MaxPlayerLinks = 200;
+    static void Bound(VillageOverviewResponse &village);
     // Moves to the village step places away in the overview's village list; false when there is none.
     bool StepVillage(qint32 step);
     // The 100 ms step: counters, clocks, the re-read rule, the stage placement.
@@ -130,6 +144,13 @@ public:
     void DrawBuilds(const VillageOverviewResponse &village);
     void DrawProduction(const VillageOverviewResponse &village);
     void DrawVillages(const VillageOverviewResponse &village);
+    // The holder of a drawer tab's rows, new and empty, while that tab is open; otherwise the
+    // tab's section is emptied and there is none (the rows are built when the tab opens).
+    QWidget *TabRows(const QString &tab);
+    // Builds the rows into the holder over as many turns of the event loop as they need.
+    void FeedRows(QWidget *rows, std::vector<std::function<QWidget *()>> makers);
+    // Builds the rows of the tab that was just opened, from the overview drawn last.
+    void DrawTab(const QString &tab);
     // The build-queue orders of the builds tab: re-read after every outcome while the view is shown.
     QCoro::Task<void> OrderAsync(QAbstractButton *button, Order order, QString done);
     bool GameOver() const { return _gameOver; }
@@ -236,6 +257,10 @@ public:
     void PlaceBubbles(double width, double height);
     // The 16 ms camera step of the shown village stage.
     void TownTick();
+    // Whether a glide, a zoom or a look goal still moves the shown stage's camera.
+    bool CameraMoving() const;
+    // Starts the camera step when the camera has somewhere to go; it stops once it is there.
+    void WakeTown();
     // Where a stage element is pinned in the stage layer (its style left and top); a badge's
     // middle and a bubble's bottom middle stand there.
     static QPointF Pinned(const QWidget *w);
@@ -367,6 +392,8 @@ private:
     static void SetVisibility(QWidget *w, bool on);
     // Pins w at (left, top) of the stage layer by the point (ax, ay) of its own size.
     static void Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay);
+    // Keeps where a stage element belongs (its style left and top) for the next Pin of its size.
+    static void Anchor(QWidget *w, double left, double top);
     void CloseTapMenuOf(const QPointer<QWidget> &asked);
     QCoro::Task<void> TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
     QCoro::Task<void> TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
@@ -392,6 +419,9 @@ private:
     std::vector<QPointer<QWidget>> _fieldBubbles;
     QPointer<QWidget> _gateBubble;
     double _lastTick = 0;
+    ElementTimer _townTimer;
+    // The layout and camera the badges were last placed for (empty: place them again).
+    std::vector<double> _placedFor;
 
     VillageStage *_stage;
     CentreStage *_centre;
@@ -410,12 +440,24 @@ private:
     double _readAt = 0;
     double _nextRead = 0;
     bool _reading = false;
-    bool _liveRead = false;
+    // What the live words start, each kind folded: one run pending at a time, runs of a kind at
+    // least LiveGapSeconds apart, so a flood of words costs a few requests a second in all.
+    enum class LiveWork { Read, Notices, Chat, Broadcasts };
+    struct LiveFold {
+        bool pending = false;
+        double ranAt = -1e9;
+    };
+    LiveFold _liveFolds[4];
+    // Runs work of that kind delayMs from now, or later to keep the gap; nothing when one waits.
+    void FoldLive(LiveWork kind, int delayMs);
+    void RunLive(LiveWork kind);
     QPointer<QWidget> _signal;
     std::vector<Counter> _resources;
     QPointer<LiveChannel> _live;
     // ---- HUD ----
     bool _gameOver = false;
+    double _drawnAt = 0; // when the last overview was drawn: the drawer's clocks count from then
+    QStringList _builtTabs; // the drawer tabs whose rows show the last overview
     bool _banShown = false;
     static bool _heroArgUsed;
 

@@ -1,5 +1,5 @@
-// The status bubbles over the village stages and the placement pass that pins badges, bubbles
-// and the centre button to the stage camera.
+// The status bubbles over the village stages, the placement pass that pins badges, bubbles
+// and the centre button to the stage camera, and the start of the camera step.
 #include "village/VillageScreen.h"
 
 #include "platform/GameAudio.h"
@@ -185,15 +185,35 @@ void VillageScreen::MakeTown()
             parent->layout()->removeWidget(button);
 
     _lastTick = Now();
-    if (_root && _view) {
-        QPointer<QWidget> view = _view;
-        ElementTimer::Every(_root, int(FrameMs), [self, view] {
+    WakeTown();
+}
+
+bool VillageScreen::CameraMoving() const
+{
+    const PaintedStage *stage = StageShown();
+    if (_inMap || !stage)
+        return false;
+    return (_glide.Dot(_glide) > 0.0004 && _stageFingers.empty())
+        || (std::abs(stage->Near() - _nearGoal) > 0.002 && _stageFingers.size() <= 1)
+        || _lookGoal.has_value();
+}
+
+void VillageScreen::WakeTown()
+{
+    if (_townTimer.Active() || !_root || !_view || !CameraMoving())
+        return;
+    _lastTick = Now();
+    QPointer<VillageScreen> self(this);
+    QPointer<QWidget> view = _view;
+    _townTimer = ElementTimer::Every(
+        _root, int(FrameMs),
+        [self, view] {
             if (!self || !view || !Element::Attached(view))
                 return false;
             self->TownTick();
-            return true;
-        });
-    }
+            return self->CameraMoving();
+        },
+        int(FrameMs));
 }
 
 void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
@@ -332,17 +352,22 @@ void VillageScreen::PlaceStage()
 
     QWidget *layer = Find(QStringLiteral("stage-layer"));
     const QPoint offset = layer ? layer->mapTo(_root, QPoint(0, 0)) : QPoint();
-    const auto &badges = _inCentre ? _slotBadges : _badges;
-    const int n = std::min(int(badges.size()), stage->SlotCount());
-    for (int i = 0; i < n; ++i) {
-        QAbstractButton *badge = badges[size_t(i)];
-        if (!badge)
-            continue;
-        const Vec3 point = _inCentre && _centre ? _centre->ClassicHitPoint(i) : stage->SlotTop(i);
-        const Vec3 v = stage->View().Project(point);
-        Pin(badge, W * v.x - offset.x(), H * (1 - v.y) - offset.y(), badge->size(), 0.5, 0.5);
+    // The badges move only with the layout or the camera: placed once for each, one rounding.
+    const OrthoCamera &camera = stage->View();
+    std::vector<double> placedFor { W, H, double(offset.x()), double(offset.y()), _inCentre ? 1.0 : 0.0,
+        stage->Near(), camera.size, camera.aspect, camera.position.x, camera.position.y, camera.position.z,
+        camera.rotation.w, camera.rotation.x, camera.rotation.y, camera.rotation.z };
+    if (placedFor != _placedFor) {
+        const auto &badges = _inCentre ? _slotBadges : _badges;
+        const int n = std::min(int(badges.size()), stage->SlotCount());
+        for (int i = 0; i < n; ++i) {
+            const Vec3 point = _inCentre && _centre ? _centre->ClassicHitPoint(i) : stage->SlotTop(i);
+            const Vec3 v = stage->View().Project(point);
+            Anchor(badges[size_t(i)], W * v.x - offset.x(), H * (1 - v.y) - offset.y());
+        }
+        SizeClassicBadges(W, H);
+        _placedFor = std::move(placedFor);
     }
-    SizeClassicBadges(W, H);
     PlaceBubbles(W, H);
     ShowPlates(stage->Near() >= 1.3);
     if (layer) {
@@ -357,4 +382,6 @@ void VillageScreen::PlaceStage()
                 = button->parentWidget() ? button->parentWidget()->mapTo(_root, QPoint()) : QPoint();
             Pin(button, W * v.x - at.x(), H * (1 - v.y) - at.y(), button->sizeHint(), 0.5, 0.5);
         }
+    // A switch of stage, a press or a tool may have given the camera somewhere to go.
+    WakeTown();
 }

@@ -1,5 +1,7 @@
 #include "ApiRig.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -460,6 +462,102 @@ private Q_SLOTS:
         QVERIFY(RunToEnd(rig.time, rig.api.RespawnAsync(respawn, {})).Ok());
         QCOMPARE(rig.http.Requests.last().Path, QStringLiteral("api/v1/profile/respawn"));
         QCOMPARE(rig.Stored(), std::optional<QString>(QStringLiteral("r3")));
+    }
+
+    // A token or ticket that cannot go into a header or an address as it is: the sign-in,
+    // the refresh or the ticket fails as the server's fault, and the text reaches no header.
+    void unusableTokensAreNeverSent_data()
+    {
+        QTest::addColumn<QString>("token");
+        // A ticket is escaped into the address: only control characters and length refuse it.
+        QTest::addColumn<bool>("ticket");
+        QTest::newRow("CR") << QStringLiteral("at-1\rX-Injected: yes") << false;
+        QTest::newRow("LF") << QStringLiteral("at-1\nX-Injected: yes") << false;
+        QTest::newRow("CR LF") << QStringLiteral("at-1\r\nX-Injected: yes") << false;
+        QTest::newRow("NUL") << (QStringLiteral("at-1") + QChar(0) + QStringLiteral("x")) << false;
+        QTest::newRow("space") << QStringLiteral("at 1") << true;
+        QTest::newRow("non-ASCII") << QStringLiteral("at-١٢") << true;
+        QTest::newRow("= inside") << QStringLiteral("at=1") << true;
+        QTest::newRow("1 MB") << QString(1 << 20, u'a') << false;
+    }
+    void unusableTokensAreNeverSent()
+    {
+        QFETCH(QString, token);
+        QFETCH(bool, ticket);
+        auto pair = [](const QString &access, const QString &refresh) {
+            return QJsonDocument(QJsonObject { { "accessToken", access }, { "refreshToken", refresh } })
+                .toJson(QJsonDocument::Compact);
+        };
+        auto carried = [&](const Rig &rig) {
+            for (const RecordedRequest &r : rig.http.Requests)
+                for (const auto &[name, value] : r.Headers)
+                    if (value.contains(token.left(4).toUtf8()) || name.contains("Injected"))
+                        return true;
+            return false;
+        };
+        // As the access token of a sign-in: the sign-in fails and the next call goes bare.
+        {
+            Rig rig;
+            rig.http.Queue(200, pair(token, QStringLiteral("r2")));
+            const auto login = RunToEnd(rig.time, rig.api.LoginAsync("n", "p", std::nullopt, {}));
+            QCOMPARE(login.Failure(), ApiFailure::Server);
+            QCOMPARE(login.Status(), 200);
+            QVERIFY(!rig.api.HasAccessToken());
+            QCOMPARE(rig.Stored(), std::nullopt);
+            rig.http.Queue(200, "{}");
+            RunToEnd(rig.time, rig.api.MeAsync({}));
+            QVERIFY(rig.http.Requests.last().Header("Authorization").isEmpty());
+            QVERIFY(!carried(rig));
+        }
+        // As the refresh token of a sign-in: nothing is adopted either.
+        {
+            Rig rig;
+            rig.http.Queue(200, pair(QStringLiteral("a2"), token));
+            QCOMPARE(RunToEnd(rig.time, rig.api.LoginAsync("n", "p", std::nullopt, {})).Failure(),
+                ApiFailure::Server);
+            QVERIFY(!rig.api.HasAccessToken());
+            QCOMPARE(rig.Stored(), std::nullopt);
+        }
+        // As the answer of a refresh: the refresh fails, the call is not sent again.
+        {
+            Rig rig;
+            rig.SignIn();
+            rig.http.Queue(401);
+            rig.http.Queue(200, pair(token, QStringLiteral("r2")));
+            const auto me = RunToEnd(rig.time, rig.api.MeAsync({}));
+            QCOMPARE(me.Failure(), ApiFailure::SignedOut);
+            QCOMPARE(rig.Sent(QStringLiteral("me")), 1);
+            QCOMPARE(rig.Stored(), std::optional<QString>(QStringLiteral("r1")));
+            QVERIFY(!carried(rig));
+        }
+        // As a live ticket.
+        {
+            Rig rig;
+            rig.SignIn();
+            rig.http.Queue(200, QJsonDocument(QJsonObject { { "ticket", token } }).toJson());
+            const auto got = RunToEnd(rig.time, rig.api.LiveTicketAsync({}));
+            QCOMPARE(got.Ok(), ticket);
+            QCOMPARE(got.Failure(), ticket ? ApiFailure::None : ApiFailure::Server);
+        }
+    }
+
+    void wellFormedTokensAreSent()
+    {
+        Rig rig;
+        const QString token = QStringLiteral("eyJ0.aB-c_d~e+f/g==");
+        rig.http.Queue(200,
+            QJsonDocument(QJsonObject { { "accessToken", token }, { "refreshToken", "r-2" } })
+                .toJson(QJsonDocument::Compact));
+        QVERIFY(RunToEnd(rig.time, rig.api.LoginAsync("n", "p", std::nullopt, {})).Ok());
+        rig.http.Queue(200, "{}");
+        RunToEnd(rig.time, rig.api.MeAsync({}));
+        QCOMPARE(rig.http.Requests.last().Header("Authorization"), "Bearer " + token.toLatin1());
+        rig.http.Queue(200, R"({"ticket":"t+1/2="})");
+        QCOMPARE(RunToEnd(rig.time, rig.api.LiveTicketAsync({})).Value()->Ticket, QStringLiteral("t+1/2="));
+        QVERIFY(!ApiClient::IsToken(QString()));
+        QVERIFY(!ApiClient::IsToken(QStringLiteral("==")));
+        QVERIFY(ApiClient::IsToken(QString(ApiClient::MaxTokenLength, u'a')));
+        QVERIFY(!ApiClient::IsToken(QString(ApiClient::MaxTokenLength + 1, u'a')));
     }
 
     void escapesPathPieces()

@@ -142,6 +142,25 @@ private Q_SLOTS:
         QCOMPARE(s.http.Requests[2].Json().object()["challenge"].toString(), ApiClient::Challenge(verifier));
     }
 
+    void startWithAnAddressNotToOpen_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("script") << QByteArray("{\"url\":\"javascript:alert(1)\"}");
+        QTest::newRow("file") << QByteArray("{\"url\":\"file:///etc/passwd\"}");
+        QTest::newRow("plain http away") << QByteArray("{\"url\":\"http://accounts.example/o\"}");
+        QTest::newRow("none") << QByteArray("{}");
+    }
+    void startWithAnAddressNotToOpen()
+    {
+        QFETCH(QByteArray, reply);
+        Session s;
+        s.http.Queue(200, reply);
+        const auto result = Await(s.api.SocialStartAsync("google", "", {}));
+        QCOMPARE(result.Failure(), ApiFailure::Server);
+        QCOMPARE(result.Status(), 200);
+        QVERIFY(!result.Value());
+    }
+
     void startFailureKeepsItsKindWithoutRetrySeconds()
     {
         Session s;

@@ -36,6 +36,13 @@ FakeGameServer::Reply Broken(int status, QByteArray body, Wire mode, qint64 stre
     return r;
 }
 
+// A deflate body (a zlib stream) that decodes to bytes spaces.
+QByteArray DeflateBomb(qint64 bytes)
+{
+    const QByteArray z = qCompress(QByteArray(bytes, ' '), 9);
+    return z.mid(4);
+}
+
 } // namespace
 
 class TestWebTransport : public QObject {
@@ -136,14 +143,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeGameServer::Reply>("reply");
         const QByteArray token = R"({"accessToken":"a1","refreshToken":"r1"})";
-        const qint64 cap = WebRequestTransport::MaxBodyBytes;
         QTest::newRow("closed without an answer") << Broken(200, token, Wire::NoAnswer);
         QTest::newRow("closed mid-body") << Broken(200, token, Wire::CutBody);
         QTest::newRow("closed mid-body of an error") << Broken(404, R"({"code":"not_found"})", Wire::CutBody);
         QTest::newRow("not HTTP") << Broken(200, "\x01\xff garbage \x00\r\n\r\n", Wire::Garbage);
         QTest::newRow("bad status line") << Broken(200, "HTTP/1.1 abc\r\n\r\n{}", Wire::Garbage);
-        QTest::newRow("announced above the cap") << Broken(200, {}, Wire::Whole, cap + 1);
-        QTest::newRow("unannounced above the cap") << Broken(200, {}, Wire::Whole, qint64(1) << 30, false);
     }
 
     void brokenAnswersAreNoAnswer()
@@ -163,6 +167,40 @@ private Q_SLOTS:
         }
     }
 
+    // An answer whose body is more than the client takes, as sent or as it decodes, is an
+    // answer that cannot be read: its status, no body.
+    void oversizedAnswersAreUnreadable_data()
+    {
+        QTest::addColumn<FakeGameServer::Reply>("reply");
+        const qint64 cap = WebRequestTransport::MaxBodyBytes;
+        QTest::newRow("announced above the cap") << Broken(200, {}, Wire::Whole, cap + 1);
+        QTest::newRow("unannounced above the cap") << Broken(200, {}, Wire::Whole, qint64(1) << 30, false);
+        QTest::newRow("an error above the cap") << Broken(500, {}, Wire::Whole, cap + 1);
+        // Decoded past the cap, and past the ratio Qt itself refuses.
+        for (const qint64 mb : { 6, 64 }) {
+            FakeGameServer::Reply bomb = Broken(200, DeflateBomb(mb * 1024 * 1024), Wire::Whole);
+            bomb.Headers = { { "Content-Encoding", "deflate" }, { "Content-Type", "application/json" } };
+            QTest::newRow(qPrintable(QStringLiteral("%1 MB deflated into a few KB").arg(mb))) << bomb;
+        }
+    }
+    void oversizedAnswersAreUnreadable()
+    {
+        QFETCH(FakeGameServer::Reply, reply);
+        VirtualClock time;
+        FakeGameServer server;
+        QVERIFY(server.Listen());
+        server.On("GET", "/api/v1/villages/1", [&](const FakeGameServer::Request &) { return reply; });
+        WebRequestTransport http(server.BaseUrl());
+        UiWatch watch;
+        const auto r = RunReal(http.SendAsync("GET", "api/v1/villages/1", std::nullopt, {}, {}), 60000);
+        watch.Tick();
+        QCOMPARE(r.Status, reply.Status);
+        QVERIFY(r.Unreadable);
+        QCOMPARE(r.Body, QByteArray());
+        QCOMPARE(server.To("/api/v1/villages/1").size(), 1);
+        QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
+    }
+
     // What a large body costs while it comes: an announced one above the cap is refused at its
     // headers, an unannounced one is held up to the cap and let go, one at the cap is held
     // once. Qt holds its read buffer of an announced body; of one without a length its network
@@ -171,21 +209,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<bool>("announce");
-        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("whole"); // else an answer that cannot be read
         QTest::addColumn<qint64>("memory");
         const qint64 cap = WebRequestTransport::MaxBodyBytes;
         const qint64 buffer = 1024 * 1024;
         const qint64 window = 8 * 1024 * 1024;
-        QTest::newRow("1 GB announced") << (qint64(1) << 30) << true << 0 << buffer;
-        QTest::newRow("1 GB unannounced") << (qint64(1) << 30) << false << 0 << cap + window;
-        QTest::newRow("the cap, announced") << cap << true << 200 << cap + buffer;
-        QTest::newRow("the cap, unannounced") << cap << false << 200 << cap + window;
+        QTest::newRow("1 GB announced") << (qint64(1) << 30) << true << false << buffer;
+        QTest::newRow("1 GB unannounced") << (qint64(1) << 30) << false << false << cap + window;
+        QTest::newRow("the cap, announced") << cap << true << true << cap + buffer;
+        QTest::newRow("the cap, unannounced") << cap << false << true << cap + window;
     }
     void largeBodiesHoldNoMoreThanTheCap()
     {
         QFETCH(qint64, bytes);
         QFETCH(bool, announce);
-        QFETCH(int, status);
+        QFETCH(bool, whole);
         QFETCH(qint64, memory);
         VirtualClock time;
         FakeGameServer server;
@@ -196,8 +234,9 @@ private Q_SLOTS:
         UiWatch watch;
         const auto r = RunReal(http.SendAsync("GET", "api/v1/map", std::nullopt, {}, {}), 60000);
         watch.Tick();
-        QCOMPARE(r.Status, status);
-        QCOMPARE(r.Body.size(), status ? bytes : 0);
+        QCOMPARE(r.Status, 200);
+        QCOMPARE(r.Unreadable, !whole);
+        QCOMPARE(r.Body.size(), whole ? bytes : 0);
         QVERIFY2(watch.PeakGrowth() < memory, qPrintable(watch.Report()));
         QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
     }

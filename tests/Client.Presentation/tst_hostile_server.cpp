@@ -73,11 +73,6 @@ private Q_SLOTS:
         QTest::newRow("closed mid-body") << Broken(Wire::CutBody, token) << few;
         QTest::newRow("not HTTP") << Broken(Wire::Garbage, "\x16\x03\x01 garbage\r\n\r\n") << few;
         QTest::newRow("slow body past the deadline") << Broken(Wire::Trickle, token) << few;
-        // The transport holds a body up to its cap before it gives up, and Qt's network thread
-        // what the connection has waiting (the TCP receive window).
-        const qint64 window = 8 * 1024 * 1024;
-        QTest::newRow("1 GB body") << Broken(Wire::Whole, {}, qint64(1) << 30)
-                                   << WebRequestTransport::MaxBodyBytes + window + few;
     }
     void brokenAnswersReadAsNoAnswer()
     {
@@ -108,6 +103,34 @@ private Q_SLOTS:
         QCOMPARE(rig.root->size(), size);
         QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
         QVERIFY2(watch.PeakGrowth() < memory, qPrintable(watch.Report()));
+    }
+
+    // A body above what the client takes is an answer that cannot be read: sent once, worded as
+    // the server's fault, the form kept; the transport holds the body up to its cap before it
+    // gives up, and Qt's network thread what the connection has waiting (the TCP receive window).
+    void oversizedAnswersAreTheServersFault()
+    {
+        Rig rig(Broken(Wire::Whole, {}, qint64(1) << 30));
+        rig.root->grab();
+        UiWatch watch;
+        QVERIFY(rig.Drive([&] { return rig.Text("world-status") == QStringLiteral("لا اتّصال"); }));
+        QCOMPARE(rig.server.To("/api/v1/world").size(), 1);
+        QCOMPARE(rig.Text("world-note"), QStringLiteral("حدث خطأ في الخادم. حاول بعد قليل."));
+
+        rig.Field("name")->SetValue(QStringLiteral("demo"));
+        rig.Field("password")->SetValue(QStringLiteral("secret one"));
+        QTest::mouseClick(rig.Submit(), Qt::LeftButton);
+        QVERIFY(rig.Drive([&] { return rig.DialogText().contains(QStringLiteral("حدث خطأ في الخادم")); }));
+        QCOMPARE(rig.server.To("/api/v1/auth/login").size(), 1);
+        QVERIFY(rig.Submit()->isEnabled());
+        QCOMPARE(rig.Field("password")->Value(), QStringLiteral("secret one"));
+        QVERIFY(!Element::Q(rig.root.get(), QStringLiteral("village")));
+
+        watch.Tick();
+        const qint64 window = 8 * 1024 * 1024;
+        QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
+        QVERIFY2(watch.PeakGrowth() < WebRequestTransport::MaxBodyBytes + window + 8 * 1024 * 1024,
+            qPrintable(watch.Report()));
     }
 };
 

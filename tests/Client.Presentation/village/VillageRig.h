@@ -38,6 +38,12 @@ struct VillageRig : ApiRig {
         return QJsonDocument::fromJson(TestAssets::Fixture(fixture)).object();
     }
     static QByteArray Bytes(const QJsonObject &o) { return QJsonDocument(o).toJson(QJsonDocument::Compact); }
+    // The overview as the reply for another village: the server names the village it answers for.
+    static QByteArray BytesAs(QJsonObject o, qint64 id)
+    {
+        o[QStringLiteral("id")] = id;
+        return Bytes(o);
+    }
     // The sample overview under another id and name, listing count villages, without builds.
     static QJsonObject VillageOf(qint64 id, int count = 3)
     {
@@ -108,6 +114,13 @@ struct VillageRig : ApiRig {
     {
         Make();
         screen->Start();
+        Settle();
+    }
+    // Opens the view with the drawer on a tab: a tab's rows are built while it is open.
+    void Open(const QString &tab)
+    {
+        Open();
+        screen->ShowDrawer(tab);
         Settle();
     }
     // Reads the overview again (after a change to village) and lets it draw.

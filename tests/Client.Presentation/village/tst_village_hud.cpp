@@ -11,6 +11,7 @@
 #include "ui/Placement.h"
 #include "ui/Style.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 namespace {
@@ -77,6 +78,8 @@ private slots:
     void villagesTab();
     void attackHandsTheTargetOverOnce();
     void orderAfterTheViewLeft();
+    void closedTabsAreBuiltWhenOpened();
+    void longListsAreFedAndBounded();
     void drawerScreenshot();
 };
 
@@ -413,7 +416,7 @@ void VillageHudTest::movementsTab()
         Movement("in", "scout", 9),
         Movement("sideways", "attack", 9),
     };
-    f.Open();
+    f.Open("movements");
     QWidget *section = f.W("movements");
     const auto lines = Element::QAllClass(section, "line");
     QCOMPARE(lines.size(), 3);
@@ -491,7 +494,7 @@ void VillageHudTest::finishNow()
     if (held)
         f.village["masterBuilds"]
             = QJsonArray { QJsonObject { { "id", 3 }, { "name", "حطّاب" }, { "toLevel", 2 } } };
-    f.Open();
+    f.Open("builds");
     QWidget *finish = f.W("finish-now");
     QCOMPARE(bool(finish), shown);
     if (finish) {
@@ -517,7 +520,7 @@ void VillageHudTest::buildOrders()
         = QJsonArray { QJsonObject { { "id", 71 }, { "name", "حطّاب" }, { "toLevel", 3 } } };
     f.village["gold"] = 10;
     f.village["finishNowCost"] = 2;
-    f.Open();
+    f.Open("builds");
     QWidget *section = f.W("builds");
     QCOMPARE(Texts(section, "line-name"),
         (QStringList { QStringLiteral("حفرة طين (المستوى 6)"), QStringLiteral("المخزن (المستوى 2)"),
@@ -566,7 +569,7 @@ void VillageHudTest::refusedCancelToastsAndRereads()
     VillageRig f;
     f.replies.insert(
         "villages/1001/builds/501/cancel", HttpReply { 409, R"({"code":"busy","message":"server words"})" });
-    f.Open();
+    f.Open("builds");
     const int reads = f.Count("GET", "villages/1001");
     f.Press("cancel-501");
     f.Settle();
@@ -580,7 +583,7 @@ void VillageHudTest::refusedCancelToastsAndRereads()
     QVERIFY(!f.Text("toast").isEmpty());
     QCOMPARE(f.Count("GET", "villages/1001"), reads + 2);
     // Sent for the village current at the time: after a switch the order goes to the new one.
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::Bytes(f.village) });
+    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
     QPointer<QAbstractButton> cancel = qobject_cast<QAbstractButton *>(f.W("cancel-501"));
     f.screen->Run([s = f.screen.get()] { return s->SelectVillageAsync(1002); });
     f.Settle();
@@ -596,7 +599,7 @@ void VillageHudTest::troopsTab()
     VillageRig f;
     f.village["troops"]
         = QJsonArray { QJsonObject { { "unitId", 1 }, { "name", "جندي مشاة" }, { "count", 1234 } } };
-    f.Open();
+    f.Open("troops");
     QWidget *section = f.W("troops");
     QCOMPARE(Texts(section, "line-name"),
         (QStringList { QStringLiteral("البطل(سيف)"), QStringLiteral("جندي مشاة") }));
@@ -622,7 +625,7 @@ void VillageHudTest::productionTab()
             { "perHour", -3.5 }, { "fullInSeconds", 3600 } },
     };
     f.village["cropConsumption"] = 2100;
-    f.Open();
+    f.Open("production");
     QWidget *section = f.W("production");
     QCOMPARE(Texts(section, "line-name"),
         (QStringList { QStringLiteral("الخشب:"), QStringLiteral("القمح:"), QStringLiteral("الاستهلاك:") }));
@@ -650,8 +653,8 @@ void VillageHudTest::villagesTab()
             QJsonObject {
                 { "id", 1002 }, { "name", "A&B" }, { "x", -3 }, { "y", 4 }, { "incomingAttacks", 2 } },
         });
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::Bytes(f.village) });
-    f.Open();
+    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
+    f.Open("villages");
     QWidget *section = f.W("villages");
     const auto rows = Element::QAllClass(section, "line");
     QCOMPARE(rows.size(), 2);
@@ -679,7 +682,7 @@ void VillageHudTest::villagesTab()
 
     // No attacks anywhere: no marks.
     f.SetFrame("villages", QJsonArray { QJsonObject { { "id", 1001 }, { "name", "ق" } } });
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::Bytes(f.village) });
+    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
     f.Reread();
     QVERIFY(!Classes::Has(f.W("tab-villages"), "danger"));
     QVERIFY(!Classes::Has(Element::QClass(&f.root, "player-text"), "danger"));
@@ -722,7 +725,7 @@ void VillageHudTest::attackHandsTheTargetOverOnce()
 void VillageHudTest::orderAfterTheViewLeft()
 {
     VillageRig f;
-    f.Open();
+    f.Open("builds");
     const int reads = f.Count("GET", "villages/1001");
     auto held = f.http.HoldNext();
     f.Press("cancel-501");
@@ -736,7 +739,7 @@ void VillageHudTest::orderAfterTheViewLeft()
     QCOMPARE(f.runs.Escaped(), QStringList());
     // The screen itself goes too while the reply is held: nothing crashes.
     VillageRig g;
-    g.Open();
+    g.Open("builds");
     auto late = g.http.HoldNext();
     g.Press("finish-now");
     g.Settle();
@@ -745,6 +748,70 @@ void VillageHudTest::orderAfterTheViewLeft()
     late.Set(HttpReply { 204, {} });
     g.Settle();
     QCOMPARE(g.runs.Escaped(), QStringList());
+}
+
+void VillageHudTest::closedTabsAreBuiltWhenOpened()
+{
+    VillageRig f;
+    f.village["movements"] = QJsonArray { Movement("in", "attack", 2, 8) };
+    f.Open();
+    // The drawer is closed: no rows, but the counters and marks are there.
+    QVERIFY(!f.W("cancel-501"));
+    QVERIFY(Element::QAllClass(f.W("movements"), "line").isEmpty());
+    QVERIFY(Classes::Has(f.W("tab-movements"), "danger"));
+    QVERIFY(Shown(Element::QClass(f.W("tab-builds"), "nav-count")));
+    // Opened later, a tab's clocks count from the read, not from the opening.
+    f.Settle(3000);
+    f.screen->ShowDrawer("movements");
+    QCOMPARE(Texts(f.W("movements"), "line-note"), QStringList { QStringLiteral("في 0:00:05 ساعة") });
+    // An arrival re-reads the village even while its tab is closed (and no other clock runs).
+    f.screen->ShowDrawer("");
+    const QJsonValue builds = f.village["builds"];
+    f.village["builds"] = QJsonArray();
+    f.SetFrame("protectionSeconds", 0);
+    f.Reread();
+    const int reads = f.Gets("villages/1001");
+    f.Settle(7000);
+    QCOMPARE(f.Gets("villages/1001"), reads);
+    f.Settle(1500);
+    QCOMPARE(f.Gets("villages/1001"), reads + 1);
+    // A redraw with the drawer closed takes the old rows away at once.
+    f.village["builds"] = builds;
+    f.Reread();
+    f.screen->ShowDrawer("builds");
+    QPointer<QWidget> cancel = f.W("cancel-501");
+    QVERIFY(cancel);
+    f.screen->ShowDrawer("");
+    f.Reread();
+    QVERIFY(!cancel || !Element::Attached(cancel));
+    QVERIFY(!f.W("cancel-501"));
+    QCOMPARE(f.runs.Escaped(), QStringList());
+}
+
+void VillageHudTest::longListsAreFedAndBounded()
+{
+    // A list from the server past its bound is cut there, with one line to the log.
+    VillageOverviewResponse v;
+    v.Frame.Villages.resize(VillageScreen::MaxVillageLinks + 500);
+    v.Builds.resize(VillageScreen::MaxBuilds);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("lists 2500 villages"));
+    VillageScreen::Bound(v);
+    QCOMPARE(v.Frame.Villages.size(), VillageScreen::MaxVillageLinks);
+    QCOMPARE(v.Builds.size(), VillageScreen::MaxBuilds);
+
+    // An open tab with many rows builds what fills its view at once and the rest on later turns.
+    VillageRig f;
+    QJsonArray villages;
+    for (int i = 0; i < 300; ++i)
+        villages.append(QJsonObject { { "id", 5000 + i }, { "name", QStringLiteral("قرية الوادي %1").arg(i) },
+            { "x", i }, { "y", -i } });
+    f.SetFrame("villages", villages);
+    f.Open();
+    f.screen->ShowDrawer("villages");
+    const qsizetype first = Element::QAllClass(f.W("villages"), "line").size();
+    QVERIFY2(first > 0 && first < 300, qPrintable(QString::number(first)));
+    f.Settle();
+    QTRY_COMPARE(Element::QAllClass(f.W("villages"), "line").size(), 300);
 }
 
 void VillageHudTest::drawerScreenshot()

@@ -337,7 +337,7 @@ void VillageNavigationTest::villageList()
 {
     VillageRig f;
     f.SetFrame("villages", Links(3, 2));
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::Bytes(f.village) });
+    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
     f.Open();
     f.screen->ShowDrawer("builds");
     f.screen->ToggleVillageList();
@@ -403,7 +403,7 @@ void VillageNavigationTest::villageList()
 
     // Nothing opens without villages listed.
     f.SetFrame("villages", QJsonArray());
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::Bytes(f.village) });
+    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
     f.Reread();
     f.screen->ToggleVillageList();
     QVERIFY(!f.W("village-list"));
@@ -449,7 +449,7 @@ void VillageNavigationTest::keys()
     f.SetFrame("villages", Links(3));
     f.Reread();
     f.screen->CloseWork();
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::Bytes(f.village) });
+    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
     Key(sink, Qt::Key_N);
     f.Settle();
     QCOMPARE(f.Count("POST", "villages/1002/select"), 1);

@@ -82,6 +82,7 @@ private slots:
     void withoutClocksTheRereadComesAfterSixtySeconds();
     void drawerTabsRereadOnOldData();
     void liveWordsFoldIntoOneRead();
+    void liveFloodCostsAFewRequests();
     void wordsAfterTheViewLeftDoNothing();
     void counters_data();
     void counters();
@@ -257,6 +258,38 @@ void VillageScreenTest::liveWordsFoldIntoOneRead()
     f.screen->OnLive(QStringLiteral("chat"));
     f.Settle(2000);
     QCOMPARE(f.Gets(QStringLiteral("villages/1001")), 2);
+    QCOMPARE(f.runs.Escaped(), QStringList());
+}
+
+void VillageScreenTest::liveFloodCostsAFewRequests()
+{
+    Fix f;
+    f.Open();
+    f.Settle(3000);
+    const QStringList words = { "village", "reports", "messages", "chat", "broadcast", "news" };
+    auto since = [&](qsizetype from) {
+        QStringList out;
+        for (qsizetype i = from; i < f.http.Requests.size(); ++i)
+            out << f.http.Requests[i].Method + u' ' + f.http.Requests[i].Path.mid(7).section(u'?', 0, 0);
+        return out;
+    };
+    // 10,000 words a second for 5 s, every kind mixed.
+    qsizetype at = f.http.Requests.size();
+    for (int second = 0; second < 5; ++second) {
+        for (int step = 0; step < 100; ++step) {
+            for (int i = 0; i < 100; ++i)
+                f.screen->OnLive(words[i % words.size()]);
+            f.Settle(10);
+        }
+        const QStringList sent = since(at);
+        QVERIFY2(sent.size() <= 5, qPrintable(sent.join(u',')));
+        at = f.http.Requests.size();
+    }
+    // The last words of the flood are not lost: each kind reads once more after it.
+    f.Settle(3000);
+    const QStringList after = since(at);
+    for (const char *read : { "GET villages/1001", "GET notify", "GET broadcasts", "GET chat" })
+        QVERIFY2(after.count(QString::fromLatin1(read)) == 1, qPrintable(after.join(u',')));
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
 
