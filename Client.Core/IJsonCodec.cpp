@@ -1,5 +1,7 @@
 #include "IJsonCodec.h"
 
+#include "Logging.h"
+
 #include <QJsonDocument>
 
 namespace kvjson {
@@ -361,6 +363,13 @@ bool TextScanner::Skip()
         return Number(integral, whole, real);
     }
     }
+}
+
+void Cuts::Log() const
+{
+    for (const Cut &c : _cut)
+        qCWarning(lcReply) << "the reply lists" << c.count << c.limit.what << "- keeping the first"
+                           << c.limit.most;
 }
 
 void Fail(const char *expected, QLatin1StringView where)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -119,11 +120,52 @@ template <class T> void WriteValue(Writer &w, const T &v)
     }
 }
 
+// The bound a record gives one of its list members; none is -1.
+struct ListLimit {
+    qsizetype most = -1;
+    const char *what = nullptr;
+};
+
+template <class T, class M> ListLimit LimitOf(M T::*member)
+{
+    ListLimit limit;
+    if constexpr (requires(T * p) { KvBoundsOf(p); }) {
+        std::apply(
+            [&](const auto &...bound) {
+                (
+                    [&] {
+                        if constexpr (std::is_same_v<std::decay_t<decltype(bound.member)>, M T::*>)
+                            if (bound.member == member)
+                                limit = ListLimit { bound.most, bound.what };
+                    }(),
+                    ...);
+            },
+            KvBoundsOf(static_cast<T *>(nullptr)));
+    }
+    return limit;
+}
+
+// The lists a read cut to their bounds; logged once, when the read has given its value.
+class Cuts {
+public:
+    void Add(qsizetype count, const ListLimit &limit) { _cut.push_back({ count, limit }); }
+    void Log() const;
+
+private:
+    struct Cut {
+        qsizetype count;
+        ListLimit limit;
+    };
+    QList<Cut> _cut;
+};
+
 [[noreturn]] void Fail(const char *expected, QLatin1StringView where);
 
-template <class T> void ReadValue(const QJsonValue &j, T &v, QLatin1StringView where);
+template <class T> void ReadValue(const QJsonValue &j, T &v, QLatin1StringView where, Cuts &cuts);
+template <class T>
+void ReadList(const QJsonValue &j, QList<T> &v, QLatin1StringView where, Cuts &cuts, const ListLimit &limit);
 
-template <WireRecord T> void ReadRecord(const QJsonObject &o, T &record)
+template <WireRecord T> void ReadRecord(const QJsonObject &o, T &record, Cuts &cuts)
 {
     std::apply(
         [&](const auto &...field) {
@@ -135,7 +177,11 @@ template <WireRecord T> void ReadRecord(const QJsonObject &o, T &record)
                     const QJsonValue j = it.value();
                     if (j.isNull())
                         return;
-                    ReadValue(j, record.*(field.member), field.name.View());
+                    auto &member = record.*(field.member);
+                    if constexpr (IsList<std::decay_t<decltype(member)>>::value)
+                        ReadList(j, member, field.name.View(), cuts, LimitOf(field.member));
+                    else
+                        ReadValue(j, member, field.name.View(), cuts);
                 }(),
                 ...);
         },
@@ -155,7 +201,7 @@ template <class Int> Int ReadInteger(const QJsonValue &j, QLatin1StringView wher
     return Int(a);
 }
 
-template <class T> void ReadValue(const QJsonValue &j, T &v, QLatin1StringView where)
+template <class T> void ReadValue(const QJsonValue &j, T &v, QLatin1StringView where, Cuts &cuts)
 {
     if constexpr (std::is_same_v<T, QString>) {
         if (!j.isString())
@@ -179,27 +225,38 @@ template <class T> void ReadValue(const QJsonValue &j, T &v, QLatin1StringView w
             return;
         }
         typename T::value_type inner {};
-        ReadValue(j, inner, where);
+        ReadValue(j, inner, where, cuts);
         v = std::move(inner);
     } else if constexpr (IsList<T>::value) {
-        if (!j.isArray())
-            Fail("a list", where);
-        const QJsonArray a = j.toArray();
-        T list;
-        list.reserve(a.size());
-        for (const QJsonValue &item : a) {
-            typename T::value_type element {};
-            if (!item.isNull())
-                ReadValue(item, element, where);
-            list.push_back(std::move(element));
-        }
-        v = std::move(list);
+        ReadList(j, v, where, cuts, ListLimit {});
     } else {
         static_assert(WireRecord<T>, "not a wire type");
         if (!j.isObject())
             Fail("an object", where);
-        ReadRecord(j.toObject(), v);
+        ReadRecord(j.toObject(), v, cuts);
     }
+}
+
+// The entries past the limit are not read.
+template <class T>
+void ReadList(const QJsonValue &j, QList<T> &v, QLatin1StringView where, Cuts &cuts, const ListLimit &limit)
+{
+    if (!j.isArray())
+        Fail("a list", where);
+    const QJsonArray a = j.toArray();
+    const qsizetype taken = limit.most < 0 ? a.size() : std::min(a.size(), limit.most);
+    QList<T> list;
+    list.reserve(taken);
+    for (qsizetype i = 0; i < taken; ++i) {
+        const QJsonValue item = a.at(i);
+        T element {};
+        if (!item.isNull())
+            ReadValue(item, element, where, cuts);
+        list.push_back(std::move(element));
+    }
+    if (taken < a.size())
+        cuts.Add(a.size(), limit);
+    v = std::move(list);
 }
 
 // Reads well-formed text straight into a record, without Qt's tree. It takes only what Qt's
@@ -250,6 +307,7 @@ public:
         Space();
         return p == end;
     }
+    Cuts cuts;
 
 private:
     const char *p;
@@ -258,14 +316,24 @@ private:
 };
 
 template <class T> bool ScanValue(TextScanner &s, T &v);
+template <class T> bool ScanList(TextScanner &s, QList<T> &v, const ListLimit &limit);
+
+template <class T, auto Member> bool ScanMember(TextScanner &s, T &record)
+{
+    auto &member = record.*Member;
+    if constexpr (IsList<std::decay_t<decltype(member)>>::value)
+        return ScanList(s, member, LimitOf(Member));
+    else
+        return ScanValue(s, member);
+}
 
 template <class T, std::size_t... I>
 bool ScanField(TextScanner &s, T &record, std::size_t index, std::index_sequence<I...>)
 {
-    constexpr auto fields = KvFieldsOf(static_cast<T *>(nullptr));
+    static constexpr auto fields = KvFieldsOf(static_cast<T *>(nullptr));
     bool ok = false;
     static_cast<void>(
-        ((index == I && (ok = ScanValue(s, record.*(std::get<I>(fields).member)), true)) || ...));
+        ((index == I && (ok = ScanMember<T, std::get<I>(fields).member>(s, record), true)) || ...));
     return ok;
 }
 
@@ -356,26 +424,41 @@ template <class T> bool ScanValue(TextScanner &s, T &v)
         v = std::move(inner);
         return true;
     } else if constexpr (IsList<T>::value) {
-        if (!s.Take('[') || !s.Enter())
-            return false;
-        T list;
-        if (!s.Take(']')) {
-            do {
-                typename T::value_type element {};
-                if (!s.Null() && !ScanValue(s, element))
-                    return false;
-                list.push_back(std::move(element));
-            } while (s.Take(','));
-            if (!s.Take(']'))
-                return false;
-        }
-        s.Leave();
-        v = std::move(list);
-        return true;
+        return ScanList(s, v, ListLimit {});
     } else {
         static_assert(WireRecord<T>, "not a wire type");
         return ScanRecord(s, v);
     }
+}
+
+// The entries past the limit are passed over as text, as the tree reader leaves them unread.
+template <class T> bool ScanList(TextScanner &s, QList<T> &v, const ListLimit &limit)
+{
+    if (!s.Take('[') || !s.Enter())
+        return false;
+    QList<T> list;
+    qsizetype count = 0;
+    if (!s.Take(']')) {
+        do {
+            if (limit.most >= 0 && count >= limit.most) {
+                if (!s.Skip())
+                    return false;
+            } else {
+                T element {};
+                if (!s.Null() && !ScanValue(s, element))
+                    return false;
+                list.push_back(std::move(element));
+            }
+            ++count;
+        } while (s.Take(','));
+        if (!s.Take(']'))
+            return false;
+    }
+    s.Leave();
+    if (count > list.size())
+        s.cuts.Add(count, limit);
+    v = std::move(list);
+    return true;
 }
 
 // The value of a whole text when the scanner takes it: none inside for JSON null.
@@ -391,6 +474,7 @@ template <class T> bool ScanText(const QByteArray &json, std::optional<T> &out)
     T value {};
     if (!ScanValue(s, value) || !s.AtEnd())
         return false;
+    s.cuts.Log();
     out = std::move(value);
     return true;
 }
@@ -424,7 +508,9 @@ public:
         if (root.isNull())
             return std::nullopt;
         T value {};
-        kvjson::ReadValue(root, value, QLatin1StringView("(root)"));
+        kvjson::Cuts cuts;
+        kvjson::ReadValue(root, value, QLatin1StringView("(root)"), cuts);
+        cuts.Log();
         return value;
     }
 

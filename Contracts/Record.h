@@ -46,6 +46,26 @@ constexpr auto KvMakeField(Member Record::*member, const char (&name)[N])
     return KvField<Record, Member, N> { member, KvJsonName<N>(name) };
 }
 
+// The most entries a record's list member keeps: the readers take the first `most` and pass
+// over the rest without building them, with one log line naming `what`. A record declares its
+// bounds next to its fields:
+//
+//     inline constexpr auto KvBoundsOf(Village *)
+//     {
+//         return std::tuple { KvBound(&Village::Troops, 100, "troops") };
+//     }
+template <class Record, class Item> struct KvBound {
+    constexpr KvBound(QList<Item> Record::*list, qsizetype n, const char *name)
+        : member(list)
+        , most(n)
+        , what(name)
+    {
+    }
+    QList<Item> Record::*member;
+    qsizetype most;
+    const char *what;
+};
+
 template <class T>
 concept WireRecord = requires(T *p)
 {

@@ -52,6 +52,12 @@ struct PlayerFrameState {
 };
 KV_RECORD(PlayerFrameState, Hero, PlusActive, NewMessages, NewReports, ProtectionSeconds, DeletionSeconds,
     HasNews, GameOver, BannedSeconds, BannedReason, Villages, Links)
+// The most entries each list of an overview keeps, far above what real play reaches.
+inline constexpr auto KvBoundsOf(PlayerFrameState *)
+{
+    return std::tuple { KvBound(&PlayerFrameState::Villages, 2000, "villages"),
+        KvBound(&PlayerFrameState::Links, 200, "player links") };
+}
 
 struct ResourceState {
     qint32 Id = 0;
@@ -141,6 +147,14 @@ struct VillageOverviewResponse {
 KV_RECORD(VillageOverviewResponse, Id, Name, X, Y, IsCapital, Population, TribeId, Gold, ServerTime, Loyalty,
     IsSpecial, FieldMapsId, HeroName, CropConsumption, FinishNowCost, Frame, Resources, Fields, Centre,
     Troops, Heroes, Builds, MasterBuilds, GoldClub, Movements)
+inline constexpr auto KvBoundsOf(VillageOverviewResponse *)
+{
+    using V = VillageOverviewResponse;
+    return std::tuple { KvBound(&V::Resources, 16, "resources"), KvBound(&V::Fields, 64, "fields"),
+        KvBound(&V::Centre, 64, "centre sites"), KvBound(&V::Troops, 100, "troop kinds"),
+        KvBound(&V::Builds, 100, "builds"), KvBound(&V::MasterBuilds, 100, "held builds"),
+        KvBound(&V::Movements, 1000, "movements") };
+}
 
 // ---- field, building and site details ----
 

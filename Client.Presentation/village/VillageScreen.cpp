@@ -239,38 +239,12 @@ QCoro::Task<void> VillageScreen::ReadAsync()
             co_return;
         }
         Say(QString());
-        _village = *result.Value();
-        Bound(*_village);
+        _village = *result.Value(); // its lists were cut to their bounds as it was read
         _readAt = Now();
         _nextRead = _readAt + RereadSeconds;
         Draw();
         co_return;
     }
-}
-
-namespace {
-
-template <class T> void Cut(QList<T> &list, qsizetype most, const char *what)
-{
-    if (list.size() <= most)
-        return;
-    qCWarning(lcVillage) << "the overview lists" << list.size() << what << "- keeping the first" << most;
-    list.resize(most);
-}
-
-} // namespace
-
-void VillageScreen::Bound(VillageOverviewResponse &village)
-{
-    Cut(village.Resources, MaxResources, "resources");
-    Cut(village.Fields, MaxFields, "fields");
-    Cut(village.Centre, MaxCentreSites, "centre sites");
-    Cut(village.Troops, MaxTroopKinds, "troop kinds");
-    Cut(village.Builds, MaxBuilds, "builds");
-    Cut(village.MasterBuilds, MaxMasterBuilds, "held builds");
-    Cut(village.Movements, MaxMovements, "movements");
-    Cut(village.Frame.Villages, MaxVillageLinks, "villages");
-    Cut(village.Frame.Links, MaxPlayerLinks, "player links");
 }
 
 void VillageScreen::ToggleTab(const QString &tab)

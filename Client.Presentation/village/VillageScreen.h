@@ -71,19 +71,7 @@ public:
     void OnLive(const QString &word);
     // Reads the current village's overview once (a read asked for while one runs is dropped).
     QCoro::Task<void> ReadAsync();
-    // The most entries of each list of an overview that are kept, far above what real play
-    // reaches; the entries past them are dropped, with one log line per list.
     static constexpr double LiveGapSeconds = 2;
-    static constexpr qsizetype MaxResources = 16;
-    static constexpr qsizetype MaxFields = 64;
-    static constexpr qsizetype MaxCentreSites = 64;
-    static constexpr qsizetype MaxTroopKinds = 100;
-    static constexpr qsizetype MaxBuilds = 100;
-    static constexpr qsizetype MaxMasterBuilds = 100;
-    static constexpr qsizetype MaxMovements = 1000;
-    static constexpr qsizetype MaxVillageLinks = 2000;
-    static constexpr qsizetype MaxPlayerLinks = 200;
-    static void Bound(VillageOverviewResponse &village);
     // Moves to the village step places away in the overview's village list; false when there is none.
     bool StepVillage(qint32 step);
     // The 100 ms step: counters, clocks, the re-read rule, the stage placement.

@@ -308,6 +308,53 @@ private Q_SLOTS:
             check(static_cast<MapWindowResponse *>(nullptr));
     }
 
+    // A list past its record's bound keeps its first entries; the rest are passed over unread
+    // (a wrong kind there is no error), with one log line per list, whichever reader reads it.
+    void listsAreCutToTheirBounds_data()
+    {
+        QTest::addColumn<int>("reader");
+        QTest::newRow("scanned") << 0;
+        QTest::newRow("tree") << 1;
+        QTest::newRow("scanner gives up after the cut") << 2;
+    }
+    void listsAreCutToTheirBounds()
+    {
+        QFETCH(int, reader);
+        QByteArray json = R"({"id":1001,"frame":{"villages":[)";
+        for (int i = 0; i < 2500; ++i)
+            json += (i ? "," : "") + QByteArray(R"({"id":)") + QByteArray::number(i) + "}";
+        json += R"(,"x",[1]],"links":[]},"builds":[)";
+        for (int i = 0; i < 100; ++i)
+            json += (i ? "," : "") + QByteArray(R"({"taskId":)") + QByteArray::number(i) + "}";
+        json += R"(],"movements":[null,{"kind":"attack"}])";
+        json += reader == 2 ? R"(,"gold":1,"gold":2})" : "}";
+
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { lines.append(text); });
+        const TreeCodec tree;
+        const IJsonCodec &chosen = reader == 1 ? static_cast<const IJsonCodec &>(tree) : codec;
+        std::optional<VillageOverviewResponse> v;
+        bool scanned = false;
+        if (reader == 0)
+            scanned = kvjson::ScanText(json, v);
+        else
+            v = chosen.ReadNullable<VillageOverviewResponse>(json);
+        qInstallMessageHandler(before);
+
+        QCOMPARE(scanned, reader == 0);
+        QVERIFY(v);
+        QCOMPARE(v->Frame.Villages.size(), 2000);
+        QCOMPARE(v->Frame.Villages.last().Id, 1999);
+        QCOMPARE(v->Builds.size(), 100);
+        QCOMPARE(v->Movements.size(), 2);
+        QCOMPARE(v->Movements[1].Kind, QStringLiteral("attack"));
+        QCOMPARE(v->Gold, reader == 2 ? 2 : 0);
+        QCOMPARE(
+            lines, QStringList { QStringLiteral("the reply lists 2502 villages - keeping the first 2000") });
+    }
+
     void sessionRecordsStartAsGiven()
     {
         const MeResponse me = codec.Read<MeResponse>("{}");

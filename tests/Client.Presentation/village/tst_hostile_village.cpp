@@ -224,12 +224,12 @@ private Q_SLOTS:
         rig.root->grab();
         watch.Tick();
         QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
-        // A body the transport holds up to its cap before it gives up, plus what the connection
-        // has waiting; a list of 100,000 entries is decoded whole before it is cut (up to about
-        // 200 bytes an entry, for a moment), and the rest stays within a few MB of a sane read.
-        const qint64 few = 8 * 1024 * 1024;
-        const qint64 allowed
-            = reply.StreamBytes > 0 ? WebRequestTransport::MaxBodyBytes + 2 * few : 200 * 100000 + few;
+        // The client holds the body while it reads it (a streamed or compressed one up to the
+        // transport's cap), and a list past its bound costs nothing beyond its text: within a MB
+        // of a sane read.
+        const bool capped = reply.StreamBytes > 0 || !reply.Headers.isEmpty();
+        const qint64 body = capped ? WebRequestTransport::MaxBodyBytes : reply.Body.size();
+        const qint64 allowed = body + 1024 * 1024;
         QVERIFY2(watch.PeakGrowth() < saneGrowth + allowed,
             qPrintable(watch.Report() + QStringLiteral(", sane read +%1 KB").arg(saneGrowth / 1024)));
 

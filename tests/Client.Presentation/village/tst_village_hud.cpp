@@ -79,7 +79,7 @@ private slots:
     void attackHandsTheTargetOverOnce();
     void orderAfterTheViewLeft();
     void closedTabsAreBuiltWhenOpened();
-    void longListsAreFedAndBounded();
+    void longListsAreFed();
     void drawerScreenshot();
 };
 
@@ -788,18 +788,10 @@ void VillageHudTest::closedTabsAreBuiltWhenOpened()
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
 
-void VillageHudTest::longListsAreFedAndBounded()
+void VillageHudTest::longListsAreFed()
 {
-    // A list from the server past its bound is cut there, with one line to the log.
-    VillageOverviewResponse v;
-    v.Frame.Villages.resize(VillageScreen::MaxVillageLinks + 500);
-    v.Builds.resize(VillageScreen::MaxBuilds);
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("lists 2500 villages"));
-    VillageScreen::Bound(v);
-    QCOMPARE(v.Frame.Villages.size(), VillageScreen::MaxVillageLinks);
-    QCOMPARE(v.Builds.size(), VillageScreen::MaxBuilds);
-
-    // An open tab with many rows builds what fills its view at once and the rest on later turns.
+    // An open tab with many rows builds what fills its view at once and the rest on later turns
+    // (a list past its bound was cut as it was read).
     VillageRig f;
     QJsonArray villages;
     for (int i = 0; i < 300; ++i)
