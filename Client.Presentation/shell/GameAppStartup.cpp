@@ -65,6 +65,17 @@ QCoro::Task<void> RunWork(GameApp::Work work)
     }
 }
 
+// What Disable lets go of; the members go last first. The calls that free it own it: when the
+// turn they wait for never comes (Disable as the application quits), it goes with the dropped call.
+struct Retired {
+    std::unique_ptr<WebRequestTransport> http;
+    std::unique_ptr<JsonTextCodec> json;
+    std::unique_ptr<PrefsTokenStore> tokens;
+    std::unique_ptr<ServerClock> clock;
+    std::unique_ptr<ApiClient> api;
+    std::unique_ptr<LiveChannel> live;
+};
+
 } // namespace
 
 ClientSettings ClientSettings::Load()
@@ -179,21 +190,21 @@ void GameApp::Disable()
     _life->request_stop();
     _inGame = false;
     _loginSignalled = false;
-    // The client and its collaborators go once the aborted requests have come back.
-    auto api = _api.release();
-    auto live = _live.release();
-    auto http = _http.release();
-    auto json = _json.release();
-    auto tokens = _tokens.release();
-    auto clock = _clock.release();
-    QTimer::singleShot(0, QCoreApplication::instance(), [=] {
-        delete live;
-        api->deleteLater();
-        QTimer::singleShot(0, QCoreApplication::instance(), [=] {
-            delete http;
-            delete json;
-            delete tokens;
-            delete clock;
+    // The client and its collaborators go once the aborted requests have come back: the channel
+    // a turn later, the client the turn after, what it used the turn after that.
+    auto retired = std::make_shared<Retired>();
+    retired->http = std::move(_http);
+    retired->json = std::move(_json);
+    retired->tokens = std::move(_tokens);
+    retired->clock = std::move(_clock);
+    retired->api = std::move(_api);
+    retired->live = std::move(_live);
+    QObject *app = QCoreApplication::instance();
+    QTimer::singleShot(0, app, [retired, app] {
+        retired->live.reset();
+        QTimer::singleShot(0, app, [retired, app] {
+            retired->api.reset();
+            QTimer::singleShot(0, app, [retired] {}); // the last owner: the rest goes with it
         });
     });
     _life.reset();

@@ -2,6 +2,7 @@
 #include "ClientRig.h"
 #include "FakeGameServer.h"
 #include "FakePlatform.h"
+#include "LiveChannel.h"
 #include "SampleWorld.h"
 #include "Screenshot.h"
 #include "TestAssets.h"
@@ -284,6 +285,26 @@ private Q_SLOTS:
         Q_EMIT rig.game->Api()->ConnectionLost(); // outside the game: nothing
         QVERIFY(!rig.Veil());
         QVERIFY(rig.Stored());
+    }
+
+    // Disable as the application quits: the turns it leaves the client's teardown to never come,
+    // and the dropped calls free what they held (a stopped channel is referenced by nothing else).
+    void disableAtQuitFreesTheClient()
+    {
+        Rig rig;
+        rig.StoreSession();
+        rig.Start();
+        QTRY_VERIFY(rig.InVillage());
+        Q_EMIT rig.game->Api()->ConnectionLost();
+        const QPointer<LiveChannel> live = rig.game->Live();
+        const QPointer<ApiClient> api = rig.game->Api();
+        QVERIFY(live && api);
+        rig.game->Disable();
+        QVERIFY(live); // a turn later
+        // What the application's end does with the calls still posted to it.
+        QCoreApplication::removePostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
+        QVERIFY(!live);
+        QVERIFY(!api);
     }
 
     void signOutThenRestart()
