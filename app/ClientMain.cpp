@@ -4,6 +4,7 @@
 #include "ui/RootWindow.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QTimer>
 
@@ -48,5 +49,12 @@ int ClientMain(int argc, char **argv, const std::function<void(GameApp &, RootWi
     // widget polished once, not again after the view arrives.
     game.Enable();
     root.show();
-    return app.exec();
+    const int code = app.exec();
+    // Disable at quit leaves the client's teardown, and the cancelled work's last steps, to later
+    // turns of the loop (three at most): give them, so nothing is left half gone.
+    for (int turn = 0; turn < 4; ++turn) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return code;
 }
