@@ -71,6 +71,7 @@ public:
     void OnLive(const QString &word);
     // Reads the current village's overview once (a read asked for while one runs is dropped).
     QCoro::Task<void> ReadAsync();
+    // The least time between two runs that live words of one kind start.
     static constexpr double LiveGapSeconds = 2;
     // Moves to the village step places away in the overview's village list; false when there is none.
     bool StepVillage(qint32 step);
