@@ -1,6 +1,6 @@
 #include "kit/FailureText.h"
 
-#include "SocialRecords.h"
+#include "ProviderRecords.h"
 #include "kit/UiKit.h"
 
 #include <QHash>
