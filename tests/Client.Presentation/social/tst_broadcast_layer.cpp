@@ -890,11 +890,10 @@ private slots:
         // A new village screen's layer starts unprimed: only the urgent card of its first poll pops.
         ChatHost other;
         other.HudSide();
-        other.http.SetHandler([](const RecordedRequest &r) {
-            return r.Path.endsWith("notify")
-                ? HttpReply { 200, Notices({ Notice("medal", "وسام"), Notice("attack", "هجوم") }) }
-                : HttpReply { 200, Casts({}) };
-        });
+        PathReplies replies;
+        replies.insert(
+            "notify", HttpReply { 200, Notices({ Notice("medal", "وسام"), Notice("attack", "هجوم") }) });
+        other.http.SetHandler(replies.Handler(HttpReply { 200, Casts({}) }));
         BroadcastLayer fresh(&other.fake);
         fresh.Make();
         other.Pass();
@@ -905,11 +904,10 @@ private slots:
     void aStoppedGameEndsTheBackgroundReads()
     {
         ChatHost host;
-        host.http.SetHandler([](const RecordedRequest &r) {
-            return r.Path.contains("chat?") ? HttpReply { 200, chatjson::Page({}) }
-                : r.Path.endsWith("notify") ? HttpReply { 200, "[]" }
-                                            : HttpReply { 200, Casts({}) };
-        });
+        PathReplies replies;
+        replies.insert("chat", HttpReply { 200, chatjson::Page({}) });
+        replies.insert("notify", HttpReply { 200, "[]" });
+        host.http.SetHandler(replies.Handler(HttpReply { 200, Casts({}) }));
         std::stop_source stop;
         FakeScreenHost game(&host.api, stop.get_token());
         ChatScreen chat(&game);
