@@ -888,11 +888,11 @@ private slots:
         QCOMPARE(l.Sent(), QStringList({ "broadcasts", "notify" }));
         QCOMPARE(l.host.fake.runs.Escaped(), QStringList());
         // A new village screen's layer starts unprimed: only the urgent card of its first poll pops.
-        ChatHost other;
-        other.HudSide();
         PathReplies replies;
         replies.insert(
             "notify", HttpReply { 200, Notices({ Notice("medal", "وسام"), Notice("attack", "هجوم") }) });
+        ChatHost other;
+        other.HudSide();
         other.http.SetHandler(replies.Handler(HttpReply { 200, Casts({}) }));
         BroadcastLayer fresh(&other.fake);
         fresh.Make();
@@ -903,10 +903,10 @@ private slots:
 
     void aStoppedGameEndsTheBackgroundReads()
     {
-        ChatHost host;
         PathReplies replies;
         replies.insert("chat", HttpReply { 200, chatjson::Page({}) });
         replies.insert("notify", HttpReply { 200, "[]" });
+        ChatHost host;
         host.http.SetHandler(replies.Handler(HttpReply { 200, Casts({}) }));
         std::stop_source stop;
         FakeScreenHost game(&host.api, stop.get_token());
