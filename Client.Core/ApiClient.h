@@ -10,12 +10,14 @@
 #include "ITokenStore.h"
 #include "LiveRecords.h"
 #include "MarketRecords.h"
+#include "AllianceRecords.h"
 #include "MessageRecords.h"
+#include "MapRecords.h"
 #include "MilitaryRecords.h"
 #include "PlayerRecords.h"
 #include "ServerClock.h"
 #include "SessionRecords.h"
-#include "SocialRecords.h"
+#include "ProviderRecords.h"
 #include "VillageRecords.h"
 
 #include <QCoreApplication>
@@ -81,7 +83,7 @@ public:
     // ---- live channel ----
     QCoro::Task<ApiResult<LiveTicketResponse>> LiveTicketAsync(std::stop_token ct);
 
-    // ---- social sign-in ----
+    // ---- provider sign-in (ApiClientProviders.cpp) ----
     QCoro::Task<ApiResult<SocialProvidersResponse>> SocialProvidersAsync(std::stop_token ct);
     // purpose: "" for a sign-in, else a SocialPurposes value (an attempt of a signed-in player).
     QCoro::Task<ApiResult<SocialAttempt>> SocialStartAsync(

@@ -1,14 +1,9 @@
 #include "ApiClient.h"
+#include "ApiMethods.h"
 
 #include "ChatChannels.h"
 
-namespace {
-
-const QString Get = QStringLiteral("GET");
-const QString Post = QStringLiteral("POST");
-const QString Delete = QStringLiteral("DELETE");
-
-} // namespace
+using namespace apimethods;
 
 // ---- chat ----
 

@@ -1,14 +1,12 @@
 #include "ApiClient.h"
+#include "ApiMethods.h"
 
 #include <algorithm>
 #include <limits>
 
-namespace {
+using namespace apimethods;
 
-const QString Get = QStringLiteral("GET");
-const QString Post = QStringLiteral("POST");
-const QString Put = QStringLiteral("PUT");
-const QString Delete = QStringLiteral("DELETE");
+namespace {
 
 // A count that does not fit the 32-bit wire id is sent as the nearest one that does, never wrapped.
 qint32 Narrow(qint64 count)

@@ -1,11 +1,9 @@
 #include "ApiClient.h"
+#include "ApiMethods.h"
+
+using namespace apimethods;
 
 namespace {
-
-const QString Get = QStringLiteral("GET");
-const QString Post = QStringLiteral("POST");
-const QString Put = QStringLiteral("PUT");
-const QString Delete = QStringLiteral("DELETE");
 
 QString Flag(bool on)
 {

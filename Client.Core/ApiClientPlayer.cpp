@@ -1,13 +1,7 @@
 #include "ApiClient.h"
+#include "ApiMethods.h"
 
-namespace {
-
-const QString Get = QStringLiteral("GET");
-const QString Post = QStringLiteral("POST");
-const QString Put = QStringLiteral("PUT");
-const QString Delete = QStringLiteral("DELETE");
-
-} // namespace
+using namespace apimethods;
 
 // ---- world pages and statistics ----
 

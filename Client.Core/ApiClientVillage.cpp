@@ -1,11 +1,7 @@
 #include "ApiClient.h"
+#include "ApiMethods.h"
 
-namespace {
-
-const QString Get = QStringLiteral("GET");
-const QString Post = QStringLiteral("POST");
-
-} // namespace
+using namespace apimethods;
 
 QString ApiClient::VillagePath(qint64 villageId)
 {

@@ -7,7 +7,7 @@ packages=(
   qt6-multimedia-dev qt6-tools-dev qt6-tools-dev-tools qt6-svg-dev
   libqt6svg6 qt6-qpa-plugins libqt6opengl6-dev libgl-dev
   qcoro-qt6-dev fonts-noto-core libbenchmark-dev libclang-rt-14-dev
-  gstreamer1.0-plugins-base clang-format-14
+  gstreamer1.0-plugins-base clang-format-14 python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -5,6 +5,7 @@
 #include "HeroScreen.h"
 
 #include "host/IScreenHost.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -35,7 +36,7 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
     if (!alive || Gone(list))
         co_return;
     if (!result.Ok() || !result.Value()) {
-        Element::Add(list, Text(Why(result), 19));
+        Element::Add(list, Text(FailureText::WarReason(result), 19));
         co_return;
     }
     const AdventuresResponse &a = *result.Value();

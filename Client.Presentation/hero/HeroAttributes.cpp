@@ -7,6 +7,7 @@
 
 #include "host/IScreenHost.h"
 #include "host/VillageTables.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -302,7 +303,7 @@ void HeroScreen::DrawRevival(QWidget *list, const HeroScreenResponse &s)
         }));
         Put(panel, go, Qt::AlignHCenter);
         if (!offer.Block.isEmpty()) {
-            auto *reason = UiKit::Reason2(Refusal(offer.Block, offer.ReadyInSeconds));
+            auto *reason = UiKit::Reason2(FailureText::Reason(offer.Block, offer.ReadyInSeconds));
             reason->setObjectName(QStringLiteral("hero-revive-reason"));
             Element::Add(panel, reason);
         }

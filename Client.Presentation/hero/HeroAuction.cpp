@@ -6,6 +6,7 @@
 #include "Saturating.h"
 
 #include "host/IScreenHost.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -113,7 +114,7 @@ QCoro::Task<void> HeroScreen::DrawAuctionAsync(QWidget *listElement)
     if (!alive || Gone(list))
         co_return;
     if (!result.Ok() || !result.Value()) {
-        Element::Add(list, Text(Why(result), 19));
+        Element::Add(list, Text(FailureText::WarReason(result), 19));
         co_return;
     }
     const AuctionHouseResponse house = *result.Value();

@@ -156,16 +156,4 @@ inline Box *DeepRow(const QString &name, double vertical, double horizontal)
     return row;
 }
 
-// The refusal text of a block code with its wait.
-inline QString Refusal(const QString &code, qint64 readyIn)
-{
-    return VillageTables::Reason(code, readyIn);
-}
-
-// The failure text of an order or a read.
-inline QString Why(const ApiOutcome &result)
-{
-    return VillageTables::WarReason(result);
-}
-
 } // namespace hero

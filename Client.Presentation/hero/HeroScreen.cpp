@@ -8,6 +8,7 @@
 #include "Saturating.h"
 
 #include "host/IScreenHost.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -153,7 +154,7 @@ QCoro::Task<void> HeroScreen::LoadAsync()
     if (!body || !SheetShows())
         co_return;
     if (!result.Ok()) {
-        _host->Toast(Why(result));
+        _host->Toast(FailureText::WarReason(result));
         _host->CloseSheetScreen();
         co_return;
     }
@@ -435,7 +436,7 @@ QCoro::Task<void> HeroScreen::OrderAsync(QAbstractButton *button, Send send, QSt
             co_return;
         co_await _host->ReadVillageAsync();
     } else {
-        _host->Toast(Why(result));
+        _host->Toast(FailureText::WarReason(result));
         if (!Gone(pressed))
             pressed->setEnabled(true);
     }

@@ -1,4 +1,5 @@
 #include "host/ScreenHostBase.h"
+#include "kit/FailureText.h"
 
 #include "ApiClient.h"
 #include "Saturating.h"
@@ -40,7 +41,7 @@ bool IScreenHost::Gate(const QString &panel, qint64 slot, const ApiOutcome &resu
     auto *loading = root ? Element::Q<QLabel>(root, QStringLiteral("work-loading")) : nullptr;
     if (!result.Ok()) {
         if (loading)
-            loading->setText(AppKit::Describe(result.Failure(), result.Code()));
+            loading->setText(FailureText::Describe(result.Failure(), result.Code()));
         return false;
     }
     if (loading)
@@ -329,7 +330,7 @@ QWidget *ScreenHostBase::Running(const QString &text, qint64 seconds, QAbstractB
         value->setText(UiKit::Duration(left));
         // A server that keeps answering 0 s reloads the panel at most every few seconds.
         if (left <= 0 && !*reloaded && self->StillOpen(panel, slot)
-            && Now() - self->_countdownReloadAt >= CountdownReloadGap) {
+            && Now() - self->_countdownReloadAt >= VillageTables::CountdownReloadGap) {
             *reloaded = true;
             self->_countdownReloadAt = Now();
             self->Run([self, panel, slot]() -> QCoro::Task<void> {
@@ -345,12 +346,12 @@ QWidget *ScreenHostBase::Running(const QString &text, qint64 seconds, QAbstractB
 QCoro::Task<void> ScreenHostBase::WarOrderAsync(
     QAbstractButton *button, Order send, QString done, std::optional<QString> then)
 {
-    co_await OrderAsync(button, std::move(send), std::move(done), std::move(then), &VillageTables::WarReason);
+    co_await OrderAsync(button, std::move(send), std::move(done), std::move(then), &FailureText::WarReason);
 }
 
 QCoro::Task<void> ScreenHostBase::WorkOrderAsync(QAbstractButton *button, Order send, QString done)
 {
-    co_await OrderAsync(button, std::move(send), std::move(done), std::nullopt, &VillageTables::WorkReason);
+    co_await OrderAsync(button, std::move(send), std::move(done), std::nullopt, &FailureText::WorkReason);
 }
 
 QCoro::Task<void> ScreenHostBase::OrderAsync(QAbstractButton *button, Order send, QString done,

@@ -105,10 +105,6 @@ protected:
     std::optional<QString> _sheetName;
     std::vector<CountdownClock> _clocks;
 
-public:
-    // The least time between two reloads that countdown rows reaching zero start.
-    static constexpr double CountdownReloadGap = 5;
-
 private:
     // One order: the button busy meanwhile, the outcome toasted (a failure worded by reason);
     // then the war panel `then` opens after a success, or else the panel is read again; a

@@ -19,9 +19,9 @@
 class QSlider;
 class QWidget;
 
-// The fixed vocabulary of the in-game shell and the failure wording every screen shares.
-// VillageScreen derives from it (VillageScreen::Reason and so on); the feature screens, which
-// sit below the village screen, read it as VillageTables.
+// The fixed vocabulary of the in-game shell (failures are worded by FailureText). VillageScreen
+// derives from it; the feature screens, which sit below the village screen, read it as
+// VillageTables.
 struct VillageTables {
     // Resource names by resource id minus 1.
     static const QStringList ResourceNames;
@@ -48,6 +48,9 @@ struct VillageTables {
 
     static constexpr qint32 RallySlot = 39;
     static constexpr double RereadSeconds = 60;
+    // The least time between two reloads that countdowns reaching zero start: the village's own
+    // clocks, its work panels' rows, the store's countdowns and the task guide's.
+    static constexpr double CountdownReloadGap = 5;
     static constexpr float DragStart = 14;
     static constexpr float NamesUpTo = 2.6f;
     static constexpr float FrameMs = 16;
@@ -110,15 +113,6 @@ struct VillageTables {
 
     // Building slots are 32-bit on the wire; a work slot is a 64-bit value (clamped).
     static qint32 Slot32(qint64 slot);
-
-    // The text of a refusal code; readyIn is the wait until the resources suffice (0 unknown).
-    // No code at all reads as an unknown one.
-    static QString Reason(const std::optional<QString> &code, qint64 readyIn = 0);
-    // Failure text of any server call: the connection and session texts, else the server's
-    // message (unless the code is "not_found"), else the refusal table.
-    static QString WarReason(const ApiOutcome &result);
-    // Failure text of the village's own orders: never the server's message.
-    static QString WorkReason(const ApiOutcome &result);
 
     // The picture "Classic/" + name, or none.
     static std::optional<QPixmap> ClassicIcon(const QString &name);

@@ -8,11 +8,9 @@ class QLabel;
 class QWidget;
 
 // The application's helpers that every screen calls, reachable without the application object
-// (GameApp inherits them, so GameApp::Describe and the others read as before).
+// (GameApp inherits them, so GameApp::Say and the others read as before).
 class AppKit {
 public:
-    // The Arabic text of a failed server call, by its failure and the server's code.
-    static QString Describe(ApiFailure failure, const QString &code);
     // Sets the label's text and hides it while the text is empty.
     static void Say(QLabel *label, const QString &text);
     // Wires the show-password button "password-show" of the field "password" under root.

@@ -1,4 +1,5 @@
 #include "kit/SocialSignIn.h"
+#include "kit/FailureText.h"
 
 #include "Logging.h"
 #include "kit/AppKit.h"
@@ -115,27 +116,6 @@ QString SocialSignIn::ProviderName(const QString &provider)
     return provider;
 }
 
-QString SocialSignIn::Describe(ApiFailure failure, const QString &code)
-{
-    if (code == SocialErrorCodes::IdentityTaken)
-        return QStringLiteral("هذا الحساب مربوط بلاعب آخر.");
-    if (code == SocialErrorCodes::ProviderLinked)
-        return QStringLiteral("لحسابك حساب آخر من المزوّد نفسه، فافكّه أوّلًا.");
-    if (code == SocialErrorCodes::TicketGone)
-        return QStringLiteral("انتهت مهلة التسجيل. ابدأ الدخول من جديد.");
-    if (code == SocialErrorCodes::NotConfigured)
-        return QStringLiteral("هذه الطريقة غير متاحة بعد.");
-    if (code == SocialErrorCodes::Failed)
-        return QStringLiteral("لم يكتمل الدخول عند المزوّد، أو أُلغي.");
-    if (code == SocialErrorCodes::NotLinked)
-        return QStringLiteral("هذا ليس الحساب المربوط بلاعبك.");
-    if (code == SocialErrorCodes::Expired)
-        return QStringLiteral("انتهت مهلة الدخول. حاول مرّة أخرى.");
-    if (code == SocialErrorCodes::LastMethod)
-        return QStringLiteral("لا تفكّ آخر طريقة دخول: عيّن كلمة مرور أوّلًا.");
-    return AppKit::Describe(failure, code);
-}
-
 void SocialSignIn::Start(Work work)
 {
     if (S().run)
@@ -148,10 +128,10 @@ QCoro::Task<QString> SocialSignIn::BeginAsync(QString provider, QString purpose,
 {
     QPointer<ApiClient> api = S().api;
     if (!api)
-        co_return Describe(ApiFailure::Offline, QString());
+        co_return FailureText::Provider(ApiFailure::Offline, QString());
     const auto result = co_await Readable(api->SocialStartAsync(provider, purpose, S().ct));
     if (!result.Ok())
-        co_return Describe(result.Failure(), result.Code());
+        co_return FailureText::Provider(result.Failure(), result.Code());
     const SocialAttempt attempt = result.Value().value_or(SocialAttempt {});
     const bool withPurpose = !purpose.isEmpty();
     try {
@@ -338,7 +318,7 @@ QCoro::Task<void> SocialSignIn::ConfirmedAsync(
         Button::SetCaptionOf(
             AsButton(button), QStringLiteral("أُكِّد ب") + ProviderName(provider) + QStringLiteral(" ✓"));
     } else {
-        Button::SetCaptionOf(AsButton(button), Describe(outcome.Failure(), outcome.Code()));
+        Button::SetCaptionOf(AsButton(button), FailureText::Provider(outcome.Failure(), outcome.Code()));
     }
     co_return;
 }
@@ -434,7 +414,7 @@ QCoro::Task<void> SocialSignIn::UnlinkTapAsync(
     if (say)
         say(result.Ok() ? QStringLiteral("فُكّ ") + ProviderName(provider)
                     + QStringLiteral(". خرجت الأجهزة الأخرى من حسابك.")
-                        : Describe(result.Failure(), result.Code()));
+                        : FailureText::Provider(result.Failure(), result.Code()));
     co_await FillWaysAsync(box, say);
 }
 
@@ -463,6 +443,6 @@ QCoro::Task<void> SocialSignIn::LinkedAsync(
         co_return;
     if (say)
         say(outcome.Ok() ? QStringLiteral("رُبط ") + ProviderName(provider) + QStringLiteral(" بحسابك.")
-                         : Describe(outcome.Failure(), outcome.Code()));
+                         : FailureText::Provider(outcome.Failure(), outcome.Code()));
     co_await FillWaysAsync(box, say);
 }

@@ -8,7 +8,6 @@
 //   SocialSignIn::Supported()                        true on Android and iOS (ForceSupported for tests)
 //   SocialSignIn::ProviderName(provider)             "google" -> "قوقل", "facebook" -> "فيسبوك"
 //   SocialSignIn::BeginAsync(provider, purpose, then) "" when the browser opened, else the wording
-//   SocialSignIn::Describe(failure, code)            provider codes, else GameApp::Describe
 //   SocialSignIn::IdentitiesAsync(fresh)             cached or fresh IdentitiesResponse, or none
 //   SocialSignIn::Forgotten()                        drops the cached identities (sign-out)
 //   SocialSignIn::ConfirmBeside(parent, password)    confirm buttons after a password field
@@ -57,7 +56,6 @@ public:
     static QString ProviderName(const QString &provider);
     // purpose: "" (sign in), "link" or "confirm".
     static QCoro::Task<QString> BeginAsync(QString provider, QString purpose, Handler then);
-    static QString Describe(ApiFailure failure, const QString &code);
     static QCoro::Task<std::optional<IdentitiesResponse>> IdentitiesAsync(bool fresh);
     static void Forgotten();
 

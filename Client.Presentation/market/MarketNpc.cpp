@@ -1,5 +1,6 @@
 #include "MarketScreen.h"
 
+#include "kit/FailureText.h"
 #include "kit/MarketKit.h"
 
 #include "ApiClient.h"
@@ -93,7 +94,7 @@ QCoro::Task<void> MarketScreen::NpcPreviewAsync(
         co_return;
     Element::Clear(result);
     if (!reply.Ok()) {
-        Element::Add(result, UiKit::Reason2(VillageTables::WarReason(reply)));
+        Element::Add(result, UiKit::Reason2(FailureText::WarReason(reply)));
         co_return;
     }
     const NpcPlanResponse plan = reply.Value().value_or(NpcPlanResponse {});
@@ -141,7 +142,7 @@ QCoro::Task<void> MarketScreen::NpcTradeAsync(QPointer<QAbstractButton> button, 
     auto reply = co_await _host->Api()->NpcTradeAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
-    _host->Toast(reply.Ok() ? QStringLiteral("تمّت المبادلة.") : VillageTables::WarReason(reply));
+    _host->Toast(reply.Ok() ? QStringLiteral("تمّت المبادلة.") : FailureText::WarReason(reply));
     _host->OpenMarket(QStringLiteral("market-npc"), slot);
     if (reply.Ok())
         co_await _host->ReadVillageAsync();

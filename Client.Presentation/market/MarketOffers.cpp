@@ -1,5 +1,6 @@
 #include "MarketScreen.h"
 
+#include "kit/FailureText.h"
 #include "kit/MarketKit.h"
 
 #include "ApiClient.h"
@@ -127,7 +128,7 @@ QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> butto
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
     } else {
         const OfferAcceptedResponse got = result.Value().value_or(OfferAcceptedResponse {});
         _host->Toast(QStringLiteral("قبلت عرض ") + got.PlayerName + QStringLiteral(": تصلك ")

@@ -1,5 +1,6 @@
 #include "MarketScreen.h"
 
+#include "kit/FailureText.h"
 #include "kit/MarketKit.h"
 
 #include "ApiClient.h"
@@ -116,7 +117,7 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!me.Ok()) {
-        _host->Toast(VillageTables::WarReason(me));
+        _host->Toast(FailureText::WarReason(me));
         co_return;
     }
     QList<VillageSummary> targets;

@@ -1,5 +1,6 @@
 #include "MarketScreen.h"
 
+#include "kit/FailureText.h"
 #include "kit/MarketKit.h"
 
 #include "ApiClient.h"
@@ -213,7 +214,7 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(
     if (QWidget *old = Element::Q(running, QStringLiteral("market-plan")))
         Element::Remove(old);
     if (!result.Ok()) {
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     const ResourcePlanResponse plan = result.Value().value_or(ResourcePlanResponse {});
@@ -251,7 +252,7 @@ QCoro::Task<void> MarketScreen::SendResourcesAsync(
     if (!alive || !_host->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         if (button && Element::Attached(button))
             button->setEnabled(true);
         co_return;

@@ -1,4 +1,5 @@
 #include "market/StoreScreen.h"
+#include "kit/FailureText.h"
 
 #include "ApiClient.h"
 #include "Clock.h"
@@ -312,7 +313,7 @@ QCoro::Task<void> StoreScreen::LoadStoreAsync()
     if (!alive || !_storeShown || read != _storeReads)
         co_return;
     if (!result.Ok()) {
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     _store = result.Value() ? *result.Value() : PlusResponse {};
@@ -380,7 +381,7 @@ void StoreScreen::Countdown(QLabel *label, qint64 seconds, const QString &before
             return true;
         // A server that keeps answering 0 s is read again no sooner than every few seconds.
         const double now = Now();
-        if (self->_countdownReload && now - *self->_countdownReload < CountdownReloadSeconds)
+        if (self->_countdownReload && now - *self->_countdownReload < VillageTables::CountdownReloadGap)
             return true;
         *reloaded = true;
         self->_countdownReload = now;
@@ -572,7 +573,7 @@ void StoreScreen::AskToBuy(const QString &what, const QString &verb, qint64 cost
             const ApiOutcome result = co_await send();
             if (!alive || !self->_storeShown)
                 co_return;
-            self->_host->Toast(result.Ok() ? done : VillageTables::WarReason(result));
+            self->_host->Toast(result.Ok() ? done : FailureText::WarReason(result));
             // Read again whatever the outcome: the server may have taken the gold anyway.
             co_await self->LoadStoreAsync();
             if (!alive)
@@ -687,7 +688,7 @@ QCoro::Task<void> StoreScreen::SendAsync(
     const ApiOutcome result = co_await send();
     if (!alive || !_storeShown)
         co_return;
-    _host->Toast(result.Ok() ? done : VillageTables::WarReason(result));
+    _host->Toast(result.Ok() ? done : FailureText::WarReason(result));
     if (result.Ok())
         co_await LoadStoreAsync();
     else if (button && Element::Attached(button))
@@ -709,7 +710,7 @@ QCoro::Task<void> StoreScreen::StoreFormAsync(QPointer<QAbstractButton> button, 
             button->setEnabled(true);
     };
     if (!result.Ok()) {
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         enable();
         co_return;
     }

@@ -37,8 +37,6 @@ public:
     static const std::array<QColor, 4> ResourceTints;
     // The preset gold amounts of the resources tab.
     static const QList<qint64> PresetGold;
-    // Reloads that countdowns at zero start are at least this far apart.
-    static constexpr double CountdownReloadSeconds = 5;
 
     // The form orders are answered with a message and a done flag.
     using FormOrder = std::function<QCoro::Task<ApiResult<PlusMessageResponse>>()>;

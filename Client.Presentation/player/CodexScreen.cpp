@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "host/IScreenHost.h"
 #include "host/VillageTables.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -102,7 +103,7 @@ QCoro::Task<void> CodexScreen::LoadCodexAsync()
         if (!result.Ok()) {
             // Only the sheet that asked hears of the failure.
             if (Element::Q(_host->Root(), QStringLiteral("codex-body"))) {
-                _host->Toast(VillageTables::WarReason(result));
+                _host->Toast(FailureText::WarReason(result));
                 _host->CloseSheetScreen();
             }
             co_return;

@@ -1,6 +1,7 @@
 // The account sections of the settings page: sitters and sitting, vacation and evasion, and
 // starting over. Their orders go through SettingAsync; entering a sat account and starting over
 // hand the game to the shell again.
+#include "kit/FailureText.h"
 #include "player/ProfileScreen.h"
 
 #include "ApiClient.h"
@@ -206,7 +207,7 @@ QCoro::Task<void> ProfileScreen::SitAsync(QPointer<QAbstractButton> button, qint
     if (!result.Ok() || !result.Value() || result.Value()->AccessToken.isEmpty()) {
         if (button && Element::Attached(button))
             button->setEnabled(true);
-        _host->Toast(VillageTables::WarReason(result.Ok() ? NoTokens() : ApiOutcome(result)));
+        _host->Toast(FailureText::WarReason(result.Ok() ? NoTokens() : ApiOutcome(result)));
         co_return;
     }
     co_await api->UseSessionAsync(*result.Value(), ct);
@@ -251,7 +252,7 @@ void ProfileScreen::FillVacation(QWidget *card, const ApiResult<VacationResponse
 {
     DropWaitNote(card);
     if (!result.Ok()) {
-        Element::Add(card, UiKit::Note(VillageTables::WarReason(result)));
+        Element::Add(card, UiKit::Note(FailureText::WarReason(result)));
         return;
     }
     const VacationResponse v = result.Value().value_or(VacationResponse {});
@@ -342,7 +343,7 @@ void ProfileScreen::FillEvasion(QWidget *card, const ApiResult<EvasionState> &re
             QStringLiteral("من مزايا نادي الذهب: إذا وصل هجوم إلى عاصمتك خرجت قوّاتها لحظة وصوله فلا تقاتل، "
                            "ثمّ عادت. تتفادى قوّات العاصمة نفسها وحدها، لا المساندة ولا البطل.")));
     if (!result.Ok()) {
-        Element::Add(card, UiKit::Note(VillageTables::WarReason(result)));
+        Element::Add(card, UiKit::Note(FailureText::WarReason(result)));
         return;
     }
     const bool on = result.Value().value_or(EvasionState {}).On;
@@ -394,7 +395,7 @@ QCoro::Task<void> ProfileScreen::ReadRespawnAsync(QPointer<QWidget> card, QStrin
     if (!options.Ok() || !registration.Ok()) {
         Element::Add(card,
             UiKit::Note(
-                VillageTables::WarReason(!options.Ok() ? ApiOutcome(options) : ApiOutcome(registration))));
+                FailureText::WarReason(!options.Ok() ? ApiOutcome(options) : ApiOutcome(registration))));
         co_return;
     }
     const RespawnResponse o = options.Value().value_or(RespawnResponse {});
@@ -495,7 +496,7 @@ QCoro::Task<void> ProfileScreen::RespawnGoAsync(QPointer<QAbstractButton> button
     if (!result.Ok()) {
         if (button && Element::Attached(button))
             button->setEnabled(true);
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     _host->Toast(QStringLiteral("بدأت بحسابك الجديد."));

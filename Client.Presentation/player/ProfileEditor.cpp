@@ -1,4 +1,5 @@
 // The editor of the own card: personal data, the two descriptions and the medal tokens.
+#include "kit/FailureText.h"
 #include "player/ProfileScreen.h"
 
 #include "ApiClient.h"
@@ -187,7 +188,7 @@ QCoro::Task<void> ProfileScreen::SaveProfileAsync(QPointer<QAbstractButton> butt
     const auto result = co_await _host->Api()->EditProfileAsync(std::move(request), _host->Ct());
     if (!alive || !_host->StillOpen(EditPanel, 0))
         co_return;
-    _host->Toast(result.Ok() ? QStringLiteral("حُفظت البطاقة.") : VillageTables::WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("حُفظت البطاقة.") : FailureText::WarReason(result));
     if (!result.Ok()) {
         if (button && Element::Attached(button))
             button->setEnabled(true);

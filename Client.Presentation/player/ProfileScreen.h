@@ -3,7 +3,7 @@
 #include "ApiResult.h"
 #include "MessageRecords.h"
 #include "PlayerRecords.h"
-#include "SocialRecords.h"
+#include "ProviderRecords.h"
 
 #include <QColor>
 #include <QList>

@@ -1,4 +1,5 @@
 // The account settings page and its order routine.
+#include "kit/FailureText.h"
 #include "player/ProfileScreen.h"
 
 #include "ApiClient.h"
@@ -168,7 +169,7 @@ QCoro::Task<void> ProfileScreen::ChangePasswordAsync(
     }
     if (button && Element::Attached(button))
         button->setEnabled(true);
-    _host->Toast(VillageTables::WarReason(result));
+    _host->Toast(FailureText::WarReason(result));
 }
 
 QWidget *ProfileScreen::EmailCard(const ProfileSettingsResponse &s)
@@ -264,7 +265,7 @@ QCoro::Task<void> ProfileScreen::SettingAsync(
     const ApiOutcome result = co_await send();
     if (!alive || !_host->StillOpen(panel, 0))
         co_return;
-    _host->Toast(result.Ok() ? done : VillageTables::WarReason(result));
+    _host->Toast(result.Ok() ? done : FailureText::WarReason(result));
     if (!result.Ok()) {
         if (button && Element::Attached(button))
             button->setEnabled(true);

@@ -1,4 +1,5 @@
 #include "player/QuestsScreen.h"
+#include "kit/FailureText.h"
 
 #include "ApiClient.h"
 #include "Clock.h"
@@ -86,7 +87,7 @@ QCoro::Task<void> QuestsScreen::LoadQuestAsync(std::optional<QString> answer)
     if (!body)
         co_return;
     if (!result.Ok()) {
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         _host->CloseSheetScreen();
         co_return;
     }
@@ -357,7 +358,7 @@ void QuestsScreen::QuestCountdown(QLabel *label, qint64 seconds)
             return true;
         // Rows are drawn anew with every reply: the gap is kept by the screen, not the row.
         const double now = Seconds();
-        if (self->_lastReopen && now - *self->_lastReopen < ReopenGapSeconds)
+        if (self->_lastReopen && now - *self->_lastReopen < VillageTables::CountdownReloadGap)
             return true;
         *reopened = true;
         self->_lastReopen = now;

@@ -18,9 +18,6 @@ class QWidget;
 class QuestsScreen : public QObject {
     Q_OBJECT
 public:
-    // The least time between two reopenings by step countdowns.
-    static constexpr double ReopenGapSeconds = 5;
-
     explicit QuestsScreen(IScreenHost *host);
 
     // Opens (or refills) the sheet and asks for the guide, with the answer when one is given.

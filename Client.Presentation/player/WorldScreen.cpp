@@ -4,6 +4,7 @@
 #include "Saturating.h"
 #include "host/IScreenHost.h"
 #include "host/VillageTables.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -150,7 +151,7 @@ QCoro::Task<void> WorldScreen::ReadNewsAsync(QPointer<QAbstractButton> next)
         co_await _host->ReadVillageAsync();
         co_return;
     }
-    _host->Toast(VillageTables::WarReason(result));
+    _host->Toast(FailureText::WarReason(result));
     if (next && Element::Attached(next))
         next->setEnabled(true);
 }
@@ -163,7 +164,7 @@ QCoro::Task<void> WorldScreen::VoteAsync(QPointer<QWidget> poll, qint32 answer)
     const auto result = co_await _host->Api()->NewsVoteAsync(answer, _host->Ct());
     if (!alive)
         co_return;
-    _host->Toast(result.Ok() ? QStringLiteral("شكرًا، حُسب صوتك.") : VillageTables::WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("شكرًا، حُسب صوتك.") : FailureText::WarReason(result));
     _host->CloseWork();
     co_await _host->ReadVillageAsync();
 }

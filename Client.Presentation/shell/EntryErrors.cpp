@@ -2,12 +2,13 @@
 
 #include "kit/AppKit.h"
 #include "kit/Dialogs.h"
+#include "kit/FailureText.h"
 #include "ui/Classes.h"
 
 void EntryErrors::Present(QWidget *root, ApiFailure failure, const QString &code, int retryAfterSeconds,
     const EntryFields &fields, std::function<void()> retry)
 {
-    const QString words = AppKit::Describe(failure, code);
+    const QString words = FailureText::Describe(failure, code);
     if (failure != ApiFailure::Offline) {
         if (TextField *field = OnField(code, fields)) {
             Dialogs::FieldError(field, words);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ApiResult.h"
-#include "SocialRecords.h"
+#include "ProviderRecords.h"
 #include "kit/AppKit.h"
 #include "shell/ScreenFit.h"
 
@@ -116,7 +116,7 @@ private:
     ShowDelegate ShowFn();
     void AutoLogin(TextField *name, TextField *password);
     void StartSignIn();
-    // Provider sign-in and registration hooks (GameAppSocial.cpp).
+    // Provider sign-in and registration hooks (GameAppProviders.cpp).
     void OpenSocial();
     void CloseSocial();
     void ForgetSocial();

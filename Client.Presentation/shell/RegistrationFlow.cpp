@@ -1,4 +1,5 @@
 #include "shell/RegistrationFlow.h"
+#include "kit/FailureText.h"
 
 #include "kit/AppKit.h"
 #include "kit/Dialogs.h"
@@ -171,7 +172,7 @@ QCoro::Task<void> RegistrationFlow::LoadAsync()
     DialogSpec closed;
     closed.Kind = DialogKind::Warning;
     closed.Title = QStringLiteral("التسجيل مغلق");
-    closed.Body = AppKit::Describe(ApiFailure::Refused, QStringLiteral("registration_closed"))
+    closed.Body = FailureText::Describe(ApiFailure::Refused, QStringLiteral("registration_closed"))
         + QStringLiteral(" يمكنك الدخول بحسابك إن كان لك حساب.");
     closed.Primary = QStringLiteral("عُد إلى الدخول");
     closed.OnPrimary = _cancel;

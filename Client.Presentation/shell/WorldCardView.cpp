@@ -1,4 +1,5 @@
 #include "shell/WorldCardView.h"
+#include "kit/FailureText.h"
 
 #include "ApiClient.h"
 #include "Clock.h"
@@ -121,7 +122,7 @@ QCoro::Task<void> WorldCardView::LoadAsync()
     } else if (!_shown) {
         Status(QStringLiteral("لا اتّصال"), QStringLiteral("status-offline"));
         // An answer that could not be read is told as the server's error.
-        Note(Unusable(result) ? AppKit::Describe(ApiFailure::Server, QString())
+        Note(Unusable(result) ? FailureText::Describe(ApiFailure::Server, QString())
                               : QStringLiteral("تعذّر الوصول إلى الخادم. سنحاول ثانيةً تلقائيًّا."));
     }
 }

@@ -1,4 +1,5 @@
 #include "social/AllianceScreen.h"
+#include "kit/FailureText.h"
 
 #include "ChatText.h"
 #include "PostKit.h"
@@ -483,7 +484,7 @@ QCoro::Task<void> AllianceScreen::LeaveAsync(QPointer<QAbstractButton> button, Q
     if (!alive)
         co_return;
     // Shown wherever the player is now.
-    _host->Toast(result.Ok() ? QStringLiteral("تركت التحالف.") : WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("تركت التحالف.") : FailureText::WarReason(result));
     if (!result.Ok()) {
         if (button)
             button->setEnabled(true);
@@ -550,7 +551,7 @@ QCoro::Task<void> AllianceScreen::SaveRoleAsync(
     const auto result = co_await _host->Api()->SetRoleAsync(memberId, std::move(request), _host->Ct());
     if (!alive)
         co_return;
-    _host->Toast(result.Ok() ? QStringLiteral("حُفظ المنصب.") : WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("حُفظ المنصب.") : FailureText::WarReason(result));
     // The overview opens whatever is open now, on success and failure alike.
     if (_host->Shown())
         Go(Overview);

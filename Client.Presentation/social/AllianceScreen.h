@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AllianceRecords.h"
 #include "MessageRecords.h"
 #include "host/IScreenHost.h"
 

@@ -1,4 +1,5 @@
 #include "social/BroadcastLayer.h"
+#include "kit/FailureText.h"
 
 #include "ChatText.h"
 
@@ -321,7 +322,7 @@ QCoro::Task<void> BroadcastLayer::StopAsync(QPointer<QAbstractButton> button, qi
     const auto result = co_await _host->Api()->StopBroadcastAsync(id, _host->Ct());
     if (!alive || !_host->Shown())
         co_return;
-    _host->Toast(result.Ok() ? QStringLiteral("أُوقف الإعلان.") : WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("أُوقف الإعلان.") : FailureText::WarReason(result));
     co_await RefreshAsync();
     if (!alive || !_host->Shown())
         co_return;
@@ -414,7 +415,7 @@ QCoro::Task<void> BroadcastLayer::PublishAsync(QPointer<QAbstractButton> button)
     const auto result = co_await _host->Api()->PostBroadcastAsync(request, _host->Ct());
     if (!alive || !_host->Shown())
         co_return;
-    _host->Toast(result.Ok() ? QStringLiteral("نُشر الإعلان للجميع.") : WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("نُشر الإعلان للجميع.") : FailureText::WarReason(result));
     if (button)
         button->setEnabled(true);
     if (!result.Ok())

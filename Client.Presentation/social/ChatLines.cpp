@@ -5,6 +5,7 @@
 #include "ApiClient.h"
 
 #include "host/IScreenHost.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -604,7 +605,7 @@ QCoro::Task<void> ChatScreen::VoteAsync(QPointer<QWidget> row, ChatLineState lin
     if (acts)
         acts->setEnabled(true);
     if (!result.Ok()) {
-        _host->Toast(WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     auto *self = dynamic_cast<ChatLineRow *>(row.data());
@@ -627,7 +628,7 @@ QCoro::Task<void> ChatScreen::UnsayAsync(QPointer<QWidget> row, ChatLineState li
     auto result = co_await _host->Api()->UnsayAsync(line.Id, _host->Ct());
     if (!alive || !_chatShown)
         co_return;
-    _host->Toast(result.Ok() ? QStringLiteral("حُذفت الرسالة.") : WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("حُذفت الرسالة.") : FailureText::WarReason(result));
     if (acts)
         Element::Remove(acts);
     auto *self = dynamic_cast<ChatLineRow *>(row.data());
@@ -645,7 +646,7 @@ QCoro::Task<void> ChatScreen::ComplainAsync(QPointer<QWidget> acts, qint64 id, Q
     auto result = co_await _host->Api()->ComplainAsync(id, code, _host->Ct());
     if (!alive)
         co_return;
-    _host->Toast(result.Ok() ? QStringLiteral("وصل بلاغك إلى الإدارة.") : WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("وصل بلاغك إلى الإدارة.") : FailureText::WarReason(result));
     if (acts)
         Element::Remove(acts);
 }
@@ -659,7 +660,7 @@ QCoro::Task<void> ChatScreen::IgnoreAsync(QPointer<QWidget> acts, ChatLineState 
     if (!alive || !_chatShown)
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("لن تصلك رسائل ") + line.Name + QStringLiteral(" بعد الآن.")
-                             : WarReason(result));
+                             : FailureText::WarReason(result));
     if (acts)
         acts->setEnabled(true);
     if (result.Ok())

@@ -5,6 +5,7 @@
 #include "ApiClient.h"
 
 #include "host/IScreenHost.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "platform/Platform.h"
 #include "ui/Box.h"
@@ -178,7 +179,7 @@ QCoro::Task<void> ChatScreen::LoadChatAsync()
     if (!_chatShown)
         co_return;
     if (!result.Ok()) {
-        _host->Toast(WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     const ChatPageResponse page = result.Value().value_or(ChatPageResponse {});
@@ -658,7 +659,7 @@ QCoro::Task<void> ChatScreen::SendChatAsync(TextField *text)
     if (send)
         send->setEnabled(true);
     if (!result.Ok()) {
-        _host->Toast(WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     if (field)
@@ -686,7 +687,7 @@ QCoro::Task<void> ChatScreen::ShowIgnoredAsync()
     if (!alive || !_chatShown || !notice || !Element::Attached(notice))
         co_return;
     if (!result.Ok()) {
-        _host->Toast(WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     auto *list = new Box;
@@ -737,7 +738,7 @@ QCoro::Task<void> ChatScreen::UnignoreAsync(QPointer<QAbstractButton> button, qi
     if (!alive || !_chatShown)
         co_return;
     if (!result.Ok()) {
-        _host->Toast(WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         if (button)
             button->setEnabled(true);
         co_return;

@@ -88,16 +88,6 @@ inline QWidget *ChildNamed(const QWidget *w, const QString &name)
     return nullptr;
 }
 
-// The failure text of a server call (the village screen's one wording).
-inline QString WarReason(const ApiOutcome &r)
-{
-    return VillageTables::WarReason(r);
-}
-
-} // namespace chattext
-
-namespace chattext {
-
 // The game has gone (a restart released the API client or stopped its token): background work
 // ends instead of calling the server.
 inline bool HostGone(const IScreenHost *host)

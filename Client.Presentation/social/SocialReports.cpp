@@ -1,4 +1,5 @@
 #include "social/SocialScreen.h"
+#include "kit/FailureText.h"
 
 #include "social/PostKit.h"
 
@@ -332,7 +333,7 @@ QCoro::Task<void> SocialScreen::DeleteReportAsync(QWidget *button, qint64 id)
     if (!alive)
         co_return;
     // The open report's delete acts on its outcome whatever is open by now.
-    _host->Toast(result.Ok() ? QStringLiteral("حُذف التقرير.") : VillageTables::WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("حُذف التقرير.") : FailureText::WarReason(result));
     OpenReports(_reportTab);
 }
 

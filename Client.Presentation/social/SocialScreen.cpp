@@ -1,4 +1,5 @@
 #include "social/SocialScreen.h"
+#include "kit/FailureText.h"
 
 #include "social/PostKit.h"
 
@@ -348,7 +349,7 @@ QCoro::Task<void> SocialScreen::DeleteMessageAsync(QWidget *button, qint64 id)
     if (!alive)
         co_return;
     // The open letter's delete acts on its outcome whatever is open by now.
-    _host->Toast(result.Ok() ? QStringLiteral("حُذفت الرسالة.") : VillageTables::WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("حُذفت الرسالة.") : FailureText::WarReason(result));
     OpenMessages(_outbox);
 }
 
@@ -478,7 +479,7 @@ QCoro::Task<void> SocialScreen::SendAsync(QWidget *button)
         co_return;
     if (send)
         send->setEnabled(true);
-    _host->Toast(result.Ok() ? QStringLiteral("أُرسلت الرسالة.") : VillageTables::WarReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("أُرسلت الرسالة.") : FailureText::WarReason(result));
     if (result.Ok())
         OpenMessages(true);
 }

@@ -7,7 +7,7 @@
 
 // A success whose body could not be read is a failure of the server: a view that awaits a reply
 // through Readable ends the step on its failure path, worded as a server error
-// (GameApp::Describe(ApiFailure::Server, "")), instead of letting the exception escape.
+// (FailureText::Describe(ApiFailure::Server, "")), instead of letting the exception escape.
 template <class T> QCoro::Task<ApiResult<T>> Readable(QCoro::Task<ApiResult<T>> call)
 {
     std::optional<ApiResult<T>> result;

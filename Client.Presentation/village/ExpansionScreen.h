@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HeroRecords.h"
+#include "AllianceRecords.h"
 #include "MessageRecords.h"
 #include "VillageRecords.h"
 #include "host/IScreenHost.h"

@@ -1,5 +1,6 @@
 // The village view's HUD: the redraw after each read, the top bar, alerts, resource bar, hero
 // portrait, drawer and its five tabs, counters, the ban chip and card, and the build-queue orders.
+#include "kit/FailureText.h"
 #include "village/VillageScreen.h"
 
 #include "ApiClient.h"
@@ -738,6 +739,6 @@ QCoro::Task<void> VillageScreen::OrderAsync(QAbstractButton *button, Order order
     const ApiOutcome result = co_await order();
     if (!alive || !Shown())
         co_return;
-    Toast(result.Ok() ? done : WorkReason(result));
+    Toast(result.Ok() ? done : FailureText::WorkReason(result));
     co_await ReadAsync();
 }

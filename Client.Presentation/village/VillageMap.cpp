@@ -1,5 +1,6 @@
 // The village screen's map layer: opening the map, the map tap menu, the cell actions and the
 // hand-overs to the send form and the market.
+#include "kit/FailureText.h"
 #include "village/VillageScreen.h"
 
 #include "ApiClient.h"
@@ -444,7 +445,7 @@ QCoro::Task<void> VillageScreen::LoadMapAsync(
             _gestures->ResetSlide();
         if (_map)
             _map->Slide(Vec3 {});
-        Toast(WarReason(result));
+        Toast(FailureText::WarReason(result));
         co_return;
     }
     DrawMap(result.Value().value_or(MapWindowResponse {}));
@@ -739,7 +740,7 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
         QWidget *row = Element::Q(asked, QStringLiteral("map-tap-buttons"));
         if (!result.Ok()) {
             if (title)
-                title->setText(AppKit::Describe(result.Failure(), result.Code()));
+                title->setText(FailureText::Describe(result.Failure(), result.Code()));
             Fit(asked);
             co_return;
         }
@@ -804,8 +805,8 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
                         const Guard held { s.data(), s->_api.data() };
                         auto added = co_await s->_api->AddFarmAsync(s->_villageId, request, s->_ct);
                         if (held)
-                            s->Toast(
-                                added.Ok() ? QStringLiteral("أُضيفت إلى قائمة المزارع.") : WarReason(added));
+                            s->Toast(added.Ok() ? QStringLiteral("أُضيفت إلى قائمة المزارع.")
+                                                : FailureText::WarReason(added));
                     });
                 });
         }

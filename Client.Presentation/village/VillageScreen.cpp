@@ -1,4 +1,5 @@
 #include "village/VillageScreen.h"
+#include "kit/FailureText.h"
 
 #include "ApiClient.h"
 #include "LiveChannel.h"
@@ -189,7 +190,7 @@ QCoro::Task<bool> VillageScreen::ChooseVillageAsync()
     if (!alive || !Shown())
         co_return false;
     if (!me.Ok() || !me.Value()) {
-        Say(AppKit::Describe(me.Failure(), me.Code()));
+        Say(FailureText::Describe(me.Failure(), me.Code()));
         co_return false;
     }
     const MeResponse &account = *me.Value();
@@ -230,7 +231,7 @@ QCoro::Task<void> VillageScreen::ReadAsync()
         if (_villageId != asked)
             continue;
         if (!result.Ok() || !result.Value()) {
-            Say(AppKit::Describe(result.Ok() ? ApiFailure::Server : result.Failure(), result.Code()));
+            Say(FailureText::Describe(result.Ok() ? ApiFailure::Server : result.Failure(), result.Code()));
             co_return;
         }
         if (result.Value()->Id != asked) {
@@ -285,7 +286,7 @@ void VillageScreen::Tick()
     MoveCounters();
     const bool atZero = MoveClocks();
     const double now = Now();
-    if ((atZero && now >= _nextRead - RereadSeconds + 5) || now >= _nextRead) {
+    if ((atZero && now >= _nextRead - RereadSeconds + CountdownReloadGap) || now >= _nextRead) {
         _nextRead = now + RereadSeconds;
         QPointer<VillageScreen> self(this);
         Run([self]() -> QCoro::Task<void> {

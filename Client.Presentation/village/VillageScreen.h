@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapRecords.h"
 #include "MilitaryRecords.h"
 #include "VillageRecords.h"
 #include "host/ScreenHostBase.h"

@@ -1,5 +1,6 @@
 // The field sheet (a built slot's card with its upgrade orders) and the build sheet (what can
 // be built on an empty site), and the dispatch of a tap on a badge or bubble.
+#include "kit/FailureText.h"
 #include "village/VillageScreen.h"
 
 #include "ApiClient.h"
@@ -196,7 +197,7 @@ QCoro::Task<void> VillageScreen::LoadFieldAsync(qint32 slot)
     };
     QLabel *loading = label("field-loading");
     if (!result.Ok() || !result.Value()) {
-        Show(loading, AppKit::Describe(result.Failure(), result.Code()));
+        Show(loading, FailureText::Describe(result.Failure(), result.Code()));
         co_return;
     }
     const FieldDetailsResponse &d = *result.Value();
@@ -233,7 +234,7 @@ QCoro::Task<void> VillageScreen::LoadFieldAsync(qint32 slot)
         Button::SetCaptionOf(up, QStringLiteral("ترقية"));
         up->setEnabled(d.UpgradeBlock.isEmpty());
     }
-    AppKit::Say(label("field-reason"), Reason(d.UpgradeBlock, d.ReadyInSeconds));
+    AppKit::Say(label("field-reason"), FailureText::Reason(d.UpgradeBlock, d.ReadyInSeconds));
     if (QAbstractButton *npc = NpcButton()) {
         Element::SetDisplayed(
             npc, d.UpgradeBlock == QLatin1String("not_enough_resources") && MarketSlot() >= 1);
@@ -250,7 +251,7 @@ QCoro::Task<void> VillageScreen::LoadFieldAsync(qint32 slot)
         Classes::Enable(goldReason, QStringLiteral("info"), d.GoldBlock.isEmpty());
         AppKit::Say(goldReason,
             d.GoldBlock.isEmpty() ? QStringLiteral("لديك ") + UiKit::N(d.Gold) + QStringLiteral(" ذهب")
-                                  : Reason(d.GoldBlock, 0));
+                                  : FailureText::Reason(d.GoldBlock, 0));
     }
     set("field-desc", d.Description);
     set("field-prod-now", UiKit::N(d.CurrentPerHour) + unit);
@@ -291,7 +292,7 @@ QCoro::Task<void> VillageScreen::UpgradeAsync(bool withGold)
         co_await ReadAsync();
         co_return;
     }
-    const QString text = WorkReason(result);
+    const QString text = FailureText::WorkReason(result);
     co_await LoadFieldAsync(slot);
     // Another card opened meanwhile keeps its own reason line.
     if (!alive || (_sheetSlot != 0 && _sheetSlot != slot))
@@ -388,7 +389,7 @@ QCoro::Task<void> VillageScreen::HoldAsync(QAbstractButton *button, qint32 slot,
     if (pressed)
         pressed->setEnabled(true);
     if (!result.Ok()) {
-        Toast(WorkReason(result));
+        Toast(FailureText::WorkReason(result));
         co_return;
     }
     CloseSheet();
@@ -432,7 +433,7 @@ QCoro::Task<void> VillageScreen::LoadBuildAsync(qint32 slot)
             Element::Clear(w);
     if (!result.Ok() || !result.Value()) {
         // The cards of an earlier load go: a failed load leaves an empty list.
-        Show(loading, AppKit::Describe(result.Failure(), result.Code()));
+        Show(loading, FailureText::Describe(result.Failure(), result.Code()));
         if (toggle)
             Element::SetDisplayed(toggle, false);
         co_return;
@@ -497,7 +498,7 @@ QWidget *VillageScreen::Option(qint32 slot, const NewBuildingOption &option)
         UiKit::Facts({ QStringLiteral("المدّة ") + UiKit::Duration(option.BuildSeconds),
             QStringLiteral("السكّان +") + QString::number(option.PopulationIncrease) }));
     const QString why = option.Free ? QStringLiteral("نقطة التجمّع: المستوى الأوّل مجّانًا.")
-                                    : Reason(option.Block, option.ReadyInSeconds);
+                                    : FailureText::Reason(option.Block, option.ReadyInSeconds);
     Label *reason = ClassLabel(why, QStringLiteral("option-reason"))->Wrap();
     Element::Add(card, reason);
     Element::SetDisplayed(reason, !why.isEmpty());
@@ -547,6 +548,6 @@ QCoro::Task<void> VillageScreen::BuildAsync(
         co_await ReadAsync();
         co_return;
     }
-    Toast(WorkReason(result));
+    Toast(FailureText::WorkReason(result));
     co_await LoadBuildAsync(slot);
 }

@@ -1,4 +1,5 @@
 // The tap menu over a field or building badge: its ring of buttons and their orders.
+#include "kit/FailureText.h"
 #include "village/VillageScreen.h"
 
 #include "ApiClient.h"
@@ -254,8 +255,8 @@ QCoro::Task<void> VillageScreen::TapUpgradeAsync(QPointer<QWidget> asked, qint64
     if (!alive || !Shown())
         co_return;
     CloseTapMenuOf(asked);
-    Toast(
-        result.Ok() ? QStringLiteral("بدأت ترقية ") + state.Name + QStringLiteral(".") : WorkReason(result));
+    Toast(result.Ok() ? QStringLiteral("بدأت ترقية ") + state.Name + QStringLiteral(".")
+                      : FailureText::WorkReason(result));
     if (result.Ok())
         co_await ReadAsync();
 }
@@ -288,7 +289,7 @@ QCoro::Task<void> VillageScreen::TapFinishAsync(QPointer<QWidget> asked, qint64 
     if (!alive || !Shown())
         co_return;
     CloseTapMenuOf(asked);
-    Toast(result.Ok() ? QStringLiteral("استُكملت أوامر البناء.") : WorkReason(result));
+    Toast(result.Ok() ? QStringLiteral("استُكملت أوامر البناء.") : FailureText::WorkReason(result));
     if (result.Ok())
         co_await ReadAsync();
 }

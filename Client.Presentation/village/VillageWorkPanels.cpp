@@ -1,4 +1,5 @@
 #include "village/VillageWorkPanels.h"
+#include "kit/FailureText.h"
 
 #include "ApiClient.h"
 #include "MarketRecords.h"
@@ -92,12 +93,12 @@ void StartOrder(QPointer<ScreenHostBase> host, QAbstractButton *button, IScreenH
 std::optional<QString> Refusal(const ApiResult<NpcPlanResponse> &result)
 {
     if (!result.Ok())
-        return AppKit::Describe(result.Failure(), result.Code());
+        return FailureText::Describe(result.Failure(), result.Code());
     const NpcPlanResponse plan = result.Value().value_or(NpcPlanResponse {});
     if (plan.Code.isEmpty())
         return std::nullopt;
     // A refusal without a message is worded by its code rather than left blank.
-    return plan.Message.isEmpty() ? VillageTables::Reason(plan.Code, 0) : plan.Message;
+    return plan.Message.isEmpty() ? FailureText::Reason(plan.Code, 0) : plan.Message;
 }
 
 // What the village needs for count troops of the option: resources 1 to 4, null where the
@@ -428,7 +429,7 @@ QWidget *WorkPanels::UpgradeCard(const QString &name, const UpgradeOption &optio
         Element::Add(card, UiKit::CostRow(option.Cost));
         Element::Add(card, UiKit::Facts({ QStringLiteral("المدّة ") + UiKit::Duration(option.Seconds) }));
     }
-    if (const QString reason = VillageTables::Reason(option.Block, option.ReadyInSeconds); !reason.isEmpty())
+    if (const QString reason = FailureText::Reason(option.Block, option.ReadyInSeconds); !reason.isEmpty())
         Element::Add(card, UiKit::Reason2(reason));
     return card;
 }

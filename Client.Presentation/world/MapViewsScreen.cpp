@@ -1,4 +1,5 @@
 #include "world/MapViewsScreen.h"
+#include "kit/FailureText.h"
 
 #include "ApiClient.h"
 #include "VillageRecords.h"
@@ -281,7 +282,7 @@ QCoro::Task<void> MapViewsScreen::SearchCropsAsync(
         co_return;
     Element::Clear(results);
     if (!result.Ok()) {
-        Element::Add(results, UiKit::Note(VillageTables::WarReason(result)));
+        Element::Add(results, UiKit::Note(FailureText::WarReason(result)));
         co_return;
     }
     const QString type = request.Type == 9 ? QStringLiteral("9 حقول") : QStringLiteral("15 حقل");

@@ -1,4 +1,5 @@
 // The farm list and its raids.
+#include "kit/FailureText.h"
 #include "world/WarScreen.h"
 
 #include "ApiClient.h"
@@ -165,7 +166,7 @@ QCoro::Task<void> WarScreen::RaidAsync(QPointer<QAbstractButton> button, QList<q
     if (!result.Ok()) {
         if (button)
             button->setEnabled(true);
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     const QList<RaidResultState> results = result.Value().value_or(RaidResponse {}).Results;

@@ -1,4 +1,5 @@
 // The send form, its plan card and the wave list.
+#include "kit/FailureText.h"
 #include "world/WarScreen.h"
 
 #include "ApiClient.h"
@@ -134,7 +135,7 @@ QCoro::Task<void> WarScreen::PreviewAsync(QPointer<QAbstractButton> button, Send
         co_return;
     Element::Clear(Find(QStringLiteral("work-running")));
     if (!result.Ok()) {
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     PlanCard(request, result.Value().value_or(SendPlanResponse {}));
@@ -241,7 +242,7 @@ QCoro::Task<void> WarScreen::SendAsync(QPointer<QAbstractButton> button, SendReq
     if (!result.Ok()) {
         if (button)
             button->setEnabled(true);
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     _host->Toast(QStringLiteral("انطلقت القوات."));
@@ -365,7 +366,7 @@ QCoro::Task<void> WarScreen::SendWavesAsync(QPointer<QAbstractButton> button)
     if (!result.Ok()) {
         if (button)
             button->setEnabled(true);
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     const WavesResponse sent = result.Value().value_or(WavesResponse {});

@@ -1,4 +1,5 @@
 // The combat simulator.
+#include "kit/FailureText.h"
 #include "world/WarScreen.h"
 
 #include "ApiClient.h"
@@ -270,7 +271,7 @@ QCoro::Task<void> WarScreen::SimulateAsync(QPointer<QAbstractButton> button, Sim
     QWidget *running = Find(QStringLiteral("work-running"));
     Element::Clear(running);
     if (!result.Ok()) {
-        _host->Toast(VillageTables::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     const SimulatorResponse outcome = result.Value().value_or(SimulatorResponse {});

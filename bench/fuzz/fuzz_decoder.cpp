@@ -3,6 +3,7 @@
 // to text that reads again and writes the same, and read the same through Qt's tree.
 
 #include "JsonTextCodec.h"
+#include "MapRecords.h"
 #include "MilitaryRecords.h"
 #include "VillageRecords.h"
 

@@ -106,13 +106,11 @@ private Q_SLOTS:
         QFETCH(QString, purpose);
         QFETCH(QString, path);
         QFETCH(bool, refreshes);
+        PathReplies replies;
+        replies.insert("auth/refresh", HttpReply { 200, QByteArray(NewPair) });
         Session s;
         s.http.Queue(401, R"({"code":"unauthorized"})");
-        s.http.SetHandler([](const RecordedRequest &r) {
-            if (r.Path.endsWith(QLatin1String("auth/refresh")))
-                return HttpReply { 200, QByteArray(NewPair) };
-            return HttpReply { 200, "{\"url\":\"https://accounts.example/o?x=1\"}" };
-        });
+        s.http.SetHandler(replies.Handler(HttpReply { 200, "{\"url\":\"https://accounts.example/o?x=1\"}" }));
         const auto result = Await(s.api.SocialStartAsync("google", purpose, {}));
 
         const RecordedRequest sent = s.http.Requests.first();

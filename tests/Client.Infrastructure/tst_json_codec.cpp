@@ -1,4 +1,5 @@
 #include "JsonTextCodec.h"
+#include "MapRecords.h"
 #include "MilitaryRecords.h"
 #include "SessionRecords.h"
 #include "TestAssets.h"

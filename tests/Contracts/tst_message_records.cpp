@@ -1,4 +1,5 @@
 #include "AllianceRights.h"
+#include "AllianceRecords.h"
 #include "MessageRecords.h"
 #include "RecordFixture.h"
 

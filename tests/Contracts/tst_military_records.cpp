@@ -1,3 +1,4 @@
+#include "MapRecords.h"
 #include "MilitaryRecords.h"
 #include "RecordTestKit.h"
 

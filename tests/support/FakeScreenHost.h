@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MapRecords.h"
 #include "MilitaryRecords.h"
 #include "RunRecorder.h"
 #include "VillageRecords.h"

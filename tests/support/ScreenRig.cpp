@@ -84,7 +84,11 @@ QWidget *Probe::Find(QWidget *root, const QString &name)
 
 QString Probe::Text(QWidget *root, const QString &name)
 {
-    QWidget *w = Find(root, name);
+    return TextOf(Find(root, name));
+}
+
+QString Probe::TextOf(QWidget *w)
+{
     if (auto *l = qobject_cast<QLabel *>(w))
         return l->text();
     if (auto *f = qobject_cast<TextField *>(w))

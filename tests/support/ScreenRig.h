@@ -43,6 +43,8 @@ struct Probe {
     static QWidget *Find(QWidget *root, const QString &name);
     // A label's text, a field's value or a button's caption; "<none>" when nothing has the name.
     static QString Text(QWidget *root, const QString &name);
+    // The same of the element itself; "<none>" when it is none of them.
+    static QString TextOf(QWidget *w);
     // Every non-empty label text, chip amount and fact of an element (its own when it is a label)
     // and under it, in tree order.
     static QStringList Texts(QWidget *scope);

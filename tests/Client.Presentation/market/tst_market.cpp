@@ -1,4 +1,5 @@
 #include "MarketFixture.h"
+#include "kit/FailureText.h"
 
 #include "Screenshot.h"
 
@@ -89,7 +90,8 @@ private slots:
         MarketFix f;
         f.replies[MarketPath] = HttpReply { 503, QByteArray() };
         f.Open(QStringLiteral("market"));
-        QCOMPARE(f.Text(QStringLiteral("work-loading")), GameApp::Describe(ApiFailure::Server, QString()));
+        QCOMPARE(
+            f.Text(QStringLiteral("work-loading")), FailureText::Describe(ApiFailure::Server, QString()));
         QVERIFY(!f.W(QStringLiteral("market-send")));
     }
 
@@ -287,7 +289,7 @@ private slots:
         f.Refuse(PreviewPath, 404, QStringLiteral("not_found"), QStringLiteral("لا قرية هنا"));
         f.Press(QStringLiteral("market-preview"));
         QVERIFY(!f.W(QStringLiteral("market-plan")));
-        QCOMPARE(f.host.Toasts.last(), VillageScreen::Reason(QStringLiteral("not_found")));
+        QCOMPARE(f.host.Toasts.last(), FailureText::Reason(QStringLiteral("not_found")));
         QVERIFY(f.W<QAbstractButton>(QStringLiteral("market-preview"))->isEnabled());
     }
 

@@ -5,6 +5,7 @@
 #include "Screenshot.h"
 #include "VillageRecords.h"
 #include "host/VillageTables.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
@@ -533,7 +534,7 @@ private slots:
         QTest::addColumn<QString>("toast");
         QTest::newRow("done") << 204 << QStringLiteral("فُعِّل نادي الذهب.");
         QTest::newRow("refused") << 409
-                                 << VillageTables::WarReason(ApiOutcome::Failed(ApiFailure::Refused,
+                                 << FailureText::WarReason(ApiOutcome::Failed(ApiFailure::Refused,
                                         QStringLiteral("not_enough_gold"), 409, QString(), 0));
     }
 

@@ -888,13 +888,12 @@ private slots:
         QCOMPARE(l.Sent(), QStringList({ "broadcasts", "notify" }));
         QCOMPARE(l.host.fake.runs.Escaped(), QStringList());
         // A new village screen's layer starts unprimed: only the urgent card of its first poll pops.
+        PathReplies replies;
+        replies.insert(
+            "notify", HttpReply { 200, Notices({ Notice("medal", "وسام"), Notice("attack", "هجوم") }) });
         ChatHost other;
         other.HudSide();
-        other.http.SetHandler([](const RecordedRequest &r) {
-            return r.Path.endsWith("notify")
-                ? HttpReply { 200, Notices({ Notice("medal", "وسام"), Notice("attack", "هجوم") }) }
-                : HttpReply { 200, Casts({}) };
-        });
+        other.http.SetHandler(replies.Handler(HttpReply { 200, Casts({}) }));
         BroadcastLayer fresh(&other.fake);
         fresh.Make();
         other.Pass();
@@ -904,12 +903,11 @@ private slots:
 
     void aStoppedGameEndsTheBackgroundReads()
     {
+        PathReplies replies;
+        replies.insert("chat", HttpReply { 200, chatjson::Page({}) });
+        replies.insert("notify", HttpReply { 200, "[]" });
         ChatHost host;
-        host.http.SetHandler([](const RecordedRequest &r) {
-            return r.Path.contains("chat?") ? HttpReply { 200, chatjson::Page({}) }
-                : r.Path.endsWith("notify") ? HttpReply { 200, "[]" }
-                                            : HttpReply { 200, Casts({}) };
-        });
+        host.http.SetHandler(replies.Handler(HttpReply { 200, Casts({}) }));
         std::stop_source stop;
         FakeScreenHost game(&host.api, stop.get_token());
         ChatScreen chat(&game);

@@ -99,11 +99,7 @@ struct Fix : HostRig {
     }
     QAbstractButton *B(const QString &name) const { return qobject_cast<QAbstractButton *>(W(name)); }
     using HostRig::Text;
-    QString Text(QWidget *w) const
-    {
-        auto *l = qobject_cast<QLabel *>(w);
-        return l ? l->text() : QStringLiteral("<none>");
-    }
+    QString Text(QWidget *w) const { return Probe::TextOf(w); }
     // The texts of the labels with that class under scope, in order.
     QStringList Texts(QWidget *scope, const QString &cls) const
     {

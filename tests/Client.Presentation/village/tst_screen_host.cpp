@@ -5,6 +5,7 @@
 #include "ScreenRig.h"
 #include "Screenshot.h"
 
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -487,7 +488,7 @@ void ScreenHostTest::zeroCountdownsReloadAtMostEveryFewSeconds()
     // The opening read, the first zero row at once, then one every gap (a second apart: 21).
     QVERIFY2(reads.size() >= 5 && reads.size() <= 6, qPrintable(QString::number(reads.size())));
     for (qsizetype i = 2; i < reads.size(); ++i)
-        QVERIFY(reads[i] - reads[i - 1] >= ScreenHostBase::CountdownReloadGap - 1e-9);
+        QVERIFY(reads[i] - reads[i - 1] >= VillageTables::CountdownReloadGap - 1e-9);
     QCOMPARE(f.host.runs.Escaped(), QStringList());
 }
 
@@ -614,7 +615,7 @@ void ScreenHostTest::reasonTable()
     QFETCH(std::optional<QString>, code);
     QFETCH(qint64, readyIn);
     QFETCH(QString, text);
-    QCOMPARE(VillageScreen::Reason(code, readyIn), text);
+    QCOMPARE(FailureText::Reason(code, readyIn), text);
 }
 
 void ScreenHostTest::openMarketSwitchesInPlaceOrOpensAfresh()

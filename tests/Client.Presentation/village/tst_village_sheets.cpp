@@ -101,11 +101,7 @@ struct Sheets : VillageRig {
         Settle();
     }
     QAbstractButton *B(const QString &name) const { return qobject_cast<QAbstractButton *>(W(name)); }
-    QString Caption(const QString &name) const
-    {
-        QAbstractButton *b = B(name);
-        return b ? Button::CaptionOf(b) : QStringLiteral("<none>");
-    }
+    QString Caption(const QString &name) const { return Probe::TextOf(B(name)); }
     bool Shows(const QString &name) const { return Element::Displayed(W(name)); }
     // Shown, with every parent up to the root shown too.
     bool Visible(const QString &name) const

@@ -93,7 +93,9 @@ QByteArray Plan(const QString &resources, const QString &code = QString(), const
 struct Fix : ApiRig {
     FakeScreenHost host { &api };
     // Replies by "METHOD path" after "api/v1/"; anything else answers 200 "{}".
-    QHash<QString, QByteArray> replies;
+    PathReplies replies;
+    // Answers "METHOD path" with a body (status 200).
+    void Serve(const QString &key, const QByteArray &body) { replies.insert(key, HttpReply { 200, body }); }
 
     Fix()
     {
@@ -101,10 +103,7 @@ struct Fix : ApiRig {
             { "troops", "hospital", "academy", "smithy", "celebrations", "brewery", "demolish" })
             host.OnLoad(QString::fromLatin1(key),
                 [this](QString panel, qint64 slot) { return WorkPanels::LoadAsync(&host, panel, slot); });
-        http.SetHandler([this](const RecordedRequest &r) {
-            const QString key = r.Method + u' ' + r.Path.mid(7);
-            return HttpReply { 200, replies.value(key, QByteArrayLiteral("{}")) };
-        });
+        http.SetHandler(replies.Handler());
     }
 
     QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
@@ -258,7 +257,7 @@ void WorkPanelsTest::trainCardFollowsItsMaximum()
     QFETCH(int, high);
     QFETCH(int, start);
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks(max));
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks(max));
     f.Open(QStringLiteral("troops"), 22);
 
     QSlider *slider = f.Slider(1);
@@ -293,7 +292,7 @@ void WorkPanelsTest::trainCardFollowsItsMaximum()
 void WorkPanelsTest::trainCardSendsTheSliderAtTheTap()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks(2500));
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks(2500));
     f.Open(QStringLiteral("troops"), 22);
     f.Slider(1)->setValue(1750);
     QCOMPARE(
@@ -315,7 +314,7 @@ void WorkPanelsTest::troopsPanelRowsAndEmptyTexts()
     Fix f;
     QByteArray trapper = Barracks();
     trapper.replace("\"itemId\":19", "\"itemId\":36,\"traps\":1200,\"trapped\":6");
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, trapper);
+    f.Serve(QStringLiteral("GET ") + TroopsPath, trapper);
     f.Open(QStringLiteral("troops"), 22);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
         QStringList({ QStringLiteral("الفخاخ"), QStringLiteral("1,200  (6 مشغول)"),
@@ -331,7 +330,7 @@ void WorkPanelsTest::troopsPanelRowsAndEmptyTexts()
     QVERIFY(texts.contains(QStringLiteral("الأقصى 12")));
 
     // A barracks without options and without training.
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, QByteArrayLiteral(R"({"slot":22,"itemId":19})"));
+    f.Serve(QStringLiteral("GET ") + TroopsPath, QByteArrayLiteral(R"({"slot":22,"itemId":19})"));
     f.Open(QStringLiteral("troops"), 22);
     QCOMPARE(f.Texts(QStringLiteral("work-running")), QStringList());
     QCOMPARE(f.Texts(QStringLiteral("work-list")),
@@ -341,7 +340,7 @@ void WorkPanelsTest::troopsPanelRowsAndEmptyTexts()
 void WorkPanelsTest::hospitalPanel()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
+    f.Serve(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
     f.Open(QStringLiteral("hospital"), 22);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
         QStringList(
@@ -352,8 +351,7 @@ void WorkPanelsTest::hospitalPanel()
     // No exchange in the hospital, whatever the reply says.
     QVERIFY(!f.W(QStringLiteral("train-npc-1")));
 
-    f.replies.insert(
-        QStringLiteral("GET villages/1001/buildings/22/hospital"), QByteArrayLiteral(R"({"slot":22})"));
+    f.Serve(QStringLiteral("GET villages/1001/buildings/22/hospital"), QByteArrayLiteral(R"({"slot":22})"));
     f.Open(QStringLiteral("hospital"), 22);
     QCOMPARE(f.Texts(QStringLiteral("work-list")),
         QStringList {
@@ -411,7 +409,7 @@ void WorkPanelsTest::orders()
     QFETCH(QByteArray, body);
     QFETCH(QString, done);
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + getPath, reply);
+    f.Serve(QStringLiteral("GET ") + getPath, reply);
     f.Open(panel, slot);
     for (int i = 0; i < taps; ++i)
         f.Press(button);
@@ -431,7 +429,7 @@ void WorkPanelsTest::orders()
 void WorkPanelsTest::busyRefusalToastsItsReasonAndReadsNoVillage()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
     f.Open(QStringLiteral("troops"), 22);
     f.http.Queue(409, QByteArrayLiteral(R"({"code":"busy","message":"The barracks is busy."})"));
     f.Press(QStringLiteral("train-button-1"));
@@ -455,8 +453,8 @@ void WorkPanelsTest::orderOutcomeAfterThePanelMovedOnIsDropped()
 {
     QFETCH(QString, change);
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Serve(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
     f.Open(QStringLiteral("troops"), 22);
     auto held = f.http.HoldNext();
     f.Press(QStringLiteral("train-button-1"));
@@ -486,14 +484,14 @@ void WorkPanelsTest::orderOutcomeAfterThePanelMovedOnIsDropped()
 void WorkPanelsTest::npcLinkOnlyWithMarketAndNpcMax()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
     f.Open(QStringLiteral("troops"), 22);
     QCOMPARE(Button::CaptionOf(f.B(QStringLiteral("train-npc-1"))), NpcCaption);
     QVERIFY(Classes::Has(f.W(QStringLiteral("train-npc-1")), QStringLiteral("link")));
     QVERIFY(!f.W(QStringLiteral("train-npc-2"))); // NpcMax 0
     QVERIFY(f.W(QStringLiteral("train-npc-3"))); // Max 0 but an exchange would allow 4
 
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks(12, 0));
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks(12, 0));
     f.Open(QStringLiteral("troops"), 22);
     QVERIFY(f.W(QStringLiteral("train-1")));
     QVERIFY(!f.W(QStringLiteral("train-npc-1")));
@@ -503,7 +501,7 @@ void WorkPanelsTest::npcLinkOnlyWithMarketAndNpcMax()
 void WorkPanelsTest::npcOneTapDisarmsAfterFourSeconds()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1"));
     QCOMPARE(Button::CaptionOf(f.B(QStringLiteral("train-npc-1"))), NpcConfirm);
@@ -520,13 +518,13 @@ void WorkPanelsTest::npcOneTapDisarmsAfterFourSeconds()
 void WorkPanelsTest::npcTwoTapsPreviewThenTrade()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.replies.insert(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1700,900,680,1160")));
-    f.replies.insert(QStringLiteral("POST ") + TradePath, Plan(QStringLiteral("1700,900,680,1160")));
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Serve(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1700,900,680,1160")));
+    f.Serve(QStringLiteral("POST ") + TradePath, Plan(QStringLiteral("1700,900,680,1160")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1"));
     // The reload after the trade: the exchange allows 17 now.
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks(17));
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks(17));
     f.http.Requests.clear();
     f.Press(QStringLiteral("train-npc-1"));
 
@@ -579,16 +577,15 @@ void WorkPanelsTest::npcRefusals()
     QFETCH(QString, toast);
     QFETCH(int, trades);
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.replies.insert(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1,2,3,4")));
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Serve(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1,2,3,4")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1"));
     if (step == QLatin1String("trade"))
         f.http.SetHandler([&f, status, reply](const RecordedRequest &r) {
             if (r.Path.endsWith(QLatin1String("/npc")))
                 return HttpReply { status, reply };
-            return HttpReply { 200,
-                f.replies.value(r.Method + u' ' + r.Path.mid(7), QByteArrayLiteral("{}")) };
+            return f.replies.Answer(r);
         });
     else
         f.http.Queue(status, reply);
@@ -605,8 +602,8 @@ void WorkPanelsTest::npcRefusals()
 void WorkPanelsTest::npcEarlierArmDoesNotCutALaterOneShort()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.replies.insert(QStringLiteral("POST ") + PreviewPath,
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Serve(QStringLiteral("POST ") + PreviewPath,
         Plan(QStringLiteral("0,0,0,0"), QStringLiteral("x"), QStringLiteral("لا.")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1")); // armed at 0
@@ -636,9 +633,9 @@ void WorkPanelsTest::npcAfterThePanelMovedOnStillToastsAndReads()
 {
     QFETCH(QString, change);
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
-    f.replies.insert(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1,2,3,4")));
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Serve(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
+    f.Serve(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1,2,3,4")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1"));
     auto held = f.http.HoldNext();
@@ -673,7 +670,7 @@ void WorkPanelsTest::npcAfterThePanelMovedOnStillToastsAndReads()
 void WorkPanelsTest::academyPanel()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/24/research"), Academy);
+    f.Serve(QStringLiteral("GET villages/1001/buildings/24/research"), Academy);
     f.Open(QStringLiteral("academy"), 24);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
         QStringList({ QStringLiteral("جارٍ بحث حامل الرمح"), QStringLiteral("0:25:00") }));
@@ -697,8 +694,7 @@ void WorkPanelsTest::academyPanel()
     QVERIFY(Element::Displayed(f.W(QStringLiteral("work-soon-toggle"))));
     QVERIFY(!Element::Displayed(f.W(QStringLiteral("work-soon"))));
 
-    f.replies.insert(
-        QStringLiteral("GET villages/1001/buildings/24/research"), QByteArrayLiteral(R"({"slot":24})"));
+    f.Serve(QStringLiteral("GET villages/1001/buildings/24/research"), QByteArrayLiteral(R"({"slot":24})"));
     f.Open(QStringLiteral("academy"), 24);
     QCOMPARE(f.Texts(QStringLiteral("work-list")), QStringList { QStringLiteral("لا أبحاث متاحة الآن.") });
     QVERIFY(!Element::Displayed(f.W(QStringLiteral("work-soon-toggle"))));
@@ -720,13 +716,13 @@ void WorkPanelsTest::smithyValues()
     QFETCH(int, itemId);
     QFETCH(QString, note);
     Fix f;
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/27/smithy"), Smithy(itemId));
+    f.Serve(QStringLiteral("GET villages/1001/buildings/27/smithy"), Smithy(itemId));
     f.Open(QStringLiteral("smithy"), 27);
     const QStringList texts = f.Texts(QStringLiteral("smithy-1"));
     QCOMPARE(texts, QStringList({ QStringLiteral("جنديّ المشاة"), note }));
     QCOMPARE(Button::CaptionOf(f.B(QStringLiteral("smithy-1-button"))), QStringLiteral("تطوير"));
 
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/27/smithy"),
+    f.Serve(QStringLiteral("GET villages/1001/buildings/27/smithy"),
         QByteArrayLiteral(R"({"slot":27,"running":{"name":"حامل الرمح","level":3,"remainingSeconds":60}})"));
     f.Open(QStringLiteral("smithy"), 27);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
@@ -738,19 +734,19 @@ void WorkPanelsTest::smithyValues()
 void WorkPanelsTest::celebrationsAndBrewery()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/29/celebrations"), TownHall);
+    f.Serve(QStringLiteral("GET villages/1001/buildings/29/celebrations"), TownHall);
     f.Open(QStringLiteral("celebrations"), 29);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
         QStringList({ QStringLiteral("جارٍ: احتفال صغير"), QStringLiteral("0:10:00") }));
     QVERIFY(f.Texts(QStringLiteral("celebrate-2"))
                 .contains(QStringLiteral("نقاط الحضارة +2,000  ·  يتطلّب المستوى 10")));
     // No text for an empty list.
-    f.replies.insert(
+    f.Serve(
         QStringLiteral("GET villages/1001/buildings/29/celebrations"), QByteArrayLiteral(R"({"slot":29})"));
     f.Open(QStringLiteral("celebrations"), 29);
     QCOMPARE(f.W(QStringLiteral("work-list"))->layout()->count(), 0);
 
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/35/brewery"), Brewery);
+    f.Serve(QStringLiteral("GET villages/1001/buildings/35/brewery"), Brewery);
     f.Open(QStringLiteral("brewery"), 35);
     const QList<QWidget *> cards
         = f.W(QStringLiteral("work-list"))->findChildren<QWidget *>(QStringLiteral("brewery-festival"));
@@ -770,7 +766,7 @@ void WorkPanelsTest::demolitionTwoTapsAndRunning()
 {
     Fix f;
     const QString path = QStringLiteral("villages/1001/buildings/19/demolish");
-    f.replies.insert(QStringLiteral("GET ") + path, Main(false));
+    f.Serve(QStringLiteral("GET ") + path, Main(false));
     f.Open(QStringLiteral("demolish"), 19);
     QCOMPARE(f.Texts(QStringLiteral("work-list")).first(),
         QStringLiteral("هدم مستوى واحد من مبنى في مركز القرية."));
@@ -792,7 +788,7 @@ void WorkPanelsTest::demolitionTwoTapsAndRunning()
     QCOMPARE(Button::CaptionOf(drop), QStringLiteral("اضغط للتأكيد"));
     f.Settle(4000);
     QCOMPARE(Button::CaptionOf(drop), QStringLiteral("هدم مستوى"));
-    f.replies.insert(QStringLiteral("GET ") + path, Main(true));
+    f.Serve(QStringLiteral("GET ") + path, Main(true));
     held.Set(HttpReply { 204, QByteArray() });
     f.Settle();
     QCOMPARE(f.host.Toasts, QStringList { QStringLiteral("بدأ هدم المخبأ.") });
@@ -806,7 +802,7 @@ void WorkPanelsTest::demolitionTwoTapsAndRunning()
         QStringList({ QStringLiteral("هدم السور (المستوى 2)"), QStringLiteral("0:05:00") }));
     QCOMPARE(Button::CaptionOf(f.B(QStringLiteral("demolish-cancel"))), QStringLiteral("إلغاء"));
 
-    f.replies.insert(QStringLiteral("GET ") + path, QByteArrayLiteral(R"({"slot":19})"));
+    f.Serve(QStringLiteral("GET ") + path, QByteArrayLiteral(R"({"slot":19})"));
     f.Open(QStringLiteral("demolish"), 19);
     QCOMPARE(f.Texts(QStringLiteral("work-list")),
         QStringList({ QStringLiteral("هدم مستوى واحد من مبنى في مركز القرية."),
@@ -889,15 +885,15 @@ void WorkPanelsTest::npcSetsTheSliderOfACardNotYetBuilt()
             { "unitCost", QJsonArray { QJsonObject { { "id", 1 }, { "amount", 10 } } } }, { "max", 3 },
             { "npcMax", 9 } });
     barracks["options"] = options;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
-    f.replies.insert(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("90,0,0,0")));
-    f.replies.insert(QStringLiteral("POST ") + TradePath, Plan(QStringLiteral("90,0,0,0")));
+    f.Serve(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
+    f.Serve(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("90,0,0,0")));
+    f.Serve(QStringLiteral("POST ") + TradePath, Plan(QStringLiteral("90,0,0,0")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-12"));
     // The reload after the trade draws the last card on a later turn; its slider is still set.
     options[11] = QJsonObject { { "troopId", 12 }, { "name", "وحدة 12" }, { "max", 9 }, { "npcMax", 9 } };
     barracks["options"] = options;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
+    f.Serve(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
     f.Press(QStringLiteral("train-npc-12"));
     QCOMPARE(f.host.Toasts, QStringList { QStringLiteral("بُدّلت الموارد: تستطيع تدريب 9 وحدة 12.") });
     QCOMPARE(f.Slider(12)->value(), 9);
@@ -960,18 +956,18 @@ void WorkPanelsTest::sampleWorldPanelsAnswerAndChange()
 void WorkPanelsTest::barracksScreenshot()
 {
     Fix f;
-    f.replies.insert(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
     f.host.RootBox()->show();
     f.host.OpenWork(QStringLiteral("troops"), 22, QStringLiteral("الثكنة"));
     f.Settle();
     QVERIFY(f.W(QStringLiteral("train-3")));
     QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("work-panels-barracks")));
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/24/research"), Academy);
+    f.Serve(QStringLiteral("GET villages/1001/buildings/24/research"), Academy);
     f.host.OpenWork(QStringLiteral("academy"), 24, QStringLiteral("الأكاديمية"));
     f.Settle();
     Element::SetDisplayed(f.W(QStringLiteral("work-soon")), true);
     QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("work-panels-academy")));
-    f.replies.insert(QStringLiteral("GET villages/1001/buildings/19/demolish"), Main(true));
+    f.Serve(QStringLiteral("GET villages/1001/buildings/19/demolish"), Main(true));
     f.host.OpenWork(QStringLiteral("demolish"), 19, QStringLiteral("المبنى الرئيسي"));
     f.Settle();
     QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("work-panels-demolish")));

@@ -1,6 +1,7 @@
 #include "MapRig.h"
 
 #include "SampleWorld.h"
+#include "kit/FailureText.h"
 #include "scene/StageCanvas.h"
 
 #include "Screenshot.h"
@@ -288,7 +289,7 @@ private slots:
         QCOMPARE(f.To("GET", "villages/1001/map?x=18&y=-3&radius=10").size(), 1);
         // The failure: the board springs back, the toast words it, the labels stay.
         QCOMPARE(f.screen->Gestures().SlideNow().x, 0.0);
-        QCOMPARE(f.Text(QStringLiteral("toast")), GameApp::Describe(ApiFailure::Server, QString()));
+        QCOMPARE(f.Text(QStringLiteral("toast")), FailureText::Describe(ApiFailure::Server, QString()));
         QCOMPARE(f.Label(1, 1)->text(), QStringLiteral("1,1"));
         QCOMPARE(f.screen->MapX(), 20);
     }

@@ -1,6 +1,7 @@
 #include "MapRig.h"
 
 #include "Screenshot.h"
+#include "kit/FailureText.h"
 #include "shell/GameApp.h"
 #include "ui/Dropdown.h"
 
@@ -117,7 +118,8 @@ private slots:
         f.replies[CellPath + "5"] = HttpReply { 503, QByteArray() };
         f.screen->MapTapMenu(5, QPointF(400, 400));
         f.Pump();
-        QCOMPARE(f.Text(QStringLiteral("map-tap-title")), GameApp::Describe(ApiFailure::Server, QString()));
+        QCOMPARE(
+            f.Text(QStringLiteral("map-tap-title")), FailureText::Describe(ApiFailure::Server, QString()));
         QCOMPARE(f.MenuButtons(), QStringList());
     }
 

@@ -1,6 +1,7 @@
 #include "WarFixture.h"
 
 #include "Screenshot.h"
+#include "kit/FailureText.h"
 #include "ui/ScrollView.h"
 #include "world/MapViewsScreen.h"
 
@@ -239,7 +240,8 @@ private slots:
         f.replies[QStringLiteral("GET villages/1001/map/cells/5")] = HttpReply { 503, QByteArray() };
         f.views.OpenCell(5);
         f.Pump();
-        QCOMPARE(f.Text(QStringLiteral("work-loading")), GameApp::Describe(ApiFailure::Server, QString()));
+        QCOMPARE(
+            f.Text(QStringLiteral("work-loading")), FailureText::Describe(ApiFailure::Server, QString()));
         QVERIFY(!f.W(QStringLiteral("cell-options")));
     }
 
@@ -322,7 +324,7 @@ private slots:
         f.Press(QStringLiteral("crop-search"));
         QVERIFY(!f.W(QStringLiteral("crop-7001")));
         QCOMPARE(WarFix::Texts(f.W(QStringLiteral("crop-results"))),
-            QStringList { VillageScreen::Reason(QStringLiteral("needs_gold_club")) });
+            QStringList { FailureText::Reason(QStringLiteral("needs_gold_club")) });
         QVERIFY(f.host.Toasts.isEmpty());
         f.Answer(
             QStringLiteral("POST villages/1001/cropfinder"), QJsonObject { { "villages", QJsonArray {} } });

@@ -1,4 +1,5 @@
 #include "WarFixture.h"
+#include "kit/FailureText.h"
 
 #include "Screenshot.h"
 
@@ -359,7 +360,8 @@ private slots:
         WarFix f;
         f.replies[RallyPath] = HttpReply { 503, QByteArray() };
         f.Open(QStringLiteral("rally"));
-        QCOMPARE(f.Text(QStringLiteral("work-loading")), GameApp::Describe(ApiFailure::Server, QString()));
+        QCOMPARE(
+            f.Text(QStringLiteral("work-loading")), FailureText::Describe(ApiFailure::Server, QString()));
         QVERIFY(!f.W(QStringLiteral("rally-open-send")));
     }
 

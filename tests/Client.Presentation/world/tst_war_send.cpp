@@ -1,4 +1,5 @@
 #include "WarFixture.h"
+#include "kit/FailureText.h"
 
 #include "Screenshot.h"
 
@@ -325,7 +326,7 @@ private slots:
         f.Refuse(PreviewPath, 404, "not_found", "لا قرية هنا");
         f.Press(QStringLiteral("send-preview"));
         QVERIFY(!f.W(QStringLiteral("send-plan")));
-        QCOMPARE(f.host.Toasts.last(), VillageScreen::Reason(QStringLiteral("not_found")));
+        QCOMPARE(f.host.Toasts.last(), FailureText::Reason(QStringLiteral("not_found")));
         QVERIFY(f.W<QAbstractButton>(QStringLiteral("send-preview"))->isEnabled());
     }
 

@@ -1,3 +1,4 @@
+#include "ScreenRig.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -52,11 +53,7 @@ void BothDirections()
 
 QString TextOf(QWidget *w)
 {
-    if (auto *l = qobject_cast<QLabel *>(w))
-        return l->text();
-    if (auto *b = qobject_cast<QAbstractButton *>(w))
-        return Button::CaptionOf(b);
-    return {};
+    return Probe::TextOf(w);
 }
 // A shown window of screen pages, laid out, and cards of wrapping text to feed into its list;
 // tweak adjusts each card as it is made.

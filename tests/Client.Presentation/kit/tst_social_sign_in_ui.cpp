@@ -2,6 +2,7 @@
 #include "FakePlatform.h"
 #include "RunRecorder.h"
 #include "ScreenRig.h"
+#include "kit/FailureText.h"
 #include "kit/SocialSignIn.h"
 #include "platform/DeepLinks.h"
 #include "shell/GameApp.h"
@@ -355,7 +356,7 @@ private Q_SLOTS:
         s.Open();
         QTRY_COMPARE_WITH_TIMEOUT(s.signIns.got.size(), 1, 5000);
         QCOMPARE(s.signIns.got[0].Code(), QStringLiteral("social_expired"));
-        QCOMPARE(SocialSignIn::Describe(s.signIns.got[0].Failure(), s.signIns.got[0].Code()),
+        QCOMPARE(FailureText::Provider(s.signIns.got[0].Failure(), s.signIns.got[0].Code()),
             QStringLiteral("انتهت مهلة الدخول. حاول مرّة أخرى."));
         QVERIFY(!s.HasPending());
     }
@@ -391,17 +392,17 @@ private Q_SLOTS:
                                         << "انتهت مهلة الدخول. حاول مرّة أخرى.";
         QTest::newRow("last_sign_in_method") << refused << "last_sign_in_method"
                                              << "لا تفكّ آخر طريقة دخول: عيّن كلمة مرور أوّلًا.";
-        QTest::newRow("other code, offline")
-            << int(ApiFailure::Offline) << "whatever" << GameApp::Describe(ApiFailure::Offline, "whatever");
+        QTest::newRow("other code, offline") << int(ApiFailure::Offline) << "whatever"
+                                             << FailureText::Describe(ApiFailure::Offline, "whatever");
         QTest::newRow("other code, refused")
-            << refused << "name_taken" << GameApp::Describe(ApiFailure::Refused, "name_taken");
+            << refused << "name_taken" << FailureText::Describe(ApiFailure::Refused, "name_taken");
     }
     void describeAndNames()
     {
         QFETCH(int, failure);
         QFETCH(QString, code);
         QFETCH(QString, text);
-        QCOMPARE(SocialSignIn::Describe(ApiFailure(failure), code), text);
+        QCOMPARE(FailureText::Provider(ApiFailure(failure), code), text);
         QCOMPARE(SocialSignIn::ProviderName("google"), QStringLiteral("قوقل"));
         QCOMPARE(SocialSignIn::ProviderName("facebook"), QStringLiteral("فيسبوك"));
         QCOMPARE(SocialSignIn::ProviderName("Google"), QStringLiteral("Google"));
@@ -515,7 +516,7 @@ private Q_SLOTS:
         facebook->click();
         QTRY_VERIFY_WITH_TIMEOUT(s.runner.Idle(), 5000);
         QVERIFY(facebook->isEnabled());
-        QCOMPARE(Caption(facebook), GameApp::Describe(ApiFailure::Server, QString()));
+        QCOMPARE(Caption(facebook), FailureText::Describe(ApiFailure::Server, QString()));
         Element::Clear(&root);
     }
 

@@ -8,6 +8,7 @@
 #include "TestAssets.h"
 #include "TestAsync.h"
 #include "kit/Dialogs.h"
+#include "kit/FailureText.h"
 #include "kit/SocialSignIn.h"
 #include "platform/GameAudio.h"
 #include "shell/GameApp.h"
@@ -417,7 +418,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
-        const QString serverError = GameApp::Describe(ApiFailure::Server, QString());
+        const QString serverError = FailureText::Describe(ApiFailure::Server, QString());
         Rig rig;
         if (path == QLatin1String("resume")) {
             rig.StoreSession();
@@ -498,7 +499,7 @@ private Q_SLOTS:
         done.Provider = QStringLiteral("google");
         RunReal(rig.game->SocialFinishedAsync(ApiResult<SocialFinishResponse>::Success(done)));
         QVERIFY(rig.Veil());
-        QVERIFY(rig.DialogText().contains(GameApp::Describe(ApiFailure::Server, QString())));
+        QVERIFY(rig.DialogText().contains(FailureText::Describe(ApiFailure::Server, QString())));
         QVERIFY(rig.Field("name"));
         QVERIFY(!rig.InVillage());
         QVERIFY(!rig.game->InGame());

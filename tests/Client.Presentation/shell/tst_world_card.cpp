@@ -3,6 +3,7 @@
 #include "ScreenRig.h"
 #include "TestAssets.h"
 #include "kit/AppKit.h"
+#include "kit/FailureText.h"
 #include "shell/WorldCardView.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
@@ -377,7 +378,7 @@ private Q_SLOTS:
         QCOMPARE(runs.Escaped(), QStringList());
         QVERIFY(Classes::Has(c.El("world"), QStringLiteral("offline")));
         QCOMPARE(c.Kind(), QStringLiteral("status-offline"));
-        QCOMPARE(c.Text("world-note"), AppKit::Describe(ApiFailure::Server, QString()));
+        QCOMPARE(c.Text("world-note"), FailureText::Describe(ApiFailure::Server, QString()));
 
         c.reply = HttpReply { 200, WorldJson({}) };
         c.time.Advance(60000);

@@ -5,6 +5,7 @@
 #include "ScreenRig.h"
 #include "Screenshot.h"
 #include "kit/Dialogs.h"
+#include "kit/FailureText.h"
 #include "shell/GameApp.h"
 #include "shell/RegistrationFlow.h"
 #include "ui/Box.h"
@@ -212,7 +213,7 @@ private Q_SLOTS:
         w.TapAndWait("next");
         QCOMPARE(w.Requests("registration/check"), 1);
         QVERIFY(w.Showing(DetailsView));
-        QCOMPARE(w.Text(field + "-error"), GameApp::Describe(ApiFailure::Refused, code));
+        QCOMPARE(w.Text(field + "-error"), FailureText::Describe(ApiFailure::Refused, code));
         QVERIFY(Classes::Has(w.Field(field), "field-invalid"));
         for (const QString &other :
             { QStringLiteral("name"), QStringLiteral("email"), QStringLiteral("password") })
@@ -362,7 +363,7 @@ private Q_SLOTS:
         w.TapAndWait("next");
         QVERIFY(w.Showing(DetailsView));
         QCOMPARE(w.Field("name")->Value(), QStringLiteral("Sahar"));
-        QCOMPARE(w.Text("name-error"), GameApp::Describe(ApiFailure::Refused, "name_taken"));
+        QCOMPARE(w.Text("name-error"), FailureText::Describe(ApiFailure::Refused, "name_taken"));
         QVERIFY(Classes::Has(w.Field("name"), "field-invalid"));
         QVERIFY(!w.Dialog());
         QCOMPARE(w.dones, 0);
@@ -377,7 +378,7 @@ private Q_SLOTS:
         QVERIFY(Classes::Has(w.Dialog(), "dialog-warning"));
         QCOMPARE(w.DialogText("dialog-title"), QStringLiteral("التسجيل مغلق"));
         QCOMPARE(w.DialogText("dialog-body"),
-            GameApp::Describe(ApiFailure::Refused, "registration_closed")
+            FailureText::Describe(ApiFailure::Refused, "registration_closed")
                 + QStringLiteral(" يمكنك الدخول بحسابك إن كان لك حساب."));
         QCOMPARE(Button::CaptionOf(w.ButtonNamed("dialog-primary")), QStringLiteral("عُد إلى الدخول"));
         QVERIFY(!w.ButtonNamed("dialog-secondary"));

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+// Sign-in and linking through an external provider (the server's "social" routes).
+
 struct SocialProviders {
     static constexpr QLatin1StringView Google { "google", 6 };
     static constexpr QLatin1StringView Facebook { "facebook", 8 };

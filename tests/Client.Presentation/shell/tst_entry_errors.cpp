@@ -1,5 +1,6 @@
 #include "VirtualClock.h"
 #include "kit/Dialogs.h"
+#include "kit/FailureText.h"
 #include "shell/EntryErrors.h"
 #include "shell/GameApp.h"
 #include "ui/Box.h"
@@ -81,7 +82,7 @@ private slots:
         QFETCH(ApiFailure, failure);
         QFETCH(QString, code);
         QFETCH(QString, text);
-        QCOMPARE(GameApp::Describe(failure, code), text);
+        QCOMPARE(FailureText::Describe(failure, code), text);
     }
 
     void dialogs_data()
@@ -148,7 +149,8 @@ private slots:
         std::function<void()> retry;
         if (withRetry)
             retry = [&] { ++retried; };
-        const DialogSpec d = EntryErrors::Dialog(failure, code, 0, GameApp::Describe(failure, code), retry);
+        const DialogSpec d
+            = EntryErrors::Dialog(failure, code, 0, FailureText::Describe(failure, code), retry);
         QCOMPARE(d.Kind, kind);
         QCOMPARE(d.Title, title);
         QCOMPARE(d.Body, body);

@@ -1,4 +1,5 @@
 // Provider sign-in and registration paths of the application object.
+#include "kit/FailureText.h"
 #include "shell/GameApp.h"
 
 #include "kit/Dialogs.h"
@@ -138,7 +139,7 @@ QCoro::Task<void> GameApp::SocialFinishedAsync(ApiResult<SocialFinishResponse> r
     if (!result.Ok()) {
         ShowLogin();
         ErrorDialog(
-            _root, QStringLiteral("تعذّر الدخول"), SocialSignIn::Describe(result.Failure(), result.Code()));
+            _root, QStringLiteral("تعذّر الدخول"), FailureText::Provider(result.Failure(), result.Code()));
         co_return;
     }
     const SocialFinishResponse done = result.Value().value_or(SocialFinishResponse {});
@@ -214,7 +215,7 @@ void GameApp::ShowSocialLink(const SocialFinishResponse &done)
                     EntryErrors::Present(self->_root, result, EntryFields { name, nullptr, password }, {});
                 else
                     ErrorDialog(self->_root, QStringLiteral("تعذّر الربط"),
-                        SocialSignIn::Describe(result.Failure(), result.Code()));
+                        FailureText::Provider(result.Failure(), result.Code()));
                 co_return;
             }
             co_await self->ShowHomeAsync();
