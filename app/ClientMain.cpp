@@ -11,8 +11,18 @@
 #include <chrono>
 #include <cstdio>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int ClientMain(int argc, char **argv, const std::function<void(GameApp &, RootWindow &)> &extend)
 {
+#ifdef __GLIBC__
+    // Pictures and canvases are large blocks made and let go as the view changes: each is its
+    // own mapping, given back when freed. Left to itself the allocator raises this bound to the
+    // largest block freed so far and keeps the next ones in its heap, which grows and stays.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kavrolin"));
     QApplication::setApplicationVersion(QStringLiteral(KAVROLIN_VERSION));

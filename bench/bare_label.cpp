@@ -1,9 +1,11 @@
-// The floor for start-up and memory: a bare Qt window showing one label. With
+// The floor for start-up and memory: a bare Qt window showing one label, at the size the client
+// opens its window at on the same screen (9:16 at 88 % of the available height). With
 // -quit-when-shown it quits once the label has painted, as the client does with its login view.
 
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 
 #include <chrono>
@@ -42,6 +44,11 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QLabel label(QStringLiteral("كافرولين"));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const int height = qMax(320, int(screen->availableGeometry().height() * 0.88));
+        const int width = qMin(screen->availableGeometry().width(), height * 9 / 16);
+        label.resize(width, width * 16 / 9);
+    }
     QuitAfterPaint quit;
     if (app.arguments().contains(QStringLiteral("-quit-when-shown")))
         label.installEventFilter(&quit);

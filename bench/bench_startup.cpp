@@ -3,8 +3,8 @@
 // Each side writes "shown-at-ns N" (its steady clock) to stdout when its view has painted: the
 // start-up is the time from the spawn to that line; the time to the exit is reported beside it.
 //
-// With --screen WxH both open on an offscreen screen at which the client's window is WxH (the
-// bare window keeps its own size on it).
+// With --screen WxH both open on an offscreen screen at which the client's window is WxH, the
+// bare window at the same size.
 //
 //   kv_bench_startup --app PATH --floor PATH [--runs N] [--timeout S] [--screen WxH] [-- client args]
 

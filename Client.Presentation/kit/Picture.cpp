@@ -33,38 +33,62 @@ std::shared_ptr<Picture> Picture::Load(const QString &path)
 
 Picture::~Picture() = default;
 
-QImage Picture::Render(QSvgRenderer &svg, QSize size)
+QRect Picture::Clip(QSize size, QRect window)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const QRect all(QPoint(0, 0), size);
+    return window.isEmpty() ? all : window.intersected(all);
+}
+
+QImage Picture::Render(QSvgRenderer &svg, QSize size, QRect window)
+{
+    QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    svg.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    // Shifted by whole pixels: the window holds the very pixels of the whole picture.
+    svg.render(&p, QRectF(QPointF(-window.topLeft()), QSizeF(size)));
     return image;
 }
 
-void Picture::Prepare(QSize size)
+void Picture::Prepare(QSize size, QRect window)
 {
-    if (!_svg || size.isEmpty() || _cached.size() == size || (_prepared.valid() && _preparedSize == size))
+    if (!_svg || size.isEmpty())
+        return;
+    window = Clip(size, window);
+    if (window.isEmpty() || (!_cached.isNull() && _cachedSize == size && _cachedWindow == window)
+        || (_prepared.valid() && _preparedSize == size && _preparedWindow == window))
         return;
     if (_prepared.valid())
         _prepared.wait();
     // The worker reads the file with a renderer of its own: one renderer is not shared
     // between threads.
     _preparedSize = size;
-    _prepared = std::async(std::launch::async, [file = _file, size] {
+    _preparedWindow = window;
+    _prepared = std::async(std::launch::async, [file = _file, size, window] {
         QSvgRenderer svg(file);
-        return svg.isValid() ? Render(svg, size) : QImage();
+        return svg.isValid() ? Render(svg, size, window) : QImage();
     });
 }
 
 QPixmap Picture::At(QSize size)
 {
+    return Part(size, QRect());
+}
+
+QPixmap Picture::Part(QSize size, QRect window)
+{
     if (size.isEmpty())
         return {};
-    if (_cached.size() == size)
+    window = Clip(size, window);
+    if (window.isEmpty())
+        return {};
+    if (!_cached.isNull() && _cachedSize == size && _cachedWindow == window)
         return _cached;
-    if (_prepared.valid() && _preparedSize == size) {
+    // The one kept goes before the next is made: two of a picture this large are never held.
+    _cached = QPixmap();
+    _cachedSize = size;
+    _cachedWindow = window;
+    if (_prepared.valid() && _preparedSize == size && _preparedWindow == window) {
         QImage image = _prepared.get();
         if (!image.isNull()) {
             _cached = QPixmap::fromImage(std::move(image));
@@ -72,9 +96,12 @@ QPixmap Picture::At(QSize size)
         }
     }
     if (_svg) {
-        _cached = QPixmap::fromImage(Render(*_svg, size));
+        _cached = QPixmap::fromImage(Render(*_svg, size, window));
     } else {
-        _cached = _bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QPixmap scaled = size == _bitmap.size()
+            ? _bitmap
+            : _bitmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        _cached = window.size() == size ? scaled : scaled.copy(window);
     }
     return _cached;
 }

@@ -101,8 +101,9 @@ double Distance(const QPointF &a, const QPointF &b)
 }
 
 // An upright plain picture drawn well beyond the canvas: only a window around what is seen of it
-// is rasterised, in steps of a quarter of the canvas, so a pan reuses it until it leaves the
-// window. While the size keeps changing (a zoom) it is rasterised at the picture's steps, scaled.
+// is rasterised, an eighth of the canvas past it on each side, so a pan reuses it until what is
+// seen leaves the window. While the size keeps changing (a zoom) it is rasterised at the
+// picture's steps, scaled.
 bool DrawSeenPart(QPainter &p, const View &view, Texture &texture, QSize size, QPointF topLeft, double alpha)
 {
     const QSize canvas = view.size.toSize();
@@ -117,12 +118,10 @@ bool DrawSeenPart(QPainter &p, const View &view, Texture &texture, QSize size, Q
                            .intersected(QRect(QPoint(0, 0), raster));
     if (seen.isEmpty())
         return true;
-    const int stepX = std::max(1, int(canvas.width() * kx) / 4),
-              stepY = std::max(1, int(canvas.height() * ky) / 4);
-    const QRect window(QPoint(seen.left() / stepX * stepX - stepX, seen.top() / stepY * stepY - stepY),
-        QPoint(seen.right() / stepX * stepX + 2 * stepX - 1, seen.bottom() / stepY * stepY + 2 * stepY - 1));
-    const QRect kept = window.intersected(QRect(QPoint(0, 0), raster));
-    const QImage image = texture.Part(raster, kept);
+    const int margin = std::max(2, int(std::min(canvas.width() * kx, canvas.height() * ky)) / 8);
+    QRect kept;
+    // A pixel more on each side: a scaled picture is sampled past the edge of what is seen.
+    const QImage image = texture.Seen(raster, seen.adjusted(-1, -1, 1, 1), margin, &kept);
     if (image.isNull())
         return true;
     p.save();

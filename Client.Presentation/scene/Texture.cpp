@@ -256,6 +256,32 @@ QImage Texture::Part(QSize size, const QRect &wanted)
     return kept;
 }
 
+QImage Texture::Seen(QSize size, const QRect &seen, int margin, QRect *at)
+{
+    size = size.boundedTo(QSize(8192, 8192)).expandedTo(QSize(1, 1));
+    const QRect all(QPoint(0, 0), size);
+    const QRect need = seen.intersected(all);
+    if (need.isEmpty()) {
+        if (at)
+            *at = QRect();
+        return {};
+    }
+    for (auto &[key, kept] : _sizes) {
+        const auto [width, height, x, y, w, h] = key;
+        const QRect window(x, y, w, h);
+        if (width == size.width() && height == size.height() && window.contains(need)) {
+            Touch(kept);
+            if (at)
+                *at = window;
+            return kept.image;
+        }
+    }
+    const QRect window = need.adjusted(-margin, -margin, margin, margin).intersected(all);
+    if (at)
+        *at = window;
+    return Part(size, window);
+}
+
 QSize Texture::Raster(QSize want)
 {
     want = want.boundedTo(QSize(4096, 4096)).expandedTo(QSize(1, 1));

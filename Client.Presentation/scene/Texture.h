@@ -32,6 +32,10 @@ public:
     // The part of the picture at that size that lies in the window (in its pixels): a picture
     // drawn far larger than the screen is kept only around what is seen of it.
     QImage Part(QSize size, const QRect &window);
+    // A part of the picture at that size that holds `seen` (in its pixels): the part kept for the
+    // size while it still holds it, else `seen` and `margin` pixels about it. `at` gets where
+    // the part lies; a pan then draws the same part until what is seen leaves it.
+    QImage Seen(QSize size, const QRect &seen, int margin, QRect *at);
     // The size to rasterise at for a wanted size: the size itself, or, for a picture that is
     // drawn at ever new sizes (a pulsing ring), the next of a few steps, to be drawn scaled.
     QSize Raster(QSize want);

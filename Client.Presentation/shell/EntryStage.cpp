@@ -17,6 +17,26 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// How far past what a pose shows a layer's picture is kept, in reference pixels: more than the
+// drift and a lean go, so the part is made once for the view's life.
+constexpr double FarSlack = 16;
+constexpr double NearSlack = 32;
+
+// The kept window while it holds what is needed, else what is needed with the slack; within
+// the picture.
+QRect Keep(const QRect &kept, const QRect &needed, int slack, QSize picture)
+{
+    const QRect all(QPoint(0, 0), picture);
+    const QRect need = needed.intersected(all);
+    if (need.isEmpty() || (!kept.isEmpty() && kept.contains(need)))
+        return kept.isEmpty() ? need : kept;
+    return need.adjusted(-slack, -slack, slack, slack).intersected(all);
+}
+
+} // namespace
+
 bool EntryStage::Open(QWidget *screen)
 {
     if (!screen)
@@ -56,11 +76,13 @@ EntryStage::EntryStage(QWidget *screen, std::shared_ptr<Picture> scene, std::sha
         TickMs);
     Cover();
     // The pictures are rendered meanwhile for the box the window gives, which the screen fills
-    // once it is laid out: the first frame then only composes them.
-    if (const auto art = EntryStageModel::Cover(QSizeF(screen->window()->size()))) {
-        _far->Prepare(art->size().toSize());
+    // once it is laid out: the first frame then only draws them.
+    const QSizeF view(screen->window()->size());
+    if (const auto art = EntryStageModel::Cover(view)) {
+        Windows(*art, CurrentPose(), view);
+        _far->Prepare(art->size().toSize(), _farWindow);
         if (const auto near = NearBox(*art))
-            _near->Prepare(near->size().toSize());
+            _near->Prepare(near->size().toSize(), _nearWindow);
     }
 }
 
@@ -150,27 +172,6 @@ bool EntryStage::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-void EntryStage::RenderScene()
-{
-    const double dpr = devicePixelRatioF();
-    const QSize pixels = (QSizeF(size()) * dpr).toSize();
-    if (pixels.isEmpty()) {
-        _scene = QPixmap();
-        return;
-    }
-    if (_scene.size() != pixels) {
-        _scene = QPixmap(pixels);
-        _scene.setDevicePixelRatio(dpr);
-    }
-    _scene.fill(Qt::transparent);
-    const Pose pose = CurrentPose();
-    QPainter p(&_scene);
-    PaintScene(p, pose);
-    _drawn = pose;
-    _stale = false;
-    ++_sceneRenders;
-}
-
 std::optional<QRectF> EntryStage::NearBox(const QRectF &art) const
 {
     // The riders' proportions at the art's, 2 % past each side, 1 % below.
@@ -184,40 +185,69 @@ std::optional<QRectF> EntryStage::NearBox(const QRectF &art) const
         art.left() - 0.02 * art.width(), art.bottom() + 0.01 * art.height() - h, art.width() * 1.04, h);
 }
 
+QTransform EntryStage::FarTransform(const QRectF &art, const Pose &pose)
+{
+    const QPointF centre = art.center();
+    QTransform t;
+    t.translate(pose.far.x(), pose.far.y());
+    t.translate(centre.x(), centre.y());
+    t.scale(pose.farScale, pose.farScale);
+    t.translate(-centre.x(), -centre.y());
+    return t;
+}
+
+void EntryStage::Windows(const QRectF &art, const Pose &pose, QSizeF view)
+{
+    const QSize farSize = art.size().toSize();
+    if (farSize != _windowsFor) {
+        _farWindow = QRect();
+        _nearWindow = QRect();
+        _windowsFor = farSize;
+    }
+    const double k = Scale::Current();
+    const QRectF shown(QPointF(0, 0), view);
+    // The far layer is sampled smoothly: a pixel past what is shown on each side.
+    const QRect farNeed = FarTransform(art, pose)
+                              .inverted()
+                              .mapRect(shown)
+                              .translated(-art.topLeft())
+                              .toAlignedRect()
+                              .adjusted(-2, -2, 2, 2);
+    _farWindow = Keep(_farWindow, farNeed, int(std::ceil(FarSlack * k)), farSize);
+    if (const auto near = NearBox(art)) {
+        const QPoint at = near->translated(pose.near).topLeft().toPoint();
+        _nearWindow = Keep(_nearWindow, shown.toAlignedRect().translated(-at), int(std::ceil(NearSlack * k)),
+            near->size().toSize());
+    }
+}
+
 void EntryStage::PaintScene(QPainter &p, const Pose &pose)
 {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF art = *_art;
+    Windows(art, pose, QSizeF(size()));
 
-    // Far layer: breathing scale about the art's centre, drift and lean.
-    p.save();
-    const QPointF centre = art.center();
-    p.translate(pose.far);
-    p.translate(centre);
-    p.scale(pose.farScale, pose.farScale);
-    p.translate(-centre);
-    p.drawPixmap(art, _far->At(art.size().toSize()), QRectF(QPointF(0, 0), art.size()));
-    p.restore();
+    // Far layer: breathing scale about the art's centre, drift and lean; its window drawn where
+    // it lies in the art, at one picture pixel to one art pixel.
+    const QPixmap far = _far->Part(art.size().toSize(), _farWindow);
+    if (!far.isNull()) {
+        p.save();
+        p.setTransform(FarTransform(art, pose), true);
+        p.drawPixmap(QRectF(art.topLeft() + QPointF(_farWindow.topLeft()), QSizeF(_farWindow.size())), far,
+            QRectF(QPointF(0, 0), QSizeF(far.size())));
+        p.restore();
+    }
 
     if (auto near = NearBox(art)) {
         near->translate(pose.near);
         // On whole pixels the layer is copied, not resampled (it moves a pixel at a time).
-        const QPixmap pix = _near->At(near->size().toSize());
-        p.drawPixmap(near->topLeft().toPoint(), pix);
+        const QPixmap pix = _near->Part(near->size().toSize(), _nearWindow);
+        if (!pix.isNull())
+            p.drawPixmap(near->topLeft().toPoint() + _nearWindow.topLeft(), pix);
     }
 
-    // Shades: the top, the bottom and the side where the content starts; they only change with
-    // the size and the direction, so they are composed once.
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    if (_shades.size() != _scene.size() || _shadesRtl != rtl) {
-        _shades = QPixmap(_scene.size());
-        _shades.setDevicePixelRatio(_scene.devicePixelRatio());
-        _shades.fill(Qt::transparent);
-        QPainter shade(&_shades);
-        PaintShades(shade, rtl);
-        _shadesRtl = rtl;
-    }
-    p.drawPixmap(0, 0, _shades);
+    // Shades: the top, the bottom and the side where the content starts.
+    PaintShades(p, layoutDirection() == Qt::RightToLeft);
 }
 
 void EntryStage::PaintShades(QPainter &p, bool rtl) const
@@ -241,15 +271,16 @@ void EntryStage::PaintShades(QPainter &p, bool rtl) const
 
 void EntryStage::paintEvent(QPaintEvent *)
 {
-    if (!_art)
+    if (!_art || size().isEmpty())
         return;
-    if (_stale || _scene.isNull() || _scene.deviceIndependentSize().toSize() != size())
-        RenderScene();
-    if (_scene.isNull())
-        return;
+    if (_stale) {
+        _drawn = CurrentPose();
+        _stale = false;
+        ++_sceneRenders;
+    }
     QPainter p(this);
-    // The painter is clipped to what needs repainting: a spark step copies a few small boxes.
-    p.drawPixmap(0, 0, _scene);
+    // The painter is clipped to what needs repainting: a spark step draws a few small boxes.
+    PaintScene(p, _drawn);
 
     // Sparks.
     const double k = Scale::Current();

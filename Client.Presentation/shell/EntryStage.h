@@ -3,9 +3,9 @@
 #include "shell/EntryStageModel.h"
 #include "ui/ElementTimer.h"
 
-#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QTransform>
 #include <QWidget>
 
 #include <memory>
@@ -16,8 +16,9 @@ class Picture;
 // The animated backdrop of an entry screen: the scene and riders pictures drifting with a
 // pointer parallax, three shades and the rising sparks, painted in one element ("entry-back")
 // that fills the screen behind the view's content. It lives as long as its screen element.
-// The pictures and shades are kept composed in one pixmap, made again only when a layer has
-// moved by a whole pixel; between those steps a tick repaints just where the sparks were and are.
+// Each layer's picture is kept only around what the screen shows of it. The layers are drawn at
+// a new pose only when one has moved by a whole pixel; between those steps a tick repaints just
+// where the sparks were and are, the layers drawn there at the pose they stand at.
 class EntryStage : public QWidget {
     Q_OBJECT
 public:
@@ -34,14 +35,17 @@ public:
     // One animation step.
     void Tick();
 
-    // A layer must move this far, in device pixels, before the composed scene is made again:
+    // A layer must move this far, in device pixels, before the layers are drawn at a new pose:
     // the slow drift then steps every half second or so, and the whole view is repainted half as
     // often as at one pixel.
     static constexpr double RedrawAfterPixels = 2.0;
 
     const EntryStageModel &Model() const { return _model; }
-    // How often the composed scene has been made (tests).
+    // How often the layers have been drawn at a new pose (tests).
     int SceneRenders() const { return _sceneRenders; }
+    // The windows of the layers' pictures kept, in their pixels (tests).
+    QRect FarWindow() const { return _farWindow; }
+    QRect NearWindow() const { return _nearWindow; }
     std::optional<QRectF> ArtBox() const { return _art; }
     bool HasNearLayer() const { return _near != nullptr; }
 
@@ -62,7 +66,11 @@ private:
     double Moved(const Pose &from, const Pose &to) const;
     // The near layer's box for an art box, before its shift.
     std::optional<QRectF> NearBox(const QRectF &art) const;
-    void RenderScene();
+    // Where the far layer's picture lands, scaled about the art's centre and shifted.
+    static QTransform FarTransform(const QRectF &art, const Pose &pose);
+    // The windows of the layers' pictures that a view of that size shows at a pose, with some
+    // room for the drift; the ones kept while they still hold what is shown.
+    void Windows(const QRectF &art, const Pose &pose, QSizeF view);
     void PaintScene(QPainter &p, const Pose &pose);
     void PaintShades(QPainter &p, bool rtl) const;
     QRegion SparkRegion() const;
@@ -73,9 +81,9 @@ private:
     EntryStageModel _model;
     std::optional<QRectF> _art;
     ElementTimer _timer;
-    QPixmap _scene;
-    QPixmap _shades;
-    bool _shadesRtl = false;
+    QRect _farWindow;
+    QRect _nearWindow;
+    QSize _windowsFor; // the art's size in pixels the windows were chosen for
     Pose _drawn;
     bool _stale = true;
     int _sceneRenders = 0;

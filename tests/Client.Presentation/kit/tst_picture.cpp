@@ -1,4 +1,5 @@
 // Pictures drawn at their shown size, rendered at once or ahead on another thread.
+#include "ImageDiff.h"
 #include "TestAssets.h"
 #include "kit/Picture.h"
 
@@ -57,6 +58,28 @@ private slots:
         QVERIFY(empty->At(QSize()).isNull());
     }
 
+    // A window of a picture holds the pixels of the whole picture there (a gradient may differ by
+    // a level where its steps fall), prepared ahead or drawn at once; one past the picture's edge is clipped
+    // to it, one outside it is nothing.
+    void windowsHoldTheWholePicturesPixels()
+    {
+        const auto whole = Picture::Load(QStringLiteral("Entry/art"));
+        const auto part = Picture::Load(QStringLiteral("Entry/art"));
+        QVERIFY(whole && part);
+        const QSize size(1200, 600);
+        const QImage all = whole->At(size).toImage();
+        const QRect window(310, 120, 400, 380);
+        part->Prepare(size, window);
+        QVERIFY(MaxChannelDiff(part->Part(size, window).toImage(), all.copy(window)) <= 1);
+        QCOMPARE(part->Part(size, window).size(), window.size());
+        QVERIFY(MaxChannelDiff(
+                    part->Part(size, QRect(1000, 500, 400, 400)).toImage(), all.copy(1000, 500, 200, 100))
+            <= 1);
+        QVERIFY(part->Part(size, QRect(1300, 0, 50, 50)).isNull());
+        // The whole picture after a window is drawn whole again.
+        QCOMPARE(part->At(size).toImage(), all);
+    }
+
     // A bitmap is scaled when drawn; preparing it does nothing.
     void bitmapsNeedNoPreparing()
     {
@@ -73,6 +96,7 @@ private slots:
         const QImage drawn = picture->At(QSize(8, 8)).toImage();
         QCOMPARE(drawn.size(), QSize(8, 8));
         QCOMPARE(drawn.pixelColor(4, 4), QColor(255, 0, 0));
+        QCOMPARE(picture->Part(QSize(8, 8), QRect(2, 2, 4, 4)).toImage(), drawn.copy(2, 2, 4, 4));
     }
 
 private:

@@ -234,6 +234,49 @@ private Q_SLOTS:
         QCOMPARE(stage->SceneRenders(), before + 1);
     }
 
+    // The layers' pictures are kept only around what the screen shows, however far the pointer
+    // leans: every pixel at the screen's edges is still drawn.
+    void backdropKeepsOnlyWhatIsShown()
+    {
+        TestAssets assets(AllPictures);
+        Fixture f;
+        f.root.resize(1080, 1920);
+        f.app.Show(QStringLiteral("LoginView"));
+        QWidget *screen = Element::QClass(&f.root, QStringLiteral("screen"));
+        auto *stage = qobject_cast<EntryStage *>(Element::Q(&f.root, QStringLiteral("entry-back")));
+        QVERIFY(stage);
+        QTRY_COMPARE(stage->size(), QSize(1080, 1920));
+        f.root.grab();
+        const QRectF art = *stage->ArtBox();
+        const double shown = 1080.0 * 1920.0;
+        const auto area = [](const QRect &r) { return double(r.width()) * r.height(); };
+        QVERIFY2(
+            area(stage->FarWindow()) < 1.15 * shown, qPrintable(QString::number(area(stage->FarWindow()))));
+        QVERIFY(area(stage->FarWindow()) < 0.4 * art.width() * art.height());
+        QVERIFY(stage->NearWindow().width() < 1200);
+
+        const auto edgesDrawn = [](const QImage &frame) {
+            for (int x = 0; x < frame.width(); ++x)
+                if (qAlpha(frame.pixel(x, 0)) < 255 || qAlpha(frame.pixel(x, frame.height() - 1)) < 255)
+                    return false;
+            for (int y = 0; y < frame.height(); ++y)
+                if (qAlpha(frame.pixel(0, y)) < 255 || qAlpha(frame.pixel(frame.width() - 1, y)) < 255)
+                    return false;
+            return true;
+        };
+        // Over a whole breath of the far layer (about 30 s), leaning to each corner in turn.
+        const QPoint corners[] = { QPoint(0, 0), QPoint(1079, 0), QPoint(1079, 1919), QPoint(0, 1919) };
+        for (int second = 0; second < 32; ++second) {
+            const QPoint corner = corners[second / 2 % 4];
+            QMouseEvent move(QEvent::MouseMove, QPointF(corner), screen->mapToGlobal(QPointF(corner)),
+                Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(screen, &move);
+            f.clock.Advance(990);
+            const QImage frame = stage->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            QVERIFY2(edgesDrawn(frame), qPrintable(QStringLiteral("at %1 s").arg(second)));
+        }
+    }
+
     void backdropFallsBack_data()
     {
         QTest::addColumn<QStringList>("pictures");
