@@ -30,6 +30,45 @@ namespace {
 
 const QString Loading = QStringLiteral("لحظة…");
 
+// Whether a countdown's label can be seen (within its window while the window is not shown).
+bool Seen(const QWidget *label)
+{
+    const QWidget *window = label->window();
+    return window->isVisible() ? label->isVisible() : label->isVisibleTo(window);
+}
+
+// A countdown's text for a label that is not written while hidden: written again the moment
+// the label is shown. It lives as the label's child.
+class ShownText : public QObject {
+public:
+    // Sets or replaces the label's text source.
+    static void On(QLabel *label, std::function<QString()> text)
+    {
+        auto *shown = label->findChild<ShownText *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!shown)
+            shown = new ShownText(label);
+        shown->_text = std::move(text);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && _text)
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                if (const QString text = _text(); label->text() != text)
+                    label->setText(text);
+        return false;
+    }
+
+private:
+    explicit ShownText(QLabel *label)
+        : QObject(label)
+    {
+        label->installEventFilter(this);
+    }
+    std::function<QString()> _text;
+};
+
 } // namespace
 
 bool IScreenHost::Gate(const QString &panel, qint64 slot, const ApiOutcome &result)
@@ -272,8 +311,10 @@ void ScreenHostBase::ClockSince(
     QLabel *label, qint64 seconds, const QString &before, const QString &after, double since)
 {
     CountdownClock clock { label, seconds, before, after, since };
-    if (label)
+    if (label) {
         label->setText(before + UiKit::Duration(clock.Left(Now())) + after);
+        ShownText::On(label, [clock] { return clock.before + UiKit::Duration(clock.Left(Now())) + clock.after; });
+    }
     _clocks.push_back(std::move(clock));
 }
 
@@ -302,7 +343,10 @@ bool ScreenHostBase::MoveClocks()
             continue;
         }
         atZero = atZero || left == 0;
-        // A label is written only when its text changes.
+        // A label is written only when it can be seen (it is written when shown again) and its
+        // text changes.
+        if (!Seen(c.label))
+            continue;
         if (const QString text = c.before + UiKit::Duration(left) + c.after; c.label->text() != text)
             c.label->setText(text);
     }
@@ -322,11 +366,13 @@ QWidget *ScreenHostBase::Running(const QString &text, qint64 seconds, QAbstractB
     const qint64 slot = _workSlot;
     auto reloaded = std::make_shared<bool>(false);
     QPointer<ScreenHostBase> self(this);
+    ShownText::On(value, [seconds, made] { return UiKit::Duration(Saturating::Left(seconds, Now() - made)); });
     ElementTimer::Every(value, 1000, [self, value, seconds, made, panel, slot, reloaded] {
         if (!self)
             return false;
         const qint64 left = Saturating::Left(seconds, Now() - made);
-        value->setText(UiKit::Duration(left));
+        if (const QString text = UiKit::Duration(left); Seen(value) && value->text() != text)
+            value->setText(text);
         // A server that keeps answering 0 s reloads the panel at most every few seconds.
         if (left <= 0 && !*reloaded && self->StillOpen(panel, slot)
             && Now() - self->_countdownReloadAt >= CountdownReloadGap) {
