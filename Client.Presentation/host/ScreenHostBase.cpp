@@ -120,6 +120,16 @@ QWidget *ScreenHostBase::Find(const QString &name) const
     return _root ? Element::Q(_root, name) : nullptr;
 }
 
+QWidget *ScreenHostBase::Kept(const QString &name) const
+{
+    if (!_root)
+        return nullptr;
+    QPointer<QWidget> &kept = _kept[name];
+    if (!kept || kept->objectName() != name || !_root->isAncestorOf(kept) || !Element::Attached(kept))
+        kept = Element::Q(_root, name);
+    return kept;
+}
+
 namespace {
 
 void Lift(QWidget *w, const Edges &edges)
@@ -302,6 +312,11 @@ qint64 ScreenHostBase::CountdownClock::Left(double now) const
     return Saturating::Left(seconds, now - registered);
 }
 
+QString ScreenHostBase::CountdownClock::Text(double now) const
+{
+    return before + UiKit::Duration(Left(now)) + after;
+}
+
 void ScreenHostBase::Clock(QLabel *label, qint64 seconds, const QString &before, const QString &after)
 {
     ClockSince(label, seconds, before, after, Now());
@@ -312,8 +327,8 @@ void ScreenHostBase::ClockSince(
 {
     CountdownClock clock { label, seconds, before, after, since };
     if (label) {
-        label->setText(before + UiKit::Duration(clock.Left(Now())) + after);
-        ShownText::On(label, [clock] { return clock.before + UiKit::Duration(clock.Left(Now())) + clock.after; });
+        label->setText(clock.Text(Now()));
+        ShownText::On(label, [clock] { return clock.Text(Now()); });
     }
     _clocks.push_back(std::move(clock));
 }
@@ -347,7 +362,7 @@ bool ScreenHostBase::MoveClocks()
         // text changes.
         if (!Seen(c.label))
             continue;
-        if (const QString text = c.before + UiKit::Duration(left) + c.after; c.label->text() != text)
+        if (const QString text = c.Text(now); c.label->text() != text)
             c.label->setText(text);
     }
     return atZero;
@@ -366,7 +381,8 @@ QWidget *ScreenHostBase::Running(const QString &text, qint64 seconds, QAbstractB
     const qint64 slot = _workSlot;
     auto reloaded = std::make_shared<bool>(false);
     QPointer<ScreenHostBase> self(this);
-    ShownText::On(value, [seconds, made] { return UiKit::Duration(Saturating::Left(seconds, Now() - made)); });
+    ShownText::On(
+        value, [seconds, made] { return UiKit::Duration(Saturating::Left(seconds, Now() - made)); });
     ElementTimer::Every(value, 1000, [self, value, seconds, made, panel, slot, reloaded] {
         if (!self)
             return false;

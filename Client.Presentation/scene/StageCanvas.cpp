@@ -42,6 +42,12 @@ struct Affine {
         const Quat r = node.LocalRotation();
         const Vec3 s = node.LocalScale();
         Affine out;
+        // Most nodes only move their children: no rotation, no scale.
+        if (r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0 && s.x == 1 && s.y == 1 && s.z == 1) {
+            out = *this;
+            out.t = Apply(node.LocalPosition());
+            return out;
+        }
         const auto column = [this](const Vec3 &c) { return x * c.x + y * c.y + z * c.z; };
         out.x = column(r.Rotate({ s.x, 0, 0 }));
         out.y = column(r.Rotate({ 0, s.y, 0 }));
@@ -498,6 +504,20 @@ Seen LookOf(const View &view, const Item &item)
     return { box.toAlignedRect().adjusted(-2, -2, 2, 2), d.Value(), std::move(parts) };
 }
 
+// The union of boxes[from, to), halves first: adding many boxes one by one to one region
+// costs the square of their number.
+QRegion Union(const std::vector<QRect> &boxes, size_t from, size_t to)
+{
+    if (to - from <= 4) {
+        QRegion region;
+        for (size_t i = from; i < to; ++i)
+            region += boxes[i];
+        return region;
+    }
+    const size_t middle = from + (to - from) / 2;
+    return Union(boxes, from, middle).united(Union(boxes, middle, to));
+}
+
 } // namespace
 
 struct StageCanvas::Pass {
@@ -628,9 +648,9 @@ void StageCanvas::Refresh()
         looks.reserve(items.size());
         for (const Item &item : items) {
             Seen seen = LookOf(view, item);
-            looks.push_back({ item.effect ? static_cast<const void *>(item.effect) : item.renderer, seen.box,
-                seen.digest, item.effect != nullptr, { item.order, item.serial }, -1e300,
-                std::move(seen.parts) });
+            looks.push_back(
+                { item.effect ? static_cast<const void *>(item.effect) : item.renderer, seen.box, seen.digest,
+                    item.effect != nullptr, { item.order, item.serial }, -1e300, std::move(seen.parts) });
         }
         std::sort(looks.begin(), looks.end(), [](const Look &a, const Look &b) { return a.item < b.item; });
     }
@@ -643,15 +663,14 @@ void StageCanvas::Refresh()
                 texture->Release();
     // Both lists are in item order: an item that looks different repaints its old and new box.
     // A camera move changes every look but counts as no change of an item's own.
-    QRegion damage;
+    std::vector<QRect> boxes;
     bool effectsOnly = true;
     bool belowLive = false;
     const auto add = [&](const Look &look) {
         if (look.parts.empty())
-            damage += look.box;
+            boxes.push_back(look.box);
         else
-            for (const QRect &part : look.parts)
-                damage += part;
+            boxes.insert(boxes.end(), look.parts.begin(), look.parts.end());
         effectsOnly = effectsOnly && look.effect;
         belowLive = belowLive || (_live && look.rank < *_live);
     };
@@ -670,13 +689,16 @@ void StageCanvas::Refresh()
             if (_looks[i].digest != looks[j].digest || _looks[i].box != looks[j].box) {
                 if (!whole)
                     looks[j].changed = time;
-                add(_looks[i]);
+                // What drew differently in the same place (a trail's dashes) repaints that place once.
+                if (_looks[i].box != looks[j].box || _looks[i].parts != looks[j].parts)
+                    add(_looks[i]);
                 add(looks[j]);
             }
             ++i;
             ++j;
         }
     }
+    const QRegion damage = whole ? QRegion() : Union(boxes, 0, boxes.size());
     if (whole) {
         update();
     } else if (!damage.isEmpty()) {

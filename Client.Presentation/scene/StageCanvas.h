@@ -28,8 +28,9 @@ class StageCanvas : public QWidget {
     Q_OBJECT
 public:
     static constexpr int FrameMs = 16;
-    // How often a step that changed only playing effects (a slow glow) repaints.
-    static constexpr int EffectFrameMs = 33;
+    // How often a step that changed only playing effects (a slow glow) repaints: 15 times a
+    // second, and the widgets over a glow with it.
+    static constexpr int EffectFrameMs = 66;
     // An item that looked different this lately counts as changing.
     static constexpr double LiveSeconds = 1.0;
 

@@ -561,8 +561,8 @@ void VillageScreen::PlaceMap(int width, int height)
     // The free rectangle divides by the height: nothing until the root has a size.
     if (width <= 0 || height <= 0 || !_map || !_mapBar || !_root)
         return;
-    const QRect top = InRoot(Find(QStringLiteral("village-top")), _root);
-    const QRect nav = InRoot(Find(QStringLiteral("nav")), _root);
+    const QRect top = InRoot(Kept(QStringLiteral("village-top")), _root);
+    const QRect nav = InRoot(Kept(QStringLiteral("nav")), _root);
     if (top.height() <= 0 || nav.height() <= 0)
         return;
     const double barTop = top.y() + top.height() + Scale::Exact(6);
@@ -587,10 +587,10 @@ void VillageScreen::PlaceMap(int width, int height)
     // (a new window's names clear the key).
     const Vec3 board = _map->board ? _map->board->LocalPosition() : Vec3 {};
     const QPoint touchAt = _mapTouch ? _mapTouch->mapTo(_root, QPoint()) : QPoint();
-    std::vector<double> placedFor { -1, w, h, double(top.y()), double(top.height()), double(nav.y()), barHeight,
-        Scale::Exact(1), _map->ZoomLevel(), camera.size, camera.aspect, camera.position.x, camera.position.y,
-        camera.position.z, camera.rotation.w, camera.rotation.x, camera.rotation.y, camera.rotation.z, board.x,
-        board.z, double(touchAt.x()), double(touchAt.y()) };
+    std::vector<double> placedFor { -1, w, h, double(top.y()), double(top.height()), double(nav.y()),
+        barHeight, Scale::Exact(1), _map->ZoomLevel(), camera.size, camera.aspect, camera.position.x,
+        camera.position.y, camera.position.z, camera.rotation.w, camera.rotation.x, camera.rotation.y,
+        camera.rotation.z, board.x, board.z, double(touchAt.x()), double(touchAt.y()) };
     if (placedFor == _placedFor)
         return;
     _placedFor = std::move(placedFor);

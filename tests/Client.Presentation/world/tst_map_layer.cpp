@@ -32,8 +32,8 @@ QJsonObject Window(qint64 x, qint64 y, int radius, int cells = -1)
 QJsonObject Move(const QString &kind, bool outgoing, int fromDx, int fromDy, int toDx, int toDy, int total)
 {
     return { { "kind", kind }, { "outgoing", outgoing }, { "known", true }, { "fromDx", fromDx },
-        { "fromDy", fromDy }, { "toDx", toDx }, { "toDy", toDy }, { "remaining", total / 2 }, { "total", total },
-        { "tribe", 1 }, { "public", false } };
+        { "fromDy", fromDy }, { "toDx", toDx }, { "toDy", toDy }, { "remaining", total / 2 },
+        { "total", total }, { "tribe", 1 }, { "public", false } };
 }
 
 // Paint events of every widget, by widget, with their regions.
@@ -449,7 +449,9 @@ private slots:
         for (int dx = -10; dx <= 10; ++dx)
             for (int dy = -10; dy <= 10; ++dy)
                 if (QLabel *label = f.Label(dx, dy); label && label->isVisible()
-                    && QRegion(QRect(label->mapTo(&f.root, QPoint()), label->size())).subtracted(beside).isEmpty()) {
+                    && QRegion(QRect(label->mapTo(&f.root, QPoint()), label->size()))
+                           .subtracted(beside)
+                           .isEmpty()) {
                     ++still;
                     QVERIFY2(watch.regions[label].empty(), qPrintable(label->objectName()));
                 }
