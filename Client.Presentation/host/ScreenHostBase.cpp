@@ -31,6 +31,45 @@ namespace {
 
 const QString Loading = QStringLiteral("لحظة…");
 
+// Whether a countdown's label can be seen (within its window while the window is not shown).
+bool Seen(const QWidget *label)
+{
+    const QWidget *window = label->window();
+    return window->isVisible() ? label->isVisible() : label->isVisibleTo(window);
+}
+
+// A countdown's text for a label that is not written while hidden: written again the moment
+// the label is shown. It lives as the label's child.
+class ShownText : public QObject {
+public:
+    // Sets or replaces the label's text source.
+    static void On(QLabel *label, std::function<QString()> text)
+    {
+        auto *shown = label->findChild<ShownText *>(QString(), Qt::FindDirectChildrenOnly);
+        if (!shown)
+            shown = new ShownText(label);
+        shown->_text = std::move(text);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && _text)
+            if (auto *label = qobject_cast<QLabel *>(watched))
+                if (const QString text = _text(); label->text() != text)
+                    label->setText(text);
+        return false;
+    }
+
+private:
+    explicit ShownText(QLabel *label)
+        : QObject(label)
+    {
+        label->installEventFilter(this);
+    }
+    std::function<QString()> _text;
+};
+
 } // namespace
 
 bool IScreenHost::Gate(const QString &panel, qint64 slot, const ApiOutcome &result)
@@ -80,6 +119,16 @@ double ScreenHostBase::Now()
 QWidget *ScreenHostBase::Find(const QString &name) const
 {
     return _root ? Element::Q(_root, name) : nullptr;
+}
+
+QWidget *ScreenHostBase::Kept(const QString &name) const
+{
+    if (!_root)
+        return nullptr;
+    QPointer<QWidget> &kept = _kept[name];
+    if (!kept || kept->objectName() != name || !_root->isAncestorOf(kept) || !Element::Attached(kept))
+        kept = Element::Q(_root, name);
+    return kept;
 }
 
 namespace {
@@ -264,6 +313,11 @@ qint64 ScreenHostBase::CountdownClock::Left(double now) const
     return Saturating::Left(seconds, now - registered);
 }
 
+QString ScreenHostBase::CountdownClock::Text(double now) const
+{
+    return before + UiKit::Duration(Left(now)) + after;
+}
+
 void ScreenHostBase::Clock(QLabel *label, qint64 seconds, const QString &before, const QString &after)
 {
     ClockSince(label, seconds, before, after, Now());
@@ -273,8 +327,10 @@ void ScreenHostBase::ClockSince(
     QLabel *label, qint64 seconds, const QString &before, const QString &after, double since)
 {
     CountdownClock clock { label, seconds, before, after, since };
-    if (label)
-        label->setText(before + UiKit::Duration(clock.Left(Now())) + after);
+    if (label) {
+        label->setText(clock.Text(Now()));
+        ShownText::On(label, [clock] { return clock.Text(Now()); });
+    }
     _clocks.push_back(std::move(clock));
 }
 
@@ -303,8 +359,11 @@ bool ScreenHostBase::MoveClocks()
             continue;
         }
         atZero = atZero || left == 0;
-        // A label is written only when its text changes.
-        if (const QString text = c.before + UiKit::Duration(left) + c.after; c.label->text() != text)
+        // A label is written only when it can be seen (it is written when shown again) and its
+        // text changes.
+        if (!Seen(c.label))
+            continue;
+        if (const QString text = c.Text(now); c.label->text() != text)
             c.label->setText(text);
     }
     return atZero;
@@ -323,11 +382,14 @@ QWidget *ScreenHostBase::Running(const QString &text, qint64 seconds, QAbstractB
     const qint64 slot = _workSlot;
     auto reloaded = std::make_shared<bool>(false);
     QPointer<ScreenHostBase> self(this);
+    ShownText::On(
+        value, [seconds, made] { return UiKit::Duration(Saturating::Left(seconds, Now() - made)); });
     ElementTimer::Every(value, 1000, [self, value, seconds, made, panel, slot, reloaded] {
         if (!self)
             return false;
         const qint64 left = Saturating::Left(seconds, Now() - made);
-        value->setText(UiKit::Duration(left));
+        if (const QString text = UiKit::Duration(left); Seen(value) && value->text() != text)
+            value->setText(text);
         // A server that keeps answering 0 s reloads the panel at most every few seconds.
         if (left <= 0 && !*reloaded && self->StillOpen(panel, slot)
             && Now() - self->_countdownReloadAt >= VillageTables::CountdownReloadGap) {

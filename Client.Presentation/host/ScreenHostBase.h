@@ -2,6 +2,7 @@
 
 #include "host/IScreenHost.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -61,6 +62,9 @@ public:
     static double Now();
     // The element of that name under the root, or null.
     QWidget *Find(const QString &name) const;
+    // The same, kept from the last look while it is still under the root by that name (for the
+    // lookups of every tick).
+    QWidget *Kept(const QString &name) const;
     // The village view element ("village"), null until it is found.
     QWidget *View() const { return _view; }
 
@@ -72,8 +76,9 @@ public:
         double registered = 0;
         // A clock of a row not built (a closed drawer tab): it only counts toward a re-read.
         bool counted = false;
-        // The seconds left now, never below 0.
+        // The seconds left now, never below 0, and the label's text for them.
         qint64 Left(double now) const;
+        QString Text(double now) const;
     };
     const std::vector<CountdownClock> &Clocks() const { return _clocks; }
     // Rewrites every clock whose label is still there; true when some clock is at zero.
@@ -104,6 +109,7 @@ protected:
     QPointer<QWidget> _sheetScreen;
     std::optional<QString> _sheetName;
     std::vector<CountdownClock> _clocks;
+    mutable QHash<QString, QPointer<QWidget>> _kept;
 
 private:
     // One order: the button busy meanwhile, the outcome toasted (a failure worded by reason);

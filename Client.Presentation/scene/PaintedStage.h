@@ -23,6 +23,8 @@ public:
     // The highlight pulse.
     void FrameStep(double now) override;
     bool Animating() const override;
+    // The highlight, the glows and the clouds step at 30 frames a second.
+    int StepMs() const override { return 33; }
 
     // Top of the slot's painted picture: where status bubbles stand.
     Vec3 SlotCrown(int index) const;

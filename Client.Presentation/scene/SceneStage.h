@@ -29,6 +29,8 @@ public:
     // Whether the per-frame step has anything to move (the canvas runs its frame clock only
     // then); by default, while an effect plays.
     virtual bool Animating() const;
+    // How often the per-frame step runs while it animates, in ms.
+    virtual int StepMs() const { return 16; }
 
 protected:
     std::unique_ptr<SceneData> _data;

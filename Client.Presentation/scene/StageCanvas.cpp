@@ -11,6 +11,7 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 struct CanvasHook {
@@ -41,6 +42,12 @@ struct Affine {
         const Quat r = node.LocalRotation();
         const Vec3 s = node.LocalScale();
         Affine out;
+        // Most nodes only move their children: no rotation, no scale.
+        if (r.w == 1 && r.x == 0 && r.y == 0 && r.z == 0 && s.x == 1 && s.y == 1 && s.z == 1) {
+            out = *this;
+            out.t = Apply(node.LocalPosition());
+            return out;
+        }
         const auto column = [this](const Vec3 &c) { return x * c.x + y * c.y + z * c.z; };
         out.x = column(r.Rotate({ s.x, 0, 0 }));
         out.y = column(r.Rotate({ 0, s.y, 0 }));
@@ -81,7 +88,14 @@ struct View {
     const OrthoCamera &camera;
     QSizeF size;
     QRectF area; // what is painted of it (the whole of it when empty)
+    const QRegion *region = nullptr; // and of that, only this when given
     QRectF Painted() const { return area.isEmpty() ? QRectF(QPointF(0, 0), size) : area; }
+    // Whether what lies within bounds is painted.
+    bool Meets(const QRectF &bounds) const
+    {
+        return bounds.intersects(Painted())
+            && (!region || region->intersects(bounds.toAlignedRect().adjusted(-1, -1, 1, 1)));
+    }
     QPointF Pixel(const Vec3 &world) const
     {
         const Vec3 v = camera.Project(world);
@@ -154,7 +168,7 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const Affine &wo
         return;
     const QPolygonF dest({ tl, tr, br, bl });
     const QRectF bounds = dest.boundingRect();
-    if (!bounds.intersects(view.Painted()))
+    if (!view.Meets(bounds))
         return;
     const Vec4 st = r.EffectiveST();
     const bool tiled = !(st == Vec4 { 1, 1, 0, 0 }) && st.x > 0 && st.y > 0;
@@ -260,10 +274,18 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Aff
     const double total = along.back();
     if (!(total > 0))
         return;
+    const double ppu = view.PixelsPerUnit();
+    double widest = 0;
+    for (const CurveKey &k : line.widthCurve)
+        widest = std::max(widest, std::abs(k.value));
+    const double half = std::max(0.5, widest * std::abs(line.widthMultiplier) * ppu) / 2 + 1;
+    if (!view.Meets(QPolygonF(QList<QPointF>(screen.begin(), screen.end()))
+                        .boundingRect()
+                        .adjusted(-half, -half, half, half)))
+        return;
     const Colour tint = line.EffectiveColour();
     const Vec4 st = line.EffectiveST();
     const bool dashed = line.tiled && line.EffectiveTexture() && st.x > 0;
-    const double ppu = view.PixelsPerUnit();
     const Qt::PenCapStyle cap = line.endCapVertices > 0 ? Qt::RoundCap : Qt::FlatCap;
     // The point at a distance s along the line, and the index of the segment it lies on.
     size_t seg = 0;
@@ -344,7 +366,8 @@ Glow GlowOf(const View &view, const ParticleEffect &e, const Affine &world)
 void DrawEffect(QPainter &p, const View &view, const ParticleEffect &e, const Affine &world)
 {
     const Glow g = GlowOf(view, e, world);
-    if (g.radius <= 0)
+    if (g.radius <= 0
+        || !view.Meets(QRectF(g.centre - QPointF(g.radius, g.radius), QSizeF(2 * g.radius, 2 * g.radius))))
         return;
     QRadialGradient glow(g.centre, g.radius);
     const QColor c = QColor::fromRgbF(
@@ -388,10 +411,21 @@ private:
     size_t _h = 0;
 };
 
-// The box an item paints into (a margin for smoothing and rounding), and a digest of how.
-std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
+// The box an item paints into (a margin for smoothing and rounding), a line's boxes along its
+// length, and a digest of how it paints.
+struct Seen {
+    QRect box;
+    size_t digest = 0;
+    std::vector<QRect> parts;
+};
+
+// Segments of a line boxed together: a long arc's damage follows the arc.
+constexpr size_t SegmentsPerPart = 2;
+
+Seen LookOf(const View &view, const Item &item)
 {
     QRectF box;
+    std::vector<QRect> parts;
     Digest d;
     d << double(item.order);
     // The bounds of the points seen (QRectF::united skips a rectangle without size).
@@ -430,14 +464,31 @@ std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
         for (const CurveKey &k : line.widthCurve)
             widest = std::max(widest, std::abs(k.value));
         const double half = std::max(0.5, widest * std::abs(line.widthMultiplier) * view.PixelsPerUnit()) / 2;
-        for (const Vec3 &point : line.Positions()) {
+        const auto &points = line.Positions();
+        std::vector<QPointF> seen;
+        seen.reserve(points.size());
+        for (const Vec3 &point : points) {
             const QPointF p = view.Pixel(item.world.Apply(point));
             if (!Finite(p))
                 return {};
             grow(p);
             d << p;
+            seen.push_back(p);
         }
         box.adjust(-half, -half, half, half);
+        for (size_t from = 0; from + 1 < seen.size(); from += SegmentsPerPart) {
+            const size_t to = std::min(from + SegmentsPerPart, seen.size() - 1);
+            double l = seen[from].x(), t = seen[from].y(), r = l, b = t;
+            for (size_t i = from + 1; i <= to; ++i) {
+                l = std::min(l, seen[i].x());
+                t = std::min(t, seen[i].y());
+                r = std::max(r, seen[i].x());
+                b = std::max(b, seen[i].y());
+            }
+            const QRectF part = QRectF(QPointF(l, t), QPointF(r, b)).adjusted(-half, -half, half, half);
+            if (part.intersects(QRectF(QPointF(0, 0), view.size)))
+                parts.push_back(part.toAlignedRect().adjusted(-2, -2, 2, 2));
+        }
         d << line.EffectiveTexture().get() << line.EffectiveColour() << line.EffectiveST()
           << line.widthMultiplier << double(line.endCapVertices) << double(line.tiled);
         for (const CurveKey &k : line.widthCurve)
@@ -449,7 +500,21 @@ std::pair<QRect, size_t> LookOf(const View &view, const Item &item)
     }
     if (!box.intersects(QRectF(QPointF(0, 0), view.size)))
         return {};
-    return { box.toAlignedRect().adjusted(-2, -2, 2, 2), d.Value() };
+    return { box.toAlignedRect().adjusted(-2, -2, 2, 2), d.Value(), std::move(parts) };
+}
+
+// The union of boxes[from, to), halves first: adding many boxes one by one to one region
+// costs the square of their number.
+QRegion Union(const std::vector<QRect> &boxes, size_t from, size_t to)
+{
+    if (to - from <= 4) {
+        QRegion region;
+        for (size_t i = from; i < to; ++i)
+            region += boxes[i];
+        return region;
+    }
+    const size_t middle = from + (to - from) / 2;
+    return Union(boxes, from, middle).united(Union(boxes, middle, to));
 }
 
 } // namespace
@@ -575,14 +640,16 @@ void StageCanvas::Refresh()
     SceneStage *stage = ActiveStage();
     std::vector<Look> looks;
     const QSize now = size();
+    const double time = Clock::Current().MonotonicSeconds();
     if (stage && !now.isEmpty()) {
         const std::vector<Item> &items = Items(stage).items;
         const View view { stage->Camera(), QSizeF(now), QRectF() };
         looks.reserve(items.size());
         for (const Item &item : items) {
-            const auto [box, digest] = LookOf(view, item);
-            looks.push_back({ item.effect ? static_cast<const void *>(item.effect) : item.renderer, box,
-                digest, item.effect != nullptr });
+            Seen seen = LookOf(view, item);
+            looks.push_back(
+                { item.effect ? static_cast<const void *>(item.effect) : item.renderer, seen.box, seen.digest,
+                    item.effect != nullptr, { item.order, item.serial }, -1e300, std::move(seen.parts) });
         }
         std::sort(looks.begin(), looks.end(), [](const Look &a, const Look &b) { return a.item < b.item; });
     }
@@ -593,61 +660,106 @@ void StageCanvas::Refresh()
         for (const Renderer *r : _lookedAt->Object().Renderers())
             if (const auto texture = r->EffectiveTexture())
                 texture->Release();
-    if (whole) {
-        update();
-    } else {
-        // Both lists are in item order: an item that looks different repaints its old and new box.
-        QRegion damage;
-        bool effectsOnly = true;
-        const auto add = [&](const Look &look, const QRect &box) {
-            damage += box;
-            effectsOnly = effectsOnly && look.effect;
-        };
-        size_t i = 0, j = 0;
-        while (i < _looks.size() || j < looks.size()) {
-            if (j == looks.size() || (i < _looks.size() && _looks[i].item < looks[j].item)) {
-                add(_looks[i], _looks[i].box);
-                ++i;
-            } else if (i == _looks.size() || looks[j].item < _looks[i].item) {
-                add(looks[j], looks[j].box);
-                ++j;
-            } else {
-                if (_looks[i].digest != looks[j].digest || _looks[i].box != looks[j].box)
-                    add(looks[j], _looks[i].box.united(looks[j].box));
-                ++i;
-                ++j;
+    // Both lists are in item order: an item that looks different repaints its old and new box.
+    // A camera move changes every look but counts as no change of an item's own.
+    std::vector<QRect> boxes;
+    bool effectsOnly = true;
+    bool belowLive = false;
+    const auto add = [&](const Look &look) {
+        if (look.parts.empty())
+            boxes.push_back(look.box);
+        else
+            boxes.insert(boxes.end(), look.parts.begin(), look.parts.end());
+        effectsOnly = effectsOnly && look.effect;
+        belowLive = belowLive || (_live && look.rank < *_live);
+    };
+    size_t i = 0, j = 0;
+    while (i < _looks.size() || j < looks.size()) {
+        if (j == looks.size() || (i < _looks.size() && _looks[i].item < looks[j].item)) {
+            add(_looks[i]);
+            ++i;
+        } else if (i == _looks.size() || looks[j].item < _looks[i].item) {
+            if (!whole)
+                looks[j].changed = time;
+            add(looks[j]);
+            ++j;
+        } else {
+            looks[j].changed = _looks[i].changed;
+            if (_looks[i].digest != looks[j].digest || _looks[i].box != looks[j].box) {
+                if (!whole)
+                    looks[j].changed = time;
+                // What drew differently in the same place (a trail's dashes) repaints that place once.
+                if (_looks[i].box != looks[j].box || _looks[i].parts != looks[j].parts)
+                    add(_looks[i]);
+                add(looks[j]);
             }
-        }
-        // A glow that only pulses is repainted at most every EffectFrameMs; what it changed
-        // meanwhile waits for the next step (the looks seen last stay the ones to compare with).
-        const double time = Clock::Current().MonotonicSeconds();
-        if (!damage.isEmpty() && effectsOnly && _frames.Active()
-            && time - _effectsPaintedAt < EffectFrameMs / 1000.0)
-            return;
-        if (!damage.isEmpty()) {
-            if (effectsOnly)
-                _effectsPaintedAt = time;
-            // Many small boxes (marches across the map) are one box: a clip of many rectangles
-            // costs every drawing more than the pixels it saves; most of the canvas is all of it.
-            const QRect bounds = damage.boundingRect();
-            if (double(bounds.width()) * bounds.height() > 0.5 * double(now.width()) * now.height())
-                update();
-            else
-                update(damage.rectCount() > 8 ? QRegion(bounds) : damage);
+            ++i;
+            ++j;
         }
     }
+    const QRegion damage = whole ? QRegion() : Union(boxes, 0, boxes.size());
+    if (whole) {
+        update();
+    } else if (!damage.isEmpty()) {
+        // A glow that only pulses is repainted at most every EffectFrameMs; what it changed
+        // meanwhile waits for the next step (the looks seen last stay the ones to compare with).
+        if (effectsOnly && _frames.Active() && time - _effectsPaintedAt < (EffectFrameMs - 4) / 1000.0)
+            return;
+        if (effectsOnly)
+            _effectsPaintedAt = time;
+        const QRect bounds = damage.boundingRect();
+        if (_live && !belowLive) {
+            // Over the picture of what lies below, each box costs a copy and what changes in it.
+            update(damage.rectCount() > 400 ? QRegion(bounds) : damage);
+        } else if (double(bounds.width()) * bounds.height() > 0.5 * double(now.width()) * now.height()) {
+            // Without it, many small boxes (marches across the map) are one box: a clip of many
+            // rectangles costs every drawing more than the pixels it saves; most of the canvas
+            // is all of it.
+            update();
+        } else {
+            update(damage.rectCount() > 8 ? QRegion(bounds) : damage);
+        }
+    }
+    // The lowest rank that changes now; what lies below it is drawn once into the picture.
+    std::optional<Rank> live;
+    for (const Look &look : looks)
+        if ((look.effect || time - look.changed < LiveSeconds) && (!live || look.rank < *live))
+            live = look.rank;
+    if (whole || belowLive || live != _live)
+        _cacheValid = false;
+    _cameraMoved = whole;
+    _live = live;
+    if (!_live)
+        DropCache();
     _looks = std::move(looks);
     _lookedAt = stage;
     _lookedSize = now;
     if (stage)
         _lookedThrough = stage->Camera();
+    if (stage && stage->Animating() && _frames.Active() && _framesMs != stage->StepMs())
+        _frames.Stop();
     if (stage && stage->Animating() && !_frames.Active()) {
         QPointer<StageCanvas> self(this);
-        _frames = Clock::Current().Every(FrameMs, this, [self] {
+        _framesMs = stage->StepMs();
+        _frames = Clock::Current().Every(_framesMs, this, [self] {
             if (self)
                 self->Step();
         });
     }
+}
+
+void StageCanvas::DropCache()
+{
+    _cache = QImage();
+    _cacheValid = false;
+}
+
+bool StageCanvas::CacheUsable(const SceneStage *stage) const
+{
+    // Worth it while something changes over a still camera and something lies below it.
+    if (!stage || stage != _lookedAt || !_live || _cameraMoved || size() != _lookedSize)
+        return false;
+    return std::any_of(_looks.begin(), _looks.end(), [this](const Look &l) { return l.rank < *_live; });
 }
 
 void StageCanvas::Step()
@@ -669,10 +781,20 @@ void StageCanvas::Paint(QPainter &painter, QSize size, const QRect &area)
     if (!stage || size.isEmpty())
         return;
     _painting = true;
+    const QRegion whole;
+    PaintItems(painter, Items(stage), size, area.isEmpty() ? whole : QRegion(area), { INT_MIN, 0 });
+    _painting = false;
+}
+
+void StageCanvas::PaintItems(
+    QPainter &painter, const Pass &pass, QSize size, const QRegion &area, Rank from, std::optional<Rank> to)
+{
     Texture::NextFrame();
-    const std::vector<Item> &items = Items(stage).items;
-    const View view { stage->Camera(), QSizeF(size), QRectF(area) };
-    for (const Item &item : items) {
+    const View view { pass.stage->Camera(), QSizeF(size), QRectF(area.boundingRect()),
+        area.rectCount() > 1 ? &area : nullptr };
+    for (const Item &item : pass.items) {
+        if (const Rank rank { item.order, item.serial }; rank < from || (to && !(rank < *to)))
+            continue;
         if (item.effect)
             DrawEffect(painter, view, *item.effect, item.world);
         else if (item.renderer->Type() == Renderer::Kind::Quad)
@@ -680,12 +802,38 @@ void StageCanvas::Paint(QPainter &painter, QSize size, const QRect &area)
         else
             DrawLine(painter, view, static_cast<const LineRenderer &>(*item.renderer), item.world);
     }
-    _painting = false;
 }
 
 void StageCanvas::paintEvent(QPaintEvent *event)
 {
     ++_paints;
     QPainter p(this);
-    Paint(p, size(), event->rect());
+    SceneStage *stage = ActiveStage();
+    if (!stage || size().isEmpty())
+        return;
+    _painting = true;
+    const Pass &pass = Items(stage);
+    if (!CacheUsable(stage)) {
+        DropCache();
+        PaintItems(p, pass, size(), event->region(), { INT_MIN, 0 });
+        _painting = false;
+        return;
+    }
+    const qreal ratio = devicePixelRatioF();
+    if (!_cacheValid || _cache.size() != size() * ratio) {
+        if (_cache.size() != size() * ratio)
+            _cache = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        _cache.setDevicePixelRatio(ratio);
+        _cache.fill(Qt::transparent);
+        QPainter c(&_cache);
+        // Everything below the lowest changing item, in the same order as a direct paint.
+        PaintItems(c, pass, size(), QRegion(), { INT_MIN, 0 }, *_live);
+        _cacheValid = true;
+    }
+    // Box by box: a copy of a few lines is one plain blend, where one copy of their bounds
+    // through a clip of many boxes is split line by line.
+    for (const QRect &r : event->region())
+        p.drawImage(QRectF(r), _cache, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    PaintItems(p, pass, size(), event->region(), *_live);
+    _painting = false;
 }

@@ -2,13 +2,17 @@
 
 #include "Clock.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 
 #include "scene/math/SceneMath.h"
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Renderer;
@@ -17,14 +21,18 @@ class SceneStage;
 // The one painted canvas of the stages: it covers exactly the root, beneath the views, and
 // draws the active stage's active renderers in ascending sorting order (ties by creation
 // order). After a change or a frame step it repaints only the boxes of what was drawn
-// differently (the whole canvas when the camera, the size or the stage changed); a 16 ms frame
-// clock on the clock service drives the active stage's per-frame step while it animates.
+// differently (the whole canvas when the camera, the size or the stage changed); a frame clock
+// on the clock service drives the active stage's per-frame step while it animates, at the
+// stage's pace (16 ms unless it asks for another).
 class StageCanvas : public QWidget {
     Q_OBJECT
 public:
     static constexpr int FrameMs = 16;
-    // How often a step that changed only playing effects (a slow glow) repaints.
-    static constexpr int EffectFrameMs = 33;
+    // How often a step that changed only playing effects (a slow glow) repaints: 15 times a
+    // second, and the widgets over a glow with it.
+    static constexpr int EffectFrameMs = 66;
+    // An item that looked different this lately counts as changing.
+    static constexpr double LiveSeconds = 1.0;
 
     explicit StageCanvas(QWidget *root);
     ~StageCanvas() override;
@@ -44,6 +52,8 @@ public:
     void Cover();
     bool FrameClockRunning() const { return _frames.Active(); }
     int Paints() const { return _paints; }
+    // Whether the picture of the unchanging items below the changing ones is held.
+    bool Cached() const { return !_cache.isNull(); }
 
 protected:
     void paintEvent(QPaintEvent *) override;
@@ -51,16 +61,30 @@ protected:
 
 private:
     friend struct CanvasHook;
-    // What one drawn item looked like: its box on the canvas and a digest of what it drew.
+    // An item's place in the drawing order.
+    using Rank = std::pair<int, unsigned long long>;
+    // What one drawn item looked like: its box on the canvas (a line's boxes along it) and a
+    // digest of what it drew, and when it last looked different other than by a camera move.
     struct Look {
         const void *item;
         QRect box;
         size_t digest;
         bool effect;
+        Rank rank;
+        double changed;
+        std::vector<QRect> parts;
     };
     struct Pass;
     // The active stage's items in drawing order, collected again after a change.
     const Pass &Items(SceneStage *stage);
+    // Draws the items of a pass ranked from on (and below to, when given) that meet the area
+    // (all of it when empty).
+    void PaintItems(QPainter &painter, const Pass &pass, QSize size, const QRegion &area, Rank from,
+        std::optional<Rank> to = std::nullopt);
+    // The picture of the items below the lowest that changes, drawn once while they stay as
+    // they are: a step repaints its damage from it and draws the changing items over it.
+    bool CacheUsable(const SceneStage *stage) const;
+    void DropCache();
     void Wake();
     // Repaints the boxes of what looks different since the last refresh, and starts the frame
     // clock when the active stage animates.
@@ -68,6 +92,7 @@ private:
     QPointer<QWidget> _root;
     std::vector<SceneStage *> _stages;
     TimerHandle _frames;
+    int _framesMs = FrameMs;
     int _paints = 0;
     bool _painting = false;
     bool _refreshQueued = false;
@@ -79,4 +104,10 @@ private:
     double _effectsPaintedAt = -1;
     std::unique_ptr<Pass> _pass;
     QSize _lookedSize;
+    // The lowest rank that changed lately (none when nothing did), and the picture of what lies
+    // below it; valid while nothing below it changed and the camera, size and stage hold.
+    std::optional<Rank> _live;
+    QImage _cache;
+    bool _cacheValid = false;
+    bool _cameraMoved = true;
 };

@@ -518,6 +518,7 @@ void VillageScreen::DrawMap(const MapWindowResponse &window)
     }
     if (auto *centre = qobject_cast<QLabel *>(Find(QStringLiteral("map-centre"))))
         centre->setText(UiKit::Coords(window.X, window.Y));
+    _placedFor.clear(); // the new names are placed by the next placement
     if (_map) {
         std::vector<MapMarch> marches;
         const auto narrow = [](qint64 v) {
@@ -561,8 +562,8 @@ void VillageScreen::PlaceMap(int width, int height)
     // The free rectangle divides by the height: nothing until the root has a size.
     if (width <= 0 || height <= 0 || !_map || !_mapBar || !_root)
         return;
-    const QRect top = InRoot(Find(QStringLiteral("village-top")), _root);
-    const QRect nav = InRoot(Find(QStringLiteral("nav")), _root);
+    const QRect top = InRoot(Kept(QStringLiteral("village-top")), _root);
+    const QRect nav = InRoot(Kept(QStringLiteral("nav")), _root);
     if (top.height() <= 0 || nav.height() <= 0)
         return;
     const double barTop = top.y() + top.height() + Scale::Exact(6);
@@ -583,6 +584,17 @@ void VillageScreen::PlaceMap(int width, int height)
     const double cellPx = std::abs(camera.Project(_map->SlotTop(MapStage::IndexOf(1, 0))).x
                               - camera.Project(_map->SlotTop(MapStage::IndexOf(0, 0))).x)
         * w;
+    // The names move only with the layout, the camera or the board: placed once for each
+    // (a new window's names clear the key).
+    const Vec3 board = _map->board ? _map->board->LocalPosition() : Vec3 {};
+    const QPoint touchAt = _mapTouch ? _mapTouch->mapTo(_root, QPoint()) : QPoint();
+    std::vector<double> placedFor { -1, w, h, double(top.y()), double(top.height()), double(nav.y()),
+        barHeight, Scale::Exact(1), _map->ZoomLevel(), camera.size, camera.aspect, camera.position.x,
+        camera.position.y, camera.position.z, camera.rotation.w, camera.rotation.x, camera.rotation.y,
+        camera.rotation.z, board.x, board.z, double(touchAt.x()), double(touchAt.y()) };
+    if (placedFor == _placedFor)
+        return;
+    _placedFor = std::move(placedFor);
     // In the table's own precision: a zoom of exactly 2.6 still shows every name.
     const bool far = float(_map->ZoomLevel()) > NamesUpTo;
     const bool small = _map->ZoomLevel() > 3.5;

@@ -283,7 +283,7 @@ void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
 
 void VillageScreen::PlaceBubbles(double width, double height)
 {
-    QWidget *layer = Find(QStringLiteral("stage-layer"));
+    QWidget *layer = Kept(QStringLiteral("stage-layer"));
     const QPoint offset = layer && _root ? layer->mapTo(_root, QPoint(0, 0)) : QPoint();
     auto place = [&](QWidget *bubble, const PaintedStage &stage, const Vec3 &point, bool visible) {
         if (!bubble)
@@ -329,8 +329,8 @@ void VillageScreen::PlaceStage()
         return;
     }
     PaintedStage *stage = StageShown();
-    QWidget *top = Find(QStringLiteral("village-top"));
-    QWidget *nav = Find(QStringLiteral("nav"));
+    QWidget *top = Kept(QStringLiteral("village-top"));
+    QWidget *nav = Kept(QStringLiteral("nav"));
     if (W <= 0 || H <= 0 || !stage || !top || !nav || top->height() <= 0 || nav->height() <= 0)
         return;
     const QRect topRect = InRoot(top, _root);
@@ -350,7 +350,7 @@ void VillageScreen::PlaceStage()
     const double height = std::clamp(1 - (topRect.y() + topRect.height()) / H, 0.0, 1.0) - bottom;
     stage->Frame(W / H, ViewRect { 0, bottom, 1, height });
 
-    QWidget *layer = Find(QStringLiteral("stage-layer"));
+    QWidget *layer = Kept(QStringLiteral("stage-layer"));
     const QPoint offset = layer ? layer->mapTo(_root, QPoint(0, 0)) : QPoint();
     // The badges move only with the layout or the camera: placed once for each, one rounding.
     const OrthoCamera &camera = stage->View();

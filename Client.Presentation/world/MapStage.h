@@ -117,6 +117,8 @@ public:
     // The marches' animation.
     void FrameStep(double now) override;
     bool Animating() const override;
+    // The marches step at 30 frames a second: every step redraws each trail's dashes.
+    int StepMs() const override { return 33; }
 
     const std::vector<Drawn> &DrawnMarches() const { return _marches; }
     const std::vector<Ring> &Pulses() const { return _pulses; }

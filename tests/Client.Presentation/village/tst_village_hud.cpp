@@ -69,6 +69,7 @@ private slots:
     void newsAfterTheRound();
     void sitterBadge();
     void movementsTab();
+    void hiddenCountdownsWaitUntilShown();
     void finishNow_data();
     void finishNow();
     void buildOrders();
@@ -463,6 +464,37 @@ void VillageHudTest::movementsTab()
     f.Reread();
     QCOMPARE(Texts(section, "empty"), QStringList { QStringLiteral("لا قوّات في الطريق.") });
     QVERIFY(!Shown(Element::QClass(f.W("tab-movements"), "nav-count")));
+}
+
+void VillageHudTest::hiddenCountdownsWaitUntilShown()
+{
+    VillageRig f;
+    f.village["movements"] = QJsonArray { Movement("in", "attack", 2, 3725) };
+    f.Open("movements");
+    QWidget *section = f.W("movements");
+    auto *note = qobject_cast<QLabel *>(Element::QClass(section, "line-note"));
+    QVERIFY(note);
+    // A countdown row of a work panel, in the same section.
+    QWidget *row = f.screen->Running(QStringLiteral("تدريب 5 جنود"), 90, nullptr);
+    Element::Add(section, row);
+    auto *value = qobject_cast<QLabel *>(Element::QClass(row, "line-value"));
+    QVERIFY(value);
+    f.Settle(1000);
+    QCOMPARE(note->text(), QStringLiteral("في 1:02:04 ساعة"));
+    QCOMPARE(value->text(), QStringLiteral("0:01:29"));
+    // Hidden, they are not written.
+    section->hide();
+    f.Settle(3000);
+    QCOMPARE(note->text(), QStringLiteral("في 1:02:04 ساعة"));
+    QCOMPARE(value->text(), QStringLiteral("0:01:29"));
+    // Shown again, they read right at once, before the next tick, and count on.
+    section->show();
+    QCOMPARE(note->text(), QStringLiteral("في 1:02:01 ساعة"));
+    QCOMPARE(value->text(), QStringLiteral("0:01:26"));
+    f.Settle(1000);
+    QCOMPARE(note->text(), QStringLiteral("في 1:02:00 ساعة"));
+    QCOMPARE(value->text(), QStringLiteral("0:01:25"));
+    QCOMPARE(f.runs.Escaped(), QStringList());
 }
 
 void VillageHudTest::finishNow_data()

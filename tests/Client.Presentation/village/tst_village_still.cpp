@@ -150,11 +150,11 @@ private slots:
             = QRegion(box) + Boxes(f, { "bubble-field-5", "shortcut-tasks", "protection-chip" });
         for (const QRegion &region : log.regions)
             QVERIFY2(Within(region, allowed), qPrintable(Describe(region.boundingRect())));
-        // The glow's box repaints at its own pace, about 30 times a second.
+        // The glow's box repaints at its own pace, about 15 times a second.
         int effectFrames = 0;
         for (const QRegion &region : log.regions)
             effectFrames += region.intersects(box) ? 1 : 0;
-        QVERIFY(effectFrames >= 10);
+        QVERIFY2(effectFrames >= 5 && effectFrames <= 10, qPrintable(QString::number(effectFrames)));
     }
 
     void badgesStayPutBetweenTicks_data()

@@ -7,7 +7,10 @@
 #include "Screenshot.h"
 #include "world/MapGestures.h"
 
+#include <QPaintEvent>
 #include <QTouchEvent>
+
+#include <map>
 
 namespace {
 // A window whose cells say where they are: village of player "dx,dy".
@@ -26,6 +29,28 @@ QJsonObject Window(qint64 x, qint64 y, int radius, int cells = -1)
     return QJsonObject { { "x", x }, { "y", y }, { "radius", radius }, { "cells", list },
         { "moves", QJsonArray {} } };
 }
+
+QJsonObject Move(const QString &kind, bool outgoing, int fromDx, int fromDy, int toDx, int toDy, int total)
+{
+    return { { "kind", kind }, { "outgoing", outgoing }, { "known", true }, { "fromDx", fromDx },
+        { "fromDy", fromDy }, { "toDx", toDx }, { "toDy", toDy }, { "remaining", total / 2 },
+        { "total", total }, { "tribe", 1 }, { "public", false } };
+}
+
+// Paint events of every widget, by widget, with their regions.
+class PaintWatch : public QObject {
+public:
+    PaintWatch() { qApp->installEventFilter(this); }
+    std::map<const QWidget *, std::vector<QRegion>> regions;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->isWidgetType())
+            regions[static_cast<QWidget *>(watched)].push_back(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
 
 QString MapPath(const QString &query)
 {
@@ -380,6 +405,61 @@ private slots:
     }
 
     // The sample world's window around the capital: tiles, marches, labels and the bar.
+    void marches_repaint_only_their_boxes()
+    {
+        Layer f;
+        auto *canvas = new StageCanvas(&f.root);
+        canvas->AddStage(f.map.get());
+        canvas->show();
+        canvas->Cover();
+        QJsonObject window = Window(20, -3, 10);
+        // Marches and a raid's ring at either side of the window; the middle stays still.
+        window["moves"] = QJsonArray { Move("attack", true, -3, 4, -3, -4, 1800),
+            Move("reinforce", false, 3, -4, 3, 3, 900), Move("raid", true, -3, 0, -4, 2, 600) };
+        f.Open(20, -3, window);
+        QCOMPARE(f.map->DrawnMarches().size(), size_t(3));
+        QVERIFY(f.map->Animating());
+        // Near enough for every name.
+        f.map->Zoom(2.6);
+        f.screen->PlaceStage();
+        SettleOver(f.time, 2000);
+        PaintWatch watch;
+        SettleOver(f.time, 1000);
+        // About 30 frames a second, each repainting boxes along the trails over the kept
+        // picture of the board, never the whole canvas.
+        const auto &frames = watch.regions[canvas];
+        QVERIFY2(frames.size() >= 20 && frames.size() <= 35, qPrintable(QString::number(frames.size())));
+        QVERIFY(canvas->Cached());
+        const double area = double(canvas->width()) * canvas->height();
+        QRegion painted;
+        for (const QRegion &region : frames) {
+            double pixels = 0;
+            for (const QRect &r : region)
+                pixels += double(r.width()) * r.height();
+            QVERIFY2(pixels < 0.25 * area, qPrintable(QString::number(pixels / area)));
+            painted += region;
+        }
+        // Nothing in the middle of the window was repainted, nor a name standing there, but what
+        // changes by itself above: the pulsing tasks shortcut and the top bar's countdowns.
+        QRegion beside(QRect(QPoint(f.Screen(-1, 0).x(), 0), QPoint(f.Screen(1, 0).x(), canvas->height())));
+        for (const char *name : { "shortcut-tasks", "protection-chip", "build-chip" })
+            if (const QWidget *w = f.W(QString::fromLatin1(name)))
+                beside -= QRect(w->mapTo(&f.root, QPoint()), w->size());
+        QVERIFY(!painted.intersects(beside));
+        int still = 0;
+        for (int dx = -10; dx <= 10; ++dx)
+            for (int dy = -10; dy <= 10; ++dy)
+                if (QLabel *label = f.Label(dx, dy); label && label->isVisible()
+                    && QRegion(QRect(label->mapTo(&f.root, QPoint()), label->size()))
+                           .subtracted(beside)
+                           .isEmpty()) {
+                    ++still;
+                    QVERIFY2(watch.regions[label].empty(), qPrintable(label->objectName()));
+                }
+        QVERIFY2(still >= 3, qPrintable(QString::number(still)));
+        canvas->DropStage(f.map.get());
+    }
+
     void sample_window_screenshot()
     {
         QByteArray window;
