@@ -1,5 +1,8 @@
 #include "market/StoreScreen.h"
 
+#include "host/IScreenHost.h"
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "Clock.h"
 #include "Saturating.h"
@@ -729,4 +732,17 @@ void StoreScreen::OpenProfileFromStore(qint64 playerId)
 {
     Close();
     _host->OpenProfile(playerId);
+}
+
+void StoreScreen::Register(PanelRegistry &panels)
+{
+    // The store is an overlay of its own: the work sheet closes for it.
+    panels.Add(
+        { VillageTables::PlusPanel },
+        [](FeatureScreens &screens, QString, qint64) {
+            screens.Host()->CloseWork();
+            screens.Get<StoreScreen>().Show();
+            return IWorkSheet::Completed();
+        },
+        PanelRegistry::Close);
 }

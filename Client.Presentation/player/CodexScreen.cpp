@@ -1,5 +1,7 @@
 #include "CodexScreen.h"
 
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "Clock.h"
 #include "host/IScreenHost.h"
@@ -387,4 +389,17 @@ QWidget *CodexScreen::MedalsBanner(qint64 seconds)
         },
         1000);
     return banner;
+}
+
+void CodexScreen::Register(PanelRegistry &panels)
+{
+    // The codex is a sheet screen: the work sheet closes for it.
+    panels.Add(
+        { VillageTables::HelpPanel },
+        [](FeatureScreens &screens, QString, qint64) {
+            screens.Host()->CloseWork();
+            screens.Get<CodexScreen>().Reopen();
+            return IWorkSheet::Completed();
+        },
+        PanelRegistry::Close);
 }

@@ -1,5 +1,7 @@
 #include "player/QuestsScreen.h"
 
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "Clock.h"
 #include "host/IScreenHost.h"
@@ -381,4 +383,17 @@ QWidget *QuestsScreen::QuestEmpty(const QString &title, const QString &text)
     dim->setAlignment(Qt::AlignCenter);
     Element::Add(page, dim);
     return page;
+}
+
+void QuestsScreen::Register(PanelRegistry &panels)
+{
+    // The quests are a sheet screen: the work sheet closes for it.
+    panels.Add(
+        { VillageTables::GuidePanel },
+        [](FeatureScreens &screens, QString, qint64) {
+            screens.Host()->CloseWork();
+            screens.Get<QuestsScreen>().Open(std::nullopt);
+            return IWorkSheet::Completed();
+        },
+        PanelRegistry::Close);
 }

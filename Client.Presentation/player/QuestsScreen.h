@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class PanelRegistry;
 class IScreenHost;
 class QLabel;
 class QWidget;
@@ -22,6 +23,8 @@ public:
     static constexpr double ReopenGapSeconds = 5;
 
     explicit QuestsScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
 
     // Opens (or refills) the sheet and asks for the guide, with the answer when one is given.
     void Open(std::optional<QString> answer);

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class PanelRegistry;
 class QAbstractButton;
 
 // The alliance panels on the work sheet: the overview, events, options and role editor, and
@@ -44,6 +45,8 @@ public:
     static constexpr int TopLevel = 5;
 
     explicit AllianceScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     ~AllianceScreen();
     AllianceScreen(const AllianceScreen &) = delete;
     AllianceScreen &operator=(const AllianceScreen &) = delete;

@@ -1,5 +1,8 @@
 #include "social/BroadcastLayer.h"
 
+#include "host/PanelRegistry.h"
+#include "host/VillageTables.h"
+
 #include "ChatText.h"
 
 #include "ApiClient.h"
@@ -456,4 +459,9 @@ QWidget *BroadcastLayer::QueueCard(const QueueStatsResponse &q)
                 tone(run.Failed, danger)));
     }
     return card;
+}
+
+void BroadcastLayer::Register(PanelRegistry &panels)
+{
+    panels.Add({ VillageTables::BroadcastsPanel }, PanelRegistry::LoadOf<BroadcastLayer>());
 }

@@ -1,5 +1,7 @@
 #include "social/SocialScreen.h"
 
+#include "host/PanelRegistry.h"
+
 #include "social/PostKit.h"
 
 #include "host/IScreenHost.h"
@@ -481,4 +483,11 @@ QCoro::Task<void> SocialScreen::SendAsync(QWidget *button)
     _host->Toast(result.Ok() ? QStringLiteral("أُرسلت الرسالة.") : VillageTables::WarReason(result));
     if (result.Ok())
         OpenMessages(true);
+}
+
+void SocialScreen::Register(PanelRegistry &panels)
+{
+    panels.Add({ VillageTables::MessagesPanel, VillageTables::MessagePanel, VillageTables::WritePanel,
+                   VillageTables::ReportsPanel, VillageTables::ReportPanel },
+        PanelRegistry::LoadOf<SocialScreen>(), PanelRegistry::BackOf<SocialScreen>());
 }

@@ -710,8 +710,7 @@ void VillageScreen::DrawVillages(const VillageOverviewResponse &village)
                 if (!self)
                     return;
                 self->ShowDrawer(QString());
-                self->_sendTo = std::make_pair(x, y);
-                self->OpenWork(QString(SendPanel), RallySlot, QStringLiteral("نقطة التجمّع"));
+                self->Navigate(Destination::SendForm({ x, y }));
             });
             Element::Add(row, attack);
             Button *send = LineAction(QString(), QStringLiteral("إرسال موارد"));
@@ -719,7 +718,7 @@ void VillageScreen::DrawVillages(const VillageOverviewResponse &village)
                 if (!self)
                     return;
                 self->ShowDrawer(QString());
-                self->SendMerchants(x, y);
+                self->Navigate(Destination::MarketSend({ x, y }));
             });
             Element::Add(row, send);
             return static_cast<QWidget *>(row);

@@ -5,7 +5,7 @@
 #include "ApiClient.h"
 #include "kit/AppKit.h"
 #include "kit/UiKit.h"
-#include "market/MarketScreen.h"
+#include "world/MapViewsScreen.h"
 #include "ui/Assets.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -415,7 +415,7 @@ void VillageScreen::MakeMap()
     }));
     Element::Add(row, MapButton(QStringLiteral("map-crops"), QStringLiteral("باحث القمح"), [self] {
         if (self)
-            self->OpenCrops();
+            self->Screen<MapViewsScreen>().OpenCrops();
     }));
     Element::Add(bar, row);
     Placement::Set(bar, Edges { .left = Length::Px(0), .right = Length::Px(0), .top = Length::Px(0) });
@@ -819,7 +819,7 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
         const qint64 id = cellId;
         add(QStringLiteral("map-tap-details"), QStringLiteral("التفاصيل"), false, [s, id] {
             if (s)
-                s->OpenCell(id);
+                s->Screen<MapViewsScreen>().OpenCell(id);
         });
         Fit(asked);
     });
@@ -831,11 +831,11 @@ void VillageScreen::Act(const CellCardResponse &cell, const QString &kind)
 {
     if (kind == QLatin1String("send") || kind == QLatin1String("settle")
         || kind == QLatin1String("explore")) {
-        SendFromCell(cell, std::nullopt);
+        Navigate(Destination::SendForm({ cell.X, cell.Y }, std::nullopt, cell.Id));
     } else if (kind == QLatin1String("raid")) {
-        SendFromCell(cell, 4);
+        Navigate(Destination::SendForm({ cell.X, cell.Y }, 4, cell.Id));
     } else if (kind == QLatin1String("trade")) {
-        SendMerchants(cell.X, cell.Y);
+        Navigate(Destination::MarketSend({ cell.X, cell.Y }));
     } else if (kind == QLatin1String("farm")) {
         const FarmRequest request { cell.X, cell.Y, cell.FarmTroopId, cell.FarmCount };
         QPointer<VillageScreen> self(this);
@@ -853,31 +853,9 @@ void VillageScreen::Act(const CellCardResponse &cell, const QString &kind)
     }
 }
 
-void VillageScreen::SendFromCell(const CellCardResponse &cell, std::optional<qint32> kind)
-{
-    _workSlot = RallySlot;
-    _workName = QStringLiteral("نقطة التجمّع");
-    _cellBack = cell.Id;
-    _sendTo = std::make_pair(cell.X, cell.Y);
-    _sendKind = kind;
-    OpenWar(QStringLiteral("send"));
-}
-
-void VillageScreen::SendMerchants(qint64 x, qint64 y)
-{
-    const qint32 slot = MarketSlot();
-    if (slot == 0) {
-        Toast(QStringLiteral("قم ببناء السوق أوّلًا."));
-        return;
-    }
-    Market().SendTo(x, y);
-    CloseWork();
-    OpenMarket(QString(Panels::Market), slot);
-}
-
 void VillageScreen::ReturnAfterSend()
 {
-    if (_cellBack > 0 && _inMap) {
+    if (_handoff.CellBack() > 0 && _inMap) {
         CloseWork();
         QPointer<VillageScreen> self(this);
         const auto x = _mapX;

@@ -4,7 +4,12 @@
 
 #include "kit/Dialogs.h"
 #include "kit/UiKit.h"
+#include "market/StoreScreen.h"
+#include "player/CodexScreen.h"
+#include "player/QuestsScreen.h"
 #include "player/StatisticsScreen.h"
+#include "player/WorldScreen.h"
+#include "social/SocialScreen.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -166,13 +171,13 @@ void VillageScreen::WireNavigation()
     });
     click("nav-reports", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.OpenReports(0);
+        s.Screen<SocialScreen>().OpenReports(0);
     });
     click("nav-messages", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.OpenMessages(false);
+        s.Screen<SocialScreen>().OpenMessages(false);
     });
-    click("gold", [](VillageScreen &s) { s.OpenPlus(QStringLiteral("balance")); });
+    click("gold", [](VillageScreen &s) { s.Screen<StoreScreen>().Open(QStringLiteral("balance")); });
     click("ban-chip", [](VillageScreen &s) { s.OpenBanned(); });
     click("news", [](VillageScreen &s) {
         s.ShowDrawer(QString());
@@ -180,22 +185,24 @@ void VillageScreen::WireNavigation()
     });
     click("villages-overview", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.OpenOverview(0);
+        s.Screen<WorldScreen>().OpenOverview(0);
     });
     click("avatar", [](VillageScreen &s) { s.OpenPlayerMenu(); });
     click("drawer-close", [](VillageScreen &s) { s.ShowDrawer(QString()); });
     click("attack-alert", [](VillageScreen &s) { s.ShowDrawer(QStringLiteral("movements")); });
     click("reinforce-alert", [](VillageScreen &s) { s.ShowDrawer(QStringLiteral("movements")); });
     click("build-chip", [](VillageScreen &s) { s.ShowDrawer(QStringLiteral("builds")); });
-    click("protection-chip", [](VillageScreen &s) { s.OpenPlus(QStringLiteral("protection")); });
+    click("protection-chip",
+        [](VillageScreen &s) { s.Screen<StoreScreen>().Open(QStringLiteral("protection")); });
     MakeShortcuts();
     WireAccessKeys();
 }
 
 void VillageScreen::OpenStatisticsTarget()
 {
-    Statistics().ResetTribe();
-    OpenStatistics(0, -1);
+    // Every way in from the village view starts on all tribes.
+    Screen<StatisticsScreen>().ResetTribe();
+    Screen<StatisticsScreen>().Open(0, -1);
 }
 
 void VillageScreen::OpenNewsTarget()
@@ -350,7 +357,7 @@ void VillageScreen::ToggleVillageList()
         if (!self)
             return;
         self->CloseVillageList();
-        self->OpenOverview(0);
+        self->Screen<WorldScreen>().OpenOverview(0);
     });
     Element::Add(panel, overview);
     Element::Add(veil, panel);
@@ -513,7 +520,8 @@ void VillageScreen::OpenMore()
         QStringLiteral("الإحصائيّات"), QStringLiteral("ترتيب اللاعبين والتحالفات"), false,
         [](VillageScreen &v) { v.OpenStatisticsTarget(); });
     MenuTile(grid, QStringLiteral("more-guide"), QStringLiteral("icon-info"), QStringLiteral("الدليل"),
-        QStringLiteral("كيف تعمل اللعبة"), false, [](VillageScreen &v) { v.OpenHelp(0, 0); });
+        QStringLiteral("كيف تعمل اللعبة"), false,
+        [](VillageScreen &v) { v.Screen<CodexScreen>().Open(0, 0); });
     MenuTile(grid, QStringLiteral("more-news"), QStringLiteral("icon-news"), QStringLiteral("الأخبار"),
         QStringLiteral("أخبار العالم"), false, [](VillageScreen &v) { v.OpenNewsTarget(); });
     MenuTile(grid, QStringLiteral("more-profile"), QStringLiteral("icon-profile"), QStringLiteral("ملفّي"),
@@ -629,14 +637,14 @@ void VillageScreen::MakeShortcuts()
         std::nullopt, QStringLiteral("المهامّ"));
     connect(tasks, &QAbstractButton::clicked, this, [self] {
         if (self)
-            self->OpenGuide(std::nullopt);
+            self->Screen<QuestsScreen>().Open(std::nullopt);
     });
     Element::Add(stack, tasks->parentWidget());
     QAbstractButton *guide = Shortcut(
         QStringLiteral("shortcut-guide"), std::nullopt, QStringLiteral("؟"), QStringLiteral("الدليل"));
     connect(guide, &QAbstractButton::clicked, this, [self] {
         if (self)
-            self->OpenHelp(0, 0);
+            self->Screen<CodexScreen>().Open(0, 0);
     });
     Element::Add(stack, guide->parentWidget());
 
@@ -766,19 +774,19 @@ bool VillageScreen::AccessKey(int key)
         OpenStatisticsTarget();
         break;
     case Qt::Key_5:
-        OpenReports(0);
+        Screen<SocialScreen>().OpenReports(0);
         break;
     case Qt::Key_6:
-        OpenMessages(false);
+        Screen<SocialScreen>().OpenMessages(false);
         break;
     case Qt::Key_7:
-        OpenGuide(std::nullopt);
+        Screen<QuestsScreen>().Open(std::nullopt);
         break;
     case Qt::Key_8:
-        OpenPlus(QStringLiteral("balance"));
+        Screen<StoreScreen>().Open(QStringLiteral("balance"));
         break;
     default:
-        OpenOverview(0);
+        Screen<WorldScreen>().OpenOverview(0);
         break;
     }
     return true;

@@ -2,6 +2,8 @@
 
 #include "MilitaryRecords.h"
 #include "VillageRecords.h"
+#include "host/FeatureScreens.h"
+#include "host/PanelRegistry.h"
 #include "host/ScreenHostBase.h"
 #include "host/VillageTables.h"
 #include "scene/math/SceneMath.h"
@@ -116,10 +118,8 @@ public:
     void OpenHero(const QString &tab) override;
     void Reenter() override;
     const VillageOverviewResponse *Village() const override { return _village ? &*_village : nullptr; }
-    void OpenReportFromChat(qint64 reportId) override;
-    void ForgetStore() override;
     void OpenChat(qint64 shareReport) override;
-    void ReturnAfterSend() override;
+    void Navigate(const Destination &to) override;
     void Act(const CellCardResponse &cell, const QString &kind) override;
 
     // ---- HUD ----
@@ -182,6 +182,7 @@ public:
     // The statistics (the tribe filter reset) and the news or, after the round, its end.
     void OpenStatisticsTarget();
     void OpenNewsTarget();
+    void OpenSettings();
     bool InCentre() const { return _inCentre; }
 
     // ---- work-panel router and work sheet ----
@@ -193,10 +194,6 @@ public:
     void CloseBuildSheet();
     // The slot of the built market of the last overview, 0 when none.
     qint32 MarketSlot() const;
-    void OpenCell(qint64 cellId);
-    void OpenCrops();
-    // Opens the market's send form for (x, y), or says there is no market.
-    void SendMerchants(qint64 x, qint64 y);
 
     // ---- the village view's own members, built out by their owners ----
     void OpenCard(const FieldState &state);
@@ -291,61 +288,16 @@ public:
     std::optional<Vec3> LookGoal() const { return _lookGoal; }
     Vec3 Glide() const { return _glide; }
 
-    // ---- forwarders to the feature screens ----
-    bool AllianceBack();
-    QCoro::Task<void> LoadAllianceAsync(QString panel, qint64 slot);
-    void MakeBroadcasts();
-    QCoro::Task<void> RefreshBroadcastsAsync();
-    QCoro::Task<void> PollNoticesAsync();
-    QCoro::Task<void> LoadBroadcastsAsync(QString panel, qint64 slot);
-    void CloseChat();
-    QCoro::Task<void> LoadChatViewAsync(QString panel, qint64 slot);
-    QCoro::Task<void> PollChatAsync();
-    void MakeChatBar();
-    QCoro::Task<void> PollBarAsync();
-    void OpenReports(qint32 tab);
-    void OpenMessages(bool outbox);
-    bool SocialBack();
-    QCoro::Task<void> LoadSocialAsync(QString panel, qint64 slot);
-    bool ProfileBack();
-    QCoro::Task<void> LoadProfileAsync(QString panel, qint64 slot);
-    void OpenGuide(std::optional<QString> answer);
-    void OpenHelp(qint32 tab, qint32 sub);
-    void OpenStatistics(qint32 tab, qint64 page);
-    QCoro::Task<void> LoadStatisticsAsync(QString panel, qint64 slot);
-    void OpenOverview(qint32 tab);
-    QCoro::Task<void> LoadWorldAsync(QString panel, qint64 slot);
-    void OpenPlus(const QString &tab);
-    void CloseStore();
-    QCoro::Task<void> LoadMarketAsync(QString panel, qint64 slot);
-    QCoro::Task<void> LoadMapViewAsync(QString panel, qint64 slot);
-    QCoro::Task<void> LoadWarAsync(QString panel, qint64 slot);
-    QCoro::Task<void> LoadExpansionAsync(QString panel, qint64 slot);
-    void OpenSettings();
-
     // ---- the feature screens, each made on first use and kept ----
-    AllianceScreen &Alliance();
-    BroadcastLayer &Broadcasts();
-    ChatScreen &Chat();
-    SocialScreen &Social();
-    ExpansionScreen &Expansion();
-    QuestsScreen &Quests();
-    CodexScreen &Codex();
-    ProfileScreen &Profile();
-    StatisticsScreen &Statistics();
-    WorldScreen &World();
-    HeroScreen &HeroView();
-    MarketScreen &Market();
-    StoreScreen &Store();
-    MapViewsScreen &MapViews();
-    WarScreen &War();
+    template <class S> S &Screen() { return _screens.Get<S>(); }
+    FeatureScreens &Screens() { return _screens; }
 
     // ---- map layer, map tap menu and cell actions ----
     // Opens the tap menu of a map cell at a position on the root.
     void MapTapMenu(qint64 cellId, QPointF at);
     static QAbstractButton *TapButton(const QString &name, const QString &text, bool primary);
-    // Opens the rally point's send form for the cell (kind 4 for a raid).
-    void SendFromCell(const CellCardResponse &cell, std::optional<qint32> kind);
+    // Back from a sent order: to the map cell it came from while the map is shown, else the rally point.
+    void ReturnAfterSend();
     // Closes the open tap menu, of the map or of a village stage.
     void CloseTapMenu();
     QWidget *TapMenuShown() const { return _tapMenu; }
@@ -470,21 +422,9 @@ private:
     // The cost of the field sheet's slot, handed to the NPC exchange.
     std::optional<QList<CostState>> _npcCost;
 
-    std::unique_ptr<AllianceScreen> _alliance;
-    std::unique_ptr<BroadcastLayer> _broadcastLayer;
-    std::unique_ptr<ChatScreen> _chatView;
-    std::unique_ptr<ExpansionScreen> _expansion;
-    std::unique_ptr<QuestsScreen> _quests;
-    std::unique_ptr<CodexScreen> _codex;
-    std::unique_ptr<HeroScreen> _heroScreen;
-    std::unique_ptr<SocialScreen> _social;
-    std::unique_ptr<StoreScreen> _storeView;
-    std::unique_ptr<StatisticsScreen> _statistics;
-    std::unique_ptr<MapViewsScreen> _mapViews;
-    std::unique_ptr<MarketScreen> _market;
-    std::unique_ptr<ProfileScreen> _profile;
-    std::unique_ptr<WarScreen> _war;
-    std::unique_ptr<WorldScreen> _world;
+    // The work panels by key; the feature screens, made on first use (gone before the rest).
+    PanelRegistry _panels;
+    FeatureScreens _screens { this };
 
     // ---- map layer, map tap menu and cell actions ----
     QPointer<QWidget> _tapMenu;

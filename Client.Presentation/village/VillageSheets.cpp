@@ -337,7 +337,7 @@ QAbstractButton *VillageScreen::NpcButton()
         const qint32 market = self->MarketSlot();
         if (market == 0 || !self->_npcCost)
             return;
-        self->Market().Want(*self->_npcCost);
+        self->Screen<MarketScreen>().Want(*self->_npcCost);
         self->CloseSheet();
         self->OpenMarket(QString(NpcPanel), market);
     });

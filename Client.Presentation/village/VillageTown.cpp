@@ -335,7 +335,8 @@ void VillageScreen::PlaceStage()
         return;
     const QRect topRect = InRoot(top, _root);
     const QRect navRect = InRoot(nav, _root);
-    if (QWidget *notices = _broadcastLayer ? _broadcastLayer->Notices() : nullptr)
+    if (QWidget *notices
+        = _screens.Made<BroadcastLayer>() ? _screens.Made<BroadcastLayer>()->Notices() : nullptr)
         if (Placement *p = Placement::Of(notices)) {
             Edges e = p->Current();
             const QWidget *parent = notices->parentWidget();

@@ -1,5 +1,7 @@
 #include "world/MapViewsScreen.h"
 
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "VillageRecords.h"
 #include "host/IScreenHost.h"
@@ -321,4 +323,10 @@ QCoro::Task<void> MapViewsScreen::SearchCropsAsync(
                 scroll->ScrollTo(target);
         });
     }
+}
+
+void MapViewsScreen::Register(PanelRegistry &panels)
+{
+    panels.Add({ VillageTables::CellPanel, VillageTables::CropPanel },
+        PanelRegistry::LoadOf<MapViewsScreen>(), PanelRegistry::Close);
 }

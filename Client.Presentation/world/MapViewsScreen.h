@@ -10,6 +10,7 @@
 
 #include <functional>
 
+class PanelRegistry;
 class IScreenHost;
 class QAbstractButton;
 class QWidget;
@@ -18,6 +19,8 @@ class QWidget;
 class MapViewsScreen : public QObject {
 public:
     explicit MapViewsScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     ~MapViewsScreen() override;
     MapViewsScreen(const MapViewsScreen &) = delete;
     MapViewsScreen &operator=(const MapViewsScreen &) = delete;

@@ -708,8 +708,8 @@ void VillageHudTest::attackHandsTheTargetOverOnce()
     QCOMPARE(f.screen->WorkPanel(), QStringLiteral("send"));
     QCOMPARE(f.screen->WorkSlot(), 39);
     QCOMPARE(f.Text("work-title"), QStringLiteral("نقطة التجمّع"));
-    QCOMPARE(f.screen->TakeSendTo(), std::make_optional(std::make_pair(qint64(-3), qint64(4))));
-    QCOMPARE(f.screen->TakeSendTo(), std::nullopt);
+    QCOMPARE(f.screen->Handed().TakeSendTo(), std::make_optional(std::make_pair(qint64(-3), qint64(4))));
+    QCOMPARE(f.screen->Handed().TakeSendTo(), std::nullopt);
 
     // Resources go through the market's send form.
     f.screen->CloseWork();

@@ -27,7 +27,7 @@ QString Where(VillageRig &f)
         return QStringLiteral("work ") + f.screen->WorkPanel() + QLatin1Char(' ') + f.Text("work-title");
     if (const auto sheet = f.screen->SheetScreenName())
         return QStringLiteral("sheet ") + *sheet;
-    if (f.screen->Store().IsShown())
+    if (f.screen->Screen<StoreScreen>().IsShown())
         return QStringLiteral("store");
     if (f.screen->InMap())
         return QStringLiteral("map");
