@@ -271,8 +271,8 @@ QRect InRoot(QWidget *w, QWidget *root)
 void VillageScreen::OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell)
 {
     ShowMapLayer(true);
-    CloseSheet();
-    CloseBuildSheet();
+    _sheets.CloseSheet();
+    _sheets.CloseBuildSheet();
     CloseWork();
     QPointer<VillageScreen> self(this);
     Run([self, x, y, cell]() -> QCoro::Task<void> {

@@ -279,7 +279,7 @@ void VillageScreen::ToggleVillageList()
     Classes::Set(veil, QStringLiteral("village-list-veil"));
     veil->setAttribute(Qt::WA_StyledBackground);
     Placement::Fill(veil);
-    OnShadePress(veil, [self] {
+    FieldSheets::OnShadePress(veil, [self] {
         if (self)
             self->CloseVillageList();
     });
@@ -407,7 +407,7 @@ void VillageScreen::OpenPlayerMenu()
     Classes::Set(ring, QStringLiteral("hero-ring"));
     ring->setAttribute(Qt::WA_StyledBackground);
     Placement::Fill(ring);
-    OnShadePress(ring, [self] {
+    FieldSheets::OnShadePress(ring, [self] {
         if (self)
             self->CloseHeroRing();
     });

@@ -143,7 +143,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
             });
     WireNavigation();
     MakeDock();
-    WireSheet();
+    _sheets.WireSheet();
     MakeBadges();
     Screen<ChatScreen>().MakeBar();
     MakeMap();
@@ -513,8 +513,8 @@ void VillageScreen::OpenAlliance(std::optional<qint64> allianceId)
 QCoro::Task<void> VillageScreen::SelectVillageAsync(qint64 id)
 {
     _villageId = id;
-    CloseSheet();
-    CloseBuildSheet();
+    _sheets.CloseSheet();
+    _sheets.CloseBuildSheet();
     CloseWork();
     if (!_api)
         co_return;
@@ -635,12 +635,20 @@ void VillageScreen::WireWork()
 {
     QPointer<VillageScreen> self(this);
     auto click = [this](const char *name, std::function<void()> fn) {
-        OnClick(QString::fromLatin1(name), std::move(fn));
+        if (auto *b = qobject_cast<QAbstractButton *>(Find(QString::fromLatin1(name))))
+            connect(b, &QAbstractButton::clicked, this, std::move(fn));
+    };
+    const auto close = [self] {
+        if (self)
+            self->CloseWork();
     };
     if (QWidget *shade = Find(QStringLiteral("work-sheet")))
-        OnShadePress(shade, Step(&VillageScreen::CloseWork));
-    click("work-close", Step(&VillageScreen::CloseWork));
-    click("work-back", Step(&VillageScreen::BackStep));
+        FieldSheets::OnShadePress(shade, close);
+    click("work-close", close);
+    click("work-back", [self] {
+        if (self)
+            self->BackStep();
+    });
     click("work-soon-toggle", [self] {
         if (!self)
             return;
@@ -654,8 +662,8 @@ void VillageScreen::WireWork()
         const QString key = button ? button->property("panel").toString() : QString();
         auto *name = qobject_cast<QLabel *>(self->Find(QStringLiteral("field-name")));
         const QString title = name ? name->text() : QString();
-        const qint32 slot = self->_sheetSlot;
-        self->CloseSheet();
+        const qint32 slot = self->_sheets.SheetSlot();
+        self->_sheets.CloseSheet();
         self->OpenWork(key, slot, title);
     });
 }
@@ -675,34 +683,9 @@ void VillageScreen::BackStep()
     for (const auto *list : { &_village->Centre, &_village->Fields })
         for (const FieldState &f : *list)
             if (f.Slot == slot) {
-                OpenCard(f);
+                _sheets.OpenCard(f);
                 return;
             }
-}
-
-void VillageScreen::ShowPanelButton(const QString &panel)
-{
-    QWidget *button = Find(QStringLiteral("field-panel-button"));
-    if (!button)
-        return;
-    button->setProperty("panel", panel);
-    Element::SetDisplayed(button, PanelButtons.contains(panel));
-    if (auto *b = qobject_cast<QAbstractButton *>(button))
-        Button::SetCaptionOf(b, PanelButtons.value(panel));
-}
-
-void VillageScreen::CloseSheet()
-{
-    _sheetSlot = 0;
-    if (QWidget *sheet = Find(QStringLiteral("field-sheet")))
-        Element::SetDisplayed(sheet, false);
-}
-
-void VillageScreen::CloseBuildSheet()
-{
-    _buildSlot = 0;
-    if (QWidget *sheet = Find(QStringLiteral("build-sheet")))
-        Element::SetDisplayed(sheet, false);
 }
 
 qint32 VillageScreen::MarketSlot() const

@@ -3,6 +3,7 @@
 #include "MilitaryRecords.h"
 #include "VillageRecords.h"
 #include "host/FeatureScreens.h"
+#include "village/FieldSheets.h"
 #include "host/PanelRegistry.h"
 #include "host/ScreenHostBase.h"
 #include "host/VillageTables.h"
@@ -189,19 +190,10 @@ public:
     QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) override;
     // Wires the work sheet's buttons and the field sheet's panel button.
     void WireWork();
-    void ShowPanelButton(const QString &panel);
-    void CloseSheet();
-    void CloseBuildSheet();
     // The slot of the built market of the last overview, 0 when none.
     qint32 MarketSlot() const;
 
     // ---- the village view's own members, built out by their owners ----
-    void OpenCard(const FieldState &state);
-    void OpenBuildSheet(qint32 slot, const QString &name);
-    // A tap on a field's badge or bubble (0-based index): its tap menu.
-    void ShowField(qint32 index);
-    // A tap on a centre slot's badge or bubble: the tap menu of a building, the build sheet of a site.
-    void ShowSlot(qint32 slot);
     void ShowCentre(bool centre);
     void TapMenu(QWidget *badge, const FieldState &state);
     void PlaceStage();
@@ -211,25 +203,7 @@ public:
     void MakeMap();
 
     // ---- field and build sheets ----
-    // Wires both sheets once, then the work sheet (WireWork).
-    void WireSheet();
-    QCoro::Task<void> LoadFieldAsync(qint32 slot);
-    void ShowAbout(bool about);
-    QCoro::Task<void> UpgradeAsync(bool withGold);
-    QAbstractButton *NpcButton();
-    QAbstractButton *MasterButton();
-    // The master builder takes the order over for these blocks, for gold-club members.
-    bool CanHold(const QString &block) const;
-    QCoro::Task<void> HoldAsync(QAbstractButton *button, qint32 slot, qint32 itemId);
-    QCoro::Task<void> LoadBuildAsync(qint32 slot);
-    QWidget *Option(qint32 slot, const NewBuildingOption &option);
-    static QWidget *Soon(const SoonBuildingOption &option);
-    QCoro::Task<void> BuildAsync(
-        QAbstractButton *button, qint32 slot, qint32 itemId, bool free, QString name);
-    qint32 SheetSlot() const { return _sheetSlot; }
-    qint32 BuildSlot() const { return _buildSlot; }
-    // Runs act on a press on the shade itself, not on anything it holds.
-    static void OnShadePress(QWidget *shade, std::function<void()> act);
+    FieldSheets &Sheets() { return _sheets; }
 
     // ---- stages: badges, bubbles and placement ----
     // The village stage shown: the centre or the fields (null when the application has none).
@@ -384,8 +358,6 @@ private:
 
     std::optional<VillageOverviewResponse> _village;
     qint64 _villageId = 0;
-    qint32 _sheetSlot = 0;
-    qint32 _buildSlot = 0;
     QString _tab;
     bool _inCentre = false;
     bool _inMap = false;
@@ -413,14 +385,7 @@ private:
     bool _banShown = false;
     static bool _heroArgUsed;
 
-    // ---- field and build sheets ----
-    void OnClick(const QString &name, std::function<void()> act);
-    // A handler that runs the member while the screen lives.
-    std::function<void()> Step(void (VillageScreen::*member)());
-    // Shows "لحظة…" in the sheet's loading line and starts its load for the slot.
-    void StartLoad(const QString &loading, QCoro::Task<void> (VillageScreen::*load)(qint32), qint32 slot);
-    // The cost of the field sheet's slot, handed to the NPC exchange.
-    std::optional<QList<CostState>> _npcCost;
+    FieldSheets _sheets { *this };
 
     // The work panels by key; the feature screens, made on first use (gone before the rest).
     PanelRegistry _panels;

@@ -154,7 +154,7 @@ void VillageScreen::MakeTown()
         QWidget *bubble = Bubble(QStringLiteral("bubble-") + QString::number(slot));
         Tap::On(bubble, [self, slot] {
             if (self)
-                self->ShowSlot(slot);
+                self->Sheets().ShowSlot(slot);
         });
         add(bubble);
         _bubbles.emplace_back(bubble);
@@ -165,7 +165,7 @@ void VillageScreen::MakeTown()
         QWidget *bubble = Bubble(QStringLiteral("bubble-field-") + QString::number(i + 1));
         Tap::On(bubble, [self, i] {
             if (self)
-                self->ShowField(i);
+                self->Sheets().ShowField(i);
         });
         add(bubble);
         _fieldBubbles.emplace_back(bubble);
