@@ -178,7 +178,7 @@ void VillageScreen::WireNavigation()
         s.Screen<SocialScreen>().OpenMessages(false);
     });
     click("gold", [](VillageScreen &s) { s.Screen<StoreScreen>().Open(QStringLiteral("balance")); });
-    click("ban-chip", [](VillageScreen &s) { s.OpenBanned(); });
+    click("ban-chip", [](VillageScreen &s) { s.Hud().OpenBanned(); });
     click("news", [](VillageScreen &s) {
         s.ShowDrawer(QString());
         s.OpenNewsTarget();
@@ -207,7 +207,7 @@ void VillageScreen::OpenStatisticsTarget()
 
 void VillageScreen::OpenNewsTarget()
 {
-    if (_gameOver)
+    if (_hud.GameOver())
         OpenWork(QString(OverPanel), 0, QStringLiteral("نهاية الجولة"));
     else
         OpenWork(QString(NewsPanel), 0, QStringLiteral("الأخبار"));
@@ -233,7 +233,7 @@ void VillageScreen::MakeDock()
                 self->ToggleTab(QStringLiteral("production"));
         });
     }
-    MakeArmyTabs();
+    _hud.MakeArmyTabs();
     MakeSignal();
     MakeVillageSwitcher();
 }

@@ -87,7 +87,7 @@ VillageScreen::VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage,
     _panels.Add(
         { BannedPanel },
         [this](FeatureScreens &, QString panel, qint64 slot) {
-            return Draw(panel, slot, ApiResult<bool>::Success(true), [this](bool) { DrawBanned(); });
+            return Draw(panel, slot, ApiResult<bool>::Success(true), [this](bool) { _hud.DrawBanned(); });
         },
         PanelRegistry::Close);
     for (void (*add)(PanelRegistry &) : { &ExpansionScreen::Register, &MapViewsScreen::Register,
@@ -150,7 +150,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     MakeStageTools();
     MakeTown();
     GameAudio::Village(true);
-    ShowDrawer(_tab);
+    ShowDrawer(_hud.Tab());
     if (_inMap)
         OpenMap(_mapX, _mapY, std::nullopt);
     else
@@ -207,7 +207,7 @@ QCoro::Task<bool> VillageScreen::ChooseVillageAsync()
     }
     const MeResponse &account = *me.Value();
     if (account.SitterId > 0)
-        SitterBadge(account.Name);
+        _hud.SitterBadge(account.Name);
     if (account.Villages.isEmpty()) {
         Say(QStringLiteral("لا قرية لهذا الحساب."));
         co_return false;
@@ -256,7 +256,7 @@ QCoro::Task<void> VillageScreen::ReadAsync()
         Bound(*_village);
         _readAt = Now();
         _nextRead = _readAt + RereadSeconds;
-        Draw();
+        _hud.Draw(*_village);
         co_return;
     }
 }
@@ -288,8 +288,8 @@ void VillageScreen::Bound(VillageOverviewResponse &village)
 
 void VillageScreen::ToggleTab(const QString &tab)
 {
-    ShowDrawer(_tab == tab ? QString() : tab);
-    if (!_tab.isEmpty() && _village && Now() - _readAt > 2.0) {
+    ShowDrawer(_hud.Tab() == tab ? QString() : tab);
+    if (!_hud.Tab().isEmpty() && _village && Now() - _readAt > 2.0) {
         QPointer<VillageScreen> self(this);
         Run([self]() -> QCoro::Task<void> {
             if (self)
@@ -338,7 +338,7 @@ void VillageScreen::Tick()
 void VillageScreen::MoveCounters()
 {
     const double hours = (Now() - _readAt) / 3600.0;
-    for (const Counter &c : _resources) {
+    for (const VillageHud::Counter &c : _hud.Counters()) {
         const ResourceState &r = c.resource;
         // The amount is whole, so floor(amount + growth) is amount + floor(growth), exact at any size.
         const qint64 grown = Saturating::Add(r.Amount, Saturating::Floor(hours * r.PerHour));

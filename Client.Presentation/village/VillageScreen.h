@@ -4,6 +4,7 @@
 #include "VillageRecords.h"
 #include "host/FeatureScreens.h"
 #include "village/FieldSheets.h"
+#include "village/VillageHud.h"
 #include "host/PanelRegistry.h"
 #include "host/ScreenHostBase.h"
 #include "host/VillageTables.h"
@@ -124,39 +125,8 @@ public:
     void Act(const CellCardResponse &cell, const QString &kind) override;
 
     // ---- HUD ----
-    // Redraw of the village view after each successful read.
-    void Draw();
-    void DrawAlerts(const VillageOverviewResponse &village);
-    void DrawResources(const VillageOverviewResponse &village);
-    void DrawHeroPortrait(const std::optional<HeroPortraitState> &hero);
-    void ShowDrawer(const QString &tab) override;
-    void MakeArmyTabs();
-    void MarkArmyTabs(const QString &tab);
-    void MirrorFoldedBadges(const VillageOverviewResponse &village);
-    // The "nav-count" label inside the named button: count, hidden at 0.
-    void Badge(const QString &button, qint32 count);
-    void SitterBadge(const QString &owner);
-    void DrawBan(const VillageOverviewResponse &village);
-    void OpenBanned();
-    void DrawBanned();
-    QWidget *BanCard(const PlayerFrameState &frame);
-    void DrawTroops(const VillageOverviewResponse &village);
-    void DrawMovements(const VillageOverviewResponse &village);
-    void DrawBuilds(const VillageOverviewResponse &village);
-    void DrawProduction(const VillageOverviewResponse &village);
-    void DrawVillages(const VillageOverviewResponse &village);
-    // The holder of a drawer tab's rows, new and empty, while that tab is open; otherwise the
-    // tab's section is emptied and there is none (the rows are built when the tab opens).
-    QWidget *TabRows(const QString &tab);
-    // Builds the rows into the holder over as many turns of the event loop as they need.
-    void FeedRows(QWidget *rows, std::vector<std::function<QWidget *()>> makers);
-    // Builds the rows of the tab that was just opened, from the overview drawn last.
-    void DrawTab(const QString &tab);
-    // The build-queue orders of the builds tab: re-read after every outcome while the view is shown.
-    QCoro::Task<void> OrderAsync(QAbstractButton *button, Order order, QString done);
-    bool GameOver() const { return _gameOver; }
-    // The administrators' account, written to from the ban card.
-    static constexpr qint64 AdministratorsId = 1;
+    VillageHud &Hud() { return _hud; }
+    void ShowDrawer(const QString &tab) override { _hud.ShowDrawer(tab); }
 
     // ---- navigation ----
     void WireNavigation();
@@ -305,12 +275,6 @@ private:
     QCoro::Task<void> PingAsync();
     void Say(const QString &text);
 
-    struct Counter {
-        QPointer<QLabel> amount;
-        QPointer<QWidget> fill;
-        ResourceState resource;
-    };
-
     // ---- stages: badges, bubbles and placement ----
     // An element is seen when both its display (from the read) and its visibility (from the
     // stage shown) allow it.
@@ -358,7 +322,6 @@ private:
 
     std::optional<VillageOverviewResponse> _village;
     qint64 _villageId = 0;
-    QString _tab;
     bool _inCentre = false;
     bool _inMap = false;
     double _readAt = 0;
@@ -376,15 +339,10 @@ private:
     void FoldLive(LiveWork kind, int delayMs);
     void RunLive(LiveWork kind);
     QPointer<QWidget> _signal;
-    std::vector<Counter> _resources;
     QPointer<LiveChannel> _live;
-    // ---- HUD ----
-    bool _gameOver = false;
-    double _drawnAt = 0; // when the last overview was drawn: the drawer's clocks count from then
-    QStringList _builtTabs; // the drawer tabs whose rows show the last overview
-    bool _banShown = false;
     static bool _heroArgUsed;
 
+    VillageHud _hud { *this };
     FieldSheets _sheets { *this };
 
     // The work panels by key; the feature screens, made on first use (gone before the rest).
@@ -403,4 +361,5 @@ private:
     std::unique_ptr<MapGestureHost> _mapHost;
     std::unique_ptr<MapGestures> _gestures;
     friend class MapLayerHost;
+    friend class VillageHud;
 };

@@ -314,10 +314,10 @@ void VillageHudTest::counters()
     QVERIFY(!Shown(count("nav-messages")));
     QVERIFY(Shown(count("nav-reports")));
     QCOMPARE(count("nav-reports")->text(), QStringLiteral("-1"));
-    f.screen->Badge("nav-messages", 1234);
+    f.screen->Hud().Badge("nav-messages", 1234);
     QCOMPARE(count("nav-messages")->text(), QStringLiteral("1234"));
     QVERIFY(Shown(count("nav-messages")));
-    f.screen->Badge("no-such-button", 3); // nothing to mark
+    f.screen->Hud().Badge("no-such-button", 3); // nothing to mark
 }
 
 void VillageHudTest::banPanelOpensOnce()
@@ -353,7 +353,7 @@ void VillageHudTest::banPanelOpensOnce()
     QVERIFY(Shown(f.W("ban-chip")));
 
     // The panel opens again on demand; the card's button writes to the administrators.
-    f.screen->OpenBanned();
+    f.screen->Hud().OpenBanned();
     f.Settle();
     QCOMPARE(f.screen->WorkPanel(), QStringLiteral("banned"));
     QVERIFY(f.W("ban-card"));
@@ -366,7 +366,7 @@ void VillageHudTest::banPanelOpensOnce()
     f.SetFrame("bannedSeconds", 0);
     f.Reread();
     QVERIFY(!Shown(f.W("ban-chip")));
-    f.screen->OpenBanned();
+    f.screen->Hud().OpenBanned();
     f.Settle();
     QVERIFY(!f.W("ban-card"));
     QCOMPARE(Texts(f.W("work-list"), "empty"), QStringList { QStringLiteral("لا حظر على حسابك.") });
@@ -379,11 +379,11 @@ void VillageHudTest::newsAfterTheRound()
     f.SetFrame("hasNews", false);
     f.Open();
     QVERIFY(!Shown(f.W("news")));
-    QVERIFY(!f.screen->GameOver());
+    QVERIFY(!f.screen->Hud().GameOver());
     f.SetFrame("gameOver", true);
     f.Reread();
     QVERIFY(Shown(f.W("news")));
-    QVERIFY(f.screen->GameOver());
+    QVERIFY(f.screen->Hud().GameOver());
     f.SetFrame("gameOver", false);
     f.SetFrame("hasNews", true);
     f.Reread();
