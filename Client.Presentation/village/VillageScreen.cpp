@@ -141,8 +141,8 @@ QCoro::Task<void> VillageScreen::OpenAsync()
                 if (self)
                     self->ToggleTab(tab);
             });
-    WireNavigation();
-    MakeDock();
+    _nav.WireNavigation();
+    _nav.MakeDock();
     _sheets.WireSheet();
     MakeBadges();
     Screen<ChatScreen>().MakeBar();

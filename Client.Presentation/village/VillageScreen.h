@@ -5,6 +5,7 @@
 #include "host/FeatureScreens.h"
 #include "village/FieldSheets.h"
 #include "village/VillageHud.h"
+#include "village/VillageNavigation.h"
 #include "host/PanelRegistry.h"
 #include "host/ScreenHostBase.h"
 #include "host/VillageTables.h"
@@ -115,7 +116,7 @@ public:
     void OpenReport(qint64 reportId) override;
     void Follow(const QString &target) override;
     void Write(const SendMessageRequest &draft) override;
-    void OpenCredits() override;
+    void OpenCredits() override { _nav.OpenCredits(); }
     void SignOut() override;
     void OpenHero(const QString &tab) override;
     void Reenter() override;
@@ -129,31 +130,7 @@ public:
     void ShowDrawer(const QString &tab) override { _hud.ShowDrawer(tab); }
 
     // ---- navigation ----
-    void WireNavigation();
-    void MakeDock();
-    void MakeVillageSwitcher();
-    void ToggleVillageList();
-    void CloseVillageList();
-    // Opens the player ring around the avatar, or closes it when it is open.
-    void OpenPlayerMenu();
-    void CloseHeroRing();
-    void OpenMore();
-    QWidget *MenuGrid(QWidget *body);
-    void MenuTile(QWidget *grid, const QString &name, const QString &icon, const QString &title,
-        const QString &line, bool alarm, std::function<void(VillageScreen &)> open);
-    void ConfirmSignOut();
-    void MakeShortcuts();
-    QAbstractButton *SideOrb(const QString &name, const QString &icon);
-    // A large round button with a caption under it; the holder of both is its parent.
-    QAbstractButton *Shortcut(const QString &name, const std::optional<QString> &icon,
-        const std::optional<QString> &letter, const QString &title);
-    void WireAccessKeys();
-    // Runs the action of an access key (a Qt::Key); true when the key was used.
-    bool AccessKey(int key);
-    // The statistics (the tribe filter reset) and the news or, after the round, its end.
-    void OpenStatisticsTarget();
-    void OpenNewsTarget();
-    void OpenSettings();
+    VillageNavigation &Navigation() { return _nav; }
     bool InCentre() const { return _inCentre; }
 
     // ---- work-panel router and work sheet ----
@@ -343,6 +320,7 @@ private:
     static bool _heroArgUsed;
 
     VillageHud _hud { *this };
+    VillageNavigation _nav { *this };
     FieldSheets _sheets { *this };
 
     // The work panels by key; the feature screens, made on first use (gone before the rest).
@@ -362,4 +340,5 @@ private:
     std::unique_ptr<MapGestures> _gestures;
     friend class MapLayerHost;
     friend class VillageHud;
+    friend class VillageNavigation;
 };
