@@ -18,6 +18,19 @@ void PanelRegistry::Add(std::initializer_list<QLatin1StringView> keys, Load load
     Add(Keys(keys), std::move(load), std::move(back));
 }
 
+void PanelRegistry::AddShown(
+    std::initializer_list<QLatin1StringView> keys, std::function<void(FeatureScreens &screens)> show)
+{
+    Add(
+        keys,
+        [show = std::move(show)](FeatureScreens &screens, QString, qint64) {
+            screens.Host()->CloseWork();
+            show(screens);
+            return IWorkSheet::Completed();
+        },
+        Close);
+}
+
 QStringList PanelRegistry::Keys(std::initializer_list<QLatin1StringView> keys)
 {
     QStringList list;

@@ -49,6 +49,10 @@ public:
     void Add(QStringList keys, Load load, Back back = {});
     void Add(std::initializer_list<QLatin1StringView> keys, Load load, Back back = {});
     static QStringList Keys(std::initializer_list<QLatin1StringView> keys);
+    // A key that closes the work sheet and shows a screen of its own (an overlay or a sheet
+    // screen); its back button closes the sheet.
+    void AddShown(
+        std::initializer_list<QLatin1StringView> keys, std::function<void(FeatureScreens &screens)> show);
     // The entry of the panel key, or null.
     const Entry *Find(const QString &panel) const;
 

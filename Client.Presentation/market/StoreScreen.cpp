@@ -736,13 +736,6 @@ void StoreScreen::OpenProfileFromStore(qint64 playerId)
 
 void StoreScreen::Register(PanelRegistry &panels)
 {
-    // The store is an overlay of its own: the work sheet closes for it.
-    panels.Add(
-        { VillageTables::PlusPanel },
-        [](FeatureScreens &screens, QString, qint64) {
-            screens.Host()->CloseWork();
-            screens.Get<StoreScreen>().Show();
-            return IWorkSheet::Completed();
-        },
-        PanelRegistry::Close);
+    panels.AddShown(
+        { VillageTables::PlusPanel }, [](FeatureScreens &screens) { screens.Get<StoreScreen>().Show(); });
 }

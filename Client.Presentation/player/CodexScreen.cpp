@@ -393,13 +393,6 @@ QWidget *CodexScreen::MedalsBanner(qint64 seconds)
 
 void CodexScreen::Register(PanelRegistry &panels)
 {
-    // The codex is a sheet screen: the work sheet closes for it.
-    panels.Add(
-        { VillageTables::HelpPanel },
-        [](FeatureScreens &screens, QString, qint64) {
-            screens.Host()->CloseWork();
-            screens.Get<CodexScreen>().Reopen();
-            return IWorkSheet::Completed();
-        },
-        PanelRegistry::Close);
+    panels.AddShown(
+        { VillageTables::HelpPanel }, [](FeatureScreens &screens) { screens.Get<CodexScreen>().Reopen(); });
 }

@@ -387,13 +387,6 @@ QWidget *QuestsScreen::QuestEmpty(const QString &title, const QString &text)
 
 void QuestsScreen::Register(PanelRegistry &panels)
 {
-    // The quests are a sheet screen: the work sheet closes for it.
-    panels.Add(
-        { VillageTables::GuidePanel },
-        [](FeatureScreens &screens, QString, qint64) {
-            screens.Host()->CloseWork();
-            screens.Get<QuestsScreen>().Open(std::nullopt);
-            return IWorkSheet::Completed();
-        },
-        PanelRegistry::Close);
+    panels.AddShown({ VillageTables::GuidePanel },
+        [](FeatureScreens &screens) { screens.Get<QuestsScreen>().Open(std::nullopt); });
 }
