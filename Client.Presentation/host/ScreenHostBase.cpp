@@ -72,7 +72,7 @@ private:
 
 } // namespace
 
-bool IScreenHost::Gate(const QString &panel, qint64 slot, const ApiOutcome &result)
+bool ScreenHostBase::Gate(const QString &panel, qint64 slot, const ApiOutcome &result)
 {
     if (!StillOpen(panel, slot))
         return false;
@@ -91,7 +91,7 @@ bool IScreenHost::Gate(const QString &panel, qint64 slot, const ApiOutcome &resu
     return true;
 }
 
-QCoro::Task<void> IScreenHost::Completed()
+QCoro::Task<void> IWorkSheet::Completed()
 {
     co_return;
 }
@@ -249,14 +249,14 @@ void ScreenHostBase::SwitchWork(
 
 void ScreenHostBase::OpenWork(const QString &panel, qint64 slot, const QString &name)
 {
-    _cellBack = 0;
+    _handoff.SetCellBack(0);
     _workName = name;
     SwitchWork(panel, slot, name, VillageTables::PanelButtons.value(panel));
 }
 
 void ScreenHostBase::CloseWork()
 {
-    _cellBack = 0;
+    _handoff.SetCellBack(0);
     _workPanel.clear();
     _workSlot = 0;
     if (QWidget *sheet = Find(QStringLiteral("work-sheet")))
@@ -268,7 +268,7 @@ void ScreenHostBase::OpenMarket(const QString &panel, qint64 slot)
     const QString market = QStringLiteral("السوق");
     const QString subtitle = VillageTables::MarketTitles.value(panel);
     if (_workPanel.isEmpty() || slot != _workSlot) {
-        _cellBack = 0;
+        _handoff.SetCellBack(0);
         _workName = market;
     }
     SwitchWork(panel, slot, market, subtitle);
@@ -285,16 +285,6 @@ void ScreenHostBase::OpenWar(const QString &panel)
 QCoro::Task<void> ScreenHostBase::ReloadWorkAsync(QString panel, qint64 slot)
 {
     return LoadWorkAsync(std::move(panel), slot);
-}
-
-std::optional<std::pair<qint64, qint64>> ScreenHostBase::TakeSendTo()
-{
-    return std::exchange(_sendTo, std::nullopt);
-}
-
-std::optional<qint32> ScreenHostBase::TakeSendKind()
-{
-    return std::exchange(_sendKind, std::nullopt);
 }
 
 void ScreenHostBase::Toast(const QString &text)

@@ -45,8 +45,8 @@ public:
     void OpenMarket(const QString &panel, qint64 slot) override;
     void OpenWar(const QString &panel) override;
     QCoro::Task<void> ReloadWorkAsync(QString panel, qint64 slot) override;
-    std::optional<std::pair<qint64, qint64>> TakeSendTo() override;
-    std::optional<qint32> TakeSendKind() override;
+    Handoff &Handed() override { return _handoff; }
+    bool Gate(const QString &panel, qint64 slot, const ApiOutcome &result) override;
 
     // Loads a panel and draws it on the work sheet (the village screen's router).
     virtual QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) = 0;
@@ -103,9 +103,9 @@ protected:
     QString _workPanel;
     qint64 _workSlot = 0;
     QString _workName;
-    qint64 _cellBack = 0;
-    std::optional<std::pair<qint64, qint64>> _sendTo;
-    std::optional<qint32> _sendKind;
+    // What a hand-off between screens left for the next one (the send form's target and kind,
+    // the map cell it came from, the market's target).
+    Handoff _handoff;
     QPointer<QWidget> _sheetScreen;
     std::optional<QString> _sheetName;
     std::vector<CountdownClock> _clocks;

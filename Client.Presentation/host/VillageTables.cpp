@@ -22,11 +22,6 @@ QString S(QLatin1StringView key)
     return QString(key);
 }
 
-bool In(const QString &panel, std::initializer_list<QLatin1StringView> keys)
-{
-    return std::any_of(keys.begin(), keys.end(), [&](QLatin1StringView k) { return panel == k; });
-}
-
 } // namespace
 
 const QStringList VillageTables::ResourceNames = {
@@ -148,58 +143,6 @@ const QList<QPair<QString, QString>> VillageTables::Credits = {
             "الحقول ومباني مركز القرية وخلايا الخريطة رسوم متّجهة بسيطة من عمل فريق اللعبة، تُرسم على "
             "المسرح بألوان الأرض والمباني.") },
 };
-
-bool VillageTables::IsMapView(const QString &panel)
-{
-    return In(panel, { CellPanel, CropPanel });
-}
-
-bool VillageTables::IsMarketView(const QString &panel)
-{
-    return MarketTitles.contains(panel) || In(panel, { Panels::Treasury, ArtefactPanel });
-}
-
-bool VillageTables::IsExpansionView(const QString &panel)
-{
-    return In(panel, { Panels::Residence, Panels::Embassy, Panels::Mansion, Panels::Warriors });
-}
-
-bool VillageTables::IsSocialView(const QString &panel)
-{
-    return In(panel, { MessagesPanel, MessagePanel, WritePanel, ReportsPanel, ReportPanel });
-}
-
-bool VillageTables::IsAllianceView(const QString &panel)
-{
-    return In(panel,
-        { AlliancePanel, AllianceEventsPanel, AllianceReportsPanel, AllianceOptionsPanel, AllianceRolePanel,
-            AllianceBonusesPanel, AllianceChartsPanel });
-}
-
-bool VillageTables::IsChatView(const QString &panel)
-{
-    return In(panel, { ChatPanel, NotifyPanel });
-}
-
-bool VillageTables::IsBroadcastView(const QString &panel)
-{
-    return panel == BroadcastsPanel;
-}
-
-bool VillageTables::IsWorldView(const QString &panel)
-{
-    return In(panel, { NewsPanel, OverPanel, OverviewPanel });
-}
-
-bool VillageTables::IsProfileView(const QString &panel)
-{
-    return In(panel, { ProfilePanel, ProfileEditPanel, ProfileSettingsPanel });
-}
-
-bool VillageTables::IsWarView(const QString &panel)
-{
-    return WarTitles.contains(panel);
-}
 
 qint32 VillageTables::Slot32(qint64 slot)
 {

@@ -99,18 +99,6 @@ struct VillageTables {
     static constexpr QLatin1StringView PlusPanel { "plus" };
     static constexpr QLatin1StringView BannedPanel { "banned" };
 
-    // Panel families of the work-panel router.
-    static bool IsMapView(const QString &panel);
-    static bool IsMarketView(const QString &panel);
-    static bool IsExpansionView(const QString &panel);
-    static bool IsSocialView(const QString &panel);
-    static bool IsAllianceView(const QString &panel);
-    static bool IsChatView(const QString &panel);
-    static bool IsBroadcastView(const QString &panel);
-    static bool IsWorldView(const QString &panel);
-    static bool IsProfileView(const QString &panel);
-    static bool IsWarView(const QString &panel);
-
     // Building slots are 32-bit on the wire; a work slot is a 64-bit value (clamped).
     static qint32 Slot32(qint64 slot);
 

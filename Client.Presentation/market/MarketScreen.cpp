@@ -1,5 +1,7 @@
 #include "MarketScreen.h"
 
+#include "host/PanelRegistry.h"
+
 #include "kit/FailureText.h"
 #include "kit/MarketKit.h"
 
@@ -27,11 +29,6 @@ MarketScreen::MarketScreen(IScreenHost *host)
 }
 
 MarketScreen::~MarketScreen() = default;
-
-void MarketScreen::SendTo(qint64 x, qint64 y)
-{
-    _marketTo = qMakePair(x, y);
-}
 
 void MarketScreen::Want(const QList<qint64> &cost)
 {
@@ -168,7 +165,7 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
     Element::Add(list, send);
 
     QWidget *target = UiKit::Card(QStringLiteral("market-target"), QStringLiteral("الهدف"));
-    const TargetFields to = Target(target, QStringLiteral("market"), std::exchange(_marketTo, std::nullopt));
+    const TargetFields to = Target(target, QStringLiteral("market"), _host->Handed().TakeMarketTo());
     QStringList repeats;
     if (market.GoldClub)
         repeats = { QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("3x") };
@@ -292,4 +289,16 @@ void MarketScreen::Trips(
         Element::Add(card, cost);
         Element::Add(list, card);
     }
+}
+
+void MarketScreen::Register(PanelRegistry &panels)
+{
+    panels.Add(VillageTables::MarketTitles.keys() << QString(Panels::Treasury),
+        PanelRegistry::LoadOf<MarketScreen>());
+    // An artefact goes back to the treasury it was opened from.
+    panels.Add({ VillageTables::ArtefactPanel }, PanelRegistry::LoadOf<MarketScreen>(),
+        [](FeatureScreens &screens, const QString &) {
+            IScreenHost *host = screens.Host();
+            host->OpenWork(QString(Panels::Treasury), host->WorkSlot(), host->WorkName());
+        });
 }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class PanelRegistry;
 class IScreenHost;
 class QAbstractButton;
 class QWidget;
@@ -26,12 +27,12 @@ class TextField;
 class MarketScreen : public QObject {
 public:
     explicit MarketScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     ~MarketScreen();
     MarketScreen(const MarketScreen &) = delete;
     MarketScreen &operator=(const MarketScreen &) = delete;
 
-    // One-shot target of the next resource send form.
-    void SendTo(qint64 x, qint64 y);
     // One-shot amounts of the next NPC exchange form, in resource order.
     void Want(const QList<qint64> &cost);
     // The same from cost records: each amount goes to the field of its resource id.
@@ -81,7 +82,6 @@ private:
     void ShowCell(qint64 villageId);
 
     IScreenHost *_host;
-    std::optional<QPair<qint64, qint64>> _marketTo;
     std::optional<std::array<std::optional<qint64>, 4>> _npcWanted;
     std::optional<qint32> _offerGive;
     std::optional<qint32> _offerWant;

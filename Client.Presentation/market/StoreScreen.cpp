@@ -1,6 +1,9 @@
 #include "market/StoreScreen.h"
 #include "kit/FailureText.h"
 
+#include "host/IScreenHost.h"
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "Clock.h"
 #include "Saturating.h"
@@ -730,4 +733,10 @@ void StoreScreen::OpenProfileFromStore(qint64 playerId)
 {
     Close();
     _host->OpenProfile(playerId);
+}
+
+void StoreScreen::Register(PanelRegistry &panels)
+{
+    panels.AddShown(
+        { VillageTables::PlusPanel }, [](FeatureScreens &screens) { screens.Get<StoreScreen>().Show(); });
 }

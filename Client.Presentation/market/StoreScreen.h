@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 
+class PanelRegistry;
 class Button;
 class Label;
 class QAbstractButton;
@@ -43,6 +44,8 @@ public:
     using Act = std::function<QCoro::Task<void>()>;
 
     explicit StoreScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     StoreScreen(const StoreScreen &) = delete;
     StoreScreen &operator=(const StoreScreen &) = delete;
 

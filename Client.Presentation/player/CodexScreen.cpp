@@ -1,5 +1,7 @@
 #include "CodexScreen.h"
 
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "Clock.h"
 #include "host/IScreenHost.h"
@@ -388,4 +390,10 @@ QWidget *CodexScreen::MedalsBanner(qint64 seconds)
         },
         1000);
     return banner;
+}
+
+void CodexScreen::Register(PanelRegistry &panels)
+{
+    panels.AddShown(
+        { VillageTables::HelpPanel }, [](FeatureScreens &screens) { screens.Get<CodexScreen>().Reopen(); });
 }

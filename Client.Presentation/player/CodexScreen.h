@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class PanelRegistry;
 class IScreenHost;
 class QWidget;
 
@@ -26,6 +27,8 @@ public:
     static const QList<HelpTab> HelpTabs;
 
     explicit CodexScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
 
     void Open(int tab, int sub);
     void Reopen();

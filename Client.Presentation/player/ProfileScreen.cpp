@@ -1,5 +1,7 @@
 #include "player/ProfileScreen.h"
 
+#include "host/PanelRegistry.h"
+
 #include "player/CoverPicture.h"
 
 #include "ApiClient.h"
@@ -24,6 +26,13 @@
 #include <algorithm>
 
 namespace {
+
+// The profile's work panels.
+QStringList ProfileKeys()
+{
+    return PanelRegistry::Keys({ VillageTables::ProfilePanel, VillageTables::ProfileEditPanel,
+        VillageTables::ProfileSettingsPanel });
+}
 
 const QString ProfilePanel = QStringLiteral("profile");
 const QString EditPanel = QStringLiteral("profile-edit");
@@ -86,7 +95,7 @@ void ProfileScreen::Open(qint64 uid)
 bool ProfileScreen::Back()
 {
     const QString panel = _host->WorkPanel();
-    if (!VillageTables::IsProfileView(panel))
+    if (!ProfileKeys().contains(panel))
         return false;
     if (panel == ProfilePanel)
         _host->CloseWork();
@@ -548,4 +557,9 @@ QWidget *ProfileScreen::Described(const QString &name, const QString &text, cons
         Element::Add(box, row);
     }
     return box;
+}
+
+void ProfileScreen::Register(PanelRegistry &panels)
+{
+    panels.Add(ProfileKeys(), PanelRegistry::LoadOf<ProfileScreen>(), PanelRegistry::BackOf<ProfileScreen>());
 }

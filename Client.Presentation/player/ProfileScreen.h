@@ -18,6 +18,7 @@
 #include <functional>
 #include <optional>
 
+class PanelRegistry;
 class IScreenHost;
 class Label;
 class QAbstractButton;
@@ -36,6 +37,8 @@ public:
     static const QStringList SitterRights;
 
     explicit ProfileScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
 
     // 0 opens the own card.
     void Open(qint64 uid);

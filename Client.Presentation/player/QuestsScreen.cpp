@@ -1,6 +1,8 @@
 #include "player/QuestsScreen.h"
 #include "kit/FailureText.h"
 
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "Clock.h"
 #include "host/IScreenHost.h"
@@ -382,4 +384,10 @@ QWidget *QuestsScreen::QuestEmpty(const QString &title, const QString &text)
     dim->setAlignment(Qt::AlignCenter);
     Element::Add(page, dim);
     return page;
+}
+
+void QuestsScreen::Register(PanelRegistry &panels)
+{
+    panels.AddShown({ VillageTables::GuidePanel },
+        [](FeatureScreens &screens) { screens.Get<QuestsScreen>().Open(std::nullopt); });
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class PanelRegistry;
 class IScreenHost;
 class QLabel;
 class QWidget;
@@ -19,6 +20,8 @@ class QuestsScreen : public QObject {
     Q_OBJECT
 public:
     explicit QuestsScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
 
     // Opens (or refills) the sheet and asks for the guide, with the answer when one is given.
     void Open(std::optional<QString> answer);

@@ -1,5 +1,7 @@
 #include "player/StatisticsScreen.h"
 
+#include "host/PanelRegistry.h"
+
 #include "player/CoverPicture.h"
 
 #include "ApiClient.h"
@@ -534,4 +536,10 @@ void StatisticsScreen::DrawGeneral(QWidget *list, const StatisticsResponse &stat
         Element::Add(board, tiles);
         Element::Add(list, board);
     }
+}
+
+void StatisticsScreen::Register(PanelRegistry &panels)
+{
+    panels.Add(
+        { VillageTables::StatisticsPanel }, PanelRegistry::LoadOf<StatisticsScreen>(), PanelRegistry::Close);
 }

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class PanelRegistry;
 class IScreenHost;
 class QWidget;
 
@@ -28,6 +29,8 @@ public:
     static const QStringList BoardIcons;
 
     explicit StatisticsScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
 
     // The page is sent to the server as given (-1 lets it choose).
     void Open(qint32 tab, qint64 page);

@@ -1,5 +1,7 @@
 #include "WorldScreen.h"
 
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "Saturating.h"
 #include "host/IScreenHost.h"
@@ -322,4 +324,10 @@ QWidget *WorldScreen::Totals(const QList<OverviewVillageState> &villages)
     Element::Add(card, UiKit::Line(QStringLiteral("المستوطنون والزعماء"), UiKit::N(people)));
     Element::Add(card, UiKit::Line(QStringLiteral("القرى المؤسَّسة"), UiKit::N(founded)));
     return card;
+}
+
+void WorldScreen::Register(PanelRegistry &panels)
+{
+    panels.Add({ VillageTables::NewsPanel, VillageTables::OverPanel, VillageTables::OverviewPanel },
+        PanelRegistry::LoadOf<WorldScreen>(), PanelRegistry::Close);
 }

@@ -10,6 +10,7 @@
 
 #include <QCoro/QCoroTask>
 
+class PanelRegistry;
 class IScreenHost;
 class QAbstractButton;
 class QWidget;
@@ -23,6 +24,8 @@ public:
     static const QStringList OverviewTabs;
 
     explicit WorldScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
 
     void OpenOverview(int tab);
     // The router's loader for "news", "over" and every other key (the overview).

@@ -1,6 +1,9 @@
 #include "social/AllianceScreen.h"
 #include "kit/FailureText.h"
 
+#include "host/IScreenHost.h"
+#include "host/PanelRegistry.h"
+
 #include "ChatText.h"
 #include "PostKit.h"
 
@@ -26,6 +29,14 @@ using postkit::Id;
 using postkit::Untyped;
 
 namespace {
+
+// The alliance's work panels.
+QStringList AllianceKeys()
+{
+    using T = VillageTables;
+    return PanelRegistry::Keys({ T::AlliancePanel, T::AllianceEventsPanel, T::AllianceReportsPanel,
+        T::AllianceOptionsPanel, T::AllianceRolePanel, T::AllianceBonusesPanel, T::AllianceChartsPanel });
+}
 
 const QString Overview = QStringLiteral("alliance");
 const QString RolePanel = QStringLiteral("alliance-role");
@@ -112,7 +123,7 @@ void AllianceScreen::Open(std::optional<qint64> allianceId)
 bool AllianceScreen::Back()
 {
     const QString panel = _host->WorkPanel();
-    if (!VillageTables::IsAllianceView(panel))
+    if (!AllianceKeys().contains(panel))
         return false;
     if (panel == Overview)
         _host->CloseWork();
@@ -555,4 +566,10 @@ QCoro::Task<void> AllianceScreen::SaveRoleAsync(
     // The overview opens whatever is open now, on success and failure alike.
     if (_host->Shown())
         Go(Overview);
+}
+
+void AllianceScreen::Register(PanelRegistry &panels)
+{
+    panels.Add(
+        AllianceKeys(), PanelRegistry::LoadOf<AllianceScreen>(), PanelRegistry::BackOf<AllianceScreen>());
 }

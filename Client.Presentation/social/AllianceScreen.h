@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class PanelRegistry;
 class QAbstractButton;
 
 // The alliance panels on the work sheet: the overview, events, options and role editor, and
@@ -45,6 +46,8 @@ public:
     static constexpr int TopLevel = 5;
 
     explicit AllianceScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     ~AllianceScreen();
     AllianceScreen(const AllianceScreen &) = delete;
     AllianceScreen &operator=(const AllianceScreen &) = delete;

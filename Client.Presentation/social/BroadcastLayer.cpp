@@ -1,6 +1,9 @@
 #include "social/BroadcastLayer.h"
 #include "kit/FailureText.h"
 
+#include "host/PanelRegistry.h"
+#include "host/VillageTables.h"
+
 #include "ChatText.h"
 
 #include "ApiClient.h"
@@ -457,4 +460,9 @@ QWidget *BroadcastLayer::QueueCard(const QueueStatsResponse &q)
                 tone(run.Failed, danger)));
     }
     return card;
+}
+
+void BroadcastLayer::Register(PanelRegistry &panels)
+{
+    panels.Add({ VillageTables::BroadcastsPanel }, PanelRegistry::LoadOf<BroadcastLayer>());
 }

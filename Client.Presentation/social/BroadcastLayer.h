@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class PanelRegistry;
 class IScreenHost;
 class QAbstractButton;
 class QLabel;
@@ -37,6 +38,8 @@ public:
     static const QHash<QString, Look> BroadcastLooks;
 
     explicit BroadcastLayer(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     ~BroadcastLayer();
     BroadcastLayer(const BroadcastLayer &) = delete;
     BroadcastLayer &operator=(const BroadcastLayer &) = delete;

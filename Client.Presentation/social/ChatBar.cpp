@@ -38,7 +38,7 @@ void ChatScreen::MakeBar()
     // The previous view's overlay went with its tree.
     _chatScreen = nullptr;
     _chatShown = false;
-    _host->ForgetStore();
+    _host->Navigate(Destination::ForgetStore());
     _barPrimed = false;
     ++_barMade;
 

@@ -222,7 +222,7 @@ QWidget *ChatScreen::ChatRow(const ChatLineState &line, bool together)
                     if (!alive)
                         return;
                     Close();
-                    _host->OpenReportFromChat(reportId);
+                    _host->Navigate(Destination::ReportFromChat(reportId));
                 });
             Element::Add(chips, report);
         }

@@ -1,5 +1,8 @@
 #include "ChatScreen.h"
 
+#include "host/PanelRegistry.h"
+#include "host/VillageTables.h"
+
 #include "ChatText.h"
 
 #include "ApiClient.h"
@@ -748,4 +751,10 @@ QCoro::Task<void> ChatScreen::UnignoreAsync(QPointer<QAbstractButton> button, qi
         if (QWidget *row = Element::ParentOf(button))
             Element::Remove(row);
     _host->Run([this] { return LoadChatAsync(); });
+}
+
+void ChatScreen::Register(PanelRegistry &panels)
+{
+    panels.Add({ VillageTables::ChatPanel, VillageTables::NotifyPanel }, PanelRegistry::LoadOf<ChatScreen>(),
+        PanelRegistry::Close);
 }

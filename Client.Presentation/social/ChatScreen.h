@@ -18,6 +18,7 @@
 
 #include <optional>
 
+class PanelRegistry;
 class IScreenHost;
 class QAbstractButton;
 class QPushButton;
@@ -41,6 +42,8 @@ public:
     static const QRegularExpression Coordinates;
 
     explicit ChatScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     ~ChatScreen();
     ChatScreen(const ChatScreen &) = delete;
     ChatScreen &operator=(const ChatScreen &) = delete;

@@ -1,6 +1,8 @@
 #include "social/SocialScreen.h"
 #include "kit/FailureText.h"
 
+#include "host/PanelRegistry.h"
+
 #include "social/PostKit.h"
 
 #include "host/IScreenHost.h"
@@ -482,4 +484,11 @@ QCoro::Task<void> SocialScreen::SendAsync(QWidget *button)
     _host->Toast(result.Ok() ? QStringLiteral("أُرسلت الرسالة.") : FailureText::WarReason(result));
     if (result.Ok())
         OpenMessages(true);
+}
+
+void SocialScreen::Register(PanelRegistry &panels)
+{
+    panels.Add({ VillageTables::MessagesPanel, VillageTables::MessagePanel, VillageTables::WritePanel,
+                   VillageTables::ReportsPanel, VillageTables::ReportPanel },
+        PanelRegistry::LoadOf<SocialScreen>(), PanelRegistry::BackOf<SocialScreen>());
 }

@@ -13,6 +13,7 @@
 
 #include <optional>
 
+class PanelRegistry;
 class IScreenHost;
 class QWidget;
 
@@ -24,6 +25,8 @@ public:
     enum class ArmySide { Attack = 0, Defence = 1, Reinforcement = 2 };
 
     explicit SocialScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     ~SocialScreen();
     SocialScreen(const SocialScreen &) = delete;
     SocialScreen &operator=(const SocialScreen &) = delete;

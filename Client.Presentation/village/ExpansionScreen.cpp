@@ -1,5 +1,8 @@
 #include "village/ExpansionScreen.h"
 
+#include "host/IScreenHost.h"
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "host/VillageTables.h"
 #include "kit/SocialSignIn.h"
@@ -357,4 +360,10 @@ void ExpansionScreen::DrawWarriors(const WarriorMarketResponse &w)
             co_return co_await api->HireAsync(village, slot, request, ct);
         },
         QStringLiteral("الجنود في الطريق إليك."));
+}
+
+void ExpansionScreen::Register(PanelRegistry &panels)
+{
+    panels.Add({ Panels::Residence, Panels::Embassy, Panels::Mansion, Panels::Warriors },
+        PanelRegistry::LoadOf<ExpansionScreen>());
 }

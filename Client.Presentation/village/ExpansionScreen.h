@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTask>
 
+class PanelRegistry;
 class QAbstractButton;
 class QWidget;
 
@@ -19,6 +20,8 @@ class QWidget;
 class ExpansionScreen : public QObject {
 public:
     explicit ExpansionScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
 
     // Reads and draws one of the four panels; any other key does nothing.
     QCoro::Task<void> LoadAsync(QString panel, qint64 slot);

@@ -156,7 +156,7 @@ void VillageScreen::MakeBadges()
         auto *badge = make(QStringLiteral("field-") + QString::number(i + 1), QStringLiteral("field-badge"));
         connect(badge, &QAbstractButton::clicked, this, [self, i] {
             if (self)
-                self->ShowField(i);
+                self->Sheets().ShowField(i);
         });
         _badges.emplace_back(badge);
     }
@@ -168,7 +168,7 @@ void VillageScreen::MakeBadges()
         badge->setProperty(SlotProp, slot);
         connect(badge, &QAbstractButton::clicked, this, [self, slot] {
             if (self)
-                self->ShowSlot(slot);
+                self->Sheets().ShowSlot(slot);
         });
         _slotBadges.emplace_back(badge);
     }

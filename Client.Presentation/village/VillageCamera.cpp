@@ -148,8 +148,8 @@ void VillageScreen::ShowCentre(bool centre)
         Classes::Enable(icon, QStringLiteral("icon-castle"), !centre);
     }
     CloseTapMenu();
-    CloseSheet();
-    CloseBuildSheet();
+    _sheets.CloseSheet();
+    _sheets.CloseBuildSheet();
     PlaceStage();
 }
 

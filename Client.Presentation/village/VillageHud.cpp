@@ -1,12 +1,14 @@
 // The village view's HUD: the redraw after each read, the top bar, alerts, resource bar, hero
 // portrait, drawer and its five tabs, counters, the ban chip and card, and the build-queue orders.
-#include "kit/FailureText.h"
+#include "village/VillageHud.h"
+
 #include "village/VillageScreen.h"
 
 #include "ApiClient.h"
 #include "Saturating.h"
 #include "hero/HeroScreen.h"
 #include "kit/AppKit.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
@@ -80,61 +82,64 @@ QCoro::Task<ApiOutcome> SendQueueOrder(
 
 } // namespace
 
+VillageHud::VillageHud(VillageScreen &screen)
+    : _v(screen)
+{
+}
+
 // ---- redraw ----
 
-void VillageScreen::Draw()
+void VillageHud::Draw(const VillageOverviewResponse &overview)
 {
-    if (!_village)
-        return;
-    // A copy: a drawer's handler may start a read that replaces _village while this runs.
-    const VillageOverviewResponse v = *_village;
-    if (QLabel *name = LabelIn(_root, QStringLiteral("village-name")))
+    // A copy: a drawer's handler may start a read that replaces the screen's overview while this runs.
+    const VillageOverviewResponse v = overview;
+    if (QLabel *name = LabelIn(_v._root, QStringLiteral("village-name")))
         name->setText(v.Name);
-    AppKit::Say(LabelIn(_root, QStringLiteral("village-capital")),
+    AppKit::Say(LabelIn(_v._root, QStringLiteral("village-capital")),
         v.IsCapital ? QStringLiteral("(العاصمة)") : QString());
-    if (QLabel *meta = LabelIn(_root, QStringLiteral("village-meta")))
+    if (QLabel *meta = LabelIn(_v._root, QStringLiteral("village-meta")))
         meta->setText(UiKit::CoordsInText(v.X, v.Y) + QStringLiteral("   السكّان ") + UiKit::N(v.Population));
-    if (QLabel *loyalty = LabelIn(_root, QStringLiteral("village-loyalty"))) {
+    if (QLabel *loyalty = LabelIn(_v._root, QStringLiteral("village-loyalty"))) {
         AppKit::Say(loyalty,
             v.Loyalty < 100 ? QStringLiteral("الولاء ") + Num(v.Loyalty) + QStringLiteral("%") : QString());
         Classes::Enable(loyalty, QStringLiteral("low"), v.Loyalty <= 60);
     }
-    if (QLabel *gold = LabelIn(_root, QStringLiteral("gold-amount")))
+    if (QLabel *gold = LabelIn(_v._root, QStringLiteral("gold-amount")))
         gold->setText(UiKit::N(v.Gold));
-    if (auto *art = qobject_cast<Image *>(Find(QStringLiteral("avatar-art"))))
+    if (auto *art = qobject_cast<Image *>(_v.Find(QStringLiteral("avatar-art"))))
         if (const auto tribe = UiKit::TribeArt(v.TribeId))
             art->SetPixmap(*tribe);
     DrawHeroPortrait(v.Frame.Hero);
     DrawAlerts(v);
-    if (QWidget *gold = Find(QStringLiteral("gold")))
+    if (QWidget *gold = _v.Find(QStringLiteral("gold")))
         Classes::Enable(gold, QStringLiteral("plus-active"), v.Frame.PlusActive);
     Badge(QStringLiteral("nav-messages"), v.Frame.NewMessages);
     Badge(QStringLiteral("nav-reports"), v.Frame.NewReports);
     _gameOver = v.Frame.GameOver;
-    if (QWidget *news = Find(QStringLiteral("news")))
+    if (QWidget *news = _v.Find(QStringLiteral("news")))
         Element::SetDisplayed(news, v.Frame.HasNews || v.Frame.GameOver);
     DrawResources(v);
-    DrawFields(v);
-    DrawCentre(v);
-    _clocks.clear();
-    _drawnAt = Now();
+    _v.DrawFields(v);
+    _v.DrawCentre(v);
+    _v._clocks.clear();
+    _drawnAt = _v.Now();
     DrawTroops(v);
     DrawMovements(v);
     DrawBuilds(v);
-    DrawTownBubbles(v);
+    _v.DrawTownBubbles(v);
     DrawProduction(v);
     DrawVillages(v);
     MirrorFoldedBadges(v);
     DrawBan(v);
     if (!v.Builds.isEmpty())
-        if (QLabel *time = LabelIn(_root, QStringLiteral("build-time")))
-            Clock(time, v.Builds.first().RemainingSeconds, QString(), QString());
+        if (QLabel *time = LabelIn(_v._root, QStringLiteral("build-time")))
+            _v.Clock(time, v.Builds.first().RemainingSeconds, QString(), QString());
     if (v.Frame.ProtectionSeconds > 0)
-        if (QLabel *time = LabelIn(_root, QStringLiteral("protection-time")))
-            Clock(time, v.Frame.ProtectionSeconds, QString(), QString());
+        if (QLabel *time = LabelIn(_v._root, QStringLiteral("protection-time")))
+            _v.Clock(time, v.Frame.ProtectionSeconds, QString(), QString());
 }
 
-void VillageScreen::DrawAlerts(const VillageOverviewResponse &village)
+void VillageHud::DrawAlerts(const VillageOverviewResponse &village)
 {
     qint64 attacks = 0;
     qint64 reinforcements = 0;
@@ -145,9 +150,9 @@ void VillageScreen::DrawAlerts(const VillageOverviewResponse &village)
             reinforcements = Saturating::Add(reinforcements, m.Count);
     }
     auto chip = [this](const char *name, const char *count, bool shown, qint64 value) {
-        if (QWidget *w = Find(QString::fromLatin1(name)))
+        if (QWidget *w = _v.Find(QString::fromLatin1(name)))
             Element::SetDisplayed(w, shown);
-        if (QLabel *label = count ? LabelIn(_root, QString::fromLatin1(count)) : nullptr)
+        if (QLabel *label = count ? LabelIn(_v._root, QString::fromLatin1(count)) : nullptr)
             label->setText(Num(value));
     };
     chip("attack-alert", "attack-count", attacks > 0, attacks);
@@ -156,16 +161,16 @@ void VillageScreen::DrawAlerts(const VillageOverviewResponse &village)
     chip("protection-chip", nullptr, village.Frame.ProtectionSeconds > 0, 0);
 }
 
-void VillageScreen::DrawResources(const VillageOverviewResponse &village)
+void VillageHud::DrawResources(const VillageOverviewResponse &village)
 {
     _resources.clear();
-    QWidget *row = Find(QStringLiteral("resources"));
+    QWidget *row = _v.Find(QStringLiteral("resources"));
     if (!row)
         return;
     Element::Clear(row);
-    if (QWidget *gold = Find(QStringLiteral("gold")))
+    if (QWidget *gold = _v.Find(QStringLiteral("gold")))
         if (auto *pill = qobject_cast<Image *>(Element::QClass(gold, QStringLiteral("pill-icon"))))
-            if (const auto coin = ClassicIcon(QStringLiteral("gold")))
+            if (const auto coin = VillageTables::ClassicIcon(QStringLiteral("gold")))
                 pill->SetPixmap(*coin);
     for (const ResourceState &r : village.Resources) {
         auto *block = Box::Row();
@@ -199,14 +204,14 @@ void VillageScreen::DrawResources(const VillageOverviewResponse &village)
         Element::Add(row, block);
         _resources.push_back(Counter { amount, fill, r });
     }
-    if (QWidget *stores = Find(QStringLiteral("stores")))
+    if (QWidget *stores = _v.Find(QStringLiteral("stores")))
         Element::SetDisplayed(stores, false);
-    MoveCounters();
+    _v.MoveCounters();
 }
 
-void VillageScreen::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
+void VillageHud::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
 {
-    QWidget *avatar = Find(QStringLiteral("avatar"));
+    QWidget *avatar = _v.Find(QStringLiteral("avatar"));
     if (!avatar)
         return;
     QWidget *fill = Element::Q(avatar, QStringLiteral("hero-portrait-fill"));
@@ -262,8 +267,8 @@ void VillageScreen::DrawHeroPortrait(const std::optional<HeroPortraitState> &her
     Placement::Set(fill, f);
     Style::Of(fill).Background(health >= 34 ? UiKit::Rgba(0.4, 0.8, 0.4, 1) : UiKit::Rgba(0.9, 0.35, 0.3, 1));
     level->setText(hero ? Num(hero->Level) : QString());
-    if (auto *art = qobject_cast<Image *>(Find(QStringLiteral("avatar-art")))) {
-        const qint32 tribe = _village ? _village->TribeId : 1;
+    if (auto *art = qobject_cast<Image *>(_v.Find(QStringLiteral("avatar-art")))) {
+        const qint32 tribe = _v._village ? _v._village->TribeId : 1;
         if (const auto look = HeroScreen::LookArt(hero ? hero->Look : QString(), tribe)) {
             art->SetPixmap(*look);
             art->SetTint(dead ? UiKit::Rgba(0.4, 0.4, 0.4, 1) : UiKit::Rgba(1, 1, 1, 1));
@@ -279,38 +284,39 @@ void VillageScreen::DrawHeroPortrait(const std::optional<HeroPortraitState> &her
 
 // ---- drawer ----
 
-void VillageScreen::ShowDrawer(const QString &tab)
+void VillageHud::ShowDrawer(const QString &tab)
 {
     _tab = tab;
-    if (QWidget *panel = Find(QStringLiteral("village-panel"))) {
+    if (QWidget *panel = _v.Find(QStringLiteral("village-panel"))) {
         Classes::Enable(panel, QStringLiteral("open"), !tab.isEmpty());
         Element::SetDisplayed(panel, !tab.isEmpty());
     }
-    if (QLabel *title = LabelIn(_root, QStringLiteral("drawer-title")); title && Titles.contains(tab))
-        title->setText(Titles.value(tab));
-    for (const QString &name : Tabs) {
+    if (QLabel *title = LabelIn(_v._root, QStringLiteral("drawer-title"));
+        title && VillageTables::Titles.contains(tab))
+        title->setText(VillageTables::Titles.value(tab));
+    for (const QString &name : VillageTables::Tabs) {
         if (!tab.isEmpty())
-            if (QWidget *section = Find(name))
+            if (QWidget *section = _v.Find(name))
                 Element::SetDisplayed(section, name == tab);
-        if (QWidget *button = Find(QStringLiteral("tab-") + name))
+        if (QWidget *button = _v.Find(QStringLiteral("tab-") + name))
             Classes::Enable(button, QStringLiteral("active"), name == tab);
     }
-    if (QWidget *overview = Find(QStringLiteral("villages-overview")))
+    if (QWidget *overview = _v.Find(QStringLiteral("villages-overview")))
         Element::SetDisplayed(overview, tab == QLatin1String("villages"));
     MarkArmyTabs(tab);
-    if (Tabs.contains(tab))
+    if (VillageTables::Tabs.contains(tab))
         DrawTab(tab);
 }
 
-void VillageScreen::MakeArmyTabs()
+void VillageHud::MakeArmyTabs()
 {
-    QWidget *panel = Find(QStringLiteral("village-panel"));
-    if (!panel || Element::Q(panel, QString(ArmyTabs)))
+    QWidget *panel = _v.Find(QStringLiteral("village-panel"));
+    if (!panel || Element::Q(panel, QString(VillageTables::ArmyTabs)))
         return;
     auto *strip = Box::Row();
-    strip->setObjectName(QString(ArmyTabs));
+    strip->setObjectName(QString(VillageTables::ArmyTabs));
     Classes::Set(strip, QStringLiteral("army-tabs"));
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageHud> self(this);
     const QList<QPair<QString, QString>> tabs = {
         { QStringLiteral("troops"), QStringLiteral("الوحدات") },
         { QStringLiteral("movements"), QStringLiteral("التحرّكات") },
@@ -329,20 +335,20 @@ void VillageScreen::MakeArmyTabs()
     }
     Element::SetDisplayed(strip, false);
     // Counters stay hidden until a redraw gives them a count.
-    if (_view)
-        for (QWidget *count : Element::QAllClass(_view, QStringLiteral("nav-count")))
+    if (_v._view)
+        for (QWidget *count : Element::QAllClass(_v._view, QStringLiteral("nav-count")))
             Element::SetDisplayed(count, false);
     // The dock's troops button stands for both army tabs.
-    if (QWidget *folded = Find(QStringLiteral("tab-movements")))
+    if (QWidget *folded = _v.Find(QStringLiteral("tab-movements")))
         Element::SetDisplayed(folded, false);
     QWidget *head = Element::QClass(panel, QStringLiteral("drawer-head"));
     const int at = head ? Element::IndexOf(head) : -1;
     Element::Insert(at >= 0 ? Element::ParentOf(head) : panel, at + 1, strip);
 }
 
-void VillageScreen::MarkArmyTabs(const QString &tab)
+void VillageHud::MarkArmyTabs(const QString &tab)
 {
-    QWidget *strip = Find(QString(ArmyTabs));
+    QWidget *strip = _v.Find(QString(VillageTables::ArmyTabs));
     if (!strip)
         return;
     const bool troops = tab == QLatin1String("troops");
@@ -352,13 +358,13 @@ void VillageScreen::MarkArmyTabs(const QString &tab)
         Classes::Enable(b, QStringLiteral("chosen"), troops);
     if (QWidget *b = Element::Q(strip, QStringLiteral("army-movements")))
         Classes::Enable(b, QStringLiteral("chosen"), movements);
-    if (QWidget *b = Find(QStringLiteral("tab-troops")))
+    if (QWidget *b = _v.Find(QStringLiteral("tab-troops")))
         Classes::Enable(b, QStringLiteral("active"), troops || movements);
 }
 
-void VillageScreen::Badge(const QString &button, qint32 count)
+void VillageHud::Badge(const QString &button, qint32 count)
 {
-    QWidget *holder = Find(button);
+    QWidget *holder = _v.Find(button);
     if (!holder)
         return;
     if (auto *label = qobject_cast<QLabel *>(Element::QClass(holder, QStringLiteral("nav-count")))) {
@@ -367,22 +373,22 @@ void VillageScreen::Badge(const QString &button, qint32 count)
     }
 }
 
-void VillageScreen::MirrorFoldedBadges(const VillageOverviewResponse &village)
+void VillageHud::MirrorFoldedBadges(const VillageOverviewResponse &village)
 {
     Badge(QStringLiteral("tab-troops"), Saturating::Narrow<qint32>(village.Movements.size()));
-    QWidget *movements = Find(QStringLiteral("tab-movements"));
-    if (QWidget *troops = Find(QStringLiteral("tab-troops")))
+    QWidget *movements = _v.Find(QStringLiteral("tab-movements"));
+    if (QWidget *troops = _v.Find(QStringLiteral("tab-troops")))
         Classes::Enable(
             troops, QStringLiteral("danger"), movements && Classes::Has(movements, QStringLiteral("danger")));
-    QWidget *villages = Find(QStringLiteral("tab-villages"));
-    if (QWidget *player = _root ? Element::QClass(_root, QStringLiteral("player-text")) : nullptr)
+    QWidget *villages = _v.Find(QStringLiteral("tab-villages"));
+    if (QWidget *player = _v._root ? Element::QClass(_v._root, QStringLiteral("player-text")) : nullptr)
         Classes::Enable(
             player, QStringLiteral("danger"), villages && Classes::Has(villages, QStringLiteral("danger")));
 }
 
-void VillageScreen::SitterBadge(const QString &owner)
+void VillageHud::SitterBadge(const QString &owner)
 {
-    if (!_view)
+    if (!_v._view)
         return;
     auto *badge = new Label(
         QStringLiteral("أنت وكيل على حساب ") + owner + QStringLiteral(" — للعودة إلى حسابك سجّل الخروج"));
@@ -399,17 +405,17 @@ void VillageScreen::SitterBadge(const QString &owner)
         .Background(UiKit::Rgba(0.98, 0.8, 0.35, 0.95))
         .Padding(4, 14, 4, 14)
         .Radius(12);
-    Element::Add(_view, badge);
+    Element::Add(_v._view, badge);
     badge->raise();
-    Toast(QStringLiteral("دخلت حساب ") + owner + QStringLiteral(" وكيلًا."));
+    _v.Toast(QStringLiteral("دخلت حساب ") + owner + QStringLiteral(" وكيلًا."));
 }
 
 // ---- ban ----
 
-void VillageScreen::DrawBan(const VillageOverviewResponse &village)
+void VillageHud::DrawBan(const VillageOverviewResponse &village)
 {
     const bool banned = village.Frame.BannedSeconds > 0;
-    if (QWidget *chip = Find(QStringLiteral("ban-chip")))
+    if (QWidget *chip = _v.Find(QStringLiteral("ban-chip")))
         Element::SetDisplayed(chip, banned);
     if (banned && !_banShown) {
         _banShown = true;
@@ -417,39 +423,39 @@ void VillageScreen::DrawBan(const VillageOverviewResponse &village)
     }
 }
 
-void VillageScreen::OpenBanned()
+void VillageHud::OpenBanned()
 {
-    OpenWork(QString(BannedPanel), 0, QStringLiteral("حساب موقوف"));
+    _v.OpenWork(QString(VillageTables::BannedPanel), 0, QStringLiteral("حساب موقوف"));
 }
 
-void VillageScreen::DrawBanned()
+void VillageHud::DrawBanned()
 {
-    QWidget *list = Find(QStringLiteral("work-list"));
+    QWidget *list = _v.Find(QStringLiteral("work-list"));
     if (!list)
         return;
-    if (!_village || _village->Frame.BannedSeconds <= 0) {
+    if (!_v._village || _v._village->Frame.BannedSeconds <= 0) {
         Element::Add(list, UiKit::Empty(QStringLiteral("لا حظر على حسابك.")));
         return;
     }
-    Element::Add(list, BanCard(_village->Frame));
+    Element::Add(list, BanCard(_v._village->Frame));
 }
 
-QWidget *VillageScreen::BanCard(const PlayerFrameState &frame)
+QWidget *VillageHud::BanCard(const PlayerFrameState &frame)
 {
     QWidget *card
         = UiKit::Card(QStringLiteral("ban-card"), QStringLiteral("لقد حُظرت بسبب انتهاك قوانين اللعبة"));
     Classes::Add(card, QStringLiteral("unread"));
     const QString reason = frame.BannedReason.isEmpty() ? QStringLiteral("—") : frame.BannedReason;
     Element::Add(card, UiKit::Line(QStringLiteral("سبب الحظر"), reason, QStringLiteral("bad")));
-    Element::Add(card, Running(QStringLiteral("يُرفع الحظر بعد"), frame.BannedSeconds, nullptr));
+    Element::Add(card, _v.Running(QStringLiteral("يُرفع الحظر بعد"), frame.BannedSeconds, nullptr));
     Element::Add(card,
         UiKit::Note(
             QStringLiteral("لا بناء ولا تدريب ولا إرسال ولا شراء حتى يُرفع. لمناقشة الحظر راسل الإدارة.")));
     auto *write = LineAction(QStringLiteral("ban-write"), QStringLiteral("مراسلة الإدارة"));
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageHud> self(this);
     connect(write, &QAbstractButton::clicked, this, [self] {
         if (self)
-            self->OpenProfile(AdministratorsId);
+            self->_v.OpenProfile(AdministratorsId);
     });
     Element::Add(card, write);
     return card;
@@ -457,9 +463,9 @@ QWidget *VillageScreen::BanCard(const PlayerFrameState &frame)
 
 // ---- drawer tabs ----
 
-QWidget *VillageScreen::TabRows(const QString &tab)
+QWidget *VillageHud::TabRows(const QString &tab)
 {
-    QWidget *section = Find(tab);
+    QWidget *section = _v.Find(tab);
     _builtTabs.removeAll(tab);
     if (!section)
         return nullptr;
@@ -474,19 +480,19 @@ QWidget *VillageScreen::TabRows(const QString &tab)
     return rows;
 }
 
-void VillageScreen::FeedRows(QWidget *rows, std::vector<std::function<QWidget *()>> makers)
+void VillageHud::FeedRows(QWidget *rows, std::vector<std::function<QWidget *()>> makers)
 {
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageHud> self(this);
     QPointer<QWidget> holder(rows);
     UiKit::Feed(
         rows, std::move(makers), [self, holder] { return self && holder && Element::Attached(holder); });
 }
 
-void VillageScreen::DrawTab(const QString &tab)
+void VillageHud::DrawTab(const QString &tab)
 {
-    if (!_village || _builtTabs.contains(tab))
+    if (!_v._village || _builtTabs.contains(tab))
         return;
-    const VillageOverviewResponse v = *_village;
+    const VillageOverviewResponse v = *_v._village;
     if (tab == QLatin1String("troops"))
         DrawTroops(v);
     else if (tab == QLatin1String("movements"))
@@ -499,7 +505,7 @@ void VillageScreen::DrawTab(const QString &tab)
         DrawVillages(v);
 }
 
-void VillageScreen::DrawTroops(const VillageOverviewResponse &village)
+void VillageHud::DrawTroops(const VillageOverviewResponse &village)
 {
     QWidget *rows = TabRows(QStringLiteral("troops"));
     if (!rows)
@@ -510,27 +516,28 @@ void VillageScreen::DrawTroops(const VillageOverviewResponse &village)
         if (!village.HeroName.isEmpty())
             name += QStringLiteral("(") + village.HeroName + QStringLiteral(")");
         makers.push_back([name, heroes = village.Heroes] {
-            return UiKit::Line(name, Num(heroes), std::nullopt, ClassicIcon(QStringLiteral("unit-hero")));
+            return UiKit::Line(
+                name, Num(heroes), std::nullopt, VillageTables::ClassicIcon(QStringLiteral("unit-hero")));
         });
     }
     for (const TroopState &t : village.Troops)
         makers.push_back([t] {
             return UiKit::Line(t.Name, UiKit::N(t.Count), std::nullopt,
-                ClassicIcon(QStringLiteral("unit-") + Num(t.UnitId)));
+                VillageTables::ClassicIcon(QStringLiteral("unit-") + Num(t.UnitId)));
         });
     if (makers.empty())
         makers.push_back([] { return UiKit::Empty(QStringLiteral("لا شيء")); });
     FeedRows(rows, std::move(makers));
 }
 
-void VillageScreen::DrawMovements(const VillageOverviewResponse &village)
+void VillageHud::DrawMovements(const VillageOverviewResponse &village)
 {
     QWidget *rows = TabRows(QStringLiteral("movements"));
     const double since = _drawnAt;
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageHud> self(this);
     bool danger = false;
     bool any = false;
-    for (const MovementRow &row : MovementOrder) {
+    for (const VillageTables::MovementRow &row : VillageTables::MovementOrder) {
         const auto first = std::find_if(village.Movements.begin(), village.Movements.end(),
             [&](const MovementState &m) { return m.Direction == row.direction && m.Kind == row.kind; });
         if (first == village.Movements.end())
@@ -540,7 +547,7 @@ void VillageScreen::DrawMovements(const VillageOverviewResponse &village)
         danger = danger || threat;
         any = true;
         if (!rows) {
-            CountedClock(first->FirstArrivesIn, since);
+            _v.CountedClock(first->FirstArrivesIn, since);
             continue;
         }
         std::optional<QString> tone;
@@ -551,24 +558,25 @@ void VillageScreen::DrawMovements(const VillageOverviewResponse &village)
         QWidget *line = UiKit::Line(row.title,
             Num(first->Count) + QStringLiteral(" ")
                 + (attack ? QStringLiteral("هجوم") : QStringLiteral("تعزيز")),
-            tone, ClassicIcon(QStringLiteral("move-") + row.icon));
+            tone, VillageTables::ClassicIcon(QStringLiteral("move-") + row.icon));
         Label *note = Note(QString());
         Element::Add(line, note);
-        ClockSince(note, first->FirstArrivesIn, QStringLiteral("في "), QStringLiteral(" ساعة"), since);
+        _v.ClockSince(note, first->FirstArrivesIn, QStringLiteral("في "), QStringLiteral(" ساعة"), since);
         Tap::On(line, [self] {
             if (self)
-                self->OpenWork(QString(Panels::Rally), RallySlot, QStringLiteral("نقطة التجمّع"));
+                self->_v.OpenWork(
+                    QString(Panels::Rally), VillageTables::RallySlot, QStringLiteral("نقطة التجمّع"));
         });
         Element::Add(rows, line);
     }
     if (rows && !any)
         Element::Add(rows, UiKit::Empty(QStringLiteral("لا قوّات في الطريق.")));
     Badge(QStringLiteral("tab-movements"), Saturating::Narrow<qint32>(village.Movements.size()));
-    if (QWidget *tab = Find(QStringLiteral("tab-movements")))
+    if (QWidget *tab = _v.Find(QStringLiteral("tab-movements")))
         Classes::Enable(tab, QStringLiteral("danger"), danger);
 }
 
-void VillageScreen::DrawBuilds(const VillageOverviewResponse &village)
+void VillageHud::DrawBuilds(const VillageOverviewResponse &village)
 {
     const qint64 count = qint64(village.Builds.size()) + qint64(village.MasterBuilds.size());
     Badge(QStringLiteral("tab-builds"), Saturating::Narrow<qint32>(count));
@@ -576,22 +584,22 @@ void VillageScreen::DrawBuilds(const VillageOverviewResponse &village)
     const double since = _drawnAt;
     if (!rows) {
         for (const BuildState &b : village.Builds)
-            CountedClock(b.RemainingSeconds, since);
+            _v.CountedClock(b.RemainingSeconds, since);
         return;
     }
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageHud> self(this);
     auto wire = [this, self](QAbstractButton *button, QueueOrder kind, qint64 id, const QString &done) {
         QPointer<QAbstractButton> pressed(button);
         connect(button, &QAbstractButton::clicked, this, [self, pressed, kind, id, done] {
             if (!self)
                 return;
-            self->Run([self, pressed, kind, id, done]() -> QCoro::Task<void> {
+            self->_v.Run([self, pressed, kind, id, done]() -> QCoro::Task<void> {
                 if (!self)
                     co_return;
                 // The order is for the village current when it is sent.
-                const qint64 village = self->_villageId;
-                const QPointer<ApiClient> api = self->_api;
-                const std::stop_token ct = self->_ct;
+                const qint64 village = self->_v._villageId;
+                const QPointer<ApiClient> api = self->_v._api;
+                const std::stop_token ct = self->_v._ct;
                 co_await self->OrderAsync(
                     pressed,
                     [api, kind, village, id, ct] { return SendQueueOrder(api, kind, village, id, ct); },
@@ -615,7 +623,7 @@ void VillageScreen::DrawBuilds(const VillageOverviewResponse &village)
             QWidget *line = UiKit::Line(
                 b.Name + QStringLiteral(" (المستوى ") + Num(b.ToLevel) + QStringLiteral(")"), QString());
             if (auto *value = qobject_cast<QLabel *>(Element::QClass(line, QStringLiteral("line-value"))))
-                ClockSince(
+                _v.ClockSince(
                     value, b.RemainingSeconds, QStringLiteral("باقي "), QStringLiteral(" ساعة"), since);
             Button *cancel = LineAction(QStringLiteral("cancel-") + Num(b.TaskId), QStringLiteral("إلغاء"));
             wire(cancel, QueueOrder::Cancel, b.TaskId, QStringLiteral("أُلغي البناء."));
@@ -637,14 +645,14 @@ void VillageScreen::DrawBuilds(const VillageOverviewResponse &village)
     FeedRows(rows, std::move(makers));
 }
 
-void VillageScreen::DrawProduction(const VillageOverviewResponse &village)
+void VillageHud::DrawProduction(const VillageOverviewResponse &village)
 {
     QWidget *rows = TabRows(QStringLiteral("production"));
     const double since = _drawnAt;
     for (const ResourceState &r : village.Resources) {
         if (!rows) {
             if (r.FullInSeconds > 0)
-                CountedClock(r.FullInSeconds, since);
+                _v.CountedClock(r.FullInSeconds, since);
             continue;
         }
         QWidget *line = UiKit::Line(r.Name + QStringLiteral(":"),
@@ -654,7 +662,7 @@ void VillageScreen::DrawProduction(const VillageOverviewResponse &village)
         if (r.FullInSeconds <= 0)
             full->setText(QStringLiteral("المخزن ممتلئ"));
         else
-            ClockSince(
+            _v.ClockSince(
                 full, r.FullInSeconds, QStringLiteral("سيمتلئ المخزن بعد "), QStringLiteral(" ساعة"), since);
         Element::Add(line, Note(QStringLiteral("السعة ") + UiKit::N(r.Capacity)));
         Element::Add(rows, line);
@@ -667,31 +675,31 @@ void VillageScreen::DrawProduction(const VillageOverviewResponse &village)
     Element::Add(rows, use);
 }
 
-void VillageScreen::DrawVillages(const VillageOverviewResponse &village)
+void VillageHud::DrawVillages(const VillageOverviewResponse &village)
 {
     bool danger = false;
     for (const VillageLinkState &link : village.Frame.Villages)
         danger = danger || link.IncomingAttacks > 0;
-    if (QWidget *tab = Find(QStringLiteral("tab-villages")))
+    if (QWidget *tab = _v.Find(QStringLiteral("tab-villages")))
         Classes::Enable(tab, QStringLiteral("danger"), danger);
     QWidget *rows = TabRows(QStringLiteral("villages"));
     if (!rows)
         return;
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageHud> self(this);
     std::vector<std::function<QWidget *()>> makers;
     for (const VillageLinkState &link : village.Frame.Villages)
         makers.push_back([this, self, link] {
             auto *row = Box::Row();
             Classes::Set(
-                row, link.Id == _villageId ? QStringLiteral("line current") : QStringLiteral("line"));
+                row, link.Id == _v._villageId ? QStringLiteral("line current") : QStringLiteral("line"));
             auto *name = new Button(link.Name);
             Classes::Set(name, QStringLiteral("village-link"));
             const qint64 id = link.Id;
             connect(name, &QAbstractButton::clicked, this, [self, id] {
                 if (self)
-                    self->Run([self, id]() -> QCoro::Task<void> {
+                    self->_v.Run([self, id]() -> QCoro::Task<void> {
                         if (self)
-                            co_await self->SelectVillageAsync(id);
+                            co_await self->_v.SelectVillageAsync(id);
                     });
             });
             Element::Add(row, name);
@@ -711,8 +719,7 @@ void VillageScreen::DrawVillages(const VillageOverviewResponse &village)
                 if (!self)
                     return;
                 self->ShowDrawer(QString());
-                self->_sendTo = std::make_pair(x, y);
-                self->OpenWork(QString(SendPanel), RallySlot, QStringLiteral("نقطة التجمّع"));
+                self->_v.Navigate(Destination::SendForm({ x, y }));
             });
             Element::Add(row, attack);
             Button *send = LineAction(QString(), QStringLiteral("إرسال موارد"));
@@ -720,7 +727,7 @@ void VillageScreen::DrawVillages(const VillageOverviewResponse &village)
                 if (!self)
                     return;
                 self->ShowDrawer(QString());
-                self->SendMerchants(x, y);
+                self->_v.Navigate(Destination::MarketSend({ x, y }));
             });
             Element::Add(row, send);
             return static_cast<QWidget *>(row);
@@ -730,15 +737,15 @@ void VillageScreen::DrawVillages(const VillageOverviewResponse &village)
 
 // ---- build-queue orders ----
 
-QCoro::Task<void> VillageScreen::OrderAsync(QAbstractButton *button, Order order, QString done)
+QCoro::Task<void> VillageHud::OrderAsync(QAbstractButton *button, IScreenHost::Order order, QString done)
 {
     QPointer<QAbstractButton> pressed(button);
     if (pressed)
         pressed->setEnabled(false);
     const Guard alive { this };
     const ApiOutcome result = co_await order();
-    if (!alive || !Shown())
+    if (!alive || !_v.Shown())
         co_return;
-    Toast(result.Ok() ? done : FailureText::WorkReason(result));
-    co_await ReadAsync();
+    _v.Toast(result.Ok() ? done : FailureText::WorkReason(result));
+    co_await _v.ReadAsync();
 }

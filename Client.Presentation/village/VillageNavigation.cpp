@@ -1,10 +1,17 @@
 // Every way out of the village view: the HUD and dock buttons, the "more" sheet, the credits, the
 // player ring, the village list, the side orb and shortcuts, and the access keys.
+#include "village/VillageNavigation.h"
+
 #include "village/VillageScreen.h"
 
 #include "kit/Dialogs.h"
 #include "kit/UiKit.h"
+#include "market/StoreScreen.h"
+#include "player/CodexScreen.h"
+#include "player/QuestsScreen.h"
 #include "player/StatisticsScreen.h"
+#include "player/WorldScreen.h"
+#include "social/SocialScreen.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
@@ -55,55 +62,6 @@ private:
     std::function<void()> _act;
 };
 
-// The access keys: seen before the focused widget gets them, while the owning view lives.
-class KeyWatch : public QObject {
-public:
-    KeyWatch(QWidget *view, std::function<bool(const QKeyEvent &)> act)
-        : QObject(view)
-        , _view(view)
-        , _act(std::move(act))
-    {
-        qApp->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress || !_view || !Element::Attached(_view))
-            return false;
-        auto *target = qobject_cast<QWidget *>(watched);
-        QWidget *root = Element::RootOf(_view);
-        if (!target || !root || (target != root && !root->isAncestorOf(target)))
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        if (Typing(target) || Typing(QApplication::focusWidget()))
-            return false;
-        if (!_act(*key))
-            return false;
-        event->accept();
-        return true;
-    }
-
-private:
-    static bool Typing(const QWidget *w)
-    {
-        return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w)
-            || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w);
-    }
-
-    QPointer<QWidget> _view;
-    std::function<bool(const QKeyEvent &)> _act;
-};
-
-// The letter keys B and N, also under a layout that types other letters on them.
-bool IsLetterKey(const QKeyEvent &key, Qt::Key latin, quint32 native, const QString &arabic)
-{
-    return key.key() == latin || key.nativeVirtualKey() == native
-        || key.nativeVirtualKey() == native + ('a' - 'A') || key.text() == arabic;
-}
-
 QRectF BoundsIn(const QWidget *w, const QWidget *root)
 {
     return QRectF(w->mapTo(root, QPoint(0, 0)), QSizeF(w->size()));
@@ -136,16 +94,21 @@ Label *Passive(const QString &text, const QString &classes)
 
 } // namespace
 
+VillageNavigation::VillageNavigation(VillageScreen &screen)
+    : _v(screen)
+{
+}
+
 // ---- the fixed buttons ----
 
-void VillageScreen::WireNavigation()
+void VillageNavigation::WireNavigation()
 {
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageNavigation> self(this);
     auto click = [this, self](const char *name, std::function<void(VillageScreen &)> act) {
-        if (auto *b = qobject_cast<QAbstractButton *>(Find(QString::fromLatin1(name))))
+        if (auto *b = qobject_cast<QAbstractButton *>(_v.Find(QString::fromLatin1(name))))
             connect(b, &QAbstractButton::clicked, this, [self, act] {
                 if (self)
-                    act(*self);
+                    act(self->_v);
             });
     };
     click("nav-village2", [](VillageScreen &s) {
@@ -162,80 +125,82 @@ void VillageScreen::WireNavigation()
     });
     click("nav-statistics", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.OpenStatisticsTarget();
+        s.Navigation().OpenStatisticsTarget();
     });
     click("nav-reports", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.OpenReports(0);
+        s.Screen<SocialScreen>().OpenReports(0);
     });
     click("nav-messages", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.OpenMessages(false);
+        s.Screen<SocialScreen>().OpenMessages(false);
     });
-    click("gold", [](VillageScreen &s) { s.OpenPlus(QStringLiteral("balance")); });
-    click("ban-chip", [](VillageScreen &s) { s.OpenBanned(); });
+    click("gold", [](VillageScreen &s) { s.Screen<StoreScreen>().Open(QStringLiteral("balance")); });
+    click("ban-chip", [](VillageScreen &s) { s.Hud().OpenBanned(); });
     click("news", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.OpenNewsTarget();
+        s.Navigation().OpenNewsTarget();
     });
     click("villages-overview", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.OpenOverview(0);
+        s.Screen<WorldScreen>().OpenOverview(0);
     });
-    click("avatar", [](VillageScreen &s) { s.OpenPlayerMenu(); });
+    click("avatar", [](VillageScreen &s) { s.Navigation().OpenPlayerMenu(); });
     click("drawer-close", [](VillageScreen &s) { s.ShowDrawer(QString()); });
     click("attack-alert", [](VillageScreen &s) { s.ShowDrawer(QStringLiteral("movements")); });
     click("reinforce-alert", [](VillageScreen &s) { s.ShowDrawer(QStringLiteral("movements")); });
     click("build-chip", [](VillageScreen &s) { s.ShowDrawer(QStringLiteral("builds")); });
-    click("protection-chip", [](VillageScreen &s) { s.OpenPlus(QStringLiteral("protection")); });
+    click("protection-chip",
+        [](VillageScreen &s) { s.Screen<StoreScreen>().Open(QStringLiteral("protection")); });
     MakeShortcuts();
     WireAccessKeys();
 }
 
-void VillageScreen::OpenStatisticsTarget()
+void VillageNavigation::OpenStatisticsTarget()
 {
-    Statistics().ResetTribe();
-    OpenStatistics(0, -1);
+    // Every way in from the village view starts on all tribes.
+    _v.Screen<StatisticsScreen>().ResetTribe();
+    _v.Screen<StatisticsScreen>().Open(0, -1);
 }
 
-void VillageScreen::OpenNewsTarget()
+void VillageNavigation::OpenNewsTarget()
 {
-    if (_gameOver)
-        OpenWork(QString(OverPanel), 0, QStringLiteral("نهاية الجولة"));
+    if (_v._hud.GameOver())
+        _v.OpenWork(QString(VillageTables::OverPanel), 0, QStringLiteral("نهاية الجولة"));
     else
-        OpenWork(QString(NewsPanel), 0, QStringLiteral("الأخبار"));
+        _v.OpenWork(QString(VillageTables::NewsPanel), 0, QStringLiteral("الأخبار"));
 }
 
-void VillageScreen::MakeDock()
+void VillageNavigation::MakeDock()
 {
-    QPointer<VillageScreen> self(this);
-    if (auto *more = qobject_cast<QAbstractButton *>(Find(QStringLiteral("nav-more"))))
+    QPointer<VillageNavigation> self(this);
+    if (auto *more = qobject_cast<QAbstractButton *>(_v.Find(QStringLiteral("nav-more"))))
         connect(more, &QAbstractButton::clicked, this, [self] {
             if (self)
                 self->OpenMore();
         });
-    if (QWidget *statistics = Find(QStringLiteral("nav-statistics")))
+    if (QWidget *statistics = _v.Find(QStringLiteral("nav-statistics")))
         Element::SetDisplayed(statistics, false);
-    if (QWidget *guide = Find(QStringLiteral("shortcut-guide")))
+    if (QWidget *guide = _v.Find(QStringLiteral("shortcut-guide")))
         if (QWidget *holder = Element::ParentOf(guide))
             Element::SetDisplayed(holder, false);
-    if (QWidget *resources = Find(QStringLiteral("resources"))) {
+    if (QWidget *resources = _v.Find(QStringLiteral("resources"))) {
         Element::IgnorePointer(resources, false);
         Tap::On(resources, [self] {
             if (self)
-                self->ToggleTab(QStringLiteral("production"));
+                self->_v.ToggleTab(QStringLiteral("production"));
         });
     }
-    MakeArmyTabs();
-    MakeSignal();
+    _v._hud.MakeArmyTabs();
+    _v.MakeSignal();
     MakeVillageSwitcher();
 }
 
 // ---- the village list ----
 
-void VillageScreen::MakeVillageSwitcher()
+void VillageNavigation::MakeVillageSwitcher()
 {
-    QWidget *player = _root ? Element::QClass(_root, QStringLiteral("player-text")) : nullptr;
+    QWidget *player = _v._root ? Element::QClass(_v._root, QStringLiteral("player-text")) : nullptr;
     if (!player)
         return;
     Element::IgnorePointer(player, false);
@@ -246,33 +211,33 @@ void VillageScreen::MakeVillageSwitcher()
         chevron->setObjectName(QStringLiteral("village-chevron"));
         Element::Add(row, chevron);
     }
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageNavigation> self(this);
     Tap::On(player, [self] {
         if (self)
             self->ToggleVillageList();
     });
 }
 
-void VillageScreen::ToggleVillageList()
+void VillageNavigation::ToggleVillageList()
 {
-    if (!_root)
+    if (!_v._root)
         return;
-    if (Element::Q(_root, QString(VillageListName))) {
+    if (Element::Q(_v._root, QString(VillageTables::VillageListName))) {
         CloseVillageList();
         return;
     }
-    if (!_village || _village->Frame.Villages.isEmpty())
+    if (!_v._village || _v._village->Frame.Villages.isEmpty())
         return;
-    ShowDrawer(QString());
+    _v.ShowDrawer(QString());
     CloseHeroRing();
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageNavigation> self(this);
 
     auto *veil = new Box;
-    veil->setObjectName(QString(VillageListName));
+    veil->setObjectName(QString(VillageTables::VillageListName));
     Classes::Set(veil, QStringLiteral("village-list-veil"));
     veil->setAttribute(Qt::WA_StyledBackground);
     Placement::Fill(veil);
-    OnShadePress(veil, [self] {
+    FieldSheets::OnShadePress(veil, [self] {
         if (self)
             self->CloseVillageList();
     });
@@ -281,20 +246,20 @@ void VillageScreen::ToggleVillageList()
     panel->setObjectName(QStringLiteral("village-list-panel"));
     Classes::Set(panel, QStringLiteral("village-list"));
     panel->setAttribute(Qt::WA_NoMousePropagation);
-    QWidget *player = Element::QClass(_root, QStringLiteral("player-text"));
+    QWidget *player = Element::QClass(_v._root, QStringLiteral("player-text"));
     Edges at;
     at.width = Length::Px(600);
     if (player) {
-        const QRectF b = BoundsIn(player, _root);
+        const QRectF b = BoundsIn(player, _v._root);
         at.top = Length::Px(Scale::ToReference(b.bottom()) + 10);
-        at.right = Length::Px(Scale::ToReference(_root->width() - b.right()));
+        at.right = Length::Px(Scale::ToReference(_v._root->width() - b.right()));
     } else {
         at.top = Length::Px(10);
         at.right = Length::Px(0);
     }
     Placement::Set(panel, at);
 
-    const auto &villages = _village->Frame.Villages;
+    const auto &villages = _v._village->Frame.Villages;
     Element::Add(panel,
         Passive(QStringLiteral("قراك (") + QString::number(villages.size()) + QStringLiteral(")"),
             QStringLiteral("village-list-head")));
@@ -305,7 +270,7 @@ void VillageScreen::ToggleVillageList()
     // Tall enough for a few rows; more scroll.
     Style::Of(scroll).MinSize(-1, std::min<qsizetype>(villages.size(), 6) * 84);
     for (const VillageLinkState &link : villages) {
-        const bool current = link.Id == _villageId;
+        const bool current = link.Id == _v._villageId;
         auto *row = Holding(new Button);
         row->setObjectName(QStringLiteral("village-row-") + QString::number(link.Id));
         QString classes = QStringLiteral("village-row");
@@ -334,10 +299,10 @@ void VillageScreen::ToggleVillageList()
             if (!self)
                 return;
             self->CloseVillageList();
-            if (id != self->_villageId)
-                self->Run([self, id]() -> QCoro::Task<void> {
+            if (id != self->_v._villageId)
+                self->_v.Run([self, id]() -> QCoro::Task<void> {
                     if (self)
-                        co_await self->SelectVillageAsync(id);
+                        co_await self->_v.SelectVillageAsync(id);
                 });
         });
         Element::Add(scroll, row);
@@ -350,57 +315,57 @@ void VillageScreen::ToggleVillageList()
         if (!self)
             return;
         self->CloseVillageList();
-        self->OpenOverview(0);
+        self->_v.Screen<WorldScreen>().OpenOverview(0);
     });
     Element::Add(panel, overview);
     Element::Add(veil, panel);
-    Element::Add(_root, veil);
+    Element::Add(_v._root, veil);
     veil->raise();
     if (player)
         Classes::Add(player, QStringLiteral("open"));
     ElementTimer::After(veil, 16, [veil] { Classes::Add(veil, QStringLiteral("shown")); });
 }
 
-void VillageScreen::CloseVillageList()
+void VillageNavigation::CloseVillageList()
 {
-    if (!_root)
+    if (!_v._root)
         return;
-    if (QWidget *list = Element::Q(_root, QString(VillageListName)))
+    if (QWidget *list = Element::Q(_v._root, QString(VillageTables::VillageListName)))
         Element::Remove(list);
-    if (QWidget *player = Element::QClass(_root, QStringLiteral("player-text")))
+    if (QWidget *player = Element::QClass(_v._root, QStringLiteral("player-text")))
         Classes::Remove(player, QStringLiteral("open"));
 }
 
 // ---- the player ring ----
 
-void VillageScreen::OpenPlayerMenu()
+void VillageNavigation::OpenPlayerMenu()
 {
-    if (!_root)
+    if (!_v._root)
         return;
-    if (Element::Q(_root, QString(RingName))) {
+    if (Element::Q(_v._root, QString(VillageTables::RingName))) {
         CloseHeroRing();
         return;
     }
-    ShowDrawer(QString());
+    _v.ShowDrawer(QString());
     CloseVillageList();
-    QWidget *avatar = Find(QStringLiteral("avatar"));
+    QWidget *avatar = _v.Find(QStringLiteral("avatar"));
     if (!avatar)
         return;
-    const double s = Classes::Has(_root, QStringLiteral("wide")) ? 68 : 80;
-    const QRectF a = BoundsIn(avatar, _root);
+    const double s = Classes::Has(_v._root, QStringLiteral("wide")) ? 68 : 80;
+    const QRectF a = BoundsIn(avatar, _v._root);
     const double cx = a.center().x();
     const double cy = a.center().y();
     const double w = a.width() / 2;
     const double side = Scale::Exact(s);
     const double reach = w + side / 2 + Scale::Exact(64);
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageNavigation> self(this);
 
     auto *ring = new Box;
-    ring->setObjectName(QString(RingName));
+    ring->setObjectName(QString(VillageTables::RingName));
     Classes::Set(ring, QStringLiteral("hero-ring"));
     ring->setAttribute(Qt::WA_StyledBackground);
     Placement::Fill(ring);
-    OnShadePress(ring, [self] {
+    FieldSheets::OnShadePress(ring, [self] {
         if (self)
             self->CloseHeroRing();
     });
@@ -415,13 +380,13 @@ void VillageScreen::OpenPlayerMenu()
         { QStringLiteral("player-profile"), QStringLiteral("icon-profile"), QStringLiteral("ملفّي"),
             [](VillageScreen &v) { v.OpenProfile(0); } },
         { QStringLiteral("player-settings"), QStringLiteral("icon-settings"), QStringLiteral("الإعدادات"),
-            [](VillageScreen &v) { v.OpenSettings(); } },
+            [](VillageScreen &v) { v.Navigation().OpenSettings(); } },
         { QStringLiteral("player-signout"), QStringLiteral("icon-logout"), QStringLiteral("خروج"),
-            [](VillageScreen &v) { v.ConfirmSignOut(); } },
+            [](VillageScreen &v) { v.Navigation().ConfirmSignOut(); } },
     };
     for (int i = 0; i < items.size(); ++i) {
         const Item &item = items[i];
-        const double theta = double(PortraitRingAngles[size_t(i)]) * std::numbers::pi / 180.0;
+        const double theta = double(VillageTables::PortraitRingAngles[size_t(i)]) * std::numbers::pi / 180.0;
         const double left = cx + reach * std::cos(theta) - side / 2;
         const double top = cy - reach * std::sin(theta) - side / 2;
         auto *holder = new Box;
@@ -455,7 +420,7 @@ void VillageScreen::OpenPlayerMenu()
             if (!self)
                 return;
             self->CloseHeroRing();
-            act(*self);
+            act(self->_v);
         });
         Element::Add(holder, button);
 
@@ -464,8 +429,10 @@ void VillageScreen::OpenPlayerMenu()
         Label *title = Passive(item.title, QStringLiteral("ring-title"));
         title->setObjectName(item.name + QStringLiteral("-title"));
         Edges at;
-        at.left = Length::Px(Scale::ToReference(left) + s / 2 + (s / 2 + RingTitleReach) * std::cos(theta));
-        at.top = Length::Px(Scale::ToReference(top) + s / 2 - (s / 2 + RingTitleReach) * std::sin(theta));
+        at.left = Length::Px(
+            Scale::ToReference(left) + s / 2 + (s / 2 + VillageTables::RingTitleReach) * std::cos(theta));
+        at.top = Length::Px(
+            Scale::ToReference(top) + s / 2 - (s / 2 + VillageTables::RingTitleReach) * std::sin(theta));
         Placement::Set(title, at);
 
         Element::Add(ring, holder);
@@ -483,47 +450,48 @@ void VillageScreen::OpenPlayerMenu()
                 Element::SetTranslate(label, 0, 0);
         });
     }
-    Element::Add(_root, ring);
+    Element::Add(_v._root, ring);
     ring->raise();
     Classes::Add(avatar, QStringLiteral("ring-open"));
     ElementTimer::After(ring, 16, [ring] { Classes::Add(ring, QStringLiteral("shown")); });
 }
 
-void VillageScreen::CloseHeroRing()
+void VillageNavigation::CloseHeroRing()
 {
-    if (!_root)
+    if (!_v._root)
         return;
-    if (QWidget *ring = Element::Q(_root, QString(RingName)))
+    if (QWidget *ring = Element::Q(_v._root, QString(VillageTables::RingName)))
         Element::Remove(ring);
-    if (QWidget *avatar = Find(QStringLiteral("avatar")))
+    if (QWidget *avatar = _v.Find(QStringLiteral("avatar")))
         Classes::Remove(avatar, QStringLiteral("ring-open"));
 }
 
 // ---- sheets ----
 
-void VillageScreen::OpenMore()
+void VillageNavigation::OpenMore()
 {
-    ShowDrawer(QString());
-    const Sheet sheet = OpenSheetScreen(
+    _v.ShowDrawer(QString());
+    const IScreenHost::Sheet sheet = _v.OpenSheetScreen(
         QStringLiteral("more"), QStringLiteral("المزيد"), QStringLiteral("كلّ ما في المملكة"));
     if (!sheet.body)
         return;
     QWidget *grid = MenuGrid(sheet.body);
     MenuTile(grid, QStringLiteral("more-statistics"), QStringLiteral("icon-statistics"),
         QStringLiteral("الإحصائيّات"), QStringLiteral("ترتيب اللاعبين والتحالفات"), false,
-        [](VillageScreen &v) { v.OpenStatisticsTarget(); });
+        [](VillageScreen &v) { v.Navigation().OpenStatisticsTarget(); });
     MenuTile(grid, QStringLiteral("more-guide"), QStringLiteral("icon-info"), QStringLiteral("الدليل"),
-        QStringLiteral("كيف تعمل اللعبة"), false, [](VillageScreen &v) { v.OpenHelp(0, 0); });
+        QStringLiteral("كيف تعمل اللعبة"), false,
+        [](VillageScreen &v) { v.Screen<CodexScreen>().Open(0, 0); });
     MenuTile(grid, QStringLiteral("more-news"), QStringLiteral("icon-news"), QStringLiteral("الأخبار"),
-        QStringLiteral("أخبار العالم"), false, [](VillageScreen &v) { v.OpenNewsTarget(); });
+        QStringLiteral("أخبار العالم"), false, [](VillageScreen &v) { v.Navigation().OpenNewsTarget(); });
     MenuTile(grid, QStringLiteral("more-profile"), QStringLiteral("icon-profile"), QStringLiteral("ملفّي"),
         QStringLiteral("بطاقتك وإنجازاتك"), false, [](VillageScreen &v) { v.OpenProfile(0); });
     MenuTile(grid, QStringLiteral("more-settings"), QStringLiteral("icon-settings"),
         QStringLiteral("الإعدادات"), QStringLiteral("الصوت والتنبيهات والحساب"), false,
-        [](VillageScreen &v) { v.OpenSettings(); });
+        [](VillageScreen &v) { v.Navigation().OpenSettings(); });
 }
 
-QWidget *VillageScreen::MenuGrid(QWidget *body)
+QWidget *VillageNavigation::MenuGrid(QWidget *body)
 {
     auto *grid = Box::Flow();
     grid->setObjectName(QStringLiteral("menu-grid"));
@@ -532,8 +500,8 @@ QWidget *VillageScreen::MenuGrid(QWidget *body)
     return grid;
 }
 
-void VillageScreen::MenuTile(QWidget *grid, const QString &name, const QString &icon, const QString &title,
-    const QString &line, bool alarm, std::function<void(VillageScreen &)> open)
+void VillageNavigation::MenuTile(QWidget *grid, const QString &name, const QString &icon,
+    const QString &title, const QString &line, bool alarm, std::function<void(VillageScreen &)> open)
 {
     auto *tile = Holding(new Button);
     tile->setObjectName(name);
@@ -546,24 +514,24 @@ void VillageScreen::MenuTile(QWidget *grid, const QString &name, const QString &
     Label *text = Passive(line, QStringLiteral("menu-tile-line"));
     text->Wrap();
     Element::Add(tile, text);
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageNavigation> self(this);
     connect(tile, &QAbstractButton::clicked, this, [self, open] {
         if (!self)
             return;
-        self->CloseSheetScreen();
-        open(*self);
+        self->_v.CloseSheetScreen();
+        open(self->_v);
     });
     Element::Add(grid, tile);
 }
 
-void VillageScreen::OpenSettings()
+void VillageNavigation::OpenSettings()
 {
-    OpenWork(QString(ProfileSettingsPanel), 0, QStringLiteral("الإعدادات"));
+    _v.OpenWork(QString(VillageTables::ProfileSettingsPanel), 0, QStringLiteral("الإعدادات"));
 }
 
-void VillageScreen::ConfirmSignOut()
+void VillageNavigation::ConfirmSignOut()
 {
-    if (!_root)
+    if (!_v._root)
         return;
     DialogSpec spec;
     spec.Kind = DialogKind::Warning;
@@ -571,40 +539,40 @@ void VillageScreen::ConfirmSignOut()
     spec.Body
         = QStringLiteral("ستخرج من هذا الجهاز. قراك وجيشك في أمان على الخادم، وتعود إليها بالدخول من جديد.");
     spec.Primary = QStringLiteral("اخرج");
-    QPointer<VillageScreen> self(this);
+    QPointer<VillageNavigation> self(this);
     spec.OnPrimary = [self] {
         if (self)
-            self->SignOut();
+            self->_v.SignOut();
     };
     spec.Secondary = QStringLiteral("ابقَ");
-    Dialogs::Show(_root, spec);
+    Dialogs::Show(_v._root, spec);
 }
 
-void VillageScreen::OpenCredits()
+void VillageNavigation::OpenCredits()
 {
-    const Sheet sheet = OpenSheetScreen(
+    const IScreenHost::Sheet sheet = _v.OpenSheetScreen(
         QStringLiteral("credits"), QStringLiteral("الاعتمادات"), QStringLiteral("من صنع ما تراه في اللعبة"));
     if (!sheet.body)
         return;
     QWidget *list = nullptr;
     Element::Add(sheet.body, UiKit::ScreenPages(list));
-    for (int i = 0; i < Credits.size(); ++i)
+    for (int i = 0; i < VillageTables::Credits.size(); ++i)
         Element::Add(list,
-            UiKit::Fold(
-                QStringLiteral("credits-") + QString::number(i), Credits[i].first, Credits[i].second, true));
+            UiKit::Fold(QStringLiteral("credits-") + QString::number(i), VillageTables::Credits[i].first,
+                VillageTables::Credits[i].second, true));
 }
 
 // ---- side orb and shortcuts ----
 
-void VillageScreen::MakeShortcuts()
+void VillageNavigation::MakeShortcuts()
 {
-    QPointer<VillageScreen> self(this);
-    if (QWidget *side = Find(QStringLiteral("hud-side"));
+    QPointer<VillageNavigation> self(this);
+    if (QWidget *side = _v.Find(QStringLiteral("hud-side"));
         side && !Element::Q(side, QStringLiteral("nav-alliance"))) {
         QAbstractButton *orb = SideOrb(QStringLiteral("nav-alliance"), QStringLiteral("icon-shield"));
         connect(orb, &QAbstractButton::clicked, this, [self] {
             if (self)
-                self->OpenAlliance(std::nullopt);
+                self->_v.OpenAlliance(std::nullopt);
         });
         QWidget *statistics = Element::Q(side, QStringLiteral("nav-statistics"));
         const int at = statistics ? Element::IndexOf(statistics) + 1 : -1;
@@ -613,7 +581,7 @@ void VillageScreen::MakeShortcuts()
         else
             Element::Add(side, orb);
     }
-    if (!_view || Element::Q(_view, QStringLiteral("shortcuts")))
+    if (!_v._view || Element::Q(_v._view, QStringLiteral("shortcuts")))
         return;
     auto *stack = Box::Column();
     stack->setObjectName(QStringLiteral("shortcuts"));
@@ -629,26 +597,26 @@ void VillageScreen::MakeShortcuts()
         std::nullopt, QStringLiteral("المهامّ"));
     connect(tasks, &QAbstractButton::clicked, this, [self] {
         if (self)
-            self->OpenGuide(std::nullopt);
+            self->_v.Screen<QuestsScreen>().Open(std::nullopt);
     });
     Element::Add(stack, tasks->parentWidget());
     QAbstractButton *guide = Shortcut(
         QStringLiteral("shortcut-guide"), std::nullopt, QStringLiteral("؟"), QStringLiteral("الدليل"));
     connect(guide, &QAbstractButton::clicked, this, [self] {
         if (self)
-            self->OpenHelp(0, 0);
+            self->_v.Screen<CodexScreen>().Open(0, 0);
     });
     Element::Add(stack, guide->parentWidget());
 
-    QWidget *panel = Element::Q(_view, QStringLiteral("village-panel"));
+    QWidget *panel = Element::Q(_v._view, QStringLiteral("village-panel"));
     const int index = panel ? Element::IndexOf(panel) : -1;
     if (index >= 0)
-        Element::Insert(_view, index, stack);
+        Element::Insert(_v._view, index, stack);
     else
-        Element::Add(_view, stack);
+        Element::Add(_v._view, stack);
     stack->raise();
 
-    if (QWidget *nav = Element::Q(_view, QStringLiteral("nav"))) {
+    if (QWidget *nav = Element::Q(_v._view, QStringLiteral("nav"))) {
         QPointer<QWidget> keep(stack);
         QPointer<QWidget> watched(nav);
         new GeometryWatch(nav, stack, [keep, watched] {
@@ -680,7 +648,7 @@ void VillageScreen::MakeShortcuts()
         700);
 }
 
-QAbstractButton *VillageScreen::SideOrb(const QString &name, const QString &icon)
+QAbstractButton *VillageNavigation::SideOrb(const QString &name, const QString &icon)
 {
     auto *orb = new Button;
     orb->setObjectName(name);
@@ -693,7 +661,7 @@ QAbstractButton *VillageScreen::SideOrb(const QString &name, const QString &icon
     return orb;
 }
 
-QAbstractButton *VillageScreen::Shortcut(const QString &name, const std::optional<QString> &icon,
+QAbstractButton *VillageNavigation::Shortcut(const QString &name, const std::optional<QString> &icon,
     const std::optional<QString> &letter, const QString &title)
 {
     auto *holder = Box::Column();
@@ -723,63 +691,4 @@ QAbstractButton *VillageScreen::Shortcut(const QString &name, const std::optiona
     caption->setAlignment(Qt::AlignCenter);
     Element::Add(holder, caption);
     return button;
-}
-
-// ---- access keys ----
-
-void VillageScreen::WireAccessKeys()
-{
-    if (!_view)
-        return;
-    QPointer<VillageScreen> self(this);
-    new KeyWatch(_view, [self](const QKeyEvent &key) {
-        if (!self)
-            return false;
-        if (IsLetterKey(key, Qt::Key_B, 'B', QStringLiteral("لا")))
-            return self->AccessKey(Qt::Key_B);
-        if (IsLetterKey(key, Qt::Key_N, 'N', QStringLiteral("ى")))
-            return self->AccessKey(Qt::Key_N);
-        return self->AccessKey(key.key());
-    });
-}
-
-bool VillageScreen::AccessKey(int key)
-{
-    if (key == Qt::Key_B)
-        return StepVillage(-1);
-    if (key == Qt::Key_N)
-        return StepVillage(1);
-    if (key < Qt::Key_1 || key > Qt::Key_9)
-        return false;
-    ShowDrawer(QString());
-    switch (key) {
-    case Qt::Key_1:
-        ShowCentre(false);
-        break;
-    case Qt::Key_2:
-        ShowCentre(true);
-        break;
-    case Qt::Key_3:
-        OpenMap(std::nullopt, std::nullopt, std::nullopt);
-        break;
-    case Qt::Key_4:
-        OpenStatisticsTarget();
-        break;
-    case Qt::Key_5:
-        OpenReports(0);
-        break;
-    case Qt::Key_6:
-        OpenMessages(false);
-        break;
-    case Qt::Key_7:
-        OpenGuide(std::nullopt);
-        break;
-    case Qt::Key_8:
-        OpenPlus(QStringLiteral("balance"));
-        break;
-    default:
-        OpenOverview(0);
-        break;
-    }
-    return true;
 }

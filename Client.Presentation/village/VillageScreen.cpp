@@ -84,6 +84,19 @@ VillageScreen::VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage,
     , _signOut(std::move(signOut))
     , _reenter(std::move(reenter))
 {
+    WorkPanels::Register(_panels, this);
+    _panels.Add(
+        { BannedPanel },
+        [this](FeatureScreens &, QString panel, qint64 slot) {
+            return Draw(panel, slot, ApiResult<bool>::Success(true), [this](bool) { _hud.DrawBanned(); });
+        },
+        PanelRegistry::Close);
+    for (void (*add)(PanelRegistry &) : { &ExpansionScreen::Register, &MapViewsScreen::Register,
+             &WarScreen::Register, &MarketScreen::Register, &StoreScreen::Register, &SocialScreen::Register,
+             &AllianceScreen::Register, &ChatScreen::Register, &BroadcastLayer::Register,
+             &WorldScreen::Register, &StatisticsScreen::Register, &ProfileScreen::Register,
+             &CodexScreen::Register, &QuestsScreen::Register })
+        add(_panels);
     if (live) {
         _live = live;
         live->Handler = LiveHandler { this, this };
@@ -129,16 +142,16 @@ QCoro::Task<void> VillageScreen::OpenAsync()
                 if (self)
                     self->ToggleTab(tab);
             });
-    WireNavigation();
-    MakeDock();
-    WireSheet();
+    _nav.WireNavigation();
+    _nav.MakeDock();
+    _sheets.WireSheet();
     MakeBadges();
-    MakeChatBar();
+    Screen<ChatScreen>().MakeBar();
     MakeMap();
     MakeStageTools();
     MakeTown();
     GameAudio::Village(true);
-    ShowDrawer(_tab);
+    ShowDrawer(_hud.Tab());
     if (_inMap)
         OpenMap(_mapX, _mapY, std::nullopt);
     else
@@ -169,7 +182,7 @@ QCoro::Task<void> VillageScreen::OpenAsync()
             return true;
         });
     }
-    MakeBroadcasts();
+    Screen<BroadcastLayer>().Make();
     Say(QStringLiteral("جارٍ التحميل…"));
     co_await ReadAsync();
     if (self && _villageId != 0)
@@ -195,7 +208,7 @@ QCoro::Task<bool> VillageScreen::ChooseVillageAsync()
     }
     const MeResponse &account = *me.Value();
     if (account.SitterId > 0)
-        SitterBadge(account.Name);
+        _hud.SitterBadge(account.Name);
     if (account.Villages.isEmpty()) {
         Say(QStringLiteral("لا قرية لهذا الحساب."));
         co_return false;
@@ -243,15 +256,15 @@ QCoro::Task<void> VillageScreen::ReadAsync()
         _village = *result.Value(); // its lists were cut to their bounds as it was read
         _readAt = Now();
         _nextRead = _readAt + RereadSeconds;
-        Draw();
+        _hud.Draw(*_village);
         co_return;
     }
 }
 
 void VillageScreen::ToggleTab(const QString &tab)
 {
-    ShowDrawer(_tab == tab ? QString() : tab);
-    if (!_tab.isEmpty() && _village && Now() - _readAt > 2.0) {
+    ShowDrawer(_hud.Tab() == tab ? QString() : tab);
+    if (!_hud.Tab().isEmpty() && _village && Now() - _readAt > 2.0) {
         QPointer<VillageScreen> self(this);
         Run([self]() -> QCoro::Task<void> {
             if (self)
@@ -300,7 +313,7 @@ void VillageScreen::Tick()
 void VillageScreen::MoveCounters()
 {
     const double hours = (Now() - _readAt) / 3600.0;
-    for (const Counter &c : _resources) {
+    for (const VillageHud::Counter &c : _hud.Counters()) {
         const ResourceState &r = c.resource;
         // The amount is whole, so floor(amount + growth) is amount + floor(growth), exact at any size.
         const qint64 grown = Saturating::Add(r.Amount, Saturating::Floor(hours * r.PerHour));
@@ -371,25 +384,26 @@ void VillageScreen::RunLive(LiveWork kind)
     case LiveWork::Notices:
         Run([self]() -> QCoro::Task<void> {
             if (self)
-                co_await self->PollNoticesAsync();
+                co_await self->Screen<BroadcastLayer>().PollNoticesAsync();
         });
         return;
     case LiveWork::Chat: {
-        const bool openChat = _chatView && _chatView->IsShown() && !_chatView->IsPolling();
+        const ChatScreen *chat = _screens.Made<ChatScreen>();
+        const bool openChat = chat && chat->IsShown() && !chat->IsPolling();
         Run([self, openChat]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
             if (openChat)
-                co_await self->PollChatAsync();
+                co_await self->Screen<ChatScreen>().PollAsync();
             else
-                co_await self->PollBarAsync();
+                co_await self->Screen<ChatScreen>().PollBarAsync();
         });
         return;
     }
     case LiveWork::Broadcasts:
         Run([self]() -> QCoro::Task<void> {
             if (self)
-                co_await self->RefreshBroadcastsAsync();
+                co_await self->Screen<BroadcastLayer>().RefreshAsync();
         });
         return;
     }
@@ -463,19 +477,19 @@ QCoro::Task<void> VillageScreen::ReadVillageAsync()
 
 void VillageScreen::OpenProfile(qint64 uid)
 {
-    Profile().Open(uid);
+    Screen<ProfileScreen>().Open(uid);
 }
 
 void VillageScreen::OpenAlliance(std::optional<qint64> allianceId)
 {
-    Alliance().Open(allianceId);
+    Screen<AllianceScreen>().Open(allianceId);
 }
 
 QCoro::Task<void> VillageScreen::SelectVillageAsync(qint64 id)
 {
     _villageId = id;
-    CloseSheet();
-    CloseBuildSheet();
+    _sheets.CloseSheet();
+    _sheets.CloseBuildSheet();
     CloseWork();
     if (!_api)
         co_return;
@@ -488,7 +502,7 @@ QCoro::Task<void> VillageScreen::SelectVillageAsync(qint64 id)
 
 void VillageScreen::OpenReport(qint64 reportId)
 {
-    Social().OpenReport(reportId);
+    Screen<SocialScreen>().OpenReport(reportId);
 }
 
 void VillageScreen::Follow(const QString &target)
@@ -500,9 +514,9 @@ void VillageScreen::Follow(const QString &target)
         CloseWork();
         ShowCentre(target == QLatin1String("centre"));
     } else if (target == QLatin1String("reports")) {
-        OpenReports(0);
+        Screen<SocialScreen>().OpenReports(0);
     } else if (target == QLatin1String("messages")) {
-        OpenMessages(false);
+        Screen<SocialScreen>().OpenMessages(false);
     } else if (target == QLatin1String("profile")) {
         OpenProfile(0);
     }
@@ -510,7 +524,7 @@ void VillageScreen::Follow(const QString &target)
 
 void VillageScreen::Write(const SendMessageRequest &draft)
 {
-    Social().Write(draft);
+    Screen<SocialScreen>().Write(draft);
 }
 
 void VillageScreen::SignOut()
@@ -521,7 +535,7 @@ void VillageScreen::SignOut()
 
 void VillageScreen::OpenHero(const QString &tab)
 {
-    HeroView().Open(tab);
+    Screen<HeroScreen>().Open(tab);
 }
 
 void VillageScreen::Reenter()
@@ -530,27 +544,56 @@ void VillageScreen::Reenter()
         _reenter();
 }
 
-void VillageScreen::OpenReportFromChat(qint64 reportId)
-{
-    Social().OpenReportFromChat(reportId);
-}
-
-void VillageScreen::ForgetStore()
-{
-    Store().Forget();
-}
-
 void VillageScreen::OpenChat(qint64 shareReport)
 {
-    Chat().Open(shareReport);
+    Screen<ChatScreen>().Open(shareReport);
+}
+
+void VillageScreen::Navigate(const Destination &to)
+{
+    switch (to.to) {
+    case Destination::To::SendForm:
+        _handoff.SetSendTo(to.at, to.kind);
+        if (to.id > 0) {
+            // From a map cell: the send form keeps the rally point's slot and comes back to the cell.
+            _workSlot = RallySlot;
+            _workName = QStringLiteral("نقطة التجمّع");
+            _handoff.SetCellBack(to.id);
+            OpenWar(QString(SendPanel));
+        } else {
+            OpenWork(QString(SendPanel), RallySlot, QStringLiteral("نقطة التجمّع"));
+        }
+        return;
+    case Destination::To::MarketSend: {
+        const qint32 slot = MarketSlot();
+        if (slot == 0) {
+            Toast(QStringLiteral("قم ببناء السوق أوّلًا."));
+            return;
+        }
+        if (to.at)
+            _handoff.SetMarketTo(*to.at);
+        CloseWork();
+        OpenMarket(QString(Panels::Market), slot);
+        return;
+    }
+    case Destination::To::ReportFromChat:
+        Screen<SocialScreen>().OpenReportFromChat(to.id);
+        return;
+    case Destination::To::ForgetStore:
+        Screen<StoreScreen>().Forget();
+        return;
+    case Destination::To::AfterSend:
+        ReturnAfterSend();
+        return;
+    }
 }
 
 void VillageScreen::CloseOverlays()
 {
-    if (_chatView && _chatView->IsShown())
-        _chatView->Close();
-    if (_storeView)
-        _storeView->Close();
+    if (ChatScreen *chat = _screens.Made<ChatScreen>(); chat && chat->IsShown())
+        chat->Close();
+    if (StoreScreen *store = _screens.Made<StoreScreen>())
+        store->Close();
 }
 
 // ---- work-panel router and work sheet ----
@@ -559,61 +602,28 @@ QCoro::Task<void> VillageScreen::LoadWorkAsync(QString panel, qint64 slot)
 {
     if (!_api)
         co_return; // the application is shutting down
-    if (WorkPanels::Owns(panel))
-        co_return co_await WorkPanels::LoadAsync(this, panel, slot);
-
-    if (IsMapView(panel))
-        co_return co_await LoadMapViewAsync(panel, slot);
-    if (IsMarketView(panel))
-        co_return co_await LoadMarketAsync(panel, slot);
-    if (IsExpansionView(panel))
-        co_return co_await LoadExpansionAsync(panel, slot);
-    if (IsSocialView(panel))
-        co_return co_await LoadSocialAsync(panel, slot);
-    if (IsAllianceView(panel))
-        co_return co_await LoadAllianceAsync(panel, slot);
-    if (IsChatView(panel))
-        co_return co_await LoadChatViewAsync(panel, slot);
-    if (IsBroadcastView(panel))
-        co_return co_await LoadBroadcastsAsync(panel, slot);
-    if (IsWorldView(panel))
-        co_return co_await LoadWorldAsync(panel, slot);
-    if (panel == StatisticsPanel)
-        co_return co_await LoadStatisticsAsync(panel, slot);
-    if (IsProfileView(panel))
-        co_return co_await LoadProfileAsync(panel, slot);
-    if (panel == HelpPanel) {
-        CloseWork();
-        Codex().Reopen();
-        co_return;
-    }
-    if (panel == GuidePanel) {
-        CloseWork();
-        Quests().Open(std::nullopt);
-        co_return;
-    }
-    if (panel == PlusPanel) {
-        CloseWork();
-        Store().Show();
-        co_return;
-    }
-    if (panel == BannedPanel) {
-        co_await Draw(panel, slot, ApiResult<bool>::Success(true), [this](bool) { DrawBanned(); });
-        co_return;
-    }
-    co_await LoadWarAsync(panel, slot);
+    if (const PanelRegistry::Entry *entry = _panels.Find(panel))
+        co_await entry->load(_screens, panel, slot);
 }
 
 void VillageScreen::WireWork()
 {
     QPointer<VillageScreen> self(this);
     auto click = [this](const char *name, std::function<void()> fn) {
-        OnClick(QString::fromLatin1(name), std::move(fn));
+        if (auto *b = qobject_cast<QAbstractButton *>(Find(QString::fromLatin1(name))))
+            connect(b, &QAbstractButton::clicked, this, std::move(fn));
+    };
+    const auto close = [self] {
+        if (self)
+            self->CloseWork();
     };
     if (QWidget *shade = Find(QStringLiteral("work-sheet")))
-        OnShadePress(shade, Step(&VillageScreen::CloseWork));
-    click("work-close", Step(&VillageScreen::CloseWork));
-    click("work-back", Step(&VillageScreen::BackStep));
+        FieldSheets::OnShadePress(shade, close);
+    click("work-close", close);
+    click("work-back", [self] {
+        if (self)
+            self->BackStep();
+    });
     click("work-soon-toggle", [self] {
         if (!self)
             return;
@@ -627,8 +637,8 @@ void VillageScreen::WireWork()
         const QString key = button ? button->property("panel").toString() : QString();
         auto *name = qobject_cast<QLabel *>(self->Find(QStringLiteral("field-name")));
         const QString title = name ? name->text() : QString();
-        const qint32 slot = self->_sheetSlot;
-        self->CloseSheet();
+        const qint32 slot = self->_sheets.SheetSlot();
+        self->_sheets.CloseSheet();
         self->OpenWork(key, slot, title);
     });
 }
@@ -636,28 +646,11 @@ void VillageScreen::WireWork()
 void VillageScreen::BackStep()
 {
     const QString panel = _workPanel;
-    if (IsMapView(panel)) {
-        CloseWork();
+    if (const PanelRegistry::Entry *entry = _panels.Find(panel); entry && entry->back) {
+        entry->back(_screens, panel);
         return;
     }
-    if (SocialBack() || AllianceBack() || ProfileBack())
-        return;
-    if (IsChatView(panel) || IsWorldView(panel) || panel == StatisticsPanel || panel == HelpPanel
-        || panel == GuidePanel || panel == PlusPanel || panel == BannedPanel) {
-        CloseWork();
-        return;
-    }
-    if (panel == ArtefactPanel) {
-        OpenWork(QString(Panels::Treasury), _workSlot, _workName);
-        return;
-    }
-    if (IsWarView(panel)) {
-        if (_cellBack > 0)
-            OpenCell(_cellBack);
-        else
-            OpenWar(QString(Panels::Rally));
-        return;
-    }
+    // A building's panel: back to the building's card.
     const qint64 slot = _workSlot;
     CloseWork();
     if (!_village)
@@ -665,34 +658,9 @@ void VillageScreen::BackStep()
     for (const auto *list : { &_village->Centre, &_village->Fields })
         for (const FieldState &f : *list)
             if (f.Slot == slot) {
-                OpenCard(f);
+                _sheets.OpenCard(f);
                 return;
             }
-}
-
-void VillageScreen::ShowPanelButton(const QString &panel)
-{
-    QWidget *button = Find(QStringLiteral("field-panel-button"));
-    if (!button)
-        return;
-    button->setProperty("panel", panel);
-    Element::SetDisplayed(button, PanelButtons.contains(panel));
-    if (auto *b = qobject_cast<QAbstractButton *>(button))
-        Button::SetCaptionOf(b, PanelButtons.value(panel));
-}
-
-void VillageScreen::CloseSheet()
-{
-    _sheetSlot = 0;
-    if (QWidget *sheet = Find(QStringLiteral("field-sheet")))
-        Element::SetDisplayed(sheet, false);
-}
-
-void VillageScreen::CloseBuildSheet()
-{
-    _buildSlot = 0;
-    if (QWidget *sheet = Find(QStringLiteral("build-sheet")))
-        Element::SetDisplayed(sheet, false);
 }
 
 qint32 VillageScreen::MarketSlot() const
@@ -703,239 +671,4 @@ qint32 VillageScreen::MarketSlot() const
         if (f.ItemId == 17 && f.Level > 0)
             return f.Slot;
     return 0;
-}
-
-void VillageScreen::OpenCell(qint64 cellId)
-{
-    MapViews().OpenCell(cellId);
-}
-
-void VillageScreen::OpenCrops()
-{
-    MapViews().OpenCrops();
-}
-
-// ---- the village view's own members ----
-
-// ---- forwarders ----
-
-bool VillageScreen::AllianceBack()
-{
-    return Alliance().Back();
-}
-
-QCoro::Task<void> VillageScreen::LoadAllianceAsync(QString panel, qint64 slot)
-{
-    return Alliance().LoadAsync(std::move(panel), slot);
-}
-
-void VillageScreen::MakeBroadcasts()
-{
-    Broadcasts().Make();
-}
-
-QCoro::Task<void> VillageScreen::RefreshBroadcastsAsync()
-{
-    return Broadcasts().RefreshAsync();
-}
-
-QCoro::Task<void> VillageScreen::PollNoticesAsync()
-{
-    return Broadcasts().PollNoticesAsync();
-}
-
-QCoro::Task<void> VillageScreen::LoadBroadcastsAsync(QString panel, qint64 slot)
-{
-    return Broadcasts().LoadAsync(std::move(panel), slot);
-}
-
-void VillageScreen::CloseChat()
-{
-    Chat().Close();
-}
-
-QCoro::Task<void> VillageScreen::LoadChatViewAsync(QString panel, qint64 slot)
-{
-    return Chat().LoadAsync(std::move(panel), slot);
-}
-
-QCoro::Task<void> VillageScreen::PollChatAsync()
-{
-    return Chat().PollAsync();
-}
-
-void VillageScreen::MakeChatBar()
-{
-    Chat().MakeBar();
-}
-
-QCoro::Task<void> VillageScreen::PollBarAsync()
-{
-    return Chat().PollBarAsync();
-}
-
-void VillageScreen::OpenReports(qint32 tab)
-{
-    Social().OpenReports(tab);
-}
-
-void VillageScreen::OpenMessages(bool outbox)
-{
-    Social().OpenMessages(outbox);
-}
-
-bool VillageScreen::SocialBack()
-{
-    return Social().Back();
-}
-
-QCoro::Task<void> VillageScreen::LoadSocialAsync(QString panel, qint64 slot)
-{
-    return Social().LoadAsync(std::move(panel), slot);
-}
-
-bool VillageScreen::ProfileBack()
-{
-    return Profile().Back();
-}
-
-QCoro::Task<void> VillageScreen::LoadProfileAsync(QString panel, qint64 slot)
-{
-    return Profile().LoadAsync(std::move(panel), slot);
-}
-
-void VillageScreen::OpenGuide(std::optional<QString> answer)
-{
-    Quests().Open(std::move(answer));
-}
-
-void VillageScreen::OpenHelp(qint32 tab, qint32 sub)
-{
-    Codex().Open(tab, sub);
-}
-
-void VillageScreen::OpenStatistics(qint32 tab, qint64 page)
-{
-    // Every way in from the village view starts on all tribes.
-    Statistics().ResetTribe();
-    Statistics().Open(tab, page);
-}
-
-QCoro::Task<void> VillageScreen::LoadStatisticsAsync(QString panel, qint64 slot)
-{
-    return Statistics().LoadAsync(std::move(panel), slot);
-}
-
-void VillageScreen::OpenOverview(qint32 tab)
-{
-    World().OpenOverview(tab);
-}
-
-QCoro::Task<void> VillageScreen::LoadWorldAsync(QString panel, qint64 slot)
-{
-    return World().LoadAsync(std::move(panel), slot);
-}
-
-void VillageScreen::OpenPlus(const QString &tab)
-{
-    Store().Open(tab);
-}
-
-void VillageScreen::CloseStore()
-{
-    Store().Close();
-}
-
-QCoro::Task<void> VillageScreen::LoadMarketAsync(QString panel, qint64 slot)
-{
-    return Market().LoadAsync(std::move(panel), slot);
-}
-
-QCoro::Task<void> VillageScreen::LoadMapViewAsync(QString panel, qint64 slot)
-{
-    return MapViews().LoadAsync(std::move(panel), slot);
-}
-
-QCoro::Task<void> VillageScreen::LoadWarAsync(QString panel, qint64 slot)
-{
-    return War().LoadAsync(std::move(panel), slot);
-}
-
-QCoro::Task<void> VillageScreen::LoadExpansionAsync(QString panel, qint64 slot)
-{
-    return Expansion().LoadAsync(std::move(panel), slot);
-}
-
-// ---- the feature screens ----
-
-namespace {
-
-template <class S> S &Made(std::unique_ptr<S> &kept, IScreenHost *host)
-{
-    if (!kept)
-        kept = std::make_unique<S>(host);
-    return *kept;
-}
-
-} // namespace
-
-AllianceScreen &VillageScreen::Alliance()
-{
-    return Made(_alliance, this);
-}
-BroadcastLayer &VillageScreen::Broadcasts()
-{
-    return Made(_broadcastLayer, this);
-}
-ChatScreen &VillageScreen::Chat()
-{
-    return Made(_chatView, this);
-}
-SocialScreen &VillageScreen::Social()
-{
-    return Made(_social, this);
-}
-ExpansionScreen &VillageScreen::Expansion()
-{
-    return Made(_expansion, this);
-}
-QuestsScreen &VillageScreen::Quests()
-{
-    return Made(_quests, this);
-}
-CodexScreen &VillageScreen::Codex()
-{
-    return Made(_codex, this);
-}
-ProfileScreen &VillageScreen::Profile()
-{
-    return Made(_profile, this);
-}
-StatisticsScreen &VillageScreen::Statistics()
-{
-    return Made(_statistics, this);
-}
-WorldScreen &VillageScreen::World()
-{
-    return Made(_world, this);
-}
-HeroScreen &VillageScreen::HeroView()
-{
-    return Made(_heroScreen, this);
-}
-MarketScreen &VillageScreen::Market()
-{
-    return Made(_market, this);
-}
-StoreScreen &VillageScreen::Store()
-{
-    return Made(_storeView, this);
-}
-MapViewsScreen &VillageScreen::MapViews()
-{
-    return Made(_mapViews, this);
-}
-WarScreen &VillageScreen::War()
-{
-    return Made(_war, this);
 }

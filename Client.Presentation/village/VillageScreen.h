@@ -3,6 +3,11 @@
 #include "MapRecords.h"
 #include "MilitaryRecords.h"
 #include "VillageRecords.h"
+#include "host/FeatureScreens.h"
+#include "village/FieldSheets.h"
+#include "village/VillageHud.h"
+#include "village/VillageNavigation.h"
+#include "host/PanelRegistry.h"
 #include "host/ScreenHostBase.h"
 #include "host/VillageTables.h"
 #include "scene/math/SceneMath.h"
@@ -101,100 +106,31 @@ public:
     void OpenReport(qint64 reportId) override;
     void Follow(const QString &target) override;
     void Write(const SendMessageRequest &draft) override;
-    void OpenCredits() override;
+    void OpenCredits() override { _nav.OpenCredits(); }
     void SignOut() override;
     void OpenHero(const QString &tab) override;
     void Reenter() override;
     const VillageOverviewResponse *Village() const override { return _village ? &*_village : nullptr; }
-    void OpenReportFromChat(qint64 reportId) override;
-    void ForgetStore() override;
     void OpenChat(qint64 shareReport) override;
-    void ReturnAfterSend() override;
+    void Navigate(const Destination &to) override;
     void Act(const CellCardResponse &cell, const QString &kind) override;
 
     // ---- HUD ----
-    // Redraw of the village view after each successful read.
-    void Draw();
-    void DrawAlerts(const VillageOverviewResponse &village);
-    void DrawResources(const VillageOverviewResponse &village);
-    void DrawHeroPortrait(const std::optional<HeroPortraitState> &hero);
-    void ShowDrawer(const QString &tab) override;
-    void MakeArmyTabs();
-    void MarkArmyTabs(const QString &tab);
-    void MirrorFoldedBadges(const VillageOverviewResponse &village);
-    // The "nav-count" label inside the named button: count, hidden at 0.
-    void Badge(const QString &button, qint32 count);
-    void SitterBadge(const QString &owner);
-    void DrawBan(const VillageOverviewResponse &village);
-    void OpenBanned();
-    void DrawBanned();
-    QWidget *BanCard(const PlayerFrameState &frame);
-    void DrawTroops(const VillageOverviewResponse &village);
-    void DrawMovements(const VillageOverviewResponse &village);
-    void DrawBuilds(const VillageOverviewResponse &village);
-    void DrawProduction(const VillageOverviewResponse &village);
-    void DrawVillages(const VillageOverviewResponse &village);
-    // The holder of a drawer tab's rows, new and empty, while that tab is open; otherwise the
-    // tab's section is emptied and there is none (the rows are built when the tab opens).
-    QWidget *TabRows(const QString &tab);
-    // Builds the rows into the holder over as many turns of the event loop as they need.
-    void FeedRows(QWidget *rows, std::vector<std::function<QWidget *()>> makers);
-    // Builds the rows of the tab that was just opened, from the overview drawn last.
-    void DrawTab(const QString &tab);
-    // The build-queue orders of the builds tab: re-read after every outcome while the view is shown.
-    QCoro::Task<void> OrderAsync(QAbstractButton *button, Order order, QString done);
-    bool GameOver() const { return _gameOver; }
-    // The administrators' account, written to from the ban card.
-    static constexpr qint64 AdministratorsId = 1;
+    VillageHud &Hud() { return _hud; }
+    void ShowDrawer(const QString &tab) override { _hud.ShowDrawer(tab); }
 
     // ---- navigation ----
-    void WireNavigation();
-    void MakeDock();
-    void MakeVillageSwitcher();
-    void ToggleVillageList();
-    void CloseVillageList();
-    // Opens the player ring around the avatar, or closes it when it is open.
-    void OpenPlayerMenu();
-    void CloseHeroRing();
-    void OpenMore();
-    QWidget *MenuGrid(QWidget *body);
-    void MenuTile(QWidget *grid, const QString &name, const QString &icon, const QString &title,
-        const QString &line, bool alarm, std::function<void(VillageScreen &)> open);
-    void ConfirmSignOut();
-    void MakeShortcuts();
-    QAbstractButton *SideOrb(const QString &name, const QString &icon);
-    // A large round button with a caption under it; the holder of both is its parent.
-    QAbstractButton *Shortcut(const QString &name, const std::optional<QString> &icon,
-        const std::optional<QString> &letter, const QString &title);
-    void WireAccessKeys();
-    // Runs the action of an access key (a Qt::Key); true when the key was used.
-    bool AccessKey(int key);
-    // The statistics (the tribe filter reset) and the news or, after the round, its end.
-    void OpenStatisticsTarget();
-    void OpenNewsTarget();
+    VillageNavigation &Navigation() { return _nav; }
     bool InCentre() const { return _inCentre; }
 
     // ---- work-panel router and work sheet ----
     QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) override;
     // Wires the work sheet's buttons and the field sheet's panel button.
     void WireWork();
-    void ShowPanelButton(const QString &panel);
-    void CloseSheet();
-    void CloseBuildSheet();
     // The slot of the built market of the last overview, 0 when none.
     qint32 MarketSlot() const;
-    void OpenCell(qint64 cellId);
-    void OpenCrops();
-    // Opens the market's send form for (x, y), or says there is no market.
-    void SendMerchants(qint64 x, qint64 y);
 
     // ---- the village view's own members, built out by their owners ----
-    void OpenCard(const FieldState &state);
-    void OpenBuildSheet(qint32 slot, const QString &name);
-    // A tap on a field's badge or bubble (0-based index): its tap menu.
-    void ShowField(qint32 index);
-    // A tap on a centre slot's badge or bubble: the tap menu of a building, the build sheet of a site.
-    void ShowSlot(qint32 slot);
     void ShowCentre(bool centre);
     void TapMenu(QWidget *badge, const FieldState &state);
     void PlaceStage();
@@ -204,25 +140,7 @@ public:
     void MakeMap();
 
     // ---- field and build sheets ----
-    // Wires both sheets once, then the work sheet (WireWork).
-    void WireSheet();
-    QCoro::Task<void> LoadFieldAsync(qint32 slot);
-    void ShowAbout(bool about);
-    QCoro::Task<void> UpgradeAsync(bool withGold);
-    QAbstractButton *NpcButton();
-    QAbstractButton *MasterButton();
-    // The master builder takes the order over for these blocks, for gold-club members.
-    bool CanHold(const QString &block) const;
-    QCoro::Task<void> HoldAsync(QAbstractButton *button, qint32 slot, qint32 itemId);
-    QCoro::Task<void> LoadBuildAsync(qint32 slot);
-    QWidget *Option(qint32 slot, const NewBuildingOption &option);
-    static QWidget *Soon(const SoonBuildingOption &option);
-    QCoro::Task<void> BuildAsync(
-        QAbstractButton *button, qint32 slot, qint32 itemId, bool free, QString name);
-    qint32 SheetSlot() const { return _sheetSlot; }
-    qint32 BuildSlot() const { return _buildSlot; }
-    // Runs act on a press on the shade itself, not on anything it holds.
-    static void OnShadePress(QWidget *shade, std::function<void()> act);
+    FieldSheets &Sheets() { return _sheets; }
 
     // ---- stages: badges, bubbles and placement ----
     // The village stage shown: the centre or the fields (null when the application has none).
@@ -281,61 +199,16 @@ public:
     std::optional<Vec3> LookGoal() const { return _lookGoal; }
     Vec3 Glide() const { return _glide; }
 
-    // ---- forwarders to the feature screens ----
-    bool AllianceBack();
-    QCoro::Task<void> LoadAllianceAsync(QString panel, qint64 slot);
-    void MakeBroadcasts();
-    QCoro::Task<void> RefreshBroadcastsAsync();
-    QCoro::Task<void> PollNoticesAsync();
-    QCoro::Task<void> LoadBroadcastsAsync(QString panel, qint64 slot);
-    void CloseChat();
-    QCoro::Task<void> LoadChatViewAsync(QString panel, qint64 slot);
-    QCoro::Task<void> PollChatAsync();
-    void MakeChatBar();
-    QCoro::Task<void> PollBarAsync();
-    void OpenReports(qint32 tab);
-    void OpenMessages(bool outbox);
-    bool SocialBack();
-    QCoro::Task<void> LoadSocialAsync(QString panel, qint64 slot);
-    bool ProfileBack();
-    QCoro::Task<void> LoadProfileAsync(QString panel, qint64 slot);
-    void OpenGuide(std::optional<QString> answer);
-    void OpenHelp(qint32 tab, qint32 sub);
-    void OpenStatistics(qint32 tab, qint64 page);
-    QCoro::Task<void> LoadStatisticsAsync(QString panel, qint64 slot);
-    void OpenOverview(qint32 tab);
-    QCoro::Task<void> LoadWorldAsync(QString panel, qint64 slot);
-    void OpenPlus(const QString &tab);
-    void CloseStore();
-    QCoro::Task<void> LoadMarketAsync(QString panel, qint64 slot);
-    QCoro::Task<void> LoadMapViewAsync(QString panel, qint64 slot);
-    QCoro::Task<void> LoadWarAsync(QString panel, qint64 slot);
-    QCoro::Task<void> LoadExpansionAsync(QString panel, qint64 slot);
-    void OpenSettings();
-
     // ---- the feature screens, each made on first use and kept ----
-    AllianceScreen &Alliance();
-    BroadcastLayer &Broadcasts();
-    ChatScreen &Chat();
-    SocialScreen &Social();
-    ExpansionScreen &Expansion();
-    QuestsScreen &Quests();
-    CodexScreen &Codex();
-    ProfileScreen &Profile();
-    StatisticsScreen &Statistics();
-    WorldScreen &World();
-    HeroScreen &HeroView();
-    MarketScreen &Market();
-    StoreScreen &Store();
-    MapViewsScreen &MapViews();
-    WarScreen &War();
+    template <class S> S &Screen() { return _screens.Get<S>(); }
+    FeatureScreens &Screens() { return _screens; }
 
     // ---- map layer, map tap menu and cell actions ----
     // Opens the tap menu of a map cell at a position on the root.
     void MapTapMenu(qint64 cellId, QPointF at);
     static QAbstractButton *TapButton(const QString &name, const QString &text, bool primary);
-    // Opens the rally point's send form for the cell (kind 4 for a raid).
-    void SendFromCell(const CellCardResponse &cell, std::optional<qint32> kind);
+    // Back from a sent order: to the map cell it came from while the map is shown, else the rally point.
+    void ReturnAfterSend();
     // Closes the open tap menu, of the map or of a village stage.
     void CloseTapMenu();
     QWidget *TapMenuShown() const { return _tapMenu; }
@@ -368,12 +241,6 @@ private:
     QCoro::Task<bool> ChooseVillageAsync();
     QCoro::Task<void> PingAsync();
     void Say(const QString &text);
-
-    struct Counter {
-        QPointer<QLabel> amount;
-        QPointer<QWidget> fill;
-        ResourceState resource;
-    };
 
     // ---- stages: badges, bubbles and placement ----
     // An element is seen when both its display (from the read) and its visibility (from the
@@ -422,9 +289,6 @@ private:
 
     std::optional<VillageOverviewResponse> _village;
     qint64 _villageId = 0;
-    qint32 _sheetSlot = 0;
-    qint32 _buildSlot = 0;
-    QString _tab;
     bool _inCentre = false;
     bool _inMap = false;
     double _readAt = 0;
@@ -442,39 +306,16 @@ private:
     void FoldLive(LiveWork kind, int delayMs);
     void RunLive(LiveWork kind);
     QPointer<QWidget> _signal;
-    std::vector<Counter> _resources;
     QPointer<LiveChannel> _live;
-    // ---- HUD ----
-    bool _gameOver = false;
-    double _drawnAt = 0; // when the last overview was drawn: the drawer's clocks count from then
-    QStringList _builtTabs; // the drawer tabs whose rows show the last overview
-    bool _banShown = false;
     static bool _heroArgUsed;
 
-    // ---- field and build sheets ----
-    void OnClick(const QString &name, std::function<void()> act);
-    // A handler that runs the member while the screen lives.
-    std::function<void()> Step(void (VillageScreen::*member)());
-    // Shows "لحظة…" in the sheet's loading line and starts its load for the slot.
-    void StartLoad(const QString &loading, QCoro::Task<void> (VillageScreen::*load)(qint32), qint32 slot);
-    // The cost of the field sheet's slot, handed to the NPC exchange.
-    std::optional<QList<CostState>> _npcCost;
+    VillageHud _hud { *this };
+    VillageNavigation _nav { *this };
+    FieldSheets _sheets { *this };
 
-    std::unique_ptr<AllianceScreen> _alliance;
-    std::unique_ptr<BroadcastLayer> _broadcastLayer;
-    std::unique_ptr<ChatScreen> _chatView;
-    std::unique_ptr<ExpansionScreen> _expansion;
-    std::unique_ptr<QuestsScreen> _quests;
-    std::unique_ptr<CodexScreen> _codex;
-    std::unique_ptr<HeroScreen> _heroScreen;
-    std::unique_ptr<SocialScreen> _social;
-    std::unique_ptr<StoreScreen> _storeView;
-    std::unique_ptr<StatisticsScreen> _statistics;
-    std::unique_ptr<MapViewsScreen> _mapViews;
-    std::unique_ptr<MarketScreen> _market;
-    std::unique_ptr<ProfileScreen> _profile;
-    std::unique_ptr<WarScreen> _war;
-    std::unique_ptr<WorldScreen> _world;
+    // The work panels by key; the feature screens, made on first use (gone before the rest).
+    PanelRegistry _panels;
+    FeatureScreens _screens { this };
 
     // ---- map layer, map tap menu and cell actions ----
     QPointer<QWidget> _tapMenu;
@@ -488,4 +329,6 @@ private:
     std::unique_ptr<MapGestureHost> _mapHost;
     std::unique_ptr<MapGestures> _gestures;
     friend class MapLayerHost;
+    friend class VillageHud;
+    friend class VillageNavigation;
 };

@@ -176,7 +176,7 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
                 if (!self)
                     return;
                 self->CloseTapMenu();
-                self->OpenCard(state);
+                self->Sheets().OpenCard(state);
             } },
     };
     if (build && _village && !_village->IsSpecial && _village->Gold >= _village->FinishNowCost)
@@ -277,7 +277,7 @@ QCoro::Task<void> VillageScreen::TapEnterAsync(QPointer<QWidget> asked, qint64 v
     if (result.Ok() && result.Value() && PanelButtons.contains(result.Value()->Panel))
         OpenWork(result.Value()->Panel, state.Slot, result.Value()->Name);
     else
-        OpenCard(state);
+        _sheets.OpenCard(state);
 }
 
 QCoro::Task<void> VillageScreen::TapFinishAsync(QPointer<QWidget> asked, qint64 village)

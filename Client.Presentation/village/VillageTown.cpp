@@ -154,7 +154,7 @@ void VillageScreen::MakeTown()
         QWidget *bubble = Bubble(QStringLiteral("bubble-") + QString::number(slot));
         Tap::On(bubble, [self, slot] {
             if (self)
-                self->ShowSlot(slot);
+                self->Sheets().ShowSlot(slot);
         });
         add(bubble);
         _bubbles.emplace_back(bubble);
@@ -165,7 +165,7 @@ void VillageScreen::MakeTown()
         QWidget *bubble = Bubble(QStringLiteral("bubble-field-") + QString::number(i + 1));
         Tap::On(bubble, [self, i] {
             if (self)
-                self->ShowField(i);
+                self->Sheets().ShowField(i);
         });
         add(bubble);
         _fieldBubbles.emplace_back(bubble);
@@ -335,7 +335,8 @@ void VillageScreen::PlaceStage()
         return;
     const QRect topRect = InRoot(top, _root);
     const QRect navRect = InRoot(nav, _root);
-    if (QWidget *notices = _broadcastLayer ? _broadcastLayer->Notices() : nullptr)
+    if (QWidget *notices
+        = _screens.Made<BroadcastLayer>() ? _screens.Made<BroadcastLayer>()->Notices() : nullptr)
         if (Placement *p = Placement::Of(notices)) {
             Edges e = p->Current();
             const QWidget *parent = notices->parentWidget();

@@ -1,6 +1,8 @@
 #include "village/VillageWorkPanels.h"
 #include "kit/FailureText.h"
 
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "MarketRecords.h"
 #include "Panels.h"
@@ -177,13 +179,13 @@ WorkPanels::WorkPanels(ScreenHostBase *host)
 {
 }
 
-bool WorkPanels::Owns(const QString &panel)
+void WorkPanels::Register(PanelRegistry &panels, ScreenHostBase *host)
 {
-    for (QLatin1StringView key : { Panels::Troops, Panels::Hospital, Panels::Academy, Panels::Smithy,
-             Panels::Celebrations, Panels::Brewery, Panels::Demolish })
-        if (panel == key)
-            return true;
-    return false;
+    panels.Add({ Panels::Troops, Panels::Hospital, Panels::Academy, Panels::Smithy, Panels::Celebrations,
+                   Panels::Brewery, Panels::Demolish },
+        [host](FeatureScreens &, QString panel, qint64 slot) {
+            return LoadAsync(host, std::move(panel), slot);
+        });
 }
 
 namespace {

@@ -17,6 +17,7 @@
 class ApiClient;
 class QAbstractButton;
 class QWidget;
+class PanelRegistry;
 class ScreenHostBase;
 
 // The building work panels the village screen draws itself: training ("troops"), healing
@@ -35,8 +36,8 @@ public:
 
     explicit WorkPanels(ScreenHostBase *host);
 
-    // True for the seven panel keys drawn here.
-    static bool Owns(const QString &panel);
+    // The seven panel keys drawn here, loaded through the host.
+    static void Register(PanelRegistry &panels, ScreenHostBase *host);
     // Reads the panel at the slot and draws it through the host's drawing gate.
     static QCoro::Task<void> LoadAsync(ScreenHostBase *host, QString panel, qint64 slot);
 

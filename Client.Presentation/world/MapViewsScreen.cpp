@@ -1,6 +1,8 @@
 #include "world/MapViewsScreen.h"
 #include "kit/FailureText.h"
 
+#include "host/PanelRegistry.h"
+
 #include "ApiClient.h"
 #include "VillageRecords.h"
 #include "host/IScreenHost.h"
@@ -322,4 +324,10 @@ QCoro::Task<void> MapViewsScreen::SearchCropsAsync(
                 scroll->ScrollTo(target);
         });
     }
+}
+
+void MapViewsScreen::Register(PanelRegistry &panels)
+{
+    panels.Add({ VillageTables::CellPanel, VillageTables::CropPanel },
+        PanelRegistry::LoadOf<MapViewsScreen>(), PanelRegistry::Close);
 }

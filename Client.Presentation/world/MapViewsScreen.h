@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class PanelRegistry;
 class IScreenHost;
 class QAbstractButton;
 class QWidget;
@@ -19,6 +20,8 @@ class QWidget;
 class MapViewsScreen : public QObject {
 public:
     explicit MapViewsScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     ~MapViewsScreen() override;
     MapViewsScreen(const MapViewsScreen &) = delete;
     MapViewsScreen &operator=(const MapViewsScreen &) = delete;

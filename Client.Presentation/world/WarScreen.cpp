@@ -1,5 +1,8 @@
 #include "world/WarScreen.h"
 
+#include "host/PanelRegistry.h"
+#include "world/MapViewsScreen.h"
+
 #include "ApiClient.h"
 #include "host/IScreenHost.h"
 #include "host/VillageOrder.h"
@@ -249,4 +252,18 @@ void WarScreen::DrawBack(const BackFormResponse &form)
     });
     Element::Add(card, go);
     Element::Add(Find(QStringLiteral("work-list")), card);
+}
+
+void WarScreen::Register(PanelRegistry &panels)
+{
+    panels.Add({ Panels::Rally }, PanelRegistry::LoadOf<WarScreen>());
+    // The war panels go back to the map cell they were opened from, else to the rally point.
+    panels.Add(VillageTables::WarTitles.keys(), PanelRegistry::LoadOf<WarScreen>(),
+        [](FeatureScreens &screens, const QString &) {
+            IScreenHost *host = screens.Host();
+            if (const qint64 cell = host->Handed().CellBack(); cell > 0)
+                screens.Get<MapViewsScreen>().OpenCell(cell);
+            else
+                host->OpenWar(QString(Panels::Rally));
+        });
 }

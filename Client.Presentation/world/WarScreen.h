@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class PanelRegistry;
 class IScreenHost;
 class QAbstractButton;
 class QWidget;
@@ -24,6 +25,8 @@ class TextField;
 class WarScreen : public QObject {
 public:
     explicit WarScreen(IScreenHost *host);
+    // Its work panels: their keys, loaders and back rules.
+    static void Register(PanelRegistry &panels);
     ~WarScreen() override;
     WarScreen(const WarScreen &) = delete;
     WarScreen &operator=(const WarScreen &) = delete;

@@ -64,11 +64,11 @@ void WarScreen::DrawSend(const SendFormResponse &form)
     DrawWaves();
 
     QWidget *target = UiKit::Card(QStringLiteral("send-target"), QStringLiteral("الهدف"));
-    const TargetFields to = Target(target, QStringLiteral("send"), _host->TakeSendTo());
+    const TargetFields to = Target(target, QStringLiteral("send"), _host->Handed().TakeSendTo());
     Element::Add(list, target);
 
     auto tabs = std::make_shared<KindTabs>();
-    tabs->kind = _host->TakeSendKind().value_or(3);
+    tabs->kind = _host->Handed().TakeSendKind().value_or(3);
     auto *row = Box::Row();
     Classes::Set(row, QStringLiteral("war-tabs"));
     const QList<QPair<qint32, QString>> kinds { { 2, QStringLiteral("مساندة") },
@@ -246,7 +246,7 @@ QCoro::Task<void> WarScreen::SendAsync(QPointer<QAbstractButton> button, SendReq
         co_return;
     }
     _host->Toast(QStringLiteral("انطلقت القوات."));
-    _host->ReturnAfterSend();
+    _host->Navigate(Destination::AfterSend());
     co_await _host->ReadVillageAsync();
 }
 
@@ -380,7 +380,7 @@ QCoro::Task<void> WarScreen::SendWavesAsync(QPointer<QAbstractButton> button)
     } else {
         _waves.clear();
         _host->Toast(QStringLiteral("انطلقت ") + QString::number(sent.Sent) + QStringLiteral(" موجات معًا."));
-        _host->ReturnAfterSend();
+        _host->Navigate(Destination::AfterSend());
     }
     co_await _host->ReadVillageAsync();
 }

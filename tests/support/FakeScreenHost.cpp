@@ -135,25 +135,36 @@ void FakeScreenHost::Reenter()
     Calls << QStringLiteral("Reenter");
 }
 
-void FakeScreenHost::OpenReportFromChat(qint64 reportId)
-{
-    Calls << QStringLiteral("OpenReportFromChat %1").arg(reportId);
-}
-
-void FakeScreenHost::ForgetStore()
-{
-    Calls << QStringLiteral("ForgetStore");
-}
-
 void FakeScreenHost::OpenChat(qint64 shareReport)
 {
     Calls << QStringLiteral("OpenChat %1").arg(shareReport);
     CloseWork();
 }
 
-void FakeScreenHost::ReturnAfterSend()
+void FakeScreenHost::Navigate(const Destination &to)
 {
-    Calls << QStringLiteral("ReturnAfterSend");
+    const auto at
+        = [&to] { return to.at ? QStringLiteral(" %1 %2").arg(to.at->first).arg(to.at->second) : QString(); };
+    switch (to.to) {
+    case Destination::To::SendForm:
+        _handoff.SetSendTo(to.at, to.kind);
+        Calls << QStringLiteral("SendForm") + at();
+        return;
+    case Destination::To::MarketSend:
+        if (to.at)
+            _handoff.SetMarketTo(*to.at);
+        Calls << QStringLiteral("MarketSend") + at();
+        return;
+    case Destination::To::ReportFromChat:
+        Calls << QStringLiteral("OpenReportFromChat %1").arg(to.id);
+        return;
+    case Destination::To::ForgetStore:
+        Calls << QStringLiteral("ForgetStore");
+        return;
+    case Destination::To::AfterSend:
+        Calls << QStringLiteral("ReturnAfterSend");
+        return;
+    }
 }
 
 void FakeScreenHost::Act(const CellCardResponse &cell, const QString &kind)

@@ -64,10 +64,18 @@ public:
     }
     void SetVillage(std::optional<VillageOverviewResponse> village) { _village = std::move(village); }
     void SetVillageId(qint64 id) { _villageId = id; }
-    void SetSendTo(qint64 x, qint64 y) { _sendTo = std::make_pair(x, y); }
-    void SetSendKind(qint32 kind) { _sendKind = kind; }
-    void SetCellBack(qint64 cell) { _cellBack = cell; }
-    qint64 CellBack() const { return _cellBack; }
+    void SetSendTo(qint64 x, qint64 y)
+    {
+        const auto kind = _handoff.TakeSendKind();
+        _handoff.SetSendTo(std::make_pair(x, y), kind);
+    }
+    void SetSendKind(qint32 kind)
+    {
+        const auto to = _handoff.TakeSendTo();
+        _handoff.SetSendTo(to, kind);
+    }
+    void SetCellBack(qint64 cell) { _handoff.SetCellBack(cell); }
+    qint64 CellBack() const { return _handoff.CellBack(); }
     // Takes the village view out of the UI, as the login view replacing it would.
     void LeaveView();
 
@@ -101,10 +109,10 @@ public:
     void OpenHero(const QString &tab) override;
     void Reenter() override;
     const VillageOverviewResponse *Village() const override { return _village ? &*_village : nullptr; }
-    void OpenReportFromChat(qint64 reportId) override;
-    void ForgetStore() override;
     void OpenChat(qint64 shareReport) override;
-    void ReturnAfterSend() override;
+    // Notes the hand-off as the call it stands for: "OpenReportFromChat 31", "ForgetStore",
+    // "ReturnAfterSend", "SendForm 14 -5", "MarketSend 14 -5".
+    void Navigate(const Destination &to) override;
     void Act(const CellCardResponse &cell, const QString &kind) override;
     QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) override;
 

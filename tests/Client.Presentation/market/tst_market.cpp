@@ -296,7 +296,7 @@ private slots:
     void send_to_fills_one_drawing_and_waits_past_a_failed_read()
     {
         MarketFix f;
-        f.market.SendTo(12, -7);
+        f.host.Handed().SetMarketTo({ 12, -7 });
         f.replies[MarketPath] = HttpReply { 500, QByteArray() };
         f.Open(QStringLiteral("market"));
         QVERIFY(!f.W(QStringLiteral("market-x")));

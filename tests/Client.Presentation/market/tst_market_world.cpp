@@ -34,7 +34,7 @@ private slots:
         const auto treasury = RunReal(w.api.FieldAsync(1001, 33, {}));
         QCOMPARE(treasury.Value()->Panel, QStringLiteral("treasury"));
 
-        w.market.SendTo(14, -5);
+        w.host.Handed().SetMarketTo({ 14, -5 });
         w.host.OpenMarket(QStringLiteral("market"), 23);
         QVERIFY(w.WaitFor(QStringLiteral("market-send")));
         QVERIFY(w.W(QStringLiteral("trip-402")));

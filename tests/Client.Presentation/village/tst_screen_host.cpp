@@ -674,10 +674,10 @@ void ScreenHostTest::takeSendToAndKindGiveTheirValueOnce()
     Fix f;
     f.host.SetSendTo(12, -7);
     f.host.SetSendKind(4);
-    QCOMPARE(f.host.TakeSendTo(), std::make_optional(std::make_pair(qint64(12), qint64(-7))));
-    QCOMPARE(f.host.TakeSendTo(), std::nullopt);
-    QCOMPARE(f.host.TakeSendKind(), std::make_optional(qint32(4)));
-    QCOMPARE(f.host.TakeSendKind(), std::nullopt);
+    QCOMPARE(f.host.Handed().TakeSendTo(), std::make_optional(std::make_pair(qint64(12), qint64(-7))));
+    QCOMPARE(f.host.Handed().TakeSendTo(), std::nullopt);
+    QCOMPARE(f.host.Handed().TakeSendKind(), std::make_optional(qint32(4)));
+    QCOMPARE(f.host.Handed().TakeSendKind(), std::nullopt);
 }
 
 void ScreenHostTest::sheetScreenBuildsPopsInAndCloses()

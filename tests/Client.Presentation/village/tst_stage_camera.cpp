@@ -296,7 +296,7 @@ void StageCameraTest::ringPositions()
     f.village[QStringLiteral("gold")] = 5000;
     f.village[QStringLiteral("finishNowCost")] = 1250;
     f.Open();
-    f.screen->ShowField(2);
+    f.screen->Sheets().ShowField(2);
     const QList<QPointF> want { { -72.7, 48 }, { -28.7, 74.4 }, { 28.7, 74.4 }, { 72.7, 48 } };
     const QStringList names { "tap-upgrade", "tap-enter", "tap-info", "tap-finish" };
     for (int i = 0; i < 4; ++i) {
@@ -315,7 +315,7 @@ void StageCameraTest::ringPositions()
     QVERIFY((VillageScreen::Pinned(f.W("tap-menu")) - VillageScreen::Pinned(f.W("field-3"))).manhattanLength()
         < 1e-6);
     // A queued build disables the upgrade, dimmed.
-    f.screen->ShowField(4); // field 5 is queued in the sample village
+    f.screen->Sheets().ShowField(4); // field 5 is queued in the sample village
     QVERIFY(!f.B("tap-upgrade")->isEnabled());
     QVERIFY(f.B("tap-upgrade")->graphicsEffect());
     QVERIFY(f.B("tap-enter")->isEnabled());
@@ -345,7 +345,7 @@ void StageCameraTest::finishOffer()
     f.village[QStringLiteral("finishNowCost")] = 1250;
     f.village[QStringLiteral("isSpecial")] = special;
     f.Open();
-    f.screen->ShowField(2);
+    f.screen->Sheets().ShowField(2);
     QCOMPARE(f.W("tap-finish") != nullptr, offered);
 }
 
@@ -360,7 +360,7 @@ void StageCameraTest::upgradeAndFinishOrders()
     f.replies.insert(QStringLiteral("POST villages/1001/builds/finish"),
         HttpReply { 409, R"({"code":"not_enough_gold"})" });
     f.Open();
-    f.screen->ShowField(2);
+    f.screen->Sheets().ShowField(2);
     auto *upgrade = f.B("tap-upgrade");
     upgrade->click();
     upgrade->click(); // a second click sends nothing more
@@ -368,13 +368,13 @@ void StageCameraTest::upgradeAndFinishOrders()
     QCOMPARE(f.Posts(QStringLiteral("villages/1001/fields/3/upgrade")), 1);
     QCOMPARE(f.Text("toast"), QStringLiteral("الموارد لا تكفي."));
     QVERIFY(!f.W("tap-menu") || Element::Attached(f.W("tap-menu")) == false);
-    f.screen->ShowField(2);
+    f.screen->Sheets().ShowField(2);
     f.B("tap-finish")->click();
     f.Settle();
     QCOMPARE(f.Text("toast"), QStringLiteral("الذهب لا يكفي."));
     // A success toasts and reads the village again.
     f.replies.insert(QStringLiteral("POST villages/1001/fields/3/upgrade"), HttpReply { 200, "{}" });
-    f.screen->ShowField(2);
+    f.screen->Sheets().ShowField(2);
     const int reads = f.Gets(QStringLiteral("villages/1001"));
     f.B("tap-upgrade")->click();
     f.Settle();
@@ -392,7 +392,7 @@ void StageCameraTest::enterOpensThePanelOrTheCard()
         HttpReply { 200, R"({"slot":3,"itemId":1,"name":"حطّاب","level":3,"panel":""})" });
     f.Open();
     f.screen->ShowCentre(true);
-    f.screen->ShowSlot(22);
+    f.screen->Sheets().ShowSlot(22);
     f.B("tap-enter")->click();
     f.Settle();
     QCOMPARE(f.screen->WorkPanel(), QStringLiteral("troops"));
@@ -400,16 +400,16 @@ void StageCameraTest::enterOpensThePanelOrTheCard()
     QCOMPARE(f.Text("work-title"), QStringLiteral("الثكنة"));
     f.screen->CloseWork();
     f.screen->ShowCentre(false);
-    f.screen->ShowField(2);
+    f.screen->Sheets().ShowField(2);
     f.B("tap-enter")->click();
     f.Settle();
     QCOMPARE(f.screen->WorkPanel(), QString());
-    QCOMPARE(f.screen->SheetSlot(), 3);
+    QCOMPARE(f.screen->Sheets().SheetSlot(), 3);
     // Information opens the card at once.
-    f.screen->CloseSheet();
-    f.screen->ShowField(2);
+    f.screen->Sheets().CloseSheet();
+    f.screen->Sheets().ShowField(2);
     f.B("tap-info")->click();
-    QCOMPARE(f.screen->SheetSlot(), 3);
+    QCOMPARE(f.screen->Sheets().SheetSlot(), 3);
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
 
@@ -419,7 +419,7 @@ void StageCameraTest::racesWhileARingButtonWaits()
     {
         StageRig f;
         f.Open();
-        f.screen->ShowField(2);
+        f.screen->Sheets().ShowField(2);
         auto held = f.http.HoldNext();
         f.B("tap-enter")->click();
         f.runs.Run()([&f]() -> QCoro::Task<void> { co_await f.screen->SelectVillageAsync(1002); });
@@ -432,22 +432,22 @@ void StageCameraTest::racesWhileARingButtonWaits()
     {
         StageRig f;
         f.Open();
-        f.screen->ShowField(2);
+        f.screen->Sheets().ShowField(2);
         auto held = f.http.HoldNext();
         f.B("tap-enter")->click();
-        f.screen->ShowField(6);
+        f.screen->Sheets().ShowField(6);
         QPointer<QWidget> second = f.W("tap-menu");
         held.Set(HttpReply { 200, R"({"slot":3,"panel":"troops","name":"x"})" });
         f.Settle();
         QVERIFY(second && Element::Attached(second));
         QCOMPARE(f.screen->WorkPanel(), QString());
-        QCOMPARE(f.screen->SheetSlot(), 0);
+        QCOMPARE(f.screen->Sheets().SheetSlot(), 0);
     }
     // A sign-out: the view is gone when the answer comes.
     {
         StageRig f;
         f.Open();
-        f.screen->ShowField(2);
+        f.screen->Sheets().ShowField(2);
         auto held = f.http.HoldNext();
         f.B("tap-upgrade")->click();
         Element::Clear(&f.root);
@@ -465,7 +465,7 @@ void StageCameraTest::tapMenuScreenshot()
         f.village[QStringLiteral("builds")] = QJsonArray { Build(3, 500) };
         f.village[QStringLiteral("gold")] = 5000;
         f.Open();
-        f.screen->ShowField(2);
+        f.screen->Sheets().ShowField(2);
         f.Settle(600);
         QVERIFY(!Screenshot::Save(
             &f.root, QStringLiteral("tap-menu-%1x%2").arg(size.width()).arg(size.height()), size)

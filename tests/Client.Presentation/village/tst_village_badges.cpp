@@ -531,8 +531,8 @@ void VillageBadgesTest::theViewReplacedWhileTheStageRuns()
     f.screen->ShowCentre(true);
     f.Reread();
     f.Settle(500);
-    f.screen->ShowField(0);
-    f.screen->ShowSlot(19);
+    f.screen->Sheets().ShowField(0);
+    f.screen->Sheets().ShowSlot(19);
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
 

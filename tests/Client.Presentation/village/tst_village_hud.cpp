@@ -315,10 +315,10 @@ void VillageHudTest::counters()
     QVERIFY(!Shown(count("nav-messages")));
     QVERIFY(Shown(count("nav-reports")));
     QCOMPARE(count("nav-reports")->text(), QStringLiteral("-1"));
-    f.screen->Badge("nav-messages", 1234);
+    f.screen->Hud().Badge("nav-messages", 1234);
     QCOMPARE(count("nav-messages")->text(), QStringLiteral("1234"));
     QVERIFY(Shown(count("nav-messages")));
-    f.screen->Badge("no-such-button", 3); // nothing to mark
+    f.screen->Hud().Badge("no-such-button", 3); // nothing to mark
 }
 
 void VillageHudTest::banPanelOpensOnce()
@@ -354,7 +354,7 @@ void VillageHudTest::banPanelOpensOnce()
     QVERIFY(Shown(f.W("ban-chip")));
 
     // The panel opens again on demand; the card's button writes to the administrators.
-    f.screen->OpenBanned();
+    f.screen->Hud().OpenBanned();
     f.Settle();
     QCOMPARE(f.screen->WorkPanel(), QStringLiteral("banned"));
     QVERIFY(f.W("ban-card"));
@@ -367,7 +367,7 @@ void VillageHudTest::banPanelOpensOnce()
     f.SetFrame("bannedSeconds", 0);
     f.Reread();
     QVERIFY(!Shown(f.W("ban-chip")));
-    f.screen->OpenBanned();
+    f.screen->Hud().OpenBanned();
     f.Settle();
     QVERIFY(!f.W("ban-card"));
     QCOMPARE(Texts(f.W("work-list"), "empty"), QStringList { QStringLiteral("لا حظر على حسابك.") });
@@ -380,11 +380,11 @@ void VillageHudTest::newsAfterTheRound()
     f.SetFrame("hasNews", false);
     f.Open();
     QVERIFY(!Shown(f.W("news")));
-    QVERIFY(!f.screen->GameOver());
+    QVERIFY(!f.screen->Hud().GameOver());
     f.SetFrame("gameOver", true);
     f.Reread();
     QVERIFY(Shown(f.W("news")));
-    QVERIFY(f.screen->GameOver());
+    QVERIFY(f.screen->Hud().GameOver());
     f.SetFrame("gameOver", false);
     f.SetFrame("hasNews", true);
     f.Reread();
@@ -740,8 +740,8 @@ void VillageHudTest::attackHandsTheTargetOverOnce()
     QCOMPARE(f.screen->WorkPanel(), QStringLiteral("send"));
     QCOMPARE(f.screen->WorkSlot(), 39);
     QCOMPARE(f.Text("work-title"), QStringLiteral("نقطة التجمّع"));
-    QCOMPARE(f.screen->TakeSendTo(), std::make_optional(std::make_pair(qint64(-3), qint64(4))));
-    QCOMPARE(f.screen->TakeSendTo(), std::nullopt);
+    QCOMPARE(f.screen->Handed().TakeSendTo(), std::make_optional(std::make_pair(qint64(-3), qint64(4))));
+    QCOMPARE(f.screen->Handed().TakeSendTo(), std::nullopt);
 
     // Resources go through the market's send form.
     f.screen->CloseWork();

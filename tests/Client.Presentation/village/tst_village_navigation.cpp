@@ -27,7 +27,7 @@ QString Where(VillageRig &f)
         return QStringLiteral("work ") + f.screen->WorkPanel() + QLatin1Char(' ') + f.Text("work-title");
     if (const auto sheet = f.screen->SheetScreenName())
         return QStringLiteral("sheet ") + *sheet;
-    if (f.screen->Store().IsShown())
+    if (f.screen->Screen<StoreScreen>().IsShown())
         return QStringLiteral("store");
     if (f.screen->InMap())
         return QStringLiteral("map");
@@ -340,7 +340,7 @@ void VillageNavigationTest::villageList()
     f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
     f.Open();
     f.screen->ShowDrawer("builds");
-    f.screen->ToggleVillageList();
+    f.screen->Navigation().ToggleVillageList();
     f.Settle(20);
     QWidget *veil = f.W("village-list");
     QVERIFY(veil);
@@ -382,13 +382,13 @@ void VillageNavigationTest::villageList()
     QVERIFY(!Classes::Has(player, "open"));
 
     // The current village only closes the list.
-    f.screen->ToggleVillageList();
+    f.screen->Navigation().ToggleVillageList();
     f.Press("village-row-1001");
     f.Settle();
     QVERIFY(!f.W("village-list"));
     QCOMPARE(f.Count("POST", "villages/1001/select"), 0);
     // Another posts the selection and reads its overview.
-    f.screen->ToggleVillageList();
+    f.screen->Navigation().ToggleVillageList();
     f.Press("village-row-1002");
     f.Settle();
     QVERIFY(!f.W("village-list"));
@@ -396,16 +396,16 @@ void VillageNavigationTest::villageList()
     QCOMPARE(f.Count("GET", "villages/1002"), 1);
     QCOMPARE(f.screen->VillageId(), 1002);
     // A second tap on the name closes the list.
-    f.screen->ToggleVillageList();
+    f.screen->Navigation().ToggleVillageList();
     QVERIFY(f.W("village-list"));
-    f.screen->ToggleVillageList();
+    f.screen->Navigation().ToggleVillageList();
     QVERIFY(!f.W("village-list"));
 
     // Nothing opens without villages listed.
     f.SetFrame("villages", QJsonArray());
     f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
     f.Reread();
-    f.screen->ToggleVillageList();
+    f.screen->Navigation().ToggleVillageList();
     QVERIFY(!f.W("village-list"));
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
@@ -442,8 +442,8 @@ void VillageNavigationTest::keys()
     f.Settle();
     QCOMPARE(sink->keys.size(), 5);
     QCOMPARE(Where(f), QStringLiteral("work reports التقارير"));
-    QCOMPARE(f.screen->AccessKey(Qt::Key_0), false);
-    QCOMPARE(f.screen->AccessKey(Qt::Key_A), false);
+    QCOMPARE(f.screen->Navigation().AccessKey(Qt::Key_0), false);
+    QCOMPARE(f.screen->Navigation().AccessKey(Qt::Key_A), false);
 
     // N with three villages selects the next one; B the previous, wrapping.
     f.SetFrame("villages", Links(3));
@@ -499,7 +499,7 @@ void VillageNavigationTest::signOutConfirmation()
 {
     VillageRig f;
     f.Open();
-    f.screen->ConfirmSignOut();
+    f.screen->Navigation().ConfirmSignOut();
     QVERIFY(Dialogs::IsOpen(&f.root));
     QCOMPARE(f.Text("dialog-title"), QStringLiteral("تسجيل الخروج؟"));
     QCOMPARE(f.Text("dialog-body"),
@@ -511,7 +511,7 @@ void VillageNavigationTest::signOutConfirmation()
     f.Settle();
     QVERIFY(!Dialogs::IsOpen(&f.root));
     QCOMPARE(f.signOuts, 0);
-    f.screen->ConfirmSignOut();
+    f.screen->Navigation().ConfirmSignOut();
     QCOMPARE(
         Button::CaptionOf(qobject_cast<QAbstractButton *>(f.W("dialog-primary"))), QStringLiteral("اخرج"));
     f.Press("dialog-primary");
@@ -577,7 +577,7 @@ void VillageNavigationTest::screenshots()
     f.Press("avatar");
     f.Settle(300);
     QVERIFY(Screenshot::SavePhoneSizes(&f.root, "village-ring"));
-    f.screen->ToggleVillageList();
+    f.screen->Navigation().ToggleVillageList();
     f.Settle(50);
     QVERIFY(Screenshot::SavePhoneSizes(&f.root, "village-list"));
 }

@@ -97,7 +97,7 @@ struct Sheets : VillageRig {
     }
     void Card(int slot)
     {
-        screen->OpenCard(State(slot));
+        screen->Sheets().OpenCard(State(slot));
         Settle();
     }
     QAbstractButton *B(const QString &name) const { return qobject_cast<QAbstractButton *>(W(name)); }
@@ -182,9 +182,9 @@ void VillageSheetsTest::cardOpensWaitingThenDrawsTheReply()
     f.Open();
     f.Field(5, { { "name", "حفرة طين" }, { "upgradeTo", 6 }, { "nextLevel", 7 }, { "panel", "troops" } });
     auto held = f.http.HoldNext();
-    f.screen->OpenCard(f.State(5));
+    f.screen->Sheets().OpenCard(f.State(5));
     f.Settle();
-    QCOMPARE(f.screen->SheetSlot(), 5);
+    QCOMPARE(f.screen->Sheets().SheetSlot(), 5);
     QVERIFY(f.Shows("field-sheet"));
     QCOMPARE(f.Text("field-name"), QStringLiteral("حفرة طين"));
     QCOMPARE(f.Text("field-level"), QStringLiteral("المستوى 5"));
@@ -226,7 +226,7 @@ void VillageSheetsTest::cardOpensWaitingThenDrawsTheReply()
     f.B("field-panel-button")->click();
     f.Settle();
     QVERIFY(!f.Shows("field-sheet"));
-    QCOMPARE(f.screen->SheetSlot(), 0);
+    QCOMPARE(f.screen->Sheets().SheetSlot(), 0);
     QCOMPARE(f.screen->WorkPanel(), QStringLiteral("troops"));
     QCOMPARE(f.screen->WorkSlot(), 5);
     QCOMPARE(f.Text("work-title"), QStringLiteral("حفرة طين"));
@@ -372,7 +372,7 @@ void VillageSheetsTest::failedLoadShowsTheTextAndReopeningWaitsAgain()
     QVERIFY(!f.Shows("field-about"));
     f.Field(2);
     auto held = f.http.HoldNext();
-    f.screen->OpenCard(f.State(2));
+    f.screen->Sheets().OpenCard(f.State(2));
     f.Settle();
     QCOMPARE(f.Text("field-loading"), Wait);
     held.Set(f.replies.value("villages/1001/fields/2"));
@@ -503,7 +503,7 @@ void VillageSheetsTest::upgradeSucceeds()
     f.Settle();
     QCOMPARE(f.Paths(), (QStringList { "POST " + path, "GET villages/1001" }));
     QVERIFY(!f.Shows("field-sheet"));
-    QCOMPARE(f.screen->SheetSlot(), 0);
+    QCOMPARE(f.screen->Sheets().SheetSlot(), 0);
     QCOMPARE(f.Toasts(), QStringList { toast });
     QVERIFY(reads > 0);
     QCOMPARE(f.runs.Escaped(), QStringList());
@@ -580,7 +580,7 @@ void VillageSheetsTest::refusalWhileAnotherCardIsOpenLeavesItsReasonAlone()
     QCOMPARE(f.Text("field-reason"), QStringLiteral("العمّال مشغولون ببناء آخر."));
     held.Set(HttpReply { 409, R"({"code":"busy"})" });
     f.Settle();
-    QCOMPARE(f.screen->SheetSlot(), 3);
+    QCOMPARE(f.screen->Sheets().SheetSlot(), 3);
     QCOMPARE(f.Text("field-reason"), QStringLiteral("العمّال مشغولون ببناء آخر."));
     QCOMPARE(f.Text("field-gold-reason"), QStringLiteral("لديك 1,250 ذهب"));
     QCOMPARE(f.runs.Escaped(), QStringList());
@@ -653,9 +653,9 @@ void VillageSheetsTest::buildSheetOptions()
             Offer(16, "نقطة التجمّع", { { "block", "workers_busy" }, { "free", true } }) },
         SoonList());
     auto held = f.http.HoldNext();
-    f.screen->OpenBuildSheet(34, QStringLiteral("موقع بناء"));
+    f.screen->Sheets().OpenBuildSheet(34, QStringLiteral("موقع بناء"));
     f.Settle();
-    QCOMPARE(f.screen->BuildSlot(), 34);
+    QCOMPARE(f.screen->Sheets().BuildSlot(), 34);
     QVERIFY(f.Shows("build-sheet"));
     QCOMPARE(f.Text("build-title"), QStringLiteral("موقع بناء"));
     QCOMPARE(f.Text("build-loading"), Wait);
@@ -729,7 +729,7 @@ void VillageSheetsTest::buildSheetWithoutOptions()
     Sheets f;
     f.Open();
     f.Site(34, {}, soon ? SoonList() : QJsonArray());
-    f.screen->OpenBuildSheet(34, QString());
+    f.screen->Sheets().OpenBuildSheet(34, QString());
     f.Settle();
     auto *empty = qobject_cast<QLabel *>(Element::QClass(f.W("build-list"), "empty"));
     QVERIFY(empty);
@@ -763,7 +763,7 @@ void VillageSheetsTest::buildOrders()
     Sheets f;
     f.Open();
     f.Site(34, { Offer(36, "الصيّاد"), Offer(16, "نقطة التجمّع", { { "free", true } }) });
-    f.screen->OpenBuildSheet(34, QString());
+    f.screen->Sheets().OpenBuildSheet(34, QString());
     f.Settle();
     f.http.Requests.clear();
     f.replies.insert(path, HttpReply { status, R"({"code":"cannot_build","message":"رسالة الخادم"})" });
@@ -778,7 +778,7 @@ void VillageSheetsTest::buildOrders()
     QCOMPARE(f.Toasts(), QStringList { toast });
     if (status == 204) {
         QVERIFY(!f.Shows("build-sheet"));
-        QCOMPARE(f.screen->BuildSlot(), 0);
+        QCOMPARE(f.screen->Sheets().BuildSlot(), 0);
         QCOMPARE(f.Paths().last(), QStringLiteral("GET villages/1001"));
     } else {
         // The cards are rebuilt from a fresh read, with fresh buttons.
@@ -798,7 +798,7 @@ void VillageSheetsTest::masterBuilderFromTheBuildSheet()
     f.Site(34, { Offer(14, "ساحة البطولة", { { "block", "workers_busy" } }) });
     f.Field(2);
     f.Card(2);
-    f.screen->OpenBuildSheet(34, QString());
+    f.screen->Sheets().OpenBuildSheet(34, QString());
     f.Settle();
     f.http.Requests.clear();
     f.B("hold-14")->click();
@@ -814,27 +814,27 @@ void VillageSheetsTest::dispatchOfTaps()
     Sheets f;
     f.Make();
     // Before the first read nothing opens.
-    f.screen->ShowField(0);
-    f.screen->ShowSlot(34);
+    f.screen->Sheets().ShowField(0);
+    f.screen->Sheets().ShowSlot(34);
     QCOMPARE(f.Paths(), QStringList());
     f.screen->Start();
     f.Settle();
     f.http.Requests.clear();
     // Outside the read, and a built slot (its tap menu), open no sheet.
     for (const qint32 index : { -1, 18, 400 })
-        f.screen->ShowField(index);
-    f.screen->ShowField(0);
-    f.screen->ShowSlot(99);
-    f.screen->ShowSlot(19);
+        f.screen->Sheets().ShowField(index);
+    f.screen->Sheets().ShowField(0);
+    f.screen->Sheets().ShowSlot(99);
+    f.screen->Sheets().ShowSlot(19);
     f.Settle();
     QVERIFY(!f.Shows("field-sheet"));
     QVERIFY(!f.Shows("build-sheet"));
     QCOMPARE(f.Paths(), QStringList());
     // An empty site opens the build sheet with the site's name.
-    f.screen->ShowSlot(34);
+    f.screen->Sheets().ShowSlot(34);
     f.Settle();
     QVERIFY(f.Shows("build-sheet"));
-    QCOMPARE(f.screen->BuildSlot(), 34);
+    QCOMPARE(f.screen->Sheets().BuildSlot(), 34);
     QCOMPARE(f.Text("build-title"), QStringLiteral("موقع بناء"));
     QCOMPARE(f.Paths(), QStringList { "GET villages/1001/slots/34" });
     QCOMPARE(f.runs.Escaped(), QStringList());
@@ -848,7 +848,7 @@ void VillageSheetsTest::lateRepliesForLeftSheetsAreDropped()
     f.Field(3, { { "name", "الثاني" } });
     // A card replaced before its reply: the old reply draws nothing.
     auto first = f.http.HoldNext();
-    f.screen->OpenCard(f.State(2));
+    f.screen->Sheets().OpenCard(f.State(2));
     f.Settle();
     f.Card(3);
     QCOMPARE(f.Text("field-name"), QStringLiteral("الثاني"));
@@ -857,7 +857,7 @@ void VillageSheetsTest::lateRepliesForLeftSheetsAreDropped()
     QCOMPARE(f.Text("field-name"), QStringLiteral("الثاني"));
     // A closed card's reply stays out.
     auto closed = f.http.HoldNext();
-    f.screen->OpenCard(f.State(2));
+    f.screen->Sheets().OpenCard(f.State(2));
     f.Settle();
     f.B("field-close")->click();
     closed.Set(HttpReply { 500, {} });
@@ -867,18 +867,18 @@ void VillageSheetsTest::lateRepliesForLeftSheetsAreDropped()
     f.Site(34, { Offer(36, "الصيّاد") });
     f.Site(35, { Offer(21, "الورشة") });
     auto site = f.http.HoldNext();
-    f.screen->OpenBuildSheet(34, QString());
+    f.screen->Sheets().OpenBuildSheet(34, QString());
     f.Settle();
-    f.screen->OpenBuildSheet(35, QString());
+    f.screen->Sheets().OpenBuildSheet(35, QString());
     f.Settle();
     site.Set(f.replies.value("villages/1001/slots/34"));
     f.Settle();
     QCOMPARE(f.Cards("build-list"), QStringList { "option-21" });
     // A closed build sheet draws no late reply.
     auto switched = f.http.HoldNext();
-    f.screen->OpenBuildSheet(34, QString());
+    f.screen->Sheets().OpenBuildSheet(34, QString());
     f.Settle();
-    f.screen->CloseBuildSheet();
+    f.screen->Sheets().CloseBuildSheet();
     switched.Set(f.replies.value("villages/1001/slots/34"));
     f.Settle();
     QCOMPARE(f.Cards("build-list"), QStringList());
@@ -895,7 +895,7 @@ void VillageSheetsTest::ordersAfterTheViewLeftAreDropped()
         if (QLatin1String(order) == QLatin1String("upgrade"))
             f.Card(2);
         else if (QLatin1String(order) == QLatin1String("build")) {
-            f.screen->OpenBuildSheet(34, QString());
+            f.screen->Sheets().OpenBuildSheet(34, QString());
             f.Settle();
         }
         auto held = f.http.HoldNext();
@@ -904,7 +904,7 @@ void VillageSheetsTest::ordersAfterTheViewLeftAreDropped()
         else if (QLatin1String(order) == QLatin1String("upgrade"))
             f.B("field-upgrade-button")->click();
         else
-            f.screen->OpenCard(f.State(2));
+            f.screen->Sheets().OpenCard(f.State(2));
         f.Settle();
         // The sign-out: the login view takes the UI and the screen is let go.
         QPointer<VillageScreen> old(f.screen.get());
@@ -929,12 +929,12 @@ void VillageSheetsTest::screenshots()
             { "nextLevel", 7 }, { "panel", "troops" }, { "goldBlock", "not_enough_gold" } });
     f.Card(2);
     QVERIFY(Screenshot::SavePhoneSizes(&f.root, QStringLiteral("field-sheet")));
-    f.screen->CloseSheet();
+    f.screen->Sheets().CloseSheet();
     f.Site(34,
         { Offer(36, "الصيّاد"), Offer(14, "ساحة البطولة", { { "block", "workers_busy" } }),
             Offer(16, "نقطة التجمّع", { { "free", true } }) },
         SoonList());
-    f.screen->OpenBuildSheet(34, QStringLiteral("موقع بناء"));
+    f.screen->Sheets().OpenBuildSheet(34, QStringLiteral("موقع بناء"));
     f.Settle();
     f.B("build-soon-toggle")->click();
     f.Settle();
@@ -966,7 +966,7 @@ void VillageSheetsTest::bothSheetsAgainstTheSampleWorld()
     QVERIFY(w.Until([&] { return w.screen->Village() != nullptr; }));
 
     // The clay pit of slot 5 has a queued level; an upgrade queues one more.
-    w.screen->OpenCard(w.State(5));
+    w.screen->Sheets().OpenCard(w.State(5));
     QVERIFY(w.Until([&] { return !w.Shows("field-loading"); }));
     QCOMPARE(w.Text("field-level"), QStringLiteral("المستوى 5  (يُرفع إلى 6)"));
     QVERIFY(!w.Shows("field-master"));
@@ -976,15 +976,15 @@ void VillageSheetsTest::bothSheetsAgainstTheSampleWorld()
     QVERIFY(!w.Shows("field-sheet"));
 
     // A field whose resources never suffice offers the NPC exchange and the master builder.
-    w.screen->OpenCard(w.State(4));
+    w.screen->Sheets().OpenCard(w.State(4));
     QVERIFY(w.Until([&] { return !w.Shows("field-loading"); }));
     QCOMPARE(w.Text("field-reason"), QStringLiteral("لن تكفي الموارد بالإنتاج الحاليّ."));
     QVERIFY(w.Shows("field-npc"));
     QVERIFY(w.Shows("field-master"));
-    w.screen->CloseSheet();
+    w.screen->Sheets().CloseSheet();
 
     // The building site 34: the trapper is built and stands in the next overview.
-    w.screen->ShowSlot(34);
+    w.screen->Sheets().ShowSlot(34);
     QVERIFY(w.Until([&] { return w.W("build-36") != nullptr; }));
     QVERIFY(w.Shows("build-soon-toggle"));
     QVERIFY(!w.B("build-14")->isEnabled());

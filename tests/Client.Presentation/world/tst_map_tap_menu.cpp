@@ -172,8 +172,8 @@ private slots:
         QCOMPARE(f.W<TextField>(QStringLiteral("send-x"))->Value(), QStringLiteral("14"));
         QCOMPARE(f.W<TextField>(QStringLiteral("send-y"))->Value(), QStringLiteral("-5"));
         QVERIFY(Classes::Has(f.W(QStringLiteral("send-kind-4")), QStringLiteral("selected")));
-        QVERIFY(!f.screen->TakeSendTo());
-        QVERIFY(!f.screen->TakeSendKind());
+        QVERIFY(!f.screen->Handed().TakeSendTo());
+        QVERIFY(!f.screen->Handed().TakeSendKind());
     }
 
     void send_settle_and_explore_give_no_kind_data()
@@ -269,7 +269,7 @@ private slots:
         cell.Id = 5;
         cell.X = 21;
         cell.Y = -4;
-        f.screen->SendFromCell(cell, 4);
+        f.screen->Navigate(Destination::SendForm({ cell.X, cell.Y }, 4, cell.Id));
         f.Pump();
         QCOMPARE(f.screen->WorkPanel(), QStringLiteral("send"));
         f.screen->ReturnAfterSend();
@@ -279,7 +279,7 @@ private slots:
         QCOMPARE(f.To("GET", "villages/1001/map?x=20&y=-3&radius=10").size(), 2);
 
         // Off the map (or from the rally point itself): back to the rally point.
-        f.screen->SendFromCell(cell, 4);
+        f.screen->Navigate(Destination::SendForm({ cell.X, cell.Y }, 4, cell.Id));
         f.screen->ShowMapLayer(false);
         f.screen->ReturnAfterSend();
         f.Pump();

@@ -78,7 +78,7 @@ private slots:
             QCOMPARE(f.Text(kinds[i]), captions[i]);
             QCOMPARE(Classes::Has(f.W(kinds[i]), QStringLiteral("selected")), i == 2);
         }
-        QVERIFY(f.host.TakeSendTo() == std::nullopt);
+        QVERIFY(f.host.Handed().TakeSendTo() == std::nullopt);
 
         f.host.OpenWar(QStringLiteral("send"));
         f.Pump();

@@ -1,10 +1,12 @@
 // The field sheet (a built slot's card with its upgrade orders) and the build sheet (what can
 // be built on an empty site), and the dispatch of a tap on a badge or bubble.
-#include "kit/FailureText.h"
+#include "village/FieldSheets.h"
+
 #include "village/VillageScreen.h"
 
 #include "ApiClient.h"
 #include "kit/AppKit.h"
+#include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "market/MarketScreen.h"
 #include "ui/Box.h"
@@ -67,56 +69,61 @@ Label *ClassLabel(const QString &text, const QString &cls)
 
 } // namespace
 
-void VillageScreen::OnShadePress(QWidget *shade, std::function<void()> act)
+FieldSheets::FieldSheets(VillageScreen &screen)
+    : _v(screen)
+{
+}
+
+void FieldSheets::OnShadePress(QWidget *shade, std::function<void()> act)
 {
     if (shade)
         new ShadePress(shade, std::move(act));
 }
 
-void VillageScreen::OnClick(const QString &name, std::function<void()> act)
+void FieldSheets::OnClick(const QString &name, std::function<void()> act)
 {
-    if (auto *b = qobject_cast<QAbstractButton *>(Find(name)))
+    if (auto *b = qobject_cast<QAbstractButton *>(_v.Find(name)))
         connect(b, &QAbstractButton::clicked, this, std::move(act));
 }
 
-std::function<void()> VillageScreen::Step(void (VillageScreen::*member)())
+std::function<void()> FieldSheets::Step(void (FieldSheets::*member)())
 {
-    QPointer<VillageScreen> self(this);
+    QPointer<FieldSheets> self(this);
     return [self, member] {
         if (self)
             (self.data()->*member)();
     };
 }
 
-void VillageScreen::StartLoad(
-    const QString &loading, QCoro::Task<void> (VillageScreen::*load)(qint32), qint32 slot)
+void FieldSheets::StartLoad(
+    const QString &loading, QCoro::Task<void> (FieldSheets::*load)(qint32), qint32 slot)
 {
-    Show(Element::Q<QLabel>(_root, loading), Wait);
-    QPointer<VillageScreen> self(this);
-    Run([self, load, slot]() -> QCoro::Task<void> {
+    Show(Element::Q<QLabel>(_v.Root(), loading), Wait);
+    QPointer<FieldSheets> self(this);
+    _v.Run([self, load, slot]() -> QCoro::Task<void> {
         if (self)
             co_await (self.data()->*load)(slot);
     });
 }
 
-void VillageScreen::WireSheet()
+void FieldSheets::WireSheet()
 {
-    QPointer<VillageScreen> self(this);
+    QPointer<FieldSheets> self(this);
     auto upgrade = [self](bool withGold) {
         return [self, withGold] {
             if (self)
-                self->Run([self, withGold]() -> QCoro::Task<void> {
+                self->_v.Run([self, withGold]() -> QCoro::Task<void> {
                     if (self)
                         co_await self->UpgradeAsync(withGold);
                 });
         };
     };
-    OnShadePress(Find(QStringLiteral("field-sheet")), Step(&VillageScreen::CloseSheet));
-    OnClick(QStringLiteral("field-close"), Step(&VillageScreen::CloseSheet));
+    OnShadePress(_v.Find(QStringLiteral("field-sheet")), Step(&FieldSheets::CloseSheet));
+    OnClick(QStringLiteral("field-close"), Step(&FieldSheets::CloseSheet));
     OnClick(QStringLiteral("field-info"), [self] {
         if (!self)
             return;
-        QWidget *about = self->Find(QStringLiteral("field-about"));
+        QWidget *about = self->_v.Find(QStringLiteral("field-about"));
         self->ShowAbout(!(about && Element::Displayed(about)));
     });
     OnClick(QStringLiteral("field-back"), [self] {
@@ -126,71 +133,97 @@ void VillageScreen::WireSheet()
     OnClick(QStringLiteral("field-upgrade-button"), upgrade(false));
     OnClick(QStringLiteral("field-gold-button"), upgrade(true));
 
-    OnShadePress(Find(QStringLiteral("build-sheet")), Step(&VillageScreen::CloseBuildSheet));
-    OnClick(QStringLiteral("build-close"), Step(&VillageScreen::CloseBuildSheet));
+    OnShadePress(_v.Find(QStringLiteral("build-sheet")), Step(&FieldSheets::CloseBuildSheet));
+    OnClick(QStringLiteral("build-close"), Step(&FieldSheets::CloseBuildSheet));
     OnClick(QStringLiteral("build-soon-toggle"), [self] {
         if (!self)
             return;
-        if (QWidget *soon = self->Find(QStringLiteral("build-soon")))
+        if (QWidget *soon = self->_v.Find(QStringLiteral("build-soon")))
             Element::SetDisplayed(soon, !Element::Displayed(soon));
     });
-    WireWork();
+    _v.WireWork();
 }
 
 // ---- dispatch of a tap ----
 
-void VillageScreen::ShowField(qint32 index)
+void FieldSheets::ShowField(qint32 index)
 {
-    if (!_village || index < 0 || index >= _village->Fields.size())
+    if (!_v.Village() || index < 0 || index >= _v.Village()->Fields.size())
         return;
-    const FieldState state = _village->Fields[index];
-    TapMenu(Find(QStringLiteral("field-") + QString::number(index + 1)), state);
+    const FieldState state = _v.Village()->Fields[index];
+    _v.TapMenu(_v.Find(QStringLiteral("field-") + QString::number(index + 1)), state);
 }
 
-void VillageScreen::ShowSlot(qint32 slot)
+void FieldSheets::ShowSlot(qint32 slot)
 {
-    if (!_village)
+    if (!_v.Village())
         return;
-    const auto &centre = _village->Centre;
+    const auto &centre = _v.Village()->Centre;
     const auto it
         = std::find_if(centre.begin(), centre.end(), [slot](const FieldState &f) { return f.Slot == slot; });
     if (it == centre.end())
         return;
     const FieldState state = *it;
     if (state.ItemId != 0)
-        TapMenu(Find(QStringLiteral("slot-") + QString::number(slot)), state);
+        _v.TapMenu(_v.Find(QStringLiteral("slot-") + QString::number(slot)), state);
     else
         OpenBuildSheet(slot, state.Name);
 }
 
 // ---- field sheet ----
 
-void VillageScreen::OpenCard(const FieldState &state)
+void FieldSheets::ShowPanelButton(const QString &panel)
 {
-    _sheetSlot = state.Slot;
-    if (QWidget *sheet = Find(QStringLiteral("field-sheet")))
-        Element::SetDisplayed(sheet, true);
-    if (auto *name = Element::Q<QLabel>(_root, QStringLiteral("field-name")))
-        name->setText(state.Name);
-    if (auto *level = Element::Q<QLabel>(_root, QStringLiteral("field-level")))
-        level->setText(QStringLiteral("المستوى ") + QString::number(state.Level));
-    AppKit::Say(Element::Q<QLabel>(_root, QStringLiteral("field-note")), QString());
-    ShowPanelButton(QString());
-    for (const char *view : { "field-upgrade", "field-about" })
-        if (QWidget *w = Find(QString::fromLatin1(view)))
-            Element::SetDisplayed(w, false);
-    StartLoad(QStringLiteral("field-loading"), &VillageScreen::LoadFieldAsync, _sheetSlot);
+    QWidget *button = _v.Find(QStringLiteral("field-panel-button"));
+    if (!button)
+        return;
+    button->setProperty("panel", panel);
+    Element::SetDisplayed(button, VillageTables::PanelButtons.contains(panel));
+    if (auto *b = qobject_cast<QAbstractButton *>(button))
+        Button::SetCaptionOf(b, VillageTables::PanelButtons.value(panel));
 }
 
-QCoro::Task<void> VillageScreen::LoadFieldAsync(qint32 slot)
+void FieldSheets::CloseSheet()
 {
-    if (!_api)
+    _sheetSlot = 0;
+    if (QWidget *sheet = _v.Find(QStringLiteral("field-sheet")))
+        Element::SetDisplayed(sheet, false);
+}
+
+void FieldSheets::CloseBuildSheet()
+{
+    _buildSlot = 0;
+    if (QWidget *sheet = _v.Find(QStringLiteral("build-sheet")))
+        Element::SetDisplayed(sheet, false);
+}
+
+void FieldSheets::OpenCard(const FieldState &state)
+{
+    _sheetSlot = state.Slot;
+    if (QWidget *sheet = _v.Find(QStringLiteral("field-sheet")))
+        Element::SetDisplayed(sheet, true);
+    if (auto *name = Element::Q<QLabel>(_v.Root(), QStringLiteral("field-name")))
+        name->setText(state.Name);
+    if (auto *level = Element::Q<QLabel>(_v.Root(), QStringLiteral("field-level")))
+        level->setText(QStringLiteral("المستوى ") + QString::number(state.Level));
+    AppKit::Say(Element::Q<QLabel>(_v.Root(), QStringLiteral("field-note")), QString());
+    ShowPanelButton(QString());
+    for (const char *view : { "field-upgrade", "field-about" })
+        if (QWidget *w = _v.Find(QString::fromLatin1(view)))
+            Element::SetDisplayed(w, false);
+    StartLoad(QStringLiteral("field-loading"), &FieldSheets::LoadFieldAsync, _sheetSlot);
+}
+
+QCoro::Task<void> FieldSheets::LoadFieldAsync(qint32 slot)
+{
+    if (!_v.Api())
         co_return;
-    const Guard alive { this, _api };
-    const auto result = co_await _api->FieldAsync(_villageId, slot, _ct);
-    if (!alive || slot != _sheetSlot || !Find(QStringLiteral("field-sheet")))
+    const Guard alive { this, _v.Api() };
+    const auto result = co_await _v.Api()->FieldAsync(_v.VillageId(), slot, _v.Ct());
+    if (!alive || slot != _sheetSlot || !_v.Find(QStringLiteral("field-sheet")))
         co_return;
-    auto label = [this](const char *name) { return Element::Q<QLabel>(_root, QString::fromLatin1(name)); };
+    auto label
+        = [this](const char *name) { return Element::Q<QLabel>(_v.Root(), QString::fromLatin1(name)); };
     auto set = [&label](const char *name, const QString &text) {
         if (QLabel *l = label(name))
             l->setText(text);
@@ -215,14 +248,14 @@ QCoro::Task<void> VillageScreen::LoadFieldAsync(qint32 slot)
     set("field-next",
         full ? QStringLiteral("تم تحديث ") + d.Name + QStringLiteral(" بالكامل")
              : QStringLiteral("تكلفة البناء للمستوى ") + QString::number(d.NextLevel));
-    if (QWidget *cost = Find(QStringLiteral("field-cost"))) {
+    if (QWidget *cost = _v.Find(QStringLiteral("field-cost"))) {
         UiKit::FillCost(cost, d.Cost);
         Element::SetDisplayed(cost, !full);
     }
     AppKit::Say(label("field-note"), d.UnderConstruction ? QStringLiteral("المبنى لم يكتمل بعد") : QString());
     ShowPanelButton(d.Panel);
     for (const char *row : { "field-prod-fact", "field-now-fact", "field-next-fact" })
-        if (QWidget *w = Find(QString::fromLatin1(row)))
+        if (QWidget *w = _v.Find(QString::fromLatin1(row)))
             Element::SetDisplayed(w, d.ShowsValue && !d.UnderConstruction);
     const QString unit = d.ValueUnit.isEmpty() ? QString() : u' ' + d.ValueUnit;
     set("field-prod-name", d.ValueLabel);
@@ -230,19 +263,19 @@ QCoro::Task<void> VillageScreen::LoadFieldAsync(qint32 slot)
     set("field-time", UiKit::Duration(d.BuildSeconds));
     set("field-prod", UiKit::N(d.CurrentPerHour) + QStringLiteral("  إلى  ") + UiKit::N(d.NextPerHour));
     set("field-people", u'+' + QString::number(d.PopulationIncrease));
-    if (auto *up = Element::Q<QAbstractButton>(_root, QStringLiteral("field-upgrade-button"))) {
+    if (auto *up = Element::Q<QAbstractButton>(_v.Root(), QStringLiteral("field-upgrade-button"))) {
         Button::SetCaptionOf(up, QStringLiteral("ترقية"));
         up->setEnabled(d.UpgradeBlock.isEmpty());
     }
     AppKit::Say(label("field-reason"), FailureText::Reason(d.UpgradeBlock, d.ReadyInSeconds));
     if (QAbstractButton *npc = NpcButton()) {
         Element::SetDisplayed(
-            npc, d.UpgradeBlock == QLatin1String("not_enough_resources") && MarketSlot() >= 1);
+            npc, d.UpgradeBlock == QLatin1String("not_enough_resources") && _v.MarketSlot() >= 1);
         _npcCost = d.Cost;
     }
     if (QAbstractButton *master = MasterButton())
         Element::SetDisplayed(master, CanHold(d.UpgradeBlock));
-    if (auto *gold = Element::Q<QAbstractButton>(_root, QStringLiteral("field-gold-button"))) {
+    if (auto *gold = Element::Q<QAbstractButton>(_v.Root(), QStringLiteral("field-gold-button"))) {
         Button::SetCaptionOf(
             gold, QStringLiteral("فوريّ بـ ") + UiKit::N(d.GoldCost) + QStringLiteral(" ذهب"));
         gold->setEnabled(d.GoldBlock.isEmpty());
@@ -261,35 +294,35 @@ QCoro::Task<void> VillageScreen::LoadFieldAsync(qint32 slot)
     ShowAbout(false);
 }
 
-void VillageScreen::ShowAbout(bool about)
+void FieldSheets::ShowAbout(bool about)
 {
-    if (QWidget *upgrade = Find(QStringLiteral("field-upgrade")))
+    if (QWidget *upgrade = _v.Find(QStringLiteral("field-upgrade")))
         Element::SetDisplayed(upgrade, !about);
-    if (QWidget *view = Find(QStringLiteral("field-about")))
+    if (QWidget *view = _v.Find(QStringLiteral("field-about")))
         Element::SetDisplayed(view, about);
-    if (QWidget *info = Find(QStringLiteral("field-info")))
+    if (QWidget *info = _v.Find(QStringLiteral("field-info")))
         Classes::Enable(info, QStringLiteral("active"), about);
 }
 
-QCoro::Task<void> VillageScreen::UpgradeAsync(bool withGold)
+QCoro::Task<void> FieldSheets::UpgradeAsync(bool withGold)
 {
     const qint32 slot = _sheetSlot;
     for (const char *name : { "field-upgrade-button", "field-gold-button" })
-        if (QWidget *b = Find(QString::fromLatin1(name)))
+        if (QWidget *b = _v.Find(QString::fromLatin1(name)))
             b->setEnabled(false);
-    auto *nameLabel = Element::Q<QLabel>(_root, QStringLiteral("field-name"));
+    auto *nameLabel = Element::Q<QLabel>(_v.Root(), QStringLiteral("field-name"));
     const QString name = nameLabel ? nameLabel->text() : QString();
-    if (!_api)
+    if (!_v.Api())
         co_return;
-    const Guard alive { this, _api };
-    const auto result = co_await _api->UpgradeFieldAsync(_villageId, slot, withGold, _ct);
-    if (!alive || !Find(QStringLiteral("field-sheet")))
+    const Guard alive { this, _v.Api() };
+    const auto result = co_await _v.Api()->UpgradeFieldAsync(_v.VillageId(), slot, withGold, _v.Ct());
+    if (!alive || !_v.Find(QStringLiteral("field-sheet")))
         co_return;
     if (result.Ok()) {
         CloseSheet();
-        Toast(withGold ? QStringLiteral("رُفع ") + name + QStringLiteral(" مستوًى فورًا.")
-                       : QStringLiteral("بدأت ترقية ") + name + u'.');
-        co_await ReadAsync();
+        _v.Toast(withGold ? QStringLiteral("رُفع ") + name + QStringLiteral(" مستوًى فورًا.")
+                          : QStringLiteral("بدأت ترقية ") + name + u'.');
+        co_await _v.ReadAsync();
         co_return;
     }
     const QString text = FailureText::WorkReason(result);
@@ -298,7 +331,7 @@ QCoro::Task<void> VillageScreen::UpgradeAsync(bool withGold)
     if (!alive || (_sheetSlot != 0 && _sheetSlot != slot))
         co_return;
     if (auto *reason = Element::Q<QLabel>(
-            _root, withGold ? QStringLiteral("field-gold-reason") : QStringLiteral("field-reason"))) {
+            _v.Root(), withGold ? QStringLiteral("field-gold-reason") : QStringLiteral("field-reason"))) {
         Classes::Remove(reason, QStringLiteral("info"));
         AppKit::Say(reason, text);
     }
@@ -324,42 +357,43 @@ QAbstractButton *ReasonButton(QWidget *root, const QString &name, const QString 
 
 } // namespace
 
-QAbstractButton *VillageScreen::NpcButton()
+QAbstractButton *FieldSheets::NpcButton()
 {
-    if (auto *made = Element::Q<QAbstractButton>(_root, QStringLiteral("field-npc")))
+    if (auto *made = Element::Q<QAbstractButton>(_v.Root(), QStringLiteral("field-npc")))
         return made;
-    QAbstractButton *button = ReasonButton(_root, QStringLiteral("field-npc"), QStringLiteral("مبادلة NPC"));
+    QAbstractButton *button
+        = ReasonButton(_v.Root(), QStringLiteral("field-npc"), QStringLiteral("مبادلة NPC"));
     if (!button)
         return nullptr;
-    QPointer<VillageScreen> self(this);
+    QPointer<FieldSheets> self(this);
     connect(button, &QAbstractButton::clicked, this, [self] {
         if (!self)
             return;
-        const qint32 market = self->MarketSlot();
+        const qint32 market = self->_v.MarketSlot();
         if (market == 0 || !self->_npcCost)
             return;
-        self->Market().Want(*self->_npcCost);
+        self->_v.Screen<MarketScreen>().Want(*self->_npcCost);
         self->CloseSheet();
-        self->OpenMarket(QString(NpcPanel), market);
+        self->_v.OpenMarket(QString(VillageTables::NpcPanel), market);
     });
     return button;
 }
 
-QAbstractButton *VillageScreen::MasterButton()
+QAbstractButton *FieldSheets::MasterButton()
 {
-    if (auto *made = Element::Q<QAbstractButton>(_root, QStringLiteral("field-master")))
+    if (auto *made = Element::Q<QAbstractButton>(_v.Root(), QStringLiteral("field-master")))
         return made;
     QAbstractButton *button = ReasonButton(
-        _root, QStringLiteral("field-master"), QStringLiteral("البنّاء الماهر  —  ذهبة عند البدء"));
+        _v.Root(), QStringLiteral("field-master"), QStringLiteral("البنّاء الماهر  —  ذهبة عند البدء"));
     if (!button)
         return nullptr;
-    QPointer<VillageScreen> self(this);
+    QPointer<FieldSheets> self(this);
     QPointer<QAbstractButton> pressed(button);
     connect(button, &QAbstractButton::clicked, this, [self, pressed] {
         if (!self || !pressed)
             return;
         const qint32 slot = self->_sheetSlot;
-        self->Run([self, pressed, slot]() -> QCoro::Task<void> {
+        self->_v.Run([self, pressed, slot]() -> QCoro::Task<void> {
             if (self && pressed)
                 co_await self->HoldAsync(pressed, slot, 0);
         });
@@ -367,67 +401,67 @@ QAbstractButton *VillageScreen::MasterButton()
     return button;
 }
 
-bool VillageScreen::CanHold(const QString &block) const
+bool FieldSheets::CanHold(const QString &block) const
 {
-    if (!_village || !_village->GoldClub)
+    if (!_v.Village() || !_v.Village()->GoldClub)
         return false;
     return block == QLatin1String("workers_busy") || block == QLatin1String("not_enough_resources")
         || block == QLatin1String("store_too_small") || block == QLatin1String("no_free_crop");
 }
 
-QCoro::Task<void> VillageScreen::HoldAsync(QAbstractButton *button, qint32 slot, qint32 itemId)
+QCoro::Task<void> FieldSheets::HoldAsync(QAbstractButton *button, qint32 slot, qint32 itemId)
 {
     QPointer<QAbstractButton> pressed(button);
     if (pressed)
         pressed->setEnabled(false);
-    if (!_api)
+    if (!_v.Api())
         co_return;
-    const Guard alive { this, _api };
-    const auto result = co_await _api->MasterBuildAsync(_villageId, slot, itemId, _ct);
-    if (!alive || !Shown())
+    const Guard alive { this, _v.Api() };
+    const auto result = co_await _v.Api()->MasterBuildAsync(_v.VillageId(), slot, itemId, _v.Ct());
+    if (!alive || !_v.Shown())
         co_return;
     if (pressed)
         pressed->setEnabled(true);
     if (!result.Ok()) {
-        Toast(FailureText::WorkReason(result));
+        _v.Toast(FailureText::WorkReason(result));
         co_return;
     }
     CloseSheet();
     CloseBuildSheet();
-    Toast(QStringLiteral("سيبدأ البنّاء الماهر البناء حين يفرغ العمّال وتكفي الموارد."));
-    co_await ReadAsync();
+    _v.Toast(QStringLiteral("سيبدأ البنّاء الماهر البناء حين يفرغ العمّال وتكفي الموارد."));
+    co_await _v.ReadAsync();
 }
 
 // ---- build sheet ----
 
-void VillageScreen::OpenBuildSheet(qint32 slot, const QString &name)
+void FieldSheets::OpenBuildSheet(qint32 slot, const QString &name)
 {
     _buildSlot = slot;
-    if (QWidget *sheet = Find(QStringLiteral("build-sheet")))
+    if (QWidget *sheet = _v.Find(QStringLiteral("build-sheet")))
         Element::SetDisplayed(sheet, true);
-    if (auto *title = Element::Q<QLabel>(_root, QStringLiteral("build-title")))
+    if (auto *title = Element::Q<QLabel>(_v.Root(), QStringLiteral("build-title")))
         title->setText(name);
     for (const char *list : { "build-list", "build-soon" })
-        if (QWidget *w = Find(QString::fromLatin1(list)))
+        if (QWidget *w = _v.Find(QString::fromLatin1(list)))
             Element::Clear(w);
     for (const char *hidden : { "build-soon", "build-soon-toggle" })
-        if (QWidget *w = Find(QString::fromLatin1(hidden)))
+        if (QWidget *w = _v.Find(QString::fromLatin1(hidden)))
             Element::SetDisplayed(w, false);
-    StartLoad(QStringLiteral("build-loading"), &VillageScreen::LoadBuildAsync, slot);
+    StartLoad(QStringLiteral("build-loading"), &FieldSheets::LoadBuildAsync, slot);
 }
 
-QCoro::Task<void> VillageScreen::LoadBuildAsync(qint32 slot)
+QCoro::Task<void> FieldSheets::LoadBuildAsync(qint32 slot)
 {
-    if (!_api)
+    if (!_v.Api())
         co_return;
-    const Guard alive { this, _api };
-    const auto result = co_await _api->EmptySlotAsync(_villageId, slot, _ct);
-    if (!alive || slot != _buildSlot || !Shown())
+    const Guard alive { this, _v.Api() };
+    const auto result = co_await _v.Api()->EmptySlotAsync(_v.VillageId(), slot, _v.Ct());
+    if (!alive || slot != _buildSlot || !_v.Shown())
         co_return;
-    auto *loading = Element::Q<QLabel>(_root, QStringLiteral("build-loading"));
-    QWidget *list = Find(QStringLiteral("build-list"));
-    QWidget *soon = Find(QStringLiteral("build-soon"));
-    QWidget *toggle = Find(QStringLiteral("build-soon-toggle"));
+    auto *loading = Element::Q<QLabel>(_v.Root(), QStringLiteral("build-loading"));
+    QWidget *list = _v.Find(QStringLiteral("build-list"));
+    QWidget *soon = _v.Find(QStringLiteral("build-soon"));
+    QWidget *toggle = _v.Find(QStringLiteral("build-soon-toggle"));
     for (QWidget *w : { list, soon })
         if (w)
             Element::Clear(w);
@@ -454,12 +488,12 @@ QCoro::Task<void> VillageScreen::LoadBuildAsync(qint32 slot)
         Element::SetDisplayed(toggle, !site.Soon.isEmpty());
 }
 
-QWidget *VillageScreen::Option(qint32 slot, const NewBuildingOption &option)
+QWidget *FieldSheets::Option(qint32 slot, const NewBuildingOption &option)
 {
     const QString id = QString::number(option.ItemId);
     QWidget *head = nullptr;
     QWidget *card = UiKit::Card(QStringLiteral("option-") + id, option.Name, head);
-    QPointer<VillageScreen> self(this);
+    QPointer<FieldSheets> self(this);
 
     auto *build = new Button(option.Free ? QStringLiteral("بناء مجّانيّ") : QStringLiteral("بناء"));
     build->setObjectName(QStringLiteral("build-") + id);
@@ -470,7 +504,7 @@ QWidget *VillageScreen::Option(qint32 slot, const NewBuildingOption &option)
     connect(build, &QAbstractButton::clicked, this,
         [self, pressed, slot, itemId = option.ItemId, free = option.Free, name = option.Name] {
             if (self && pressed)
-                self->Run([self, pressed, slot, itemId, free, name]() -> QCoro::Task<void> {
+                self->_v.Run([self, pressed, slot, itemId, free, name]() -> QCoro::Task<void> {
                     if (self && pressed)
                         co_await self->BuildAsync(pressed, slot, itemId, free, name);
                 });
@@ -484,7 +518,7 @@ QWidget *VillageScreen::Option(qint32 slot, const NewBuildingOption &option)
         QPointer<QAbstractButton> held(hold);
         connect(hold, &QAbstractButton::clicked, this, [self, held, slot, itemId = option.ItemId] {
             if (self && held)
-                self->Run([self, held, slot, itemId]() -> QCoro::Task<void> {
+                self->_v.Run([self, held, slot, itemId]() -> QCoro::Task<void> {
                     if (self && held)
                         co_await self->HoldAsync(held, slot, itemId);
                 });
@@ -505,7 +539,7 @@ QWidget *VillageScreen::Option(qint32 slot, const NewBuildingOption &option)
     return card;
 }
 
-QWidget *VillageScreen::Soon(const SoonBuildingOption &option)
+QWidget *FieldSheets::Soon(const SoonBuildingOption &option)
 {
     auto *card = Box::Column();
     Classes::Set(card, QStringLiteral("option soon"));
@@ -528,26 +562,26 @@ QWidget *VillageScreen::Soon(const SoonBuildingOption &option)
     return card;
 }
 
-QCoro::Task<void> VillageScreen::BuildAsync(
+QCoro::Task<void> FieldSheets::BuildAsync(
     QAbstractButton *button, qint32 slot, qint32 itemId, bool free, QString name)
 {
     QPointer<QAbstractButton> pressed(button);
     if (pressed)
         pressed->setEnabled(false);
-    if (!_api)
+    if (!_v.Api())
         co_return;
-    const Guard alive { this, _api };
-    const qint64 village = _villageId;
-    ApiResult<JsonValue> result = free ? co_await _api->FreeRallyPointAsync(village, _ct)
-                                       : co_await _api->BuildAsync(village, slot, itemId, _ct);
-    if (!alive || !Shown())
+    const Guard alive { this, _v.Api() };
+    const qint64 village = _v.VillageId();
+    ApiResult<JsonValue> result = free ? co_await _v.Api()->FreeRallyPointAsync(village, _v.Ct())
+                                       : co_await _v.Api()->BuildAsync(village, slot, itemId, _v.Ct());
+    if (!alive || !_v.Shown())
         co_return;
     if (result.Ok()) {
         CloseBuildSheet();
-        Toast(QStringLiteral("بدأ بناء ") + name + u'.');
-        co_await ReadAsync();
+        _v.Toast(QStringLiteral("بدأ بناء ") + name + u'.');
+        co_await _v.ReadAsync();
         co_return;
     }
-    Toast(FailureText::WorkReason(result));
+    _v.Toast(FailureText::WorkReason(result));
     co_await LoadBuildAsync(slot);
 }
