@@ -15,6 +15,8 @@ namespace {
 constexpr int ExactSizes = 4;
 constexpr size_t KeptSizes = 32;
 constexpr size_t KeptVariants = 96;
+// What a picture drawn at ever new sizes keeps of the steps the last frame did not draw.
+constexpr size_t StaleBytes = size_t(2) << 20;
 
 struct Store {
     std::vector<Texture *> live;
@@ -142,8 +144,25 @@ const QImage &Texture::Keep(Kept &kept, QImage image)
 void Texture::DropStale()
 {
     const unsigned long long now = Shared().frame;
+    // A picture drawn at ever new sizes (a pulsing ring) comes back to its few steps: the
+    // latest small ones stay, up to StaleBytes.
+    std::vector<std::pair<unsigned long long, SizeKey>> steps;
+    if (_newSizes >= ExactSizes)
+        for (const auto &[key, kept] : _sizes)
+            if (kept.frame != now && size_t(kept.image.sizeInBytes()) <= StaleBytes / 4)
+                steps.push_back({ kept.used, key });
+    std::sort(steps.begin(), steps.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    std::vector<SizeKey> stay;
+    size_t stayBytes = 0;
+    for (const auto &[used, key] : steps) {
+        const size_t bytes = size_t(_sizes[key].image.sizeInBytes());
+        if (stayBytes + bytes > StaleBytes)
+            break;
+        stayBytes += bytes;
+        stay.push_back(key);
+    }
     for (auto it = _sizes.begin(); it != _sizes.end();) {
-        if (it->second.frame == now) {
+        if (it->second.frame == now || std::find(stay.begin(), stay.end(), it->first) != stay.end()) {
             ++it;
             continue;
         }

@@ -69,7 +69,8 @@ private:
     const QImage &Keep(Kept &kept, QImage image);
     void Touch(Kept &kept);
     void Forget(size_t bytes);
-    // Drops the sizes (and their variants) not drawn in this frame.
+    // Drops the sizes (and their variants) not drawn in this frame, but for a few recent steps
+    // of a picture drawn at ever new sizes.
     void DropStale();
     // Drops every variant once they reach their cap.
     void DropVariants();

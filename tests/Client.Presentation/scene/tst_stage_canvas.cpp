@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
 std::shared_ptr<Texture> Solid(QColor c)
@@ -189,6 +191,27 @@ private Q_SLOTS:
         QVERIFY(Screenshot::SaveImage(image, QStringLiteral("centre-stage")));
         // The ground fills the middle of the free rectangle.
         QCOMPARE(image.pixelColor(size.width() / 2, size.height() * 6 / 10).alpha(), 255);
+    }
+
+    void a_pulsing_picture_keeps_its_steps()
+    {
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::red);
+        const auto ring = Texture::FromImage(image);
+        // One size a frame, growing and shrinking as a pulsing ring does.
+        const auto pulse = [&ring] {
+            std::vector<qint64> keys;
+            for (const int side : { 90, 110, 130, 150, 170, 150, 130, 110 }) {
+                Texture::NextFrame();
+                keys.push_back(ring->At(ring->Raster({ side, side })).cacheKey());
+            }
+            return keys;
+        };
+        pulse();
+        const std::vector<qint64> first = pulse();
+        // The second pulse draws the pictures the first one made, not new ones.
+        QVERIFY(pulse() == first);
+        QVERIFY(ring->KeptBytes() <= size_t(3) << 20);
     }
 };
 
