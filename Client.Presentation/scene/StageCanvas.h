@@ -54,6 +54,7 @@ public:
     int Paints() const { return _paints; }
     // Whether the picture of the unchanging items below the changing ones is held.
     bool Cached() const { return !_cache.isNull(); }
+    qint64 CachedBytes() const { return _cache.sizeInBytes(); }
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -6,6 +6,7 @@
 #include "ClientRig.h"
 #include "UiWatch.h"
 #include "WebRequestTransport.h"
+#include "scene/StageCanvas.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -217,19 +218,28 @@ private Q_SLOTS:
             saneGrowth = watch.PeakGrowth();
         }
 
+        // The canvas may start keeping its picture of the still board meanwhile: not the reply's.
+        const auto canvasBytes = [&] {
+            qint64 bytes = 0;
+            for (const StageCanvas *c : rig.root->findChildren<StageCanvas *>())
+                bytes += c->CachedBytes();
+            return bytes;
+        };
+        const qint64 canvasBefore = canvasBytes();
         rig.next = reply;
         const int before = rig.Reads();
         UiWatch watch;
         QVERIFY(rig.ReadAgain());
         rig.root->grab();
         watch.Tick();
+        const qint64 canvasKept = std::max<qint64>(0, canvasBytes() - canvasBefore);
         QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
         // The client holds the body while it reads it (a streamed or compressed one up to the
         // transport's cap), and a list past its bound costs nothing beyond its text: within a MB
         // of a sane read.
         const bool capped = reply.StreamBytes > 0 || !reply.Headers.isEmpty();
         const qint64 body = capped ? WebRequestTransport::MaxBodyBytes : reply.Body.size();
-        const qint64 allowed = body + 1024 * 1024;
+        const qint64 allowed = body + 1024 * 1024 + canvasKept;
         QVERIFY2(watch.PeakGrowth() < saneGrowth + allowed,
             qPrintable(watch.Report() + QStringLiteral(", sane read +%1 KB").arg(saneGrowth / 1024)));
 
