@@ -11,7 +11,7 @@ The sound backend (audio/) sees only the platform's audio interfaces. An include
 written ("kit/UiKit.h"), or, when bare ("UiKit.h"), as the file of that name in the including
 file's folder, else in the one presentation folder that holds it.
 
-No product source file (Contracts, Client.*, app) is over 800 lines; village/ is left out.
+No product source file (Contracts, Client.*, app) is over 800 lines.
 Prints every breach and exits with 1 when there is one.
 """
 import os
@@ -38,7 +38,7 @@ FLOORS = {
 OWN_RULES = {"audio": {"audio", "platform/AudioOutput.h"}}
 PRODUCT = ["Contracts", "Client.Core", "Client.Infrastructure", "Client.Presentation", "app"]
 MAX_LINES = 800
-LINE_EXEMPT = ["Client.Presentation/village/"]
+LINE_EXEMPT: list[str] = []
 SOURCE = (".cpp", ".h")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
