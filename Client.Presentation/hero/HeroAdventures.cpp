@@ -32,7 +32,7 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
 {
     QPointer<QWidget> list = listElement;
     const Guard alive { &_life, _host->Api(), listElement };
-    auto result = co_await _host->Api()->AdventuresAsync(_host->VillageId(), _host->Ct());
+    auto result = co_await _host->Api()->AdventuresAsync(_village->VillageId(), _host->Ct());
     if (!alive || Gone(list))
         co_return;
     if (!result.Ok() || !result.Value()) {
@@ -151,7 +151,8 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
             StartOrder(
                 self,
                 [this, id]() -> QCoro::Task<ApiOutcome> {
-                    co_return co_await _host->Api()->SendAdventureAsync(id, _host->VillageId(), _host->Ct());
+                    co_return co_await _host->Api()->SendAdventureAsync(
+                        id, _village->VillageId(), _host->Ct());
                 },
                 QStringLiteral("انطلق البطل إلى المغامرة."));
         }));

@@ -130,8 +130,8 @@ void HeroScreen::DrawAttributes(QWidget *list, const HeroScreenResponse &s)
     Element::Add(rename, row);
     auto *profile
         = QuietAction(QStringLiteral("hero-profile"), QStringLiteral("بطاقة العضويّة"), Guarded([this] {
-              _host->CloseSheetScreen();
-              _host->OpenProfile(0);
+              _sheets->CloseSheetScreen();
+              _nav->OpenProfile(0);
           }));
     Margin(profile, "top", 10);
     Put(rename, profile, Qt::AlignTrailing);
@@ -269,7 +269,7 @@ void HeroScreen::DrawRevival(QWidget *list, const HeroScreenResponse &s)
     auto *panel = Panel(QStringLiteral("hero-revive"));
     Element::Add(panel, Title(QStringLiteral("إحياء البطل"), 28));
     if (s.RevivingSeconds >= 1) {
-        Element::Add(panel, _host->Running(QStringLiteral("يعود البطل بعد"), s.RevivingSeconds, nullptr));
+        Element::Add(panel, _work->Running(QStringLiteral("يعود البطل بعد"), s.RevivingSeconds, nullptr));
     } else if (!s.Revive) {
         Element::Add(panel, Text(QStringLiteral("لا يمكن إحياء البطل الآن."), 19, UiKit::StoreDim));
     } else {
@@ -293,7 +293,7 @@ void HeroScreen::DrawRevival(QWidget *list, const HeroScreenResponse &s)
         go->setEnabled(offer.Block.isEmpty());
         QPointer<QAbstractButton> self = go;
         QObject::connect(go, &QPushButton::clicked, go, Guarded([this, self] {
-            const qint64 village = _host->VillageId();
+            const qint64 village = _village->VillageId();
             StartOrder(
                 self,
                 [this, village]() -> QCoro::Task<ApiOutcome> {

@@ -163,7 +163,7 @@ QCoro::Task<void> HeroScreen::DrawInventoryAsync(QWidget *listElement, HeroScree
         auto *take = GoldAction(QStringLiteral("hero-stash-take"), QStringLiteral("إلى هذه القرية"), {});
         QPointer<QAbstractButton> takeRef = take;
         QObject::connect(take, &QPushButton::clicked, take, Guarded([this, takeRef] {
-            const qint64 village = _host->VillageId();
+            const qint64 village = _village->VillageId();
             StartOrder(
                 takeRef,
                 [this, village]() -> QCoro::Task<ApiOutcome> {

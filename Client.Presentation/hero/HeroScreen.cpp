@@ -95,6 +95,10 @@ private:
 
 HeroScreen::HeroScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _sheets(host)
+    , _village(host)
+    , _nav(host)
     , _random(QRandomGenerator::global())
 {
 }
@@ -103,12 +107,12 @@ HeroScreen::~HeroScreen() = default;
 
 bool HeroScreen::SheetShows() const
 {
-    return _host->SheetScreenName() == Name;
+    return _sheets->SheetScreenName() == Name;
 }
 
 qint32 HeroScreen::Tribe() const
 {
-    const auto *village = _host->Village();
+    const auto *village = _village->Village();
     return village ? village->TribeId : 1;
 }
 
@@ -135,7 +139,8 @@ void HeroScreen::Open(const QString &tab)
     _tab = tab;
     _draft.clear();
     if (!(SheetShows() && Element::Q(_host->Root(), QStringLiteral("hero-body"))))
-        _host->OpenSheetScreen(Name, QStringLiteral("البطل"), QStringLiteral("قائدك في المعارك والمغامرات"));
+        _sheets->OpenSheetScreen(
+            Name, QStringLiteral("البطل"), QStringLiteral("قائدك في المعارك والمغامرات"));
     Reload();
 }
 
@@ -147,7 +152,7 @@ void HeroScreen::Reload()
 QCoro::Task<void> HeroScreen::LoadAsync()
 {
     const Guard alive { &_life, _host->Api() };
-    auto result = co_await _host->Api()->HeroScreenAsync(_host->VillageId(), _host->Ct());
+    auto result = co_await _host->Api()->HeroScreenAsync(_village->VillageId(), _host->Ct());
     if (!alive)
         co_return;
     QPointer<QWidget> body = Element::Q(_host->Root(), QStringLiteral("hero-body"));
@@ -155,7 +160,7 @@ QCoro::Task<void> HeroScreen::LoadAsync()
         co_return;
     if (!result.Ok()) {
         _host->Toast(FailureText::WarReason(result));
-        _host->CloseSheetScreen();
+        _sheets->CloseSheetScreen();
         co_return;
     }
     _screen = result.Value().value_or(HeroScreenResponse {});
@@ -434,7 +439,7 @@ QCoro::Task<void> HeroScreen::OrderAsync(QAbstractButton *button, Send send, QSt
         co_await LoadAsync();
         if (!alive)
             co_return;
-        co_await _host->ReadVillageAsync();
+        co_await _village->ReadVillageAsync();
     } else {
         _host->Toast(FailureText::WarReason(result));
         if (!Gone(pressed))

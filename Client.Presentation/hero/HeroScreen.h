@@ -20,7 +20,12 @@
 class ApiOutcome;
 class Box;
 class Button;
+class IHostServices;
+class INavigation;
 class IScreenHost;
+class ISheetScreens;
+class IVillageContext;
+class IWorkSheet;
 class Label;
 class QAbstractButton;
 class QRandomGenerator;
@@ -190,7 +195,11 @@ private:
     void DrawBids(QWidget *list, const AuctionHouseResponse &house);
     void DrawLedger(QWidget *list, const AuctionHouseResponse &house);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    ISheetScreens *_sheets;
+    IVillageContext *_village;
+    INavigation *_nav;
     QString _tab = QStringLiteral("attributes");
     std::optional<HeroScreenResponse> _screen;
     QString _look;

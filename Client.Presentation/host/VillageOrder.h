@@ -19,8 +19,9 @@ namespace marketkit {
 
 // An order of the open village: given the client, the village and the stop token when it runs.
 using VillageCall = std::function<QCoro::Task<ApiOutcome>(ApiClient *, qint64, std::stop_token)>;
-// Runs it through the host's order routine (the button busy meanwhile, done toasted, then opened).
-void VillageOrder(IScreenHost *host, QAbstractButton *button, VillageCall call, QString done,
-    std::optional<QString> then = std::nullopt);
+// Runs it through the work sheet's order routine (the button busy meanwhile, done toasted, then
+// opened) for the village open when it starts.
+void VillageOrder(IHostServices *host, IWorkSheet *work, IVillageContext *village, QAbstractButton *button,
+    VillageCall call, QString done, std::optional<QString> then = std::nullopt);
 
 } // namespace marketkit

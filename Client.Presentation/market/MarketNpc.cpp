@@ -85,12 +85,12 @@ QCoro::Task<void> MarketScreen::NpcPreviewAsync(
         request.Resources.append(text.isEmpty() ? std::nullopt : UiKit::Number(text));
     }
     auto reply
-        = co_await _host->Api()->NpcPreviewAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
+        = co_await _host->Api()->NpcPreviewAsync(_village->VillageId(), Slot32(slot), request, _host->Ct());
     if (!alive)
         co_return;
     if (button)
         button->setEnabled(true);
-    if (!_host->StillOpen(panel, slot) || !result || !Element::Attached(result))
+    if (!_work->StillOpen(panel, slot) || !result || !Element::Attached(result))
         co_return;
     Element::Clear(result);
     if (!reply.Ok()) {
@@ -139,11 +139,12 @@ QCoro::Task<void> MarketScreen::NpcTradeAsync(QPointer<QAbstractButton> button, 
 {
     const Guard alive { this, _host->Api() };
     const auto [panel, slot] = Begin(button);
-    auto reply = co_await _host->Api()->NpcTradeAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
-    if (!alive || !_host->StillOpen(panel, slot))
+    auto reply
+        = co_await _host->Api()->NpcTradeAsync(_village->VillageId(), Slot32(slot), request, _host->Ct());
+    if (!alive || !_work->StillOpen(panel, slot))
         co_return;
     _host->Toast(reply.Ok() ? QStringLiteral("تمّت المبادلة.") : FailureText::WarReason(reply));
-    _host->OpenMarket(QStringLiteral("market-npc"), slot);
+    _nav->OpenMarket(QStringLiteral("market-npc"), slot);
     if (reply.Ok())
-        co_await _host->ReadVillageAsync();
+        co_await _village->ReadVillageAsync();
 }

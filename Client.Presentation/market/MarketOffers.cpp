@@ -30,7 +30,7 @@ QString Amount(qint64 amount, qint32 resource)
 
 void MarketScreen::OpenOffers()
 {
-    _host->OpenMarket(QStringLiteral("market-offers"), _host->WorkSlot());
+    _nav->OpenMarket(QStringLiteral("market-offers"), _work->WorkSlot());
 }
 
 // ---- offer list ----
@@ -124,8 +124,8 @@ QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> butto
     const Guard alive { this, _host->Api() };
     const auto [panel, slot] = Begin(button);
     auto result
-        = co_await _host->Api()->AcceptOfferAsync(_host->VillageId(), Slot32(slot), offerId, _host->Ct());
-    if (!alive || !_host->StillOpen(panel, slot))
+        = co_await _host->Api()->AcceptOfferAsync(_village->VillageId(), Slot32(slot), offerId, _host->Ct());
+    if (!alive || !_work->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
         _host->Toast(FailureText::WarReason(result));
@@ -134,12 +134,12 @@ QCoro::Task<void> MarketScreen::AcceptOfferAsync(QPointer<QAbstractButton> butto
         _host->Toast(QStringLiteral("قبلت عرض ") + got.PlayerName + QStringLiteral(": تصلك ")
             + Amount(got.GetAmount, got.GetResource) + QStringLiteral(" مقابل ")
             + Amount(got.GiveAmount, got.GiveResource) + QLatin1Char('.'));
-        co_await _host->ReadVillageAsync();
+        co_await _village->ReadVillageAsync();
         // The village read may outlast the panel.
-        if (!alive || !_host->StillOpen(panel, slot))
+        if (!alive || !_work->StillOpen(panel, slot))
             co_return;
     }
-    _host->OpenMarket(QStringLiteral("market-offers"), slot);
+    _nav->OpenMarket(QStringLiteral("market-offers"), slot);
 }
 
 // ---- own offers ----
@@ -177,11 +177,11 @@ void MarketScreen::DrawOwnOffers(const MarketResponse &market, QWidget *list)
         request.MaxHours = limit && limit->On() && hours ? UiKit::Number(hours->Value()).value_or(0) : 0;
         request.AllianceOnly = ally && ally->On();
         ApiClient *api = _host->Api();
-        const qint64 village = _host->VillageId();
-        const qint32 slot = Slot32(_host->WorkSlot());
+        const qint64 village = _village->VillageId();
+        const qint32 slot = Slot32(_work->WorkSlot());
         const auto ct = _host->Ct();
         _host->Run([this, make, api, village, slot, request, ct] {
-            return _host->WarOrderAsync(
+            return _work->WarOrderAsync(
                 make, [=] { return Outcome(api->MakeOfferAsync(village, slot, request, ct)); },
                 QStringLiteral("عُرض في السوق."), std::nullopt);
         });
@@ -202,11 +202,11 @@ void MarketScreen::DrawOwnOffers(const MarketResponse &market, QWidget *list)
         const qint64 id = offer.Id;
         QObject::connect(cancel, &QPushButton::clicked, cancel, [this, cancel, id] {
             ApiClient *api = _host->Api();
-            const qint64 village = _host->VillageId();
-            const qint32 slot = Slot32(_host->WorkSlot());
+            const qint64 village = _village->VillageId();
+            const qint32 slot = Slot32(_work->WorkSlot());
             const auto ct = _host->Ct();
             _host->Run([this, cancel, api, village, slot, id, ct] {
-                return _host->WarOrderAsync(
+                return _work->WarOrderAsync(
                     cancel, [=] { return Outcome(api->CancelOfferAsync(village, slot, id, ct)); },
                     QStringLiteral("حُذف العرض وعادت موارده."), std::nullopt);
             });

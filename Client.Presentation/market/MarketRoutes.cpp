@@ -53,7 +53,7 @@ void MarketScreen::DrawRoutes(const TradeRoutesResponse &routes)
                 route.Active ? std::nullopt : std::optional<QString>(QStringLiteral("muted"))));
         if (route.Active)
             Element::Add(
-                card, _host->Running(QStringLiteral("الإرسال التالي بعد"), route.NextInSeconds, nullptr));
+                card, _work->Running(QStringLiteral("الإرسال التالي بعد"), route.NextInSeconds, nullptr));
         auto *active = ClassButton(QStringLiteral("route-active-") + id,
             route.Active ? QStringLiteral("إيقاف") : QStringLiteral("تشغيل"), QStringLiteral("line-action"));
         QObject::connect(
@@ -81,13 +81,13 @@ void MarketScreen::DrawRoutes(const TradeRoutesResponse &routes)
 void MarketScreen::SwitchRoute(QAbstractButton *button, const TradeRouteState &route)
 {
     ApiClient *api = _host->Api();
-    const qint64 village = _host->VillageId();
-    const qint32 slot = Slot32(_host->WorkSlot());
+    const qint64 village = _village->VillageId();
+    const qint32 slot = Slot32(_work->WorkSlot());
     const auto ct = _host->Ct();
     const qint64 id = route.Id;
     const bool on = !route.Active;
     _host->Run([this, button, api, village, slot, id, on, ct] {
-        return _host->WarOrderAsync(
+        return _work->WarOrderAsync(
             button, [=] { return Outcome(api->TradeRouteActiveAsync(village, slot, id, on, ct)); },
             on ? QStringLiteral("شُغِّل الطريق.") : QStringLiteral("أُوقف الطريق."), std::nullopt);
     });
@@ -96,11 +96,11 @@ void MarketScreen::SwitchRoute(QAbstractButton *button, const TradeRouteState &r
 void MarketScreen::DeleteRoute(QAbstractButton *button, qint64 id)
 {
     ApiClient *api = _host->Api();
-    const qint64 village = _host->VillageId();
-    const qint32 slot = Slot32(_host->WorkSlot());
+    const qint64 village = _village->VillageId();
+    const qint32 slot = Slot32(_work->WorkSlot());
     const auto ct = _host->Ct();
     _host->Run([this, button, api, village, slot, id, ct] {
-        return _host->WarOrderAsync(
+        return _work->WarOrderAsync(
             button, [=] { return Outcome(api->DeleteTradeRouteAsync(village, slot, id, ct)); },
             QStringLiteral("حُذف الطريق."), std::nullopt);
     });
@@ -111,10 +111,10 @@ void MarketScreen::DeleteRoute(QAbstractButton *button, qint64 id)
 QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> route)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
+    const QString panel = _work->WorkPanel();
+    const qint64 slot = _work->WorkSlot();
     auto me = co_await _host->Api()->MeAsync(_host->Ct());
-    if (!alive || !_host->StillOpen(panel, slot))
+    if (!alive || !_work->StillOpen(panel, slot))
         co_return;
     if (!me.Ok()) {
         _host->Toast(FailureText::WarReason(me));
@@ -122,7 +122,7 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
     }
     QList<VillageSummary> targets;
     for (const auto &v : me.Value().value_or(MeResponse {}).Villages) {
-        if (v.Id != _host->VillageId())
+        if (v.Id != _village->VillageId())
             targets.append(v);
     }
     if (targets.isEmpty()) {
@@ -195,11 +195,11 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
         request.StartMinute = (start ? qMax(0, start->Index()) : 0) * 60;
         request.Arrive = arrive && arrive->On();
         ApiClient *api = _host->Api();
-        const qint64 village = _host->VillageId();
+        const qint64 village = _village->VillageId();
         const qint32 s = Slot32(slot);
         const auto ct = _host->Ct();
         _host->Run([this, save, api, village, s, routeId, request, ct] {
-            return _host->WarOrderAsync(
+            return _work->WarOrderAsync(
                 save, [=] { return Outcome(api->SaveTradeRouteAsync(village, s, routeId, request, ct)); },
                 QStringLiteral("حُفظ الطريق."), std::nullopt);
         });

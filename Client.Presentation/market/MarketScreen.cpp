@@ -25,6 +25,9 @@ using namespace marketkit;
 
 MarketScreen::MarketScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
@@ -64,7 +67,7 @@ std::pair<QString, qint64> MarketScreen::Begin(QAbstractButton *button) const
 {
     if (button)
         button->setEnabled(false);
-    return { _host->WorkPanel(), _host->WorkSlot() };
+    return { _work->WorkPanel(), _work->WorkSlot() };
 }
 
 qint32 MarketScreen::Slot32(qint64 slot) const
@@ -80,36 +83,36 @@ QCoro::Task<void> MarketScreen::LoadAsync(QString panel, qint64 slot)
     const Guard alive { this, _host->Api() };
     ApiClient *api = _host->Api();
     const auto ct = _host->Ct();
-    const qint64 village = _host->VillageId();
+    const qint64 village = _village->VillageId();
     const qint32 s = Slot32(slot);
     if (panel == QLatin1String("market") || panel == QLatin1String("market-own")
         || panel == QLatin1String("market-npc")) {
         auto result = co_await api->MarketAsync(village, s, ct);
         if (!alive)
             co_return;
-        co_await _host->Draw(
+        co_await _work->Draw(
             panel, slot, result, [this, panel](const MarketResponse &m) { DrawMarket(panel, m); });
     } else if (panel == QLatin1String("market-offers")) {
         auto result
             = co_await api->OffersAsync(village, s, _offerPage, _offerGive, _offerWant, _offerEven, ct);
         if (!alive)
             co_return;
-        co_await _host->Draw(panel, slot, result, [this](const OfferPageResponse &p) { DrawOffers(p); });
+        co_await _work->Draw(panel, slot, result, [this](const OfferPageResponse &p) { DrawOffers(p); });
     } else if (panel == QLatin1String("market-routes")) {
         auto result = co_await api->TradeRoutesAsync(village, s, ct);
         if (!alive)
             co_return;
-        co_await _host->Draw(panel, slot, result, [this](const TradeRoutesResponse &r) { DrawRoutes(r); });
+        co_await _work->Draw(panel, slot, result, [this](const TradeRoutesResponse &r) { DrawRoutes(r); });
     } else if (panel == QLatin1String("treasury")) {
         auto result = co_await api->TreasuryAsync(village, s, _treasuryMine, ct);
         if (!alive)
             co_return;
-        co_await _host->Draw(panel, slot, result, [this](const TreasuryResponse &t) { DrawTreasury(t); });
+        co_await _work->Draw(panel, slot, result, [this](const TreasuryResponse &t) { DrawTreasury(t); });
     } else if (panel == QLatin1String("treasury-artefact")) {
         auto result = co_await api->ArtefactAsync(village, s, _artefactVillage, ct);
         if (!alive)
             co_return;
-        co_await _host->Draw(panel, slot, result, [this](const ArtefactState &a) { DrawArtefact(a); });
+        co_await _work->Draw(panel, slot, result, [this](const ArtefactState &a) { DrawArtefact(a); });
     }
 }
 
@@ -126,7 +129,7 @@ void MarketScreen::MarketTabs(const QString &selected)
         auto *tab = TabButton(
             QStringLiteral("market-tab-") + key, VillageTables::MarketTitles.value(key), key == selected);
         QObject::connect(
-            tab, &QPushButton::clicked, tab, [this, key] { _host->OpenMarket(key, _host->WorkSlot()); });
+            tab, &QPushButton::clicked, tab, [this, key] { _nav->OpenMarket(key, _work->WorkSlot()); });
         Element::Add(tabs, tab);
     }
     Element::Add(Find(QStringLiteral("work-running")), tabs);
@@ -165,7 +168,7 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
     Element::Add(list, send);
 
     QWidget *target = UiKit::Card(QStringLiteral("market-target"), QStringLiteral("الهدف"));
-    const TargetFields to = Target(target, QStringLiteral("market"), _host->Handed().TakeMarketTo());
+    const TargetFields to = Target(target, QStringLiteral("market"), _nav->Handed().TakeMarketTo());
     QStringList repeats;
     if (market.GoldClub)
         repeats = { QStringLiteral("1x"), QStringLiteral("2x"), QStringLiteral("3x") };
@@ -199,13 +202,13 @@ QCoro::Task<void> MarketScreen::PreviewResourcesAsync(
     const Guard alive { this, _host->Api() };
     const auto [panel, slot] = Begin(button);
     auto result = co_await _host->Api()->PreviewResourcesAsync(
-        _host->VillageId(), Slot32(slot), request, _host->Ct());
+        _village->VillageId(), Slot32(slot), request, _host->Ct());
     if (!alive)
         co_return;
     if (button)
         button->setEnabled(true);
     // A redrawn form drops the plan of the old one.
-    if (!_host->StillOpen(panel, slot) || !button || !Element::Attached(button))
+    if (!_work->StillOpen(panel, slot) || !button || !Element::Attached(button))
         co_return;
     QWidget *running = Find(QStringLiteral("work-running"));
     if (QWidget *old = Element::Q(running, QStringLiteral("market-plan")))
@@ -244,9 +247,9 @@ QCoro::Task<void> MarketScreen::SendResourcesAsync(
 {
     const Guard alive { this, _host->Api() };
     const auto [panel, slot] = Begin(button);
-    auto result
-        = co_await _host->Api()->SendResourcesAsync(_host->VillageId(), Slot32(slot), request, _host->Ct());
-    if (!alive || !_host->StillOpen(panel, slot))
+    auto result = co_await _host->Api()->SendResourcesAsync(
+        _village->VillageId(), Slot32(slot), request, _host->Ct());
+    if (!alive || !_work->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
         _host->Toast(FailureText::WarReason(result));
@@ -255,8 +258,8 @@ QCoro::Task<void> MarketScreen::SendResourcesAsync(
         co_return;
     }
     _host->Toast(QStringLiteral("انطلق التجار."));
-    _host->OpenMarket(QStringLiteral("market"), slot);
-    co_await _host->ReadVillageAsync();
+    _nav->OpenMarket(QStringLiteral("market"), slot);
+    co_await _village->ReadVillageAsync();
 }
 
 // ---- merchant trips ----
@@ -275,7 +278,7 @@ void MarketScreen::Trips(
             heading = QStringLiteral("إلى ") + trip.VillageName;
         QWidget *card = UiKit::Card(QStringLiteral("trip-") + QString::number(trip.TaskId), heading);
         Classes::Add(card, QStringLiteral("movement"));
-        Element::Add(card, _host->Running(QStringLiteral("يصل بعد"), trip.RemainingSeconds, nullptr));
+        Element::Add(card, _work->Running(QStringLiteral("يصل بعد"), trip.RemainingSeconds, nullptr));
         if (!coming) {
             QString note = QStringLiteral("التجار ") + QString::number(trip.Merchants);
             if (trip.Repeat >= 2)
@@ -298,7 +301,7 @@ void MarketScreen::Register(PanelRegistry &panels)
     // An artefact goes back to the treasury it was opened from.
     panels.Add({ VillageTables::ArtefactPanel }, PanelRegistry::LoadOf<MarketScreen>(),
         [](FeatureScreens &screens, const QString &) {
-            IScreenHost *host = screens.Host();
-            host->OpenWork(QString(Panels::Treasury), host->WorkSlot(), host->WorkName());
+            IWorkSheet *work = screens.Host();
+            work->OpenWork(QString(Panels::Treasury), work->WorkSlot(), work->WorkName());
         });
 }

@@ -17,7 +17,11 @@
 #include <optional>
 
 class PanelRegistry;
+class IHostServices;
+class INavigation;
 class IScreenHost;
+class IVillageContext;
+class IWorkSheet;
 class QAbstractButton;
 class QWidget;
 class TextField;
@@ -81,7 +85,10 @@ private:
     void OpenArtefact(qint64 villageId);
     void ShowCell(qint64 villageId);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
+    INavigation *_nav;
     std::optional<std::array<std::optional<qint64>, 4>> _npcWanted;
     std::optional<qint32> _offerGive;
     std::optional<qint32> _offerWant;

@@ -28,12 +28,12 @@ QString AllianceOf(const ArtefactState &a)
 void MarketScreen::OpenArtefact(qint64 villageId)
 {
     _artefactVillage = villageId;
-    _host->OpenWork(QStringLiteral("treasury-artefact"), _host->WorkSlot(), _host->WorkName());
+    _work->OpenWork(QStringLiteral("treasury-artefact"), _work->WorkSlot(), _work->WorkName());
 }
 
 void MarketScreen::ShowCell(qint64 villageId)
 {
-    _host->OpenMap(std::nullopt, std::nullopt, villageId);
+    _nav->OpenMap(std::nullopt, std::nullopt, villageId);
 }
 
 void MarketScreen::DrawTreasury(const TreasuryResponse &treasury)
@@ -51,7 +51,7 @@ void MarketScreen::DrawTreasury(const TreasuryResponse &treasury)
         const bool mine = v.mine;
         QObject::connect(tab, &QPushButton::clicked, tab, [this, mine] {
             _treasuryMine = mine;
-            _host->OpenWork(QStringLiteral("treasury"), _host->WorkSlot(), _host->WorkName());
+            _work->OpenWork(QStringLiteral("treasury"), _work->WorkSlot(), _work->WorkName());
         });
         Element::Add(tabs, tab);
     }

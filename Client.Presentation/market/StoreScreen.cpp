@@ -102,6 +102,9 @@ const QList<StoreScreen::StoreTab> StoreScreen::StoreTabs = {
 
 StoreScreen::StoreScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
@@ -117,7 +120,7 @@ QWidget *StoreScreen::Find(const QString &name) const
 void StoreScreen::Open(const QString &tab)
 {
     _plusTab = tab;
-    _host->CloseWork();
+    _work->CloseWork();
     Show();
 }
 
@@ -311,7 +314,7 @@ QCoro::Task<void> StoreScreen::LoadStoreAsync()
 {
     const quint64 read = ++_storeReads;
     const Guard alive { this };
-    const auto result = co_await _host->Api()->PlusAsync(_host->VillageId(), _host->Ct());
+    const auto result = co_await _host->Api()->PlusAsync(_village->VillageId(), _host->Ct());
     // A closed store, or a read that a later one overtook, draws nothing.
     if (!alive || !_storeShown || read != _storeReads)
         co_return;
@@ -333,7 +336,7 @@ void StoreScreen::DrawStore()
     Element::Clear(list);
     if (auto *gold = qobject_cast<QLabel *>(Find(QStringLiteral("store-gold"))))
         gold->setText(UiKit::N(p.Gold));
-    if (p.Banned && _host->Village())
+    if (p.Banned && _village->Village())
         Element::Add(list,
             StoreBanner(
                 QStringLiteral("حسابك موقوف: لا شراء حتّى يُرفع الحظر."), UiKit::Rgba(0.5, 0.12, 0.1, 0.9)));
@@ -491,7 +494,7 @@ QWidget *StoreScreen::OfferCard(const QString &name, const QString &icon, const 
 }
 
 Button *StoreScreen::PriceButton(const QString &name, const QString &verb, qint64 cost, const PlusResponse &p,
-    const QString &what, const QString &done, IScreenHost::Order send)
+    const QString &what, const QString &done, IWorkSheet::Order send)
 {
     auto *button = new Button;
     button->setObjectName(name);
@@ -542,13 +545,14 @@ void StoreScreen::SetPrice(QAbstractButton *button, const QString &verb, qint64 
     button->updateGeometry();
 }
 
-IScreenHost::Order StoreScreen::Buy(qint32 action, qint64 gold) const
+IWorkSheet::Order StoreScreen::Buy(qint32 action, qint64 gold) const
 {
-    IScreenHost *host = _host;
-    return [host, action, gold] {
+    IHostServices *host = _host;
+    IVillageContext *village = _village;
+    return [host, village, action, gold] {
         // The village is read now, not when the button was drawn.
         PlusBuyRequest request;
-        request.VillageId = host->VillageId();
+        request.VillageId = village->VillageId();
         request.Action = action;
         request.Gold = gold;
         return marketkit::Outcome(host->Api()->PlusBuyAsync(request, host->Ct()));
@@ -558,7 +562,7 @@ IScreenHost::Order StoreScreen::Buy(qint32 action, qint64 gold) const
 // ---- the purchase flow ----
 
 void StoreScreen::AskToBuy(const QString &what, const QString &verb, qint64 cost, const PlusResponse &p,
-    const QString &done, IScreenHost::Order send)
+    const QString &done, IWorkSheet::Order send)
 {
     if (p.Gold < cost) {
         _host->Toast(QStringLiteral("الذهب لا يكفي — اشحن رصيدك أوّلًا."));
@@ -581,7 +585,7 @@ void StoreScreen::AskToBuy(const QString &what, const QString &verb, qint64 cost
             co_await self->LoadStoreAsync();
             if (!alive)
                 co_return;
-            co_await self->_host->ReadVillageAsync();
+            co_await self->_village->ReadVillageAsync();
         });
 }
 
@@ -681,7 +685,7 @@ void StoreScreen::Ask(const QString &title, const QString &detail, const QString
 }
 
 QCoro::Task<void> StoreScreen::SendAsync(
-    QPointer<QAbstractButton> button, QString done, IScreenHost::Order send)
+    QPointer<QAbstractButton> button, QString done, IWorkSheet::Order send)
 {
     if (!send)
         co_return;
@@ -726,13 +730,13 @@ QCoro::Task<void> StoreScreen::StoreFormAsync(QPointer<QAbstractButton> button, 
     co_await LoadStoreAsync();
     if (!alive)
         co_return;
-    co_await _host->ReadVillageAsync();
+    co_await _village->ReadVillageAsync();
 }
 
 void StoreScreen::OpenProfileFromStore(qint64 playerId)
 {
     Close();
-    _host->OpenProfile(playerId);
+    _nav->OpenProfile(playerId);
 }
 
 void StoreScreen::Register(PanelRegistry &panels)

@@ -75,15 +75,15 @@ public:
     static QWidget *OfferCard(const QString &name, const QString &icon, const QColor &tint,
         const QString &title, const QString &about, const std::optional<QString> &ribbon, QWidget *price);
     Button *PriceButton(const QString &name, const QString &verb, qint64 cost, const PlusResponse &p,
-        const QString &what, const QString &done, IScreenHost::Order send);
+        const QString &what, const QString &done, IWorkSheet::Order send);
     static void SetPrice(QAbstractButton *button, const QString &verb, qint64 cost, const PlusResponse &p);
     void AskToBuy(const QString &what, const QString &verb, qint64 cost, const PlusResponse &p,
-        const QString &done, IScreenHost::Order send);
+        const QString &done, IWorkSheet::Order send);
     void Ask(const QString &title, const QString &detail, const QString &yes, Act act);
-    QCoro::Task<void> SendAsync(QPointer<QAbstractButton> button, QString done, IScreenHost::Order send);
+    QCoro::Task<void> SendAsync(QPointer<QAbstractButton> button, QString done, IWorkSheet::Order send);
     QCoro::Task<void> StoreFormAsync(QPointer<QAbstractButton> button, FormOrder send);
     // The purchase of an action; the village is the current one when the order is sent.
-    IScreenHost::Order Buy(qint32 action, qint64 gold = 0) const;
+    IWorkSheet::Order Buy(qint32 action, qint64 gold = 0) const;
 
     // ---- the tabs ----
     void DrawStoreOffers(QWidget *list, const PlusResponse &p);
@@ -102,7 +102,10 @@ private:
     // Closes the store, then opens the player's card.
     void OpenProfileFromStore(qint64 playerId);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
+    INavigation *_nav;
     QString _plusTab = QStringLiteral("balance");
     bool _storeShown = false;
     // The overlay; after Forget it belongs to the old view and is not touched.

@@ -210,7 +210,7 @@ QWidget *StoreScreen::FeatureCard(const PlusFeatureState &f, const PlusResponse 
     Centre(card, toggle);
     QPointer<StoreScreen> self(this);
     QPointer<QAbstractButton> guard(toggle);
-    IScreenHost *host = _host;
+    IHostServices *host = _host;
     const qint32 code = f.Action;
     const bool on = !f.Auto;
     const QString done = f.Auto ? QStringLiteral("أُوقف التمديد التلقائيّ.")
@@ -218,7 +218,7 @@ QWidget *StoreScreen::FeatureCard(const PlusFeatureState &f, const PlusResponse 
     QObject::connect(toggle, &QAbstractButton::clicked, toggle, [self, guard, host, code, on, done] {
         if (!self)
             return;
-        IScreenHost::Order send = [host, code, on] {
+        IWorkSheet::Order send = [host, code, on] {
             PlusAutoRequest request;
             request.Action = code;
             request.On = on;
@@ -356,7 +356,7 @@ void StoreScreen::DrawStoreProtection(QWidget *list, const PlusResponse &p)
 {
     const bool covered = p.ProtectionSeconds >= 1;
     const QColor tone = covered ? ShieldBlue : UiKit::StoreDim;
-    IScreenHost *host = _host;
+    IHostServices *host = _host;
 
     QWidget *card = Panel(QStringLiteral("protection-card"));
     if (covered)
@@ -461,7 +461,7 @@ void StoreScreen::DrawStoreTransfer(QWidget *list, const PlusResponse &p)
     QPointer<StoreScreen> self(this);
     QPointer<TextField> nameGuard(name), goldGuard(gold), passGuard(pass);
     QPointer<QAbstractButton> sendGuard(send);
-    IScreenHost *host = _host;
+    IHostServices *host = _host;
     QObject::connect(
         send, &QAbstractButton::clicked, send, [self, host, nameGuard, goldGuard, passGuard, sendGuard] {
             if (!self || !nameGuard || !goldGuard || !passGuard)
@@ -537,7 +537,7 @@ void StoreScreen::DrawStoreCoupon(QWidget *list)
     QPointer<StoreScreen> self(this);
     QPointer<TextField> codeGuard(code);
     QPointer<QAbstractButton> sendGuard(send);
-    IScreenHost *host = _host;
+    IHostServices *host = _host;
     QObject::connect(send, &QAbstractButton::clicked, send, [self, host, codeGuard, sendGuard] {
         if (!self || !codeGuard)
             return;

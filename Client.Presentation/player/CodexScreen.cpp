@@ -75,6 +75,7 @@ const QList<CodexScreen::HelpTab> CodexScreen::HelpTabs = {
 
 CodexScreen::CodexScreen(IScreenHost *host)
     : _host(host)
+    , _sheets(host)
 {
 }
 
@@ -82,9 +83,9 @@ void CodexScreen::Open(int tab, int sub)
 {
     _helpTab = tab;
     _helpSub = sub;
-    if (_host->SheetScreenName() != SheetName) {
+    if (_sheets->SheetScreenName() != SheetName) {
         _helpBook.reset();
-        _host->OpenSheetScreen(
+        _sheets->OpenSheetScreen(
             SheetName, QStringLiteral("دليل اللعبة"), QStringLiteral("كلّ ما تحتاج معرفته عن الحرب والبناء"));
     }
     _host->Run([this] { return LoadCodexAsync(); });
@@ -106,7 +107,7 @@ QCoro::Task<void> CodexScreen::LoadCodexAsync()
             // Only the sheet that asked hears of the failure.
             if (Element::Q(_host->Root(), QStringLiteral("codex-body"))) {
                 _host->Toast(FailureText::WarReason(result));
-                _host->CloseSheetScreen();
+                _sheets->CloseSheetScreen();
             }
             co_return;
         }

@@ -12,7 +12,9 @@
 #include <optional>
 
 class PanelRegistry;
+class IHostServices;
 class IScreenHost;
+class ISheetScreens;
 class QWidget;
 
 // The game guide book: the server's troops, buildings and text pages laid out on the sheet
@@ -52,7 +54,8 @@ public:
     int Sub() const { return _helpSub; }
 
 private:
-    IScreenHost *_host;
+    IHostServices *_host;
+    ISheetScreens *_sheets;
     std::optional<HelpResponse> _helpBook;
     // Device realtime seconds when the book was read.
     double _helpBookAt = 0;

@@ -162,7 +162,7 @@ void ProfileScreen::DrawAgents(QWidget *list, const ProfileSettingsResponse &s)
     }
     Element::Add(list, sitting);
     QPointer<QWidget> target(sitting);
-    _host->Run([this, target, panel = _host->WorkPanel()] { return ReadSittingAsync(target, panel); });
+    _host->Run([this, target, panel = _work->WorkPanel()] { return ReadSittingAsync(target, panel); });
 }
 
 QCoro::Task<void> ProfileScreen::ReadSittingAsync(QPointer<QWidget> card, QString panel)
@@ -170,7 +170,7 @@ QCoro::Task<void> ProfileScreen::ReadSittingAsync(QPointer<QWidget> card, QStrin
     const Guard alive { this };
     const auto result = co_await _host->Api()->SittingAsync(_host->Ct());
     // A late reply for a redrawn page goes nowhere: its card is gone.
-    if (!alive || !_host->StillOpen(panel, 0) || !card || !Element::Attached(card) || !result.Ok())
+    if (!alive || !_work->StillOpen(panel, 0) || !card || !Element::Attached(card) || !result.Ok())
         co_return;
     for (const auto &avatar : result.Value().value_or(SittingResponse {}).Avatars) {
         Element::Add(card,
@@ -228,7 +228,7 @@ void ProfileScreen::DrawAway(QWidget *list)
     Element::Add(evasion, UiKit::Note(Wait));
     Element::Add(list, evasion);
     QPointer<QWidget> v(vacation), e(evasion);
-    _host->Run([this, v, e, panel = _host->WorkPanel()] { return ReadAwayAsync(v, e, panel); });
+    _host->Run([this, v, e, panel = _work->WorkPanel()] { return ReadAwayAsync(v, e, panel); });
 }
 
 QCoro::Task<void> ProfileScreen::ReadAwayAsync(
@@ -241,7 +241,7 @@ QCoro::Task<void> ProfileScreen::ReadAwayAsync(
     if (!alive)
         co_return;
     const auto evade = co_await api->EvasionAsync(ct);
-    if (!alive || !_host->StillOpen(panel, 0) || !vacation || !evasion || !Element::Attached(vacation)
+    if (!alive || !_work->StillOpen(panel, 0) || !vacation || !evasion || !Element::Attached(vacation)
         || !Element::Attached(evasion))
         co_return;
     FillVacation(vacation, away);
@@ -372,7 +372,7 @@ void ProfileScreen::DrawRespawn(QWidget *list)
     Element::Add(card, UiKit::Note(Wait));
     Element::Add(list, card);
     QPointer<QWidget> target(card);
-    _host->Run([this, target, panel = _host->WorkPanel()] { return ReadRespawnAsync(target, panel); });
+    _host->Run([this, target, panel = _work->WorkPanel()] { return ReadRespawnAsync(target, panel); });
 }
 
 QCoro::Task<void> ProfileScreen::ReadRespawnAsync(QPointer<QWidget> card, QString panel)
@@ -384,7 +384,7 @@ QCoro::Task<void> ProfileScreen::ReadRespawnAsync(QPointer<QWidget> card, QStrin
     if (!alive)
         co_return;
     const auto registration = co_await api->RegistrationOptionsAsync(ct);
-    if (!alive || !_host->StillOpen(panel, 0) || !card || !Element::Attached(card))
+    if (!alive || !_work->StillOpen(panel, 0) || !card || !Element::Attached(card))
         co_return;
     DropWaitNote(card);
     if (!options.Ok() && options.Status() == 404) {

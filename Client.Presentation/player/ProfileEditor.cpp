@@ -186,7 +186,7 @@ QCoro::Task<void> ProfileScreen::SaveProfileAsync(QPointer<QAbstractButton> butt
 
     const Guard alive { this };
     const auto result = co_await _host->Api()->EditProfileAsync(std::move(request), _host->Ct());
-    if (!alive || !_host->StillOpen(EditPanel, 0))
+    if (!alive || !_work->StillOpen(EditPanel, 0))
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("حُفظت البطاقة.") : FailureText::WarReason(result));
     if (!result.Ok()) {
@@ -195,5 +195,5 @@ QCoro::Task<void> ProfileScreen::SaveProfileAsync(QPointer<QAbstractButton> butt
         co_return;
     }
     Open(0);
-    co_await _host->ReadVillageAsync();
+    co_await _village->ReadVillageAsync();
 }

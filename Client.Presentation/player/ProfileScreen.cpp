@@ -82,23 +82,27 @@ const QStringList ProfileScreen::SitterRights = {
 
 ProfileScreen::ProfileScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _sheets(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
 void ProfileScreen::Open(qint64 uid)
 {
     _profileId = uid;
-    _host->ShowDrawer(QString());
-    _host->OpenWork(ProfilePanel, 0, QStringLiteral("بطاقة العضوية"));
+    _village->ShowDrawer(QString());
+    _work->OpenWork(ProfilePanel, 0, QStringLiteral("بطاقة العضوية"));
 }
 
 bool ProfileScreen::Back()
 {
-    const QString panel = _host->WorkPanel();
+    const QString panel = _work->WorkPanel();
     if (!ProfileKeys().contains(panel))
         return false;
     if (panel == ProfilePanel)
-        _host->CloseWork();
+        _work->CloseWork();
     else
         Open(0);
     return true;
@@ -113,16 +117,16 @@ QCoro::Task<void> ProfileScreen::LoadAsync(QString panel, qint64 slot)
         if (!self)
             co_return;
         if (panel == ProfilePanel)
-            co_await _host->Draw(panel, slot, result, [this](const ProfileResponse &p) { DrawProfile(p); });
+            co_await _work->Draw(panel, slot, result, [this](const ProfileResponse &p) { DrawProfile(p); });
         else
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const ProfileResponse &p) { DrawProfileEdit(p); });
         co_return;
     }
     const auto result = co_await api->ProfileSettingsAsync(_host->Ct());
     if (!self)
         co_return;
-    co_await _host->Draw(
+    co_await _work->Draw(
         panel, slot, result, [this](const ProfileSettingsResponse &s) { DrawProfileSettings(s); });
 }
 
@@ -244,7 +248,7 @@ QWidget *ProfileScreen::ProfileBanner(const ProfileResponse &p, const QString &n
         alliance->setObjectName(QStringLiteral("profile-alliance"));
         Classes::Set(alliance, QStringLiteral("profile-chip alliance"));
         const qint64 id = p.AllianceId;
-        QObject::connect(alliance, &QPushButton::clicked, alliance, [this, id] { _host->OpenAlliance(id); });
+        QObject::connect(alliance, &QPushButton::clicked, alliance, [this, id] { _nav->OpenAlliance(id); });
         Element::Add(tags, alliance);
     }
     if (p.Mine)
@@ -282,17 +286,17 @@ void ProfileScreen::DrawProfile(const ProfileResponse &p)
     if (p.Mine) {
         Element::Add(actions,
             ProfileAction(QStringLiteral("profile-edit"), QStringLiteral("تعديل البطاقة"), false,
-                [this] { _host->OpenWork(EditPanel, 0, QStringLiteral("تعديل البطاقة")); }));
+                [this] { _work->OpenWork(EditPanel, 0, QStringLiteral("تعديل البطاقة")); }));
         Element::Add(actions,
             ProfileAction(QStringLiteral("profile-settings"), QStringLiteral("الإعدادات"), true,
-                [this] { _host->OpenWork(SettingsPanel, 0, QStringLiteral("الإعدادات")); }));
+                [this] { _work->OpenWork(SettingsPanel, 0, QStringLiteral("الإعدادات")); }));
     } else {
         const QString to = p.Name;
         Element::Add(actions,
             ProfileAction(QStringLiteral("profile-write"), QStringLiteral("إرسال رسالة"), false, [this, to] {
                 SendMessageRequest draft;
                 draft.To = to;
-                _host->Write(draft);
+                _nav->Write(draft);
             }));
     }
     Element::Add(list, actions);
@@ -380,7 +384,7 @@ QWidget *ProfileScreen::VillageRow(const ProfileVillageState &v)
     coords->setLayoutDirection(Qt::LeftToRight);
     Element::Add(row, coords);
     const qint64 cell = v.Id;
-    Tap::On(row, [this, cell] { _host->OpenMap(std::nullopt, std::nullopt, cell); });
+    Tap::On(row, [this, cell] { _nav->OpenMap(std::nullopt, std::nullopt, cell); });
     return row;
 }
 

@@ -19,7 +19,12 @@
 #include <optional>
 
 class PanelRegistry;
+class IHostServices;
+class INavigation;
 class IScreenHost;
+class ISheetScreens;
+class IVillageContext;
+class IWorkSheet;
 class Label;
 class QAbstractButton;
 class QWidget;
@@ -120,7 +125,11 @@ private:
     // Starts SettingAsync through the host's run delegate.
     void Setting(QAbstractButton *button, std::function<QCoro::Task<ApiOutcome>()> send, const QString &done);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    ISheetScreens *_sheets;
+    IVillageContext *_village;
+    INavigation *_nav;
     qint64 _profileId = 0;
 
     // The editor while it is drawn.

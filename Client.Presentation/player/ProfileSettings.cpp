@@ -69,7 +69,7 @@ void ProfileScreen::DrawProfileSettings(const ProfileSettingsResponse &s)
 
     auto *credits = Action(
         QStringLiteral("settings-credits"), QStringLiteral("الاعتمادات"), QStringLiteral("menu-item"));
-    QObject::connect(credits, &QPushButton::clicked, this, [this] { _host->OpenCredits(); });
+    QObject::connect(credits, &QPushButton::clicked, this, [this] { _sheets->OpenCredits(); });
     Element::Add(list, credits);
     auto *signOut = Action(
         QStringLiteral("signout"), QStringLiteral("تسجيل الخروج"), QStringLiteral("menu-item signout"));
@@ -207,7 +207,7 @@ QWidget *ProfileScreen::DeletionCard(const ProfileSettingsResponse &s)
 {
     QWidget *card = UiKit::Card(QStringLiteral("settings-deletion"), QStringLiteral("حذف الحساب"));
     if (s.DeletionSeconds >= 0) {
-        Element::Add(card, _host->Running(QStringLiteral("يُحذف الحساب بعد"), s.DeletionSeconds, nullptr));
+        Element::Add(card, _work->Running(QStringLiteral("يُحذف الحساب بعد"), s.DeletionSeconds, nullptr));
         auto *cancel = Action(
             QStringLiteral("deletion-cancel"), QStringLiteral("إلغاء الحذف"), QStringLiteral("primary"));
         QObject::connect(cancel, &QPushButton::clicked, this, [this, cancel] {
@@ -258,12 +258,12 @@ void ProfileScreen::Setting(
 QCoro::Task<void> ProfileScreen::SettingAsync(
     QPointer<QAbstractButton> button, std::function<QCoro::Task<ApiOutcome>()> send, QString done)
 {
-    const QString panel = _host->WorkPanel();
+    const QString panel = _work->WorkPanel();
     if (button)
         button->setEnabled(false);
     const Guard alive { this };
     const ApiOutcome result = co_await send();
-    if (!alive || !_host->StillOpen(panel, 0))
+    if (!alive || !_work->StillOpen(panel, 0))
         co_return;
     _host->Toast(result.Ok() ? done : FailureText::WarReason(result));
     if (!result.Ok()) {
@@ -271,6 +271,6 @@ QCoro::Task<void> ProfileScreen::SettingAsync(
             button->setEnabled(true);
         co_return;
     }
-    _host->OpenWork(panel, 0, _host->WorkName());
-    co_await _host->ReadVillageAsync();
+    _work->OpenWork(panel, 0, _work->WorkName());
+    co_await _village->ReadVillageAsync();
 }

@@ -52,18 +52,20 @@ double Seconds()
 
 QuestsScreen::QuestsScreen(IScreenHost *host)
     : _host(host)
+    , _sheets(host)
+    , _village(host)
 {
 }
 
 void QuestsScreen::Open(std::optional<QString> answer)
 {
     QWidget *body = nullptr;
-    if (_host->SheetScreenName() == SheetName && _host->Root())
+    if (_sheets->SheetScreenName() == SheetName && _host->Root())
         body = Element::Q(_host->Root(), BodyName);
     if (body)
         Element::Clear(body);
     else
-        body = _host
+        body = _sheets
                    ->OpenSheetScreen(
                        SheetName, QStringLiteral("المهامّ"), QStringLiteral("خطوة بخطوة نحو مملكة عظيمة"))
                    .body;
@@ -90,7 +92,7 @@ QCoro::Task<void> QuestsScreen::LoadQuestAsync(std::optional<QString> answer)
         co_return;
     if (!result.Ok()) {
         _host->Toast(FailureText::WarReason(result));
-        _host->CloseSheetScreen();
+        _sheets->CloseSheetScreen();
         co_return;
     }
     const GuideResponse g = result.Value().value_or(GuideResponse {});
@@ -114,7 +116,7 @@ QCoro::Task<void> QuestsScreen::LoadQuestAsync(std::optional<QString> answer)
     if (g.Finished)
         _host->Toast(QStringLiteral("أنهيت المهامّ كلّها. أحسنت!"));
     if (g.Continue || g.Finished || answer)
-        co_await _host->ReadVillageAsync();
+        co_await _village->ReadVillageAsync();
 }
 
 void QuestsScreen::DrawQuest(QWidget *body, const GuideResponse &g)
@@ -356,7 +358,7 @@ void QuestsScreen::QuestCountdown(QLabel *label, qint64 seconds)
     ElementTimer::Every(label, 1000, [self, label, seconds, started, reopened] {
         const qint64 left = seconds - qint64(Seconds() - started);
         label->setText(QStringLiteral("متاح بعد ") + UiKit::Duration(std::max<qint64>(0, left)));
-        if (!self || left > 0 || *reopened || self->_host->SheetScreenName() != SheetName)
+        if (!self || left > 0 || *reopened || self->_sheets->SheetScreenName() != SheetName)
             return true;
         // Rows are drawn anew with every reply: the gap is kept by the screen, not the row.
         const double now = Seconds();

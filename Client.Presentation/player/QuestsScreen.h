@@ -11,7 +11,10 @@
 #include <optional>
 
 class PanelRegistry;
+class IHostServices;
 class IScreenHost;
+class ISheetScreens;
+class IVillageContext;
 class QLabel;
 class QWidget;
 
@@ -36,7 +39,9 @@ public:
     void QuestCountdown(QLabel *label, qint64 seconds);
 
 private:
-    IScreenHost *_host;
+    IHostServices *_host;
+    ISheetScreens *_sheets;
+    IVillageContext *_village;
     // Monotonic seconds of the last reopening a countdown made; none yet.
     std::optional<double> _lastReopen;
 };

@@ -101,6 +101,8 @@ const QStringList StatisticsScreen::BoardIcons = {
 
 StatisticsScreen::StatisticsScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _nav(host)
 {
 }
 
@@ -108,7 +110,7 @@ void StatisticsScreen::Open(qint32 tab, qint64 page)
 {
     _statTab = tab;
     _statPage = page;
-    _host->OpenWork(Panel, 0, QStringLiteral("الإحصائيات"));
+    _work->OpenWork(Panel, 0, QStringLiteral("الإحصائيات"));
 }
 
 void StatisticsScreen::ResetTribe()
@@ -126,7 +128,7 @@ QCoro::Task<void> StatisticsScreen::LoadAsync(QString panel, qint64 slot)
         = co_await _host->Api()->StatisticsAsync(_statTab, _statPage, _statTribe, name, rank, _host->Ct());
     if (!alive)
         co_return;
-    co_await _host->Draw(panel, slot, result, [this](const StatisticsResponse &s) { DrawStatistics(s); });
+    co_await _work->Draw(panel, slot, result, [this](const StatisticsResponse &s) { DrawStatistics(s); });
 }
 
 qint32 StatisticsScreen::Family(qint32 tab)
@@ -410,11 +412,11 @@ QWidget *StatisticsScreen::Row(const StatRowState &row, const QList<QString> &ce
     const qint64 target = row.TargetId;
     std::function<void()> open;
     if (row.Kind == QLatin1String("player"))
-        open = [this, target] { _host->OpenProfile(target); };
+        open = [this, target] { _nav->OpenProfile(target); };
     else if (row.Kind == QLatin1String("alliance"))
-        open = [this, target] { _host->OpenAlliance(target); };
+        open = [this, target] { _nav->OpenAlliance(target); };
     else if (row.Kind == QLatin1String("village"))
-        open = [this, target] { _host->OpenMap(std::nullopt, std::nullopt, target); };
+        open = [this, target] { _nav->OpenMap(std::nullopt, std::nullopt, target); };
     if (open)
         classes << QStringLiteral("opens");
     Classes::Set(line, classes.join(QLatin1Char(' ')));

@@ -13,7 +13,10 @@
 #include <functional>
 
 class PanelRegistry;
+class IHostServices;
+class INavigation;
 class IScreenHost;
+class IWorkSheet;
 class QWidget;
 
 // The rankings, the work panel "statistics": the server picks the shape of every view (a
@@ -62,7 +65,9 @@ public:
     qint64 Tribe() const { return _statTribe; }
 
 private:
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    INavigation *_nav;
     qint32 _statTab = 0;
     qint64 _statPage = -1;
     qint64 _statTribe = 0;

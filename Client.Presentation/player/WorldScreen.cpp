@@ -59,6 +59,8 @@ const QStringList WorldScreen::OverviewTabs = {
 
 WorldScreen::WorldScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _village(host)
 {
 }
 
@@ -70,7 +72,7 @@ QWidget *WorldScreen::Section(const QString &name) const
 void WorldScreen::OpenOverview(int tab)
 {
     _overviewTab = tab;
-    _host->OpenWork(QStringLiteral("overview"), 0, QStringLiteral("نظرة على القرى"));
+    _work->OpenWork(QStringLiteral("overview"), 0, QStringLiteral("نظرة على القرى"));
     if (auto *subtitle = Element::Q<QLabel>(_host->Root(), QStringLiteral("work-subtitle")))
         subtitle->setText(tab >= 0 && tab < OverviewTabs.size() ? OverviewTabs[tab] : QString());
 }
@@ -83,17 +85,17 @@ QCoro::Task<void> WorldScreen::LoadAsync(QString panel, qint64 slot)
         const auto result = co_await api->NewsAsync(_host->Ct());
         if (!alive)
             co_return;
-        co_await _host->Draw(panel, slot, result, [this](const NewsResponse &n) { DrawNews(n); });
+        co_await _work->Draw(panel, slot, result, [this](const NewsResponse &n) { DrawNews(n); });
     } else if (panel == QLatin1String("over")) {
         const auto result = co_await api->GameOverAsync(_host->Ct());
         if (!alive)
             co_return;
-        co_await _host->Draw(panel, slot, result, [this](const GameOverResponse &o) { DrawOver(o); });
+        co_await _work->Draw(panel, slot, result, [this](const GameOverResponse &o) { DrawOver(o); });
     } else {
         const auto result = co_await api->VillagesOverviewAsync(_host->Ct());
         if (!alive)
             co_return;
-        co_await _host->Draw(
+        co_await _work->Draw(
             panel, slot, result, [this](const VillagesOverviewResponse &o) { DrawOverview(o); });
     }
 }
@@ -149,8 +151,8 @@ QCoro::Task<void> WorldScreen::ReadNewsAsync(QPointer<QAbstractButton> next)
     if (!alive)
         co_return;
     if (result.Ok()) {
-        _host->OpenWork(QStringLiteral("news"), 0, QStringLiteral("الأخبار"));
-        co_await _host->ReadVillageAsync();
+        _work->OpenWork(QStringLiteral("news"), 0, QStringLiteral("الأخبار"));
+        co_await _village->ReadVillageAsync();
         co_return;
     }
     _host->Toast(FailureText::WarReason(result));
@@ -167,8 +169,8 @@ QCoro::Task<void> WorldScreen::VoteAsync(QPointer<QWidget> poll, qint32 answer)
     if (!alive)
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("شكرًا، حُسب صوتك.") : FailureText::WarReason(result));
-    _host->CloseWork();
-    co_await _host->ReadVillageAsync();
+    _work->CloseWork();
+    co_await _village->ReadVillageAsync();
 }
 
 void WorldScreen::DrawOver(const GameOverResponse &over)
@@ -241,8 +243,8 @@ QWidget *WorldScreen::VillageCard(const OverviewVillageState &village)
     FillView(card, village);
     const qint64 id = village.Id;
     Tap::On(card, [this, id] {
-        _host->CloseWork();
-        _host->Run([this, id] { return _host->SelectVillageAsync(id); });
+        _work->CloseWork();
+        _host->Run([this, id] { return _village->SelectVillageAsync(id); });
     });
     return card;
 }

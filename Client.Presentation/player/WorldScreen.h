@@ -11,7 +11,10 @@
 #include <QCoro/QCoroTask>
 
 class PanelRegistry;
+class IHostServices;
 class IScreenHost;
+class IVillageContext;
+class IWorkSheet;
 class QAbstractButton;
 class QWidget;
 
@@ -45,7 +48,9 @@ private:
     QCoro::Task<void> ReadNewsAsync(QPointer<QAbstractButton> next);
     QCoro::Task<void> VoteAsync(QPointer<QWidget> poll, qint32 answer);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
     qint32 _overviewTab = 0;
     // Lives exactly as long as this screen: what coroutines hold to see it.
     QObject _life;

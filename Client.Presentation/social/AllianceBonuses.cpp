@@ -120,7 +120,7 @@ QWidget *AllianceScreen::BonusCard(const AllianceBonusState &bonus, qint64 now)
     Element::Add(
         card, UiKit::Line(QStringLiteral("في المستوى ") + next, Gain(bonus.Kind, qint64(bonus.Level) + 1)));
     if (now < bonus.UnlockAt) {
-        QWidget *row = _host->Running(QStringLiteral("يُفتح المستوى ") + next + QStringLiteral(" بعد"),
+        QWidget *row = _work->Running(QStringLiteral("يُفتح المستوى ") + next + QStringLiteral(" بعد"),
             Saturating::Add(bonus.UnlockAt, -now), nullptr);
         row->setObjectName(QStringLiteral("bonus-unlock-") + kind);
         Element::Add(card, row);
@@ -172,7 +172,7 @@ QWidget *AllianceScreen::BonusCard(const AllianceBonusState &bonus, qint64 now)
                 return;
             }
             BonusDonationRequest request;
-            request.VillageId = _host->VillageId();
+            request.VillageId = _village->VillageId();
             request.Resources = amounts;
             request.Triple = tripled && tripled->On();
             Order(
@@ -265,7 +265,7 @@ void AllianceScreen::DrawAllianceReports(const QList<AllianceReportState> &repor
             if (!alive)
                 return;
             _allianceReportType = value;
-            _host->OpenWork(QStringLiteral("alliance-reports"), 0, SheetTitle);
+            _work->OpenWork(QStringLiteral("alliance-reports"), 0, SheetTitle);
         });
         Element::Add(filter, b);
     }
@@ -277,7 +277,7 @@ void AllianceScreen::DrawAllianceReports(const QList<AllianceReportState> &repor
         Element::Add(card, UiKit::Note(r.ResultText + QStringLiteral("  ·  ") + r.Date));
         Tap::On(card, [this, alive = Guard { &_life }, id = r.Id] {
             if (alive)
-                _host->OpenReport(id);
+                _nav->OpenReport(id);
         });
         Element::Add(list, card);
     }

@@ -89,6 +89,9 @@ const QList<QPair<QString, QString>> AllianceScreen::Tabs {
 
 AllianceScreen::AllianceScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
@@ -101,14 +104,14 @@ QWidget *AllianceScreen::Find(const QString &name) const
 
 void AllianceScreen::Go(const QString &panel)
 {
-    _host->OpenWork(panel, 0, SheetTitle);
+    _work->OpenWork(panel, 0, SheetTitle);
 }
 
-void AllianceScreen::Order(QAbstractButton *button, IScreenHost::Order send, const QString &done)
+void AllianceScreen::Order(QAbstractButton *button, IWorkSheet::Order send, const QString &done)
 {
     QPointer<QAbstractButton> pressed = button;
-    _host->Run([host = _host, pressed, send = std::move(send), done] {
-        return host->WarOrderAsync(pressed, send, done, std::nullopt);
+    _host->Run([work = _work, pressed, send = std::move(send), done] {
+        return work->WarOrderAsync(pressed, send, done, std::nullopt);
     });
 }
 
@@ -122,11 +125,11 @@ void AllianceScreen::Open(std::optional<qint64> allianceId)
 
 bool AllianceScreen::Back()
 {
-    const QString panel = _host->WorkPanel();
+    const QString panel = _work->WorkPanel();
     if (!AllianceKeys().contains(panel))
         return false;
     if (panel == Overview)
-        _host->CloseWork();
+        _work->CloseWork();
     else
         Go(Overview);
     return true;
@@ -147,21 +150,21 @@ QCoro::Task<void> AllianceScreen::LoadAsync(QString panel, qint64 slot)
         const auto result = co_await api->AllianceReportsAsync(type, _host->Ct());
         // A reply for a filter no longer chosen is dropped (a later read asked for the new one).
         if (alive && type == _allianceReportType)
-            co_await _host->Draw(panel, slot, result,
+            co_await _work->Draw(panel, slot, result,
                 [this](const QList<AllianceReportState> &reports) { DrawAllianceReports(reports); });
         co_return;
     }
     if (panel == QLatin1String("alliance-bonuses")) {
         const auto result = co_await api->AllianceBonusesAsync(_host->Ct());
         if (alive)
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const AllianceBonusesResponse &b) { DrawBonuses(b); });
         co_return;
     }
     if (panel == QLatin1String("alliance-charts")) {
         const auto result = co_await api->AllianceChartsAsync(0, _host->Ct());
         if (alive)
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const AllianceChartsResponse &c) { DrawCharts(c); });
         co_return;
     }
@@ -169,7 +172,7 @@ QCoro::Task<void> AllianceScreen::LoadAsync(QString panel, qint64 slot)
     const auto result = co_await api->AllianceAsync(asked, _host->Ct());
     // The overview of another alliance than the one now chosen is dropped.
     if (alive && (panel != Overview || asked == _allianceId))
-        co_await _host->Draw(
+        co_await _work->Draw(
             panel, slot, result, [this, panel](const AllianceResponse &a) { DrawAlliance(panel, a); });
 }
 
@@ -321,7 +324,7 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
     ApiClient *api = _host->Api();
     const std::stop_token ct = _host->Ct();
     auto pressed = [this, alive = Guard { &_life }](QAbstractButton *button,
-                       std::function<IScreenHost::Order()> send, std::function<QString()> done) {
+                       std::function<IWorkSheet::Order()> send, std::function<QString()> done) {
         QPointer<QAbstractButton> guard = button;
         QObject::connect(button, &QAbstractButton::clicked, button, [this, alive, guard, send, done] {
             if (alive && guard)
@@ -353,7 +356,7 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
                 request.Name = Value(scope, QStringLiteral("alliance-edit-name"));
                 request.Description1 = Value(scope, QStringLiteral("alliance-edit-d1"));
                 request.Description2 = Value(scope, QStringLiteral("alliance-edit-d2"));
-                return IScreenHost::Order(
+                return IWorkSheet::Order(
                     [api, ct, request] { return Untyped(api->EditAllianceAsync(request, ct)); });
             },
             [] { return QStringLiteral("حُفظ."); });
@@ -373,8 +376,7 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
             go,
             [api, ct, scope] {
                 const QString who = Value(scope, QStringLiteral("alliance-invite-name"));
-                return IScreenHost::Order(
-                    [api, ct, who] { return Untyped(api->InvitePlayerAsync(who, ct)); });
+                return IWorkSheet::Order([api, ct, who] { return Untyped(api->InvitePlayerAsync(who, ct)); });
             },
             [] { return QStringLiteral("أُرسلت الدعوة."); });
         Element::Add(card, go);
@@ -386,7 +388,7 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
             pressed(
                 drop,
                 [api, ct, id] {
-                    return IScreenHost::Order([api, ct, id] { return Untyped(api->UninviteAsync(id, ct)); });
+                    return IWorkSheet::Order([api, ct, id] { return Untyped(api->UninviteAsync(id, ct)); });
                 },
                 [] { return QStringLiteral("حُذفت الدعوة."); });
             Element::Insert(line, 0, drop);
@@ -411,7 +413,7 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
                 b,
                 [api, ct, scope, war] {
                     const QString tag = Value(scope, QStringLiteral("alliance-diplomacy-tag"));
-                    return IScreenHost::Order(
+                    return IWorkSheet::Order(
                         [api, ct, tag, war] { return Untyped(api->DiplomacyAsync(tag, war, ct)); });
                 },
                 [war] { return war ? QStringLiteral("أُعلنت الحرب.") : QStringLiteral("قُدّم العرض."); });
@@ -429,7 +431,7 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
             pressed(
                 drop,
                 [api, ct, id] {
-                    return IScreenHost::Order([api, ct, id] { return Untyped(api->DropPactAsync(id, ct)); });
+                    return IWorkSheet::Order([api, ct, id] { return Untyped(api->DropPactAsync(id, ct)); });
                 },
                 [] { return QStringLiteral("حُذف الميثاق."); });
             Element::Insert(line, 0, drop);
@@ -439,7 +441,7 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
                 pressed(
                     accept,
                     [api, ct, id] {
-                        return IScreenHost::Order(
+                        return IWorkSheet::Order(
                             [api, ct, id] { return Untyped(api->AcceptPactAsync(id, ct)); });
                     },
                     [] { return QStringLiteral("قُبل الميثاق."); });
@@ -454,7 +456,7 @@ void AllianceScreen::DrawAllianceOptions(const AllianceResponse &alliance, QWidg
             pressed(
                 end,
                 [api, ct, id] {
-                    return IScreenHost::Order([api, ct, id] { return Untyped(api->EndWarAsync(id, ct)); });
+                    return IWorkSheet::Order([api, ct, id] { return Untyped(api->EndWarAsync(id, ct)); });
                 },
                 [] { return QStringLiteral("انتهت الحرب من جهتنا."); });
             Element::Insert(line, 0, end);
@@ -501,15 +503,15 @@ QCoro::Task<void> AllianceScreen::LeaveAsync(QPointer<QAbstractButton> button, Q
             button->setEnabled(true);
         co_return;
     }
-    _host->CloseWork();
-    co_await _host->ReadVillageAsync();
+    _work->CloseWork();
+    co_await _village->ReadVillageAsync();
 }
 
 // ---- the role editor ----
 
 void AllianceScreen::DrawRole()
 {
-    if (!_host->StillOpen(RolePanel, 0) || !_member)
+    if (!_work->StillOpen(RolePanel, 0) || !_member)
         return;
     const AllianceMemberState m = *_member;
     if (QWidget *loading = Find(QStringLiteral("work-loading")))
@@ -564,7 +566,7 @@ QCoro::Task<void> AllianceScreen::SaveRoleAsync(
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("حُفظ المنصب.") : FailureText::WarReason(result));
     // The overview opens whatever is open now, on success and failure alike.
-    if (_host->Shown())
+    if (_village->Shown())
         Go(Overview);
 }
 

@@ -81,14 +81,17 @@ private:
     QWidget *Find(const QString &name) const;
     void Go(const QString &panel);
     // Starts one order of a panel through the host's order routine.
-    void Order(QAbstractButton *button, IScreenHost::Order send, const QString &done);
+    void Order(QAbstractButton *button, IWorkSheet::Order send, const QString &done);
     QWidget *MemberCard(const AllianceMemberState &m, bool mine, qint64 rights);
     QWidget *BonusCard(const AllianceBonusState &bonus, qint64 now);
     QCoro::Task<void> LeaveAsync(QPointer<QAbstractButton> button, QString password);
     QCoro::Task<void> SaveRoleAsync(
         QPointer<QAbstractButton> button, qint64 memberId, AllianceRoleRequest request);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
+    INavigation *_nav;
     std::optional<qint64> _allianceId;
     qint32 _allianceReportType = 0;
     std::optional<AllianceMemberState> _member;

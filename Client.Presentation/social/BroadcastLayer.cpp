@@ -57,6 +57,9 @@ const QHash<QString, BroadcastLayer::Look> BroadcastLayer::BroadcastLooks {
 
 BroadcastLayer::BroadcastLayer(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
@@ -82,7 +85,7 @@ void BroadcastLayer::Make()
     Style::Of(bar).Margin(4, 0, 0, 0).Padding(4, 6, 4, 10).Radius(10);
     Tap::On(bar, [this, alive = Guard { &_life }] {
         if (alive)
-            _host->OpenWork(Panel, 0, PanelTitle);
+            _work->OpenWork(Panel, 0, PanelTitle);
     });
 
     auto *kind = new Label;
@@ -161,7 +164,7 @@ QCoro::Task<void> BroadcastLayer::RefreshAsync()
         co_return;
     const Guard alive { &_life };
     const auto result = co_await _host->Api()->BroadcastsAsync(_host->Ct());
-    if (!alive || !result.Ok() || !_host->Shown())
+    if (!alive || !result.Ok() || !_village->Shown())
         co_return;
     const QSet<qint64> gone = Dismissed();
     _broadcasts.clear();
@@ -265,7 +268,7 @@ QCoro::Task<void> BroadcastLayer::LoadAsync(QString panel, qint64 slot)
         if (stats.Ok())
             queue = stats.Value().value_or(QueueStatsResponse {});
     }
-    co_await _host->Draw(
+    co_await _work->Draw(
         panel, slot, result, [this, &queue](const BroadcastsResponse &page) { DrawBroadcasts(page, queue); });
 }
 
@@ -323,13 +326,13 @@ QCoro::Task<void> BroadcastLayer::StopAsync(QPointer<QAbstractButton> button, qi
         button->setEnabled(false);
     const Guard alive { &_life };
     const auto result = co_await _host->Api()->StopBroadcastAsync(id, _host->Ct());
-    if (!alive || !_host->Shown())
+    if (!alive || !_village->Shown())
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("أُوقف الإعلان.") : FailureText::WarReason(result));
     co_await RefreshAsync();
-    if (!alive || !_host->Shown())
+    if (!alive || !_village->Shown())
         co_return;
-    _host->OpenWork(Panel, 0, PanelTitle);
+    _work->OpenWork(Panel, 0, PanelTitle);
 }
 
 QWidget *BroadcastLayer::ComposeCard()
@@ -416,7 +419,7 @@ QCoro::Task<void> BroadcastLayer::PublishAsync(QPointer<QAbstractButton> button)
     button->setEnabled(false);
     const Guard alive { &_life };
     const auto result = co_await _host->Api()->PostBroadcastAsync(request, _host->Ct());
-    if (!alive || !_host->Shown())
+    if (!alive || !_village->Shown())
         co_return;
     _host->Toast(result.Ok() ? QStringLiteral("نُشر الإعلان للجميع.") : FailureText::WarReason(result));
     if (button)
@@ -424,9 +427,9 @@ QCoro::Task<void> BroadcastLayer::PublishAsync(QPointer<QAbstractButton> button)
     if (!result.Ok())
         co_return;
     co_await RefreshAsync();
-    if (!alive || !_host->Shown())
+    if (!alive || !_village->Shown())
         co_return;
-    _host->OpenWork(Panel, 0, PanelTitle);
+    _work->OpenWork(Panel, 0, PanelTitle);
 }
 
 QWidget *BroadcastLayer::QueueCard(const QueueStatsResponse &q)

@@ -16,7 +16,11 @@
 #include <optional>
 
 class PanelRegistry;
+class IHostServices;
+class INavigation;
 class IScreenHost;
+class IVillageContext;
+class IWorkSheet;
 class QAbstractButton;
 class QLabel;
 
@@ -82,7 +86,10 @@ private:
     QCoro::Task<void> StopAsync(QPointer<QAbstractButton> button, qint64 id);
     QCoro::Task<void> PublishAsync(QPointer<QAbstractButton> button);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
+    INavigation *_nav;
     QPointer<QWidget> _broadcastBar;
     QPointer<QLabel> _broadcastKind;
     QPointer<QLabel> _broadcastText;

@@ -129,7 +129,7 @@ void BroadcastLayer::MakeNotices()
         bell.button->setToolTip(QStringLiteral("التنبيهات"));
         QObject::connect(bell.button, &QPushButton::clicked, bell.button, [this, alive = Guard { &_life }] {
             if (alive)
-                _host->OpenWork(QStringLiteral("notify"), 0, QStringLiteral("التنبيهات"));
+                _work->OpenWork(QStringLiteral("notify"), 0, QStringLiteral("التنبيهات"));
         });
         Element::Insert(side, 0, bell.button);
         _bellCount = bell.count;
@@ -178,7 +178,7 @@ QCoro::Task<void> BroadcastLayer::PollNoticesAsync()
     const Guard alive { &_life };
     const FlagDown down { alive, _noticePolling };
     const auto got = co_await _host->Api()->NotifyAsync(_host->Ct());
-    if (!alive || !got.Ok() || !_host->Shown())
+    if (!alive || !got.Ok() || !_village->Shown())
         co_return;
     const QList<NotifyItemState> items = got.Value().value_or(QList<NotifyItemState> {});
     if (_bellCount) {
@@ -250,7 +250,7 @@ void BroadcastLayer::ShowNotice(const NotifyItemState &item)
         if (guard)
             Element::Remove(guard);
         if (alive)
-            _host->Follow(target);
+            _nav->Follow(target);
     });
     Element::Add(_notices, card);
 

@@ -38,7 +38,7 @@ void ChatScreen::MakeBar()
     // The previous view's overlay went with its tree.
     _chatScreen = nullptr;
     _chatShown = false;
-    _host->Navigate(Destination::ForgetStore());
+    _nav->Navigate(Destination::ForgetStore());
     _barPrimed = false;
     ++_barMade;
 
@@ -95,7 +95,7 @@ void ChatScreen::MakeBar()
     DrawBar();
     _host->Run([this] { return PollBarAsync(); });
     ElementTimer::Every(o.button, ChatBarPollMs, [this, alive = Guard { &_life }] {
-        if (!alive || !_host->Shown() || HostGone(_host))
+        if (!alive || !_village->Shown() || HostGone(_host))
             return false;
         if (!_chatShown)
             _host->Run([this] { return PollBarAsync(); });
@@ -117,7 +117,7 @@ QCoro::Task<void> ChatScreen::PollBarAsync()
         co_return;
     // Cleared first: the fallback below starts the next poll at once.
     down.Done();
-    if (!_host->Shown() || made != _barMade || _barChannel != channel || _barLast != since)
+    if (!_village->Shown() || made != _barMade || _barChannel != channel || _barLast != since)
         co_return;
     if (!got.Ok()) {
         if (got.Code() == QLatin1String("forbidden") && channel != World)
@@ -276,7 +276,7 @@ void ChatScreen::DrawNotify(const QList<NotifyItemState> &items)
             Element::Add(card, UiKit::Note(item.Body));
         Tap::On(card, [this, alive = Guard { &_life }, target = item.Target] {
             if (alive)
-                _host->Follow(target);
+                _nav->Follow(target);
         });
         Element::Add(list, card);
     }

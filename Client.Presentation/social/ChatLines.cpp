@@ -222,7 +222,7 @@ QWidget *ChatScreen::ChatRow(const ChatLineState &line, bool together)
                     if (!alive)
                         return;
                     Close();
-                    _host->Navigate(Destination::ReportFromChat(reportId));
+                    _nav->Navigate(Destination::ReportFromChat(reportId));
                 });
             Element::Add(chips, report);
         }
@@ -440,7 +440,7 @@ void ChatScreen::AddPlaces(QWidget *chips, const QString &text, qint64 id)
             if (!alive)
                 return;
             Close();
-            _host->OpenMap(x, y, std::nullopt);
+            _nav->OpenMap(x, y, std::nullopt);
         });
         Element::Add(chips, chip);
     }

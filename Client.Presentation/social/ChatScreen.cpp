@@ -82,6 +82,9 @@ Edges JumpEdges()
 
 ChatScreen::ChatScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
@@ -104,7 +107,7 @@ void ChatScreen::Open(qint64 shareReport)
     _chatReplyName.clear();
     _chatReport = shareReport;
     _chatReplyTo = 0;
-    _host->CloseWork();
+    _work->CloseWork();
     ShowChatScreen();
 }
 
@@ -125,7 +128,7 @@ void ChatScreen::Close()
 QCoro::Task<void> ChatScreen::LoadAsync(QString panel, qint64 slot)
 {
     if (panel == QLatin1String("chat")) {
-        _host->CloseWork();
+        _work->CloseWork();
         ShowChatScreen();
         co_return;
     }
@@ -135,7 +138,7 @@ QCoro::Task<void> ChatScreen::LoadAsync(QString panel, qint64 slot)
     auto result = co_await _host->Api()->NotifyAsync(_host->Ct());
     if (!alive)
         co_return;
-    co_await _host->Draw(
+    co_await _work->Draw(
         panel, slot, result, [this](const QList<NotifyItemState> &items) { DrawNotify(items); });
 }
 
@@ -521,7 +524,7 @@ QWidget *ChatScreen::Composer()
         .Padding(0, 18, 0, 18)
         .BorderWidth(0);
     QPointer<TextField> text = field;
-    if (const VillageOverviewResponse *village = _host->Village()) {
+    if (const VillageOverviewResponse *village = _village->Village()) {
         const QString place = QStringLiteral("(") + QString::number(village->X) + QStringLiteral("|")
             + QString::number(village->Y) + QStringLiteral(")");
         auto *here = UiKit::RoundButton(QStringLiteral("chat-here"), QStringLiteral("موقعي"),

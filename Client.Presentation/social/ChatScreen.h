@@ -19,7 +19,11 @@
 #include <optional>
 
 class PanelRegistry;
+class IHostServices;
+class INavigation;
 class IScreenHost;
+class IVillageContext;
+class IWorkSheet;
 class QAbstractButton;
 class QPushButton;
 class TextField;
@@ -139,7 +143,10 @@ private:
     QCoro::Task<void> UnignoreAsync(QPointer<QAbstractButton> button, qint64 playerId);
     void Reply(const ChatLineState &line);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
+    INavigation *_nav;
     qint64 _chatLast = 0;
     qint64 _chatReplyTo = 0;
     QString _chatReplyName;

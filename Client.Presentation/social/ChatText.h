@@ -90,7 +90,7 @@ inline QWidget *ChildNamed(const QWidget *w, const QString &name)
 
 // The game has gone (a restart released the API client or stopped its token): background work
 // ends instead of calling the server.
-inline bool HostGone(const IScreenHost *host)
+inline bool HostGone(const IHostServices *host)
 {
     return !host->Api() || host->Ct().stop_requested();
 }

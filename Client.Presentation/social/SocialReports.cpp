@@ -43,7 +43,7 @@ void SocialScreen::OpenReports(qint32 tab)
 {
     _reportTab = std::clamp(tab, 0, int(ReportTabs.size()) - 1);
     _reportPage = 0;
-    _host->OpenWork(Reports, 0, ReportsTitle);
+    _work->OpenWork(Reports, 0, ReportsTitle);
     Subtitle(ReportTabs.value(_reportTab));
 }
 
@@ -51,7 +51,7 @@ void SocialScreen::OpenReport(qint64 reportId)
 {
     _reportId = reportId;
     _reportFromChat = false;
-    _host->OpenWork(Report, 0, ReportsTitle);
+    _work->OpenWork(Report, 0, ReportsTitle);
 }
 
 void SocialScreen::OpenReportFromChat(qint64 reportId)
@@ -59,7 +59,7 @@ void SocialScreen::OpenReportFromChat(qint64 reportId)
     // Set before the panel opens: a reply that is already there draws at once.
     _reportId = reportId;
     _reportFromChat = true;
-    _host->OpenWork(Report, 0, ReportsTitle);
+    _work->OpenWork(Report, 0, ReportsTitle);
 }
 
 // ---- tables ----
@@ -171,10 +171,10 @@ void SocialScreen::DrawReports(const ReportBoxResponse &box)
                 DeleteReportsRequest request;
                 request.All = true;
                 request.Category = category;
-                IScreenHost::Order send
+                IWorkSheet::Order send
                     = [api, ct, request] { return Untyped(api->DeleteReportsAsync(request, ct)); };
-                _host->Run([host = _host, pressed, send] {
-                    return host->WarOrderAsync(pressed, send, QStringLiteral("حُذفت التقارير."), std::nullopt);
+                _host->Run([work = _work, pressed, send] {
+                    return work->WarOrderAsync(pressed, send, QStringLiteral("حُذفت التقارير."), std::nullopt);
                 });
             });
         Element::Add(list, all);
@@ -185,7 +185,7 @@ void SocialScreen::DrawReports(const ReportBoxResponse &box)
         if (!alive)
             return;
         _reportPage = page;
-        _host->OpenWork(Reports, 0, ReportsTitle);
+        _work->OpenWork(Reports, 0, ReportsTitle);
     });
 }
 
@@ -245,14 +245,14 @@ void SocialScreen::DrawReport(const ReportResponse &report)
             report.FromPlayerName + QStringLiteral("  ·  ") + report.FromVillageName,
             [this, alive = Guard { &_life }, from] {
                 if (alive)
-                    _host->OpenMap(std::nullopt, std::nullopt, from);
+                    _nav->OpenMap(std::nullopt, std::nullopt, from);
             }));
     Element::Add(head,
         UiKit::Link(QStringLiteral("إلى"),
             report.ToPlayerName + QStringLiteral("  ·  ") + report.ToVillageName,
             [this, alive = Guard { &_life }, to] {
                 if (alive)
-                    _host->OpenMap(std::nullopt, std::nullopt, to);
+                    _nav->OpenMap(std::nullopt, std::nullopt, to);
             }));
     Element::Add(list, head);
 
@@ -305,7 +305,7 @@ void SocialScreen::DrawReport(const ReportResponse &report)
         Classes::Set(share, QStringLiteral("line-action"));
         QObject::connect(share, &QPushButton::clicked, share, [this, alive = Guard { &_life }, id] {
             if (alive)
-                _host->OpenChat(id);
+                _nav->OpenChat(id);
         });
         Element::Add(actions, share);
     }
@@ -318,7 +318,7 @@ void SocialScreen::DrawReport(const ReportResponse &report)
     });
     Element::Add(actions, del);
     Element::Add(list, actions);
-    _host->Run([host = _host] { return host->ReadVillageAsync(); });
+    _host->Run([village = _village] { return village->ReadVillageAsync(); });
 }
 
 QCoro::Task<void> SocialScreen::DeleteReportAsync(QWidget *button, qint64 id)

@@ -54,6 +54,9 @@ const QStringList SocialScreen::ReportTabs {
 
 SocialScreen::SocialScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
@@ -76,33 +79,33 @@ void SocialScreen::OpenMessages(bool outbox)
 {
     _outbox = outbox;
     _messagePage = 0;
-    _host->OpenWork(Messages, 0, MessagesTitle);
+    _work->OpenWork(Messages, 0, MessagesTitle);
     Subtitle(outbox ? QStringLiteral("الصادر") : QStringLiteral("الوارد"));
 }
 
 void SocialScreen::Write(const SendMessageRequest &draft)
 {
     _draft = draft;
-    _host->OpenWork(WritePanel, 0, MessagesTitle);
+    _work->OpenWork(WritePanel, 0, MessagesTitle);
     Subtitle(QStringLiteral("كتابة رسالة"));
 }
 
 bool SocialScreen::Back()
 {
-    const QString panel = _host->WorkPanel();
+    const QString panel = _work->WorkPanel();
     if (panel == Message || panel == WritePanel) {
         OpenMessages(_outbox);
         return true;
     }
     if (panel == Report) {
         if (_reportFromChat)
-            _host->OpenChat(0);
+            _nav->OpenChat(0);
         else
             OpenReports(_reportTab);
         return true;
     }
     if (panel == Messages || panel == Reports) {
-        _host->CloseWork();
+        _work->CloseWork();
         return true;
     }
     return false;
@@ -116,27 +119,27 @@ QCoro::Task<void> SocialScreen::LoadAsync(QString panel, qint64 slot)
     if (panel == Messages) {
         const auto result = co_await api->MessagesAsync(!_outbox, _messagePage, ct);
         if (alive)
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const MessageBoxResponse &box) { DrawMessages(box); });
     } else if (panel == Message) {
         const auto result = co_await api->MessageAsync(_messageId, ct);
         if (alive)
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const MessageReadResponse &m) { DrawMessage(m); });
     } else if (panel == WritePanel) {
         const auto result = co_await api->MessagesAsync(true, 0, ct);
         if (alive)
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const MessageBoxResponse &box) { DrawWrite(box); });
     } else if (panel == Reports) {
         const auto result = co_await api->ReportsAsync(_reportTab, _reportPage, ct);
         if (alive)
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const ReportBoxResponse &box) { DrawReports(box); });
     } else if (panel == Report) {
         const auto result = co_await api->ReportAsync(_reportId, ct);
         if (alive)
-            co_await _host->Draw(panel, slot, result, [this](const ReportResponse &r) { DrawReport(r); });
+            co_await _work->Draw(panel, slot, result, [this](const ReportResponse &r) { DrawReport(r); });
     }
 }
 
@@ -240,9 +243,9 @@ void SocialScreen::DrawMessages(const MessageBoxResponse &box)
                 return;
             ApiClient *api = _host->Api();
             const std::stop_token ct = _host->Ct();
-            IScreenHost::Order send = [api, id, ct] { return Untyped(api->DeleteMessagesAsync({ id }, ct)); };
-            _host->Run([host = _host, pressed, send] {
-                return host->WarOrderAsync(pressed, send, QStringLiteral("حُذفت الرسالة."), std::nullopt);
+            IWorkSheet::Order send = [api, id, ct] { return Untyped(api->DeleteMessagesAsync({ id }, ct)); };
+            _host->Run([work = _work, pressed, send] {
+                return work->WarOrderAsync(pressed, send, QStringLiteral("حُذفت الرسالة."), std::nullopt);
             });
         });
         Element::Add(row, del);
@@ -251,7 +254,7 @@ void SocialScreen::DrawMessages(const MessageBoxResponse &box)
             if (!alive)
                 return;
             _messageId = id;
-            _host->OpenWork(Message, 0, MessagesTitle);
+            _work->OpenWork(Message, 0, MessagesTitle);
         });
         Element::Add(list, row);
     }
@@ -279,7 +282,7 @@ void SocialScreen::DrawMessages(const MessageBoxResponse &box)
         if (!alive)
             return;
         _messagePage = page;
-        _host->OpenWork(Messages, 0, MessagesTitle);
+        _work->OpenWork(Messages, 0, MessagesTitle);
     });
 }
 
@@ -338,7 +341,7 @@ void SocialScreen::DrawMessage(const MessageReadResponse &message)
     });
     Element::Add(actions, del);
     Element::Add(list, actions);
-    _host->Run([host = _host] { return host->ReadVillageAsync(); });
+    _host->Run([village = _village] { return village->ReadVillageAsync(); });
 }
 
 QCoro::Task<void> SocialScreen::DeleteMessageAsync(QWidget *button, qint64 id)
@@ -420,12 +423,12 @@ void SocialScreen::DrawWrite(const MessageBoxResponse &box)
     ApiClient *api = _host->Api();
     const std::stop_token ct = _host->Ct();
     auto order = [this, alive = Guard { &_life }](
-                     QAbstractButton *button, IScreenHost::Order send, const QString &done) {
+                     QAbstractButton *button, IWorkSheet::Order send, const QString &done) {
         if (!alive)
             return;
         QPointer<QAbstractButton> pressed = button;
-        _host->Run([host = _host, pressed, send, done] {
-            return host->WarOrderAsync(pressed, send, done, std::nullopt);
+        _host->Run([work = _work, pressed, send, done] {
+            return work->WarOrderAsync(pressed, send, done, std::nullopt);
         });
     };
     for (const FriendState &f : box.Friends) {
@@ -477,7 +480,7 @@ QCoro::Task<void> SocialScreen::SendAsync(QWidget *button)
     const Guard alive { &_life };
     const auto result = co_await _host->Api()->SendMessageAsync(request, _host->Ct());
     // Sending checks only that the village view is still there.
-    if (!alive || !_host->Shown())
+    if (!alive || !_village->Shown())
         co_return;
     if (send)
         send->setEnabled(true);

@@ -14,7 +14,11 @@
 #include <optional>
 
 class PanelRegistry;
+class IHostServices;
+class INavigation;
 class IScreenHost;
+class IVillageContext;
+class IWorkSheet;
 class QWidget;
 
 // Messages, the address book and battle reports on the work sheet.
@@ -80,7 +84,10 @@ private:
     QCoro::Task<void> DeleteMessageAsync(QWidget *button, qint64 id);
     QCoro::Task<void> DeleteReportAsync(QWidget *button, qint64 id);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
+    INavigation *_nav;
     bool _outbox = false;
     qint32 _messagePage = 0;
     qint64 _messageId = 0;

@@ -36,6 +36,10 @@ Button *ActionButton(const QString &name, const QString &text, const QString &cl
 
 ExpansionScreen::ExpansionScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _sheets(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
@@ -49,45 +53,47 @@ QCoro::Task<void> ExpansionScreen::LoadAsync(QString panel, qint64 slot)
     ApiClient *api = _host->Api();
     if (!api)
         co_return;
-    const qint64 village = _host->VillageId();
+    const qint64 village = _village->VillageId();
     const qint32 s = VillageTables::Slot32(slot);
     const std::stop_token ct = _host->Ct();
     const Guard alive { this, api };
     if (panel == Panels::Residence) {
         const auto result = co_await api->ResidenceAsync(village, s, ct);
         if (alive)
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const ResidenceResponse &r) { DrawResidence(r); });
     } else if (panel == Panels::Embassy) {
         const auto result = co_await api->EmbassyAsync(village, s, ct);
         if (alive)
-            co_await _host->Draw(panel, slot, result, [this](const EmbassyResponse &e) { DrawEmbassy(e); });
+            co_await _work->Draw(panel, slot, result, [this](const EmbassyResponse &e) { DrawEmbassy(e); });
     } else if (panel == Panels::Mansion) {
         const auto result = co_await api->MansionAsync(village, s, ct);
         if (alive)
-            co_await _host->Draw(panel, slot, result, [this](const MansionResponse &m) { DrawMansion(m); });
+            co_await _work->Draw(panel, slot, result, [this](const MansionResponse &m) { DrawMansion(m); });
     } else if (panel == Panels::Warriors) {
         const auto result = co_await api->WarriorsAsync(village, s, ct);
         if (alive)
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const WarriorMarketResponse &w) { DrawWarriors(w); });
     }
 }
 
 void ExpansionScreen::OnPress(QAbstractButton *button, Call call, const QString &done)
 {
-    IScreenHost *host = _host;
+    IHostServices *host = _host;
+    IWorkSheet *work = _work;
+    IVillageContext *open = _village;
     QPointer<QAbstractButton> pressed(button);
-    QObject::connect(button, &QAbstractButton::clicked, this, [host, pressed, call, done] {
+    QObject::connect(button, &QAbstractButton::clicked, this, [host, work, open, pressed, call, done] {
         ApiClient *api = host->Api();
         if (!api || !pressed)
             return;
-        const qint64 village = host->VillageId();
-        const qint32 slot = VillageTables::Slot32(host->WorkSlot());
-        IScreenHost::Order send
+        const qint64 village = open->VillageId();
+        const qint32 slot = VillageTables::Slot32(work->WorkSlot());
+        IWorkSheet::Order send
             = [call, api, village, slot, ct = host->Ct()] { return call(api, village, slot, ct); };
-        host->Run([host, pressed, send, done]() -> QCoro::Task<void> {
-            co_await host->WarOrderAsync(pressed, send, done, std::nullopt);
+        host->Run([work, pressed, send, done]() -> QCoro::Task<void> {
+            co_await work->WarOrderAsync(pressed, send, done, std::nullopt);
         });
     });
 }
@@ -102,7 +108,7 @@ void ExpansionScreen::DrawResidence(const ResidenceResponse &r)
     if (QWidget *running = Element::Q(_host->Root(), QStringLiteral("work-running")))
         for (const TrainingState &t : r.Training)
             Element::Add(
-                running, _host->Running(UiKit::N(t.Count) + u' ' + t.Name, t.RemainingSeconds, nullptr));
+                running, _work->Running(UiKit::N(t.Count) + u' ' + t.Name, t.RemainingSeconds, nullptr));
     Element::Add(list,
         UiKit::Line(
             QStringLiteral("خانات التوسّع"), QString::number(r.Children) + u'/' + QString::number(r.Slots)));
@@ -177,11 +183,11 @@ void ExpansionScreen::DrawResidence(const ResidenceResponse &r)
             r.Loyalty < 61 ? std::make_optional(QStringLiteral("danger")) : std::nullopt));
 
     UiKit::Section(list, QStringLiteral("القرى التي أُسّست من هنا"), int(r.ChildVillages.size()));
-    IScreenHost *host = _host;
+    INavigation *nav = _nav;
     for (const ChildVillageState &v : r.ChildVillages)
         Element::Add(list,
             UiKit::Link(UiKit::CoordsInText(v.X, v.Y) + QStringLiteral("  ") + v.Founded, v.Name,
-                [host, cell = v.Id] { host->OpenMap(std::nullopt, std::nullopt, cell); }));
+                [nav, cell = v.Id] { nav->OpenMap(std::nullopt, std::nullopt, cell); }));
 }
 
 // ---- embassy ----
@@ -191,10 +197,10 @@ void ExpansionScreen::DrawEmbassy(const EmbassyResponse &e)
     QWidget *list = List();
     if (!list)
         return;
-    IScreenHost *host = _host;
+    INavigation *nav = _nav;
     if (e.AllianceId > 0) {
-        Element::Add(list, UiKit::Link(QStringLiteral("التحالف"), e.AllianceName, [host] {
-            host->OpenAlliance(std::nullopt);
+        Element::Add(list, UiKit::Link(QStringLiteral("التحالف"), e.AllianceName, [nav] {
+            nav->OpenAlliance(std::nullopt);
         }));
         return;
     }
@@ -261,7 +267,7 @@ void ExpansionScreen::DrawMansion(const MansionResponse &m)
     QWidget *list = List();
     if (!list)
         return;
-    IScreenHost *host = _host;
+    ISheetScreens *sheets = _sheets;
     QWidget *hero = UiKit::Card(QStringLiteral("mansion-hero"),
         m.Hero ? m.Hero->Name + QStringLiteral("  ·  المستوى ") + QString::number(m.Hero->Level)
                : QStringLiteral("البطل"));
@@ -271,7 +277,7 @@ void ExpansionScreen::DrawMansion(const MansionResponse &m)
     auto *open = ActionButton(
         QStringLiteral("mansion-open-hero"), QStringLiteral("شاشة البطل"), QStringLiteral("primary"));
     QObject::connect(
-        open, &QAbstractButton::clicked, this, [host] { host->OpenHero(QStringLiteral("attributes")); });
+        open, &QAbstractButton::clicked, this, [sheets] { sheets->OpenHero(QStringLiteral("attributes")); });
     Element::Add(hero, open);
     Element::Add(list, hero);
 
@@ -303,7 +309,7 @@ void ExpansionScreen::DrawMansion(const MansionResponse &m)
         } else {
             auto *stay = ActionButton(QStringLiteral("oasis-stay-") + id, QStringLiteral("إلغاء الترك"),
                 QStringLiteral("line-action"));
-            Element::Add(card, _host->Running(QStringLiteral("تُترك بعد"), o.LeavingSeconds, stay));
+            Element::Add(card, _work->Running(QStringLiteral("تُترك بعد"), o.LeavingSeconds, stay));
             OnPress(
                 stay,
                 [task = o.LeavingTaskId](ApiClient *api, qint64 village, qint32 slot,

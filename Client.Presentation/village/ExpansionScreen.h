@@ -39,5 +39,9 @@ private:
     void OnPress(QAbstractButton *button, Call call, const QString &done);
     QWidget *List() const;
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    ISheetScreens *_sheets;
+    IVillageContext *_village;
+    INavigation *_nav;
 };

@@ -30,6 +30,9 @@ using namespace marketkit;
 
 MapViewsScreen::MapViewsScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
@@ -44,12 +47,12 @@ void MapViewsScreen::OpenCell(qint64 cellId)
 {
     // The subtitle starts empty (no panel button names "cell"); a card already drawn by a reply
     // that was there at once has written its coordinates into it.
-    _host->OpenWork(QStringLiteral("cell"), cellId, QStringLiteral("الخريطة"));
+    _work->OpenWork(QStringLiteral("cell"), cellId, QStringLiteral("الخريطة"));
 }
 
 void MapViewsScreen::OpenCrops()
 {
-    _host->OpenWork(QStringLiteral("cropfinder"), 0, QStringLiteral("باحث القمح"));
+    _work->OpenWork(QStringLiteral("cropfinder"), 0, QStringLiteral("باحث القمح"));
     if (auto *sub = qobject_cast<QLabel *>(Find(QStringLiteral("work-subtitle"))))
         sub->setText(QStringLiteral("نادي الذهب"));
 }
@@ -64,9 +67,9 @@ QCoro::Task<void> MapViewsScreen::LoadAsync(QString panel, qint64 slot)
     if (!_host->Api())
         co_return;
     // The slot carries the cell id whole: 64 bits end to end.
-    auto result = co_await _host->Api()->CellAsync(_host->VillageId(), slot, _host->Ct());
+    auto result = co_await _host->Api()->CellAsync(_village->VillageId(), slot, _host->Ct());
     if (alive)
-        co_await _host->Draw(panel, slot, result, [this](const CellCardResponse &cell) { DrawCell(cell); });
+        co_await _work->Draw(panel, slot, result, [this](const CellCardResponse &cell) { DrawCell(cell); });
 }
 
 QAbstractButton *MapViewsScreen::OptionButton(
@@ -111,10 +114,10 @@ void MapViewsScreen::DrawCell(const CellCardResponse &cell)
         const qint64 alliance = cell.AllianceId;
         Element::Add(holder,
             UiKit::Link(QStringLiteral("التحالف"), alliance > 0 ? cell.AllianceName : QString(),
-                [host = _host, alliance] { host->OpenAlliance(alliance); }));
+                [nav = _nav, alliance] { nav->OpenAlliance(alliance); }));
         const qint64 player = cell.PlayerId;
-        Element::Add(holder, UiKit::Link(QStringLiteral("المالك"), cell.PlayerName, [host = _host, player] {
-            host->OpenProfile(player);
+        Element::Add(holder, UiKit::Link(QStringLiteral("المالك"), cell.PlayerName, [nav = _nav, player] {
+            nav->OpenProfile(player);
         }));
         if (cell.State == 2) {
             Element::Add(holder, UiKit::Line(QStringLiteral("السكان"), UiKit::N(cell.People)));
@@ -158,7 +161,7 @@ void MapViewsScreen::DrawCell(const CellCardResponse &cell)
                 tone = QStringLiteral("danger");
             QWidget *line = UiKit::Line(r.Text, r.Date + QStringLiteral("  ") + r.Time, tone);
             const qint64 id = r.Id;
-            Tap::On(line, [host = _host, id] { host->OpenReport(id); });
+            Tap::On(line, [nav = _nav, id] { nav->OpenReport(id); });
             Element::Add(reports, line);
         }
         if (cell.Reports.isEmpty())
@@ -170,14 +173,14 @@ void MapViewsScreen::DrawCell(const CellCardResponse &cell)
     const qint64 id = cell.Id;
     Element::Add(options,
         OptionButton(QStringLiteral("cell-centre"), QStringLiteral("» مركز الخريطه"), true,
-            [host = _host, id] { host->OpenMap(std::nullopt, std::nullopt, id); }));
+            [nav = _nav, id] { nav->OpenMap(std::nullopt, std::nullopt, id); }));
     bool farm = false;
     for (const auto &action : cell.Actions) {
         const QString kind = action.Kind;
         farm = farm || kind == QLatin1String("farm");
         Element::Add(options,
             OptionButton(QStringLiteral("cell-") + kind, action.Text, action.Enabled,
-                [host = _host, cell, kind] { host->Act(cell, kind); }));
+                [nav = _nav, cell, kind] { nav->Act(cell, kind); }));
     }
     if (farm) {
         QPointer<TextField> count = UiKit::Input(QStringLiteral("cell-farm-count"),
@@ -189,7 +192,7 @@ void MapViewsScreen::DrawCell(const CellCardResponse &cell)
         QObject::connect(save, &QAbstractButton::clicked, this, [this, save, count] {
             const qint64 n = count ? UiKit::Number(count->Value()).value_or(0) : 0;
             VillageOrder(
-                _host, save,
+                _host, _work, _village, save,
                 [n](ApiClient *api, qint64, std::stop_token ct) {
                     return Outcome(api->SetFarmTroopsAsync(n, ct));
                 },
@@ -204,7 +207,7 @@ void MapViewsScreen::DrawCell(const CellCardResponse &cell)
 
 void MapViewsScreen::DrawCrops()
 {
-    if (!_host->StillOpen(QStringLiteral("cropfinder"), 0))
+    if (!_work->StillOpen(QStringLiteral("cropfinder"), 0))
         return;
     if (QWidget *loading = Find(QStringLiteral("work-loading")))
         Element::SetDisplayed(loading, false);
@@ -213,7 +216,7 @@ void MapViewsScreen::DrawCrops()
         return;
     Element::Clear(list);
 
-    const VillageOverviewResponse *village = _host->Village();
+    const VillageOverviewResponse *village = _village->Village();
     QWidget *form = UiKit::Card(QStringLiteral("crop-form"), QStringLiteral("موقع البداية"));
     const Coordinates at = CoordinateFields(form, QStringLiteral("crop"),
         QString::number(village ? village->X : 0), QString::number(village ? village->Y : 0));
@@ -272,12 +275,12 @@ QCoro::Task<void> MapViewsScreen::SearchCropsAsync(
     const Guard alive { this, _host->Api() };
     if (search)
         search->setEnabled(false);
-    auto result = co_await _host->Api()->CropsAsync(_host->VillageId(), request, _host->Ct());
+    auto result = co_await _host->Api()->CropsAsync(_village->VillageId(), request, _host->Ct());
     if (!alive)
         co_return;
     if (search)
         search->setEnabled(true);
-    if (!_host->StillOpen(QStringLiteral("cropfinder"), 0))
+    if (!_work->StillOpen(QStringLiteral("cropfinder"), 0))
         co_return;
     // The box of the form that asked: a form drawn anew meanwhile is not the target.
     if (!results || !Element::Attached(results))
@@ -301,7 +304,7 @@ QCoro::Task<void> MapViewsScreen::SearchCropsAsync(
         auto *show = ClassButton(
             QStringLiteral("crop-show-") + id, QStringLiteral("على الخريطة"), QStringLiteral("line-action"));
         QObject::connect(show, &QAbstractButton::clicked, show,
-            [host = _host, cellId] { host->OpenMap(std::nullopt, std::nullopt, cellId); });
+            [nav = _nav, cellId] { nav->OpenMap(std::nullopt, std::nullopt, cellId); });
         Element::Add(head, show);
         const bool held = !v.PlayerName.isEmpty();
         Element::Add(card,

@@ -12,7 +12,11 @@
 #include <functional>
 
 class PanelRegistry;
+class IHostServices;
+class INavigation;
 class IScreenHost;
+class IVillageContext;
+class IWorkSheet;
 class QAbstractButton;
 class QWidget;
 
@@ -41,5 +45,8 @@ public:
 private:
     QWidget *Find(const QString &name) const;
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
+    INavigation *_nav;
 };

@@ -50,7 +50,7 @@ void WarScreen::DrawFarms(const FarmListResponse &farms)
         const qint64 farmId = farm.Id;
         QObject::connect(drop, &QAbstractButton::clicked, this, [this, drop, farmId] {
             VillageOrder(
-                _host, drop,
+                _host, _work, _village, drop,
                 [farmId](ApiClient *api, qint64 v, std::stop_token ct) {
                     return Outcome(api->DeleteFarmAsync(v, farmId, ct));
                 },
@@ -106,7 +106,7 @@ void WarScreen::DrawFarms(const FarmListResponse &farms)
                 return;
             }
             VillageOrder(
-                _host, wipe,
+                _host, _work, _village, wipe,
                 [](ApiClient *api, qint64 v, std::stop_token ct) {
                     return Outcome(api->DeleteFarmsAsync(v, ct));
                 },
@@ -137,7 +137,7 @@ void WarScreen::DrawFarms(const FarmListResponse &farms)
         }
         request.Count = count ? UiKit::Number(count->Value()).value_or(0) : 0;
         VillageOrder(
-            _host, go,
+            _host, _work, _village, go,
             [request](ApiClient *api, qint64 v, std::stop_token ct) {
                 return Outcome(api->AddFarmAsync(v, request, ct));
             },
@@ -154,14 +154,14 @@ QCoro::Task<void> WarScreen::RaidAsync(QPointer<QAbstractButton> button, QList<q
         co_return;
     }
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
+    const QString panel = _work->WorkPanel();
+    const qint64 slot = _work->WorkSlot();
     if (button)
         button->setEnabled(false);
     RaidRequest request;
     request.FarmIds = ids;
-    auto result = co_await _host->Api()->RaidAsync(_host->VillageId(), request, _host->Ct());
-    if (!alive || !_host->StillOpen(panel, slot))
+    auto result = co_await _host->Api()->RaidAsync(_village->VillageId(), request, _host->Ct());
+    if (!alive || !_work->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
         if (button)
@@ -173,11 +173,11 @@ QCoro::Task<void> WarScreen::RaidAsync(QPointer<QAbstractButton> button, QList<q
     qsizetype left = 0;
     for (const auto &r : results)
         left += r.Code.isEmpty() ? 1 : 0;
-    co_await _host->ReloadWorkAsync(panel, slot);
+    co_await _work->ReloadWorkAsync(panel, slot);
     if (!alive)
         co_return;
     // The summary belongs to the farm list: a panel opened during the reload gets none.
-    if (_host->StillOpen(panel, slot)) {
+    if (_work->StillOpen(panel, slot)) {
         if (QWidget *running = Find(QStringLiteral("work-running"))) {
             Element::Add(running,
                 UiKit::Line(QStringLiteral("أُرسلت الغارات"),
@@ -189,5 +189,5 @@ QCoro::Task<void> WarScreen::RaidAsync(QPointer<QAbstractButton> button, QList<q
         }
     }
     _host->Toast(QStringLiteral("بدأ الهجوم على المزارع."));
-    co_await _host->ReadVillageAsync();
+    co_await _village->ReadVillageAsync();
 }

@@ -50,6 +50,9 @@ QString ClassWord(QString word)
 
 WarScreen::WarScreen(IScreenHost *host)
     : _host(host)
+    , _work(host)
+    , _village(host)
+    , _nav(host)
 {
 }
 
@@ -69,28 +72,28 @@ QCoro::Task<void> WarScreen::LoadAsync(QString panel, qint64 slot)
     if (!api)
         co_return;
     const auto ct = _host->Ct();
-    const qint64 village = _host->VillageId();
+    const qint64 village = _village->VillageId();
     if (panel == QLatin1String("rally")) {
         auto result = co_await api->RallyPointAsync(village, Slot32(slot), ct);
         if (alive)
-            co_await _host->Draw(panel, slot, result, [this](const RallyPointResponse &r) { DrawRally(r); });
+            co_await _work->Draw(panel, slot, result, [this](const RallyPointResponse &r) { DrawRally(r); });
     } else if (panel == QLatin1String("send")) {
         auto result = co_await api->SendFormAsync(village, ct);
         if (alive)
-            co_await _host->Draw(panel, slot, result, [this](const SendFormResponse &f) { DrawSend(f); });
+            co_await _work->Draw(panel, slot, result, [this](const SendFormResponse &f) { DrawSend(f); });
     } else if (panel == QLatin1String("farms")) {
         auto result = co_await api->FarmsAsync(village, ct);
         if (alive)
-            co_await _host->Draw(panel, slot, result, [this](const FarmListResponse &f) { DrawFarms(f); });
+            co_await _work->Draw(panel, slot, result, [this](const FarmListResponse &f) { DrawFarms(f); });
     } else if (panel == QLatin1String("simulator")) {
         auto result = co_await api->SimulatorFormAsync(ct);
         if (alive)
-            co_await _host->Draw(
+            co_await _work->Draw(
                 panel, slot, result, [this](const SimulatorFormResponse &f) { DrawSimulator(f); });
     } else if (panel == QLatin1String("back")) {
         auto result = co_await api->BackFormAsync(village, _backKind, _backVillage, _backOasis, ct);
         if (alive)
-            co_await _host->Draw(panel, slot, result, [this](const BackFormResponse &f) { DrawBack(f); });
+            co_await _work->Draw(panel, slot, result, [this](const BackFormResponse &f) { DrawBack(f); });
     }
 }
 
@@ -104,7 +107,7 @@ void WarScreen::DrawRally(const RallyPointResponse &rally)
         const QString key = QString::fromLatin1(k);
         auto *tab
             = TabButton(QStringLiteral("rally-open-") + key, VillageTables::WarTitles.value(key), false);
-        QObject::connect(tab, &QAbstractButton::clicked, this, [this, key] { _host->OpenWar(key); });
+        QObject::connect(tab, &QAbstractButton::clicked, this, [this, key] { _nav->OpenWar(key); });
         Element::Add(tabs, tab);
     }
     Element::Add(Find(QStringLiteral("work-running")), tabs);
@@ -153,7 +156,7 @@ QWidget *WarScreen::MovementCard(const WarMovementState &movement, bool coming)
         const qint64 task = movement.TaskId;
         QObject::connect(cancel, &QAbstractButton::clicked, this, [this, cancel, task] {
             VillageOrder(
-                _host, cancel,
+                _host, _work, _village, cancel,
                 [task](ApiClient *api, qint64 v, std::stop_token ct) {
                     return Outcome(api->CancelMovementAsync(v, task, ct));
                 },
@@ -167,7 +170,7 @@ QWidget *WarScreen::MovementCard(const WarMovementState &movement, bool coming)
     Element::Add(card, UiKit::Note(Troops(movement.Troops, movement.Hero)));
     if (movement.Resources && movement.Resources->size() == 4)
         Element::Add(card, UiKit::CostRow(Chips(*movement.Resources, [](int) { return true; })));
-    Element::Add(card, _host->Running(QStringLiteral("الوصول بعد"), movement.RemainingSeconds, nullptr));
+    Element::Add(card, _work->Running(QStringLiteral("الوصول بعد"), movement.RemainingSeconds, nullptr));
     return card;
 }
 
@@ -185,7 +188,7 @@ QWidget *WarScreen::GroupCard(const TroopGroupState &group, qint64 oasisId, cons
             _backKind = kind;
             _backVillage = village;
             _backOasis = oasisId;
-            _host->OpenWar(QStringLiteral("back"));
+            _nav->OpenWar(QStringLiteral("back"));
         });
         Element::Add(head, back);
     }
@@ -244,7 +247,7 @@ void WarScreen::DrawBack(const BackFormResponse &form)
         for (const auto &[id, slider] : counts)
             request.Troops.append(TroopPick { id, slider ? qint64(slider->value()) : 0 });
         VillageOrder(
-            _host, go,
+            _host, _work, _village, go,
             [request](ApiClient *api, qint64 v, std::stop_token ct) {
                 return Outcome(api->SendBackAsync(v, request, ct));
             },
@@ -260,10 +263,10 @@ void WarScreen::Register(PanelRegistry &panels)
     // The war panels go back to the map cell they were opened from, else to the rally point.
     panels.Add(VillageTables::WarTitles.keys(), PanelRegistry::LoadOf<WarScreen>(),
         [](FeatureScreens &screens, const QString &) {
-            IScreenHost *host = screens.Host();
-            if (const qint64 cell = host->Handed().CellBack(); cell > 0)
+            INavigation *nav = screens.Host();
+            if (const qint64 cell = nav->Handed().CellBack(); cell > 0)
                 screens.Get<MapViewsScreen>().OpenCell(cell);
             else
-                host->OpenWar(QString(Panels::Rally));
+                nav->OpenWar(QString(Panels::Rally));
         });
 }

@@ -14,7 +14,11 @@
 #include <vector>
 
 class PanelRegistry;
+class IHostServices;
+class INavigation;
 class IScreenHost;
+class IVillageContext;
+class IWorkSheet;
 class QAbstractButton;
 class QWidget;
 class TextField;
@@ -73,7 +77,10 @@ private:
     void AddWave(
         const SendRequest &request, const SendPlanResponse &plan, qint32 spy, qint32 target1, qint32 target2);
 
-    IScreenHost *_host;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
+    INavigation *_nav;
     QString _backKind;
     qint64 _backVillage = 0;
     qint64 _backOasis = 0;

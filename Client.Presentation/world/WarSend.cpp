@@ -64,11 +64,11 @@ void WarScreen::DrawSend(const SendFormResponse &form)
     DrawWaves();
 
     QWidget *target = UiKit::Card(QStringLiteral("send-target"), QStringLiteral("الهدف"));
-    const TargetFields to = Target(target, QStringLiteral("send"), _host->Handed().TakeSendTo());
+    const TargetFields to = Target(target, QStringLiteral("send"), _nav->Handed().TakeSendTo());
     Element::Add(list, target);
 
     auto tabs = std::make_shared<KindTabs>();
-    tabs->kind = _host->Handed().TakeSendKind().value_or(3);
+    tabs->kind = _nav->Handed().TakeSendKind().value_or(3);
     auto *row = Box::Row();
     Classes::Set(row, QStringLiteral("war-tabs"));
     const QList<QPair<qint32, QString>> kinds { { 2, QStringLiteral("مساندة") },
@@ -122,16 +122,16 @@ void WarScreen::DrawSend(const SendFormResponse &form)
 QCoro::Task<void> WarScreen::PreviewAsync(QPointer<QAbstractButton> button, SendRequest request)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
+    const QString panel = _work->WorkPanel();
+    const qint64 slot = _work->WorkSlot();
     if (button)
         button->setEnabled(false);
-    auto result = co_await _host->Api()->PreviewSendAsync(_host->VillageId(), request, _host->Ct());
+    auto result = co_await _host->Api()->PreviewSendAsync(_village->VillageId(), request, _host->Ct());
     if (!alive)
         co_return;
     if (button)
         button->setEnabled(true);
-    if (!_host->StillOpen(panel, slot))
+    if (!_work->StillOpen(panel, slot))
         co_return;
     Element::Clear(Find(QStringLiteral("work-running")));
     if (!result.Ok()) {
@@ -232,12 +232,12 @@ void WarScreen::PlanCard(const SendRequest &request, const SendPlanResponse &pla
 QCoro::Task<void> WarScreen::SendAsync(QPointer<QAbstractButton> button, SendRequest request)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
+    const QString panel = _work->WorkPanel();
+    const qint64 slot = _work->WorkSlot();
     if (button)
         button->setEnabled(false);
-    auto result = co_await _host->Api()->SendTroopsAsync(_host->VillageId(), request, _host->Ct());
-    if (!alive || !_host->StillOpen(panel, slot))
+    auto result = co_await _host->Api()->SendTroopsAsync(_village->VillageId(), request, _host->Ct());
+    if (!alive || !_work->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
         if (button)
@@ -246,8 +246,8 @@ QCoro::Task<void> WarScreen::SendAsync(QPointer<QAbstractButton> button, SendReq
         co_return;
     }
     _host->Toast(QStringLiteral("انطلقت القوات."));
-    _host->Navigate(Destination::AfterSend());
-    co_await _host->ReadVillageAsync();
+    _nav->Navigate(Destination::AfterSend());
+    co_await _village->ReadVillageAsync();
 }
 
 // ---- waves ----
@@ -304,7 +304,7 @@ void WarScreen::DrawWaves()
             QStringLiteral("line-action"));
         QObject::connect(buy, &QAbstractButton::clicked, this, [this, buy] {
             VillageOrder(
-                _host, buy,
+                _host, _work, _village, buy,
                 [](ApiClient *api, qint64 v, std::stop_token ct) {
                     return Outcome(api->BuyWaveBuilderAsync(v, ct));
                 },
@@ -353,15 +353,15 @@ void WarScreen::DrawWaves()
 QCoro::Task<void> WarScreen::SendWavesAsync(QPointer<QAbstractButton> button)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
+    const QString panel = _work->WorkPanel();
+    const qint64 slot = _work->WorkSlot();
     if (button)
         button->setEnabled(false);
     WavesRequest request;
     for (const auto &wave : _waves)
         request.Waves.append(wave.first);
-    auto result = co_await _host->Api()->SendWavesAsync(_host->VillageId(), request, _host->Ct());
-    if (!alive || !_host->StillOpen(panel, slot))
+    auto result = co_await _host->Api()->SendWavesAsync(_village->VillageId(), request, _host->Ct());
+    if (!alive || !_work->StillOpen(panel, slot))
         co_return;
     if (!result.Ok()) {
         if (button)
@@ -380,7 +380,7 @@ QCoro::Task<void> WarScreen::SendWavesAsync(QPointer<QAbstractButton> button)
     } else {
         _waves.clear();
         _host->Toast(QStringLiteral("انطلقت ") + QString::number(sent.Sent) + QStringLiteral(" موجات معًا."));
-        _host->Navigate(Destination::AfterSend());
+        _nav->Navigate(Destination::AfterSend());
     }
-    co_await _host->ReadVillageAsync();
+    co_await _village->ReadVillageAsync();
 }

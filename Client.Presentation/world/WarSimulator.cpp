@@ -257,8 +257,8 @@ std::vector<WarScreen::TroopRow> WarScreen::TroopInputs(
 QCoro::Task<void> WarScreen::SimulateAsync(QPointer<QAbstractButton> button, SimulatorRequest request)
 {
     const Guard alive { this, _host->Api() };
-    const QString panel = _host->WorkPanel();
-    const qint64 slot = _host->WorkSlot();
+    const QString panel = _work->WorkPanel();
+    const qint64 slot = _work->WorkSlot();
     if (button)
         button->setEnabled(false);
     auto result = co_await _host->Api()->SimulateAsync(request, _host->Ct());
@@ -266,7 +266,7 @@ QCoro::Task<void> WarScreen::SimulateAsync(QPointer<QAbstractButton> button, Sim
         co_return;
     if (button)
         button->setEnabled(true);
-    if (!_host->StillOpen(panel, slot))
+    if (!_work->StillOpen(panel, slot))
         co_return;
     QWidget *running = Find(QStringLiteral("work-running"));
     Element::Clear(running);
