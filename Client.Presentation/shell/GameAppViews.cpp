@@ -22,9 +22,12 @@
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPropertyAnimation>
+#include <QPainter>
+#include <QPointer>
+#include <QVariantAnimation>
 
 #include <cmath>
+#include <vector>
 
 // Defined beside the login view's own keys.
 void OnEnter(TextField *field, std::function<void()> action);
@@ -45,6 +48,45 @@ QString Rgba(double r, double g, double b, double a)
         .arg(int(std::lround(b * 255)))
         .arg(a);
 }
+
+// The splash's cover: its colour painted at the fade's level, and each part drawn at that
+// level through an effect of its own size, so no copy of the whole window is made.
+class SplashCover final : public Box {
+public:
+    explicit SplashCover(QColor colour)
+        : Box(Box::Kind::Column)
+        , _colour(colour)
+    {
+    }
+    void Fade(QWidget *part)
+    {
+        auto *effect = new QGraphicsOpacityEffect(part);
+        effect->setOpacity(_level);
+        part->setGraphicsEffect(effect);
+        _parts.push_back(effect);
+    }
+    void SetLevel(double level)
+    {
+        _level = qBound(0.0, level, 1.0);
+        for (const QPointer<QGraphicsOpacityEffect> &effect : _parts)
+            if (effect)
+                effect->setOpacity(_level);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor c = _colour;
+        c.setAlphaF(c.alphaF() * _level);
+        QPainter(this).fillRect(rect(), c);
+    }
+
+private:
+    QColor _colour;
+    double _level = 1.0;
+    std::vector<QPointer<QGraphicsOpacityEffect>> _parts;
+};
 
 // Sets only the named sides of the element's margins.
 void SetMargins(QWidget *w, const QMarginsF &insets, bool left, bool top, bool right, bool bottom)
@@ -154,12 +196,10 @@ void GameApp::Splash()
         return;
     const QString gold = Rgba(0.98, 0.82, 0.45, 1);
 
-    auto *splash = new Box(Box::Kind::Column);
+    auto *splash = new SplashCover(QColor::fromRgbF(0.05f, 0.04f, 0.07f));
     splash->setObjectName(QStringLiteral("splash"));
-    splash->setAttribute(Qt::WA_StyledBackground);
     // Takes every press: nothing beneath can be tapped while it is up.
     splash->setAttribute(Qt::WA_NoMousePropagation);
-    splash->setStyleSheet(QStringLiteral("#splash { background-color: %1; }").arg(Rgba(0.05, 0.04, 0.07, 1)));
     splash->SetCrossAlignment(Qt::AlignHCenter);
     if (auto *l = splash->layout())
         l->setAlignment(Qt::AlignCenter);
@@ -193,24 +233,25 @@ void GameApp::Splash()
     Element::Add(splash, title);
     Element::Add(splash, ruleRow);
     Element::Add(splash, edition);
-
-    auto *fade = new QGraphicsOpacityEffect(splash);
-    fade->setOpacity(1.0);
-    splash->setGraphicsEffect(fade);
+    for (QWidget *part :
+        { static_cast<QWidget *>(title), static_cast<QWidget *>(ruleRow), static_cast<QWidget *>(edition) })
+        splash->Fade(part);
 
     Placement::Fill(splash);
     Element::Add(_root, splash);
 
-    QPointer<QGraphicsOpacityEffect> effect(fade);
-    ElementTimer::After(splash, 1800, [effect] {
-        if (!effect)
+    QPointer<SplashCover> guard(splash);
+    ElementTimer::After(splash, 1800, [guard] {
+        if (!guard)
             return;
-        auto *anim = new QPropertyAnimation(effect, "opacity", effect);
+        auto *anim = new QVariantAnimation(guard.data());
         anim->setDuration(600);
+        anim->setStartValue(1.0);
         anim->setEndValue(0.0);
+        QObject::connect(anim, &QVariantAnimation::valueChanged, guard.data(),
+            [cover = guard.data()](const QVariant &level) { cover->SetLevel(level.toDouble()); });
         anim->start(QAbstractAnimation::DeleteWhenStopped);
     });
-    QPointer<QWidget> guard(splash);
     ElementTimer::After(splash, 2500, [guard] { Element::Remove(guard); });
 }
 

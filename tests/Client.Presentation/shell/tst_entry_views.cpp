@@ -21,6 +21,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 const QStringList AllPictures = { QStringLiteral("Entry/scene"), QStringLiteral("Entry/riders"),
@@ -340,12 +343,37 @@ private Q_SLOTS:
         QWidget *hit = f.root.childAt(submit->mapTo(&f.root, submit->rect().center()));
         QVERIFY(hit == splash || splash->isAncestorOf(hit));
 
-        auto *fade = qobject_cast<QGraphicsOpacityEffect *>(splash->graphicsEffect());
-        QVERIFY(fade);
+        // The cover paints its own colour; each part fades through an effect of its own size,
+        // none over the whole window (an effect keeps a copy of what it covers).
+        QVERIFY(!splash->graphicsEffect());
+        QList<QGraphicsOpacityEffect *> fades;
+        for (const char *part : { "splash-title", "splash-rule", "splash-edition" }) {
+            QWidget *w = Element::Q(splash, QString::fromLatin1(part));
+            QVERIFY2(w, part);
+            for (; w != splash && !w->graphicsEffect(); w = w->parentWidget()) { }
+            QVERIFY2(w != splash, part);
+            fades.push_back(qobject_cast<QGraphicsOpacityEffect *>(w->graphicsEffect()));
+            QVERIFY(fades.back());
+        }
+        const QPoint corner(2, 2);
+        const QColor cover = QColor::fromRgbF(0.05f, 0.04f, 0.07f);
         f.clock.Advance(1799);
-        QCOMPARE(fade->opacity(), 1.0);
+        for (auto *fade : fades)
+            QCOMPARE(fade->opacity(), 1.0);
+        QCOMPARE(f.root.grab().toImage().pixelColor(corner).rgb(), cover.rgb());
         f.clock.Advance(1);
-        QTRY_VERIFY(fade->opacity() < 0.05);
+        QTRY_VERIFY(fades.front()->opacity() < 0.05);
+        for (auto *fade : fades)
+            QVERIFY(fade->opacity() < 0.05);
+        // Faded out, the login view shows through the cover.
+        const QColor under = f.root.grab().toImage().pixelColor(corner);
+        splash->hide();
+        const QColor view = f.root.grab().toImage().pixelColor(corner);
+        splash->show();
+        QVERIFY2(view.rgb() != cover.rgb(), "the login view's corner is not the cover's colour");
+        for (const auto &[a, b] : { std::pair(under.red(), view.red()),
+                 std::pair(under.green(), view.green()), std::pair(under.blue(), view.blue()) })
+            QVERIFY(std::abs(a - b) <= 3);
         f.clock.Advance(699);
         QVERIFY(Element::Q(&f.root, QStringLiteral("splash")));
         f.clock.Advance(1);
