@@ -114,6 +114,9 @@ Vec3 OnFloor(Vec3 v)
 
 StageController::StageController(VillageScreen &screen, VillageStage *stage, CentreStage *centre)
     : _v(screen)
+    , _host(&screen)
+    , _work(&screen)
+    , _village(&screen)
     , _stage(stage)
     , _centre(centre)
 {
@@ -128,7 +131,7 @@ PaintedStage *StageController::StageShown() const
 
 double StageController::HomeNear() const
 {
-    return _v.Root() && Classes::Has(_v.Root(), QStringLiteral("tall")) ? 1.55 : 1.0;
+    return _host->Root() && Classes::Has(_host->Root(), QStringLiteral("tall")) ? 1.55 : 1.0;
 }
 
 void StageController::ShowCentre(bool centre)
@@ -208,8 +211,8 @@ void StageController::MakeStageTools()
     Placement::Fill(touch);
     Element::Add(layer, touch);
     touch->lower();
-    new StageInput(touch, this, _v.Root(), false);
-    new StageInput(layer, this, _v.Root(), true);
+    new StageInput(touch, this, _host->Root(), false);
+    new StageInput(layer, this, _host->Root(), true);
     _stageTouch = touch;
 
     auto *tools = Box::Column();
@@ -291,8 +294,8 @@ void StageController::StageWheel(int delta)
 
 Ray StageController::StageRay(QPointF position) const
 {
-    const double W = _v.Root() ? std::max(1, _v.Root()->width()) : 1;
-    const double H = _v.Root() ? std::max(1, _v.Root()->height()) : 1;
+    const double W = _host->Root() ? std::max(1, _host->Root()->width()) : 1;
+    const double H = _host->Root() ? std::max(1, _host->Root()->height()) : 1;
     const PaintedStage *stage = StageShown();
     return stage ? stage->View().ViewportRay({ position.x() / W, 1 - position.y() / H }) : Ray {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VillageRecords.h"
+#include "host/IScreenHost.h"
 #include "scene/math/SceneMath.h"
 #include "ui/ElementTimer.h"
 
@@ -112,7 +113,11 @@ private:
     QCoro::Task<void> TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
     QCoro::Task<void> TapFinishAsync(QPointer<QWidget> asked, qint64 village);
 
+    // The view's own elements, the map layer and the sheets; the rest through the host roles.
     VillageScreen &_v;
+    IHostServices *_host;
+    IWorkSheet *_work;
+    IVillageContext *_village;
     VillageStage *_stage;
     CentreStage *_centre;
     bool _inCentre = false;

@@ -136,7 +136,7 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
     title->move(int(std::lround(Scale::Exact(OriginX) - title->width() / 2.0)),
         int(std::lround(Scale::Exact(OriginY - 86))));
 
-    const VillageOverviewResponse *overview = _v.Village();
+    const VillageOverviewResponse *overview = _village->Village();
     const BuildState *build = nullptr;
     if (overview)
         for (const BuildState &b : overview->Builds)
@@ -146,7 +146,7 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
             }
     QPointer<StageController> self(this);
     QPointer<QWidget> asked(menu);
-    const qint64 village = _v.VillageId();
+    const qint64 village = _village->VillageId();
     struct Ring {
         QString name, icon, text;
         QColor colour;
@@ -158,7 +158,7 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
             QColor::fromRgbF(0.2, 0.58, 0.24, 1), state.Upgradable && state.Queued == 0,
             [self, asked, village, state] {
                 if (self)
-                    self->_v.Run([self, asked, village, state]() -> QCoro::Task<void> {
+                    self->_host->Run([self, asked, village, state]() -> QCoro::Task<void> {
                         if (self)
                             co_await self->TapUpgradeAsync(asked, village, state);
                     });
@@ -167,7 +167,7 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
             QColor::fromRgbF(0.55, 0.36, 0.14, 1), true,
             [self, asked, village, state] {
                 if (self)
-                    self->_v.Run([self, asked, village, state]() -> QCoro::Task<void> {
+                    self->_host->Run([self, asked, village, state]() -> QCoro::Task<void> {
                         if (self)
                             co_await self->TapEnterAsync(asked, village, state);
                     });
@@ -186,7 +186,7 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
             UiKit::N(overview->FinishNowCost) + QStringLiteral(" ذهب"), QColor::fromRgbF(0.78, 0.58, 0.1, 1),
             true, [self, asked, village] {
                 if (self)
-                    self->_v.Run([self, asked, village]() -> QCoro::Task<void> {
+                    self->_host->Run([self, asked, village]() -> QCoro::Task<void> {
                         if (self)
                             co_await self->TapFinishAsync(asked, village);
                     });
@@ -257,52 +257,52 @@ void StageController::CloseTapMenuOf(const QPointer<QWidget> &asked)
 
 QCoro::Task<void> StageController::TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state)
 {
-    ApiClient *api = _v.Api();
+    ApiClient *api = _host->Api();
     if (!api)
         co_return;
     const Guard alive { this, api };
     const auto result = co_await api->UpgradeFieldAsync(
-        village, qint32(std::clamp<qint64>(state.Slot, INT32_MIN, INT32_MAX)), false, _v.Ct());
-    if (!alive || !_v.Shown())
+        village, qint32(std::clamp<qint64>(state.Slot, INT32_MIN, INT32_MAX)), false, _host->Ct());
+    if (!alive || !_village->Shown())
         co_return;
     CloseTapMenuOf(asked);
-    _v.Toast(result.Ok() ? QStringLiteral("بدأت ترقية ") + state.Name + QStringLiteral(".")
-                         : FailureText::WorkReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("بدأت ترقية ") + state.Name + QStringLiteral(".")
+                             : FailureText::WorkReason(result));
     if (result.Ok())
-        co_await _v.ReadAsync();
+        co_await _village->ReadVillageAsync();
 }
 
 QCoro::Task<void> StageController::TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state)
 {
-    ApiClient *api = _v.Api();
+    ApiClient *api = _host->Api();
     if (!api)
         co_return;
     const Guard alive { this, api };
-    const auto result = co_await api->FieldAsync(village, state.Slot, _v.Ct());
-    if (!alive || !_v.Shown())
+    const auto result = co_await api->FieldAsync(village, state.Slot, _host->Ct());
+    if (!alive || !_village->Shown())
         co_return;
     // Only for the menu that asked, in the village it was asked in.
-    const bool still = asked && _tapMenu == asked.data() && _v.VillageId() == village;
+    const bool still = asked && _tapMenu == asked.data() && _village->VillageId() == village;
     CloseTapMenuOf(asked);
     if (!still)
         co_return;
     if (result.Ok() && result.Value() && VillageTables::PanelButtons.contains(result.Value()->Panel))
-        _v.OpenWork(result.Value()->Panel, state.Slot, result.Value()->Name);
+        _work->OpenWork(result.Value()->Panel, state.Slot, result.Value()->Name);
     else
         _v.Sheets().OpenCard(state);
 }
 
 QCoro::Task<void> StageController::TapFinishAsync(QPointer<QWidget> asked, qint64 village)
 {
-    ApiClient *api = _v.Api();
+    ApiClient *api = _host->Api();
     if (!api)
         co_return;
     const Guard alive { this, api };
-    const auto result = co_await api->FinishBuildsAsync(village, _v.Ct());
-    if (!alive || !_v.Shown())
+    const auto result = co_await api->FinishBuildsAsync(village, _host->Ct());
+    if (!alive || !_village->Shown())
         co_return;
     CloseTapMenuOf(asked);
-    _v.Toast(result.Ok() ? QStringLiteral("استُكملت أوامر البناء.") : FailureText::WorkReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("استُكملت أوامر البناء.") : FailureText::WorkReason(result));
     if (result.Ok())
-        co_await _v.ReadAsync();
+        co_await _village->ReadVillageAsync();
 }

@@ -202,13 +202,13 @@ bool StageController::CameraMoving() const
 
 void StageController::WakeTown()
 {
-    if (_townTimer.Active() || !_v.Root() || !_v.View() || !CameraMoving())
+    if (_townTimer.Active() || !_host->Root() || !_v.View() || !CameraMoving())
         return;
     _lastTick = ScreenHostBase::Now();
     QPointer<StageController> self(this);
     QPointer<QWidget> view = _v.View();
     _townTimer = ElementTimer::Every(
-        _v.Root(), int(VillageTables::FrameMs),
+        _host->Root(), int(VillageTables::FrameMs),
         [self, view] {
             if (!self || !view || !Element::Attached(view))
                 return false;
@@ -230,7 +230,7 @@ void StageController::DrawTownBubbles(const VillageOverviewResponse &village)
         SetBubble(bubble, QStringLiteral("builds"), VillageTables::BubbleBuild, QString());
         bubble->setToolTip((b.Name + QStringLiteral(" ← ") + QString::number(b.ToLevel)).toHtmlEscaped());
         if (auto *text = Element::Q<QLabel>(bubble, QStringLiteral("text"))) {
-            _v.Clock(text, b.RemainingSeconds, QString(), QString());
+            _host->Clock(text, b.RemainingSeconds, QString(), QString());
             text->show();
         }
     };
@@ -273,7 +273,7 @@ void StageController::DrawTownBubbles(const VillageOverviewResponse &village)
         if (attack) {
             SetBubble(_gateBubble, QStringLiteral("swords"), VillageTables::BubbleAttack, QString());
             if (auto *text = Element::Q<QLabel>(_gateBubble, QStringLiteral("text"))) {
-                _v.Clock(text, attack->FirstArrivesIn, QString(), QString());
+                _host->Clock(text, attack->FirstArrivesIn, QString(), QString());
                 text->show();
             }
         } else {
@@ -286,7 +286,7 @@ void StageController::DrawTownBubbles(const VillageOverviewResponse &village)
 void StageController::PlaceBubbles(double width, double height)
 {
     QWidget *layer = _v.Kept(QStringLiteral("stage-layer"));
-    const QPoint offset = layer && _v.Root() ? layer->mapTo(_v.Root(), QPoint(0, 0)) : QPoint();
+    const QPoint offset = layer && _host->Root() ? layer->mapTo(_host->Root(), QPoint(0, 0)) : QPoint();
     auto place = [&](QWidget *bubble, const PaintedStage &stage, const Vec3 &point, bool visible) {
         if (!bubble)
             return;
@@ -317,10 +317,10 @@ void StageController::PlaceBubbles(double width, double height)
 
 void StageController::PlaceStage()
 {
-    if (!_v.Root())
+    if (!_host->Root())
         return;
-    const double W = _v.Root()->width();
-    const double H = _v.Root()->height();
+    const double W = _host->Root()->width();
+    const double H = _host->Root()->height();
     ShowStageTools();
     if (_v.InMap()) {
         for (const auto *list : { &_bubbles, &_fieldBubbles })
@@ -335,15 +335,15 @@ void StageController::PlaceStage()
     QWidget *nav = _v.Kept(QStringLiteral("nav"));
     if (W <= 0 || H <= 0 || !stage || !top || !nav || top->height() <= 0 || nav->height() <= 0)
         return;
-    const QRect topRect = InRoot(top, _v.Root());
-    const QRect navRect = InRoot(nav, _v.Root());
+    const QRect topRect = InRoot(top, _host->Root());
+    const QRect navRect = InRoot(nav, _host->Root());
     if (QWidget *notices
         = _v.Screens().Made<BroadcastLayer>() ? _v.Screens().Made<BroadcastLayer>()->Notices() : nullptr)
         if (Placement *p = Placement::Of(notices)) {
             Edges e = p->Current();
             const QWidget *parent = notices->parentWidget();
-            const double below
-                = topRect.y() + topRect.height() + 6 - (parent ? parent->mapTo(_v.Root(), QPoint()).y() : 0);
+            const double below = topRect.y() + topRect.height() + 6
+                - (parent ? parent->mapTo(_host->Root(), QPoint()).y() : 0);
             if (!e.top || !e.top->window || e.top->value != below) {
                 e.top = Length::Win(below);
                 Placement::Set(notices, e);
@@ -354,7 +354,7 @@ void StageController::PlaceStage()
     stage->Frame(W / H, ViewRect { 0, bottom, 1, height });
 
     QWidget *layer = _v.Kept(QStringLiteral("stage-layer"));
-    const QPoint offset = layer ? layer->mapTo(_v.Root(), QPoint(0, 0)) : QPoint();
+    const QPoint offset = layer ? layer->mapTo(_host->Root(), QPoint(0, 0)) : QPoint();
     // The badges move only with the layout or the camera: placed once for each, one rounding.
     const OrthoCamera &camera = stage->View();
     std::vector<double> placedFor { W, H, double(offset.x()), double(offset.y()), _inCentre ? 1.0 : 0.0,
@@ -382,7 +382,7 @@ void StageController::PlaceStage()
         if (QWidget *button = _v.Find(QStringLiteral("village-centre"))) {
             const Vec3 v = _stage->View().Project(_stage->CentreTop());
             const QPoint at
-                = button->parentWidget() ? button->parentWidget()->mapTo(_v.Root(), QPoint()) : QPoint();
+                = button->parentWidget() ? button->parentWidget()->mapTo(_host->Root(), QPoint()) : QPoint();
             Pin(button, W * v.x - at.x(), H * (1 - v.y) - at.y(), button->sizeHint(), 0.5, 0.5);
         }
     // A switch of stage, a press or a tool may have given the camera somewhere to go.

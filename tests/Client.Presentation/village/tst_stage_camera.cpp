@@ -41,6 +41,7 @@ private slots:
     void theMapLayerCoversTheVillageStages();
     void firstCentreEntry();
     void tappingAFieldFocusesIt();
+    void theScreenSeesAndClosesTheStageMenu();
     void ringPositions();
     void finishOffer_data();
     void finishOffer();
@@ -287,6 +288,29 @@ void StageCameraTest::tappingAFieldFocusesIt()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f.W("tap-menu"));
     QCOMPARE(f.fields->Lit(), -1);
+}
+
+void StageCameraTest::theScreenSeesAndClosesTheStageMenu()
+{
+    // The stage's menu is the screen's one tap menu: shown by it, closed by it with its highlight.
+    StageRig f;
+    f.Open();
+    QVERIFY(!f.screen->TapMenuShown());
+    f.screen->Sheets().ShowField(2);
+    QPointer<QWidget> menu = f.W("tap-menu");
+    QVERIFY(menu);
+    QCOMPARE(f.screen->TapMenuShown(), menu.data());
+    QCOMPARE(f.fields->Lit(), 2);
+    f.screen->CloseTapMenu();
+    QVERIFY(!f.screen->TapMenuShown());
+    QVERIFY(!menu || !Element::Attached(menu));
+    QCOMPARE(f.fields->Lit(), -1);
+    // A menu over the centre goes the same way.
+    f.screen->Stage().ShowCentre(true);
+    f.screen->Sheets().ShowSlot(22);
+    QVERIFY(f.screen->TapMenuShown());
+    f.screen->CloseTapMenu();
+    QVERIFY(!f.screen->TapMenuShown());
 }
 
 void StageCameraTest::ringPositions()
