@@ -151,7 +151,7 @@ void FieldSheets::ShowField(qint32 index)
     if (!_v.Village() || index < 0 || index >= _v.Village()->Fields.size())
         return;
     const FieldState state = _v.Village()->Fields[index];
-    _v.TapMenu(_v.Find(QStringLiteral("field-") + QString::number(index + 1)), state);
+    _v.Stage().TapMenu(_v.Find(QStringLiteral("field-") + QString::number(index + 1)), state);
 }
 
 void FieldSheets::ShowSlot(qint32 slot)
@@ -165,7 +165,7 @@ void FieldSheets::ShowSlot(qint32 slot)
         return;
     const FieldState state = *it;
     if (state.ItemId != 0)
-        _v.TapMenu(_v.Find(QStringLiteral("slot-") + QString::number(slot)), state);
+        _v.Stage().TapMenu(_v.Find(QStringLiteral("slot-") + QString::number(slot)), state);
     else
         OpenBuildSheet(slot, state.Name);
 }

@@ -98,10 +98,10 @@ bool VillageNavigation::AccessKey(int key)
     _v.ShowDrawer(QString());
     switch (key) {
     case Qt::Key_1:
-        _v.ShowCentre(false);
+        _v.Stage().ShowCentre(false);
         break;
     case Qt::Key_2:
-        _v.ShowCentre(true);
+        _v.Stage().ShowCentre(true);
         break;
     case Qt::Key_3:
         _v.OpenMap(std::nullopt, std::nullopt, std::nullopt);

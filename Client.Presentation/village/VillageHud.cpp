@@ -119,14 +119,14 @@ void VillageHud::Draw(const VillageOverviewResponse &overview)
     if (QWidget *news = _v.Find(QStringLiteral("news")))
         Element::SetDisplayed(news, v.Frame.HasNews || v.Frame.GameOver);
     DrawResources(v);
-    _v.DrawFields(v);
-    _v.DrawCentre(v);
+    _v.Stage().DrawFields(v);
+    _v.Stage().DrawCentre(v);
     _v._clocks.clear();
     _drawnAt = _v.Now();
     DrawTroops(v);
     DrawMovements(v);
     DrawBuilds(v);
-    _v.DrawTownBubbles(v);
+    _v.Stage().DrawTownBubbles(v);
     DrawProduction(v);
     DrawVillages(v);
     MirrorFoldedBadges(v);

@@ -61,7 +61,7 @@ public:
         if (_s->_map)
             _s->_map->Slide(slide);
     }
-    void Place() override { _s->PlaceStage(); }
+    void Place() override { _s->Stage().PlaceStage(); }
     void Fetch(long long dx, long long dy) override
     {
         if (!_s->_mapWindow)
@@ -229,17 +229,9 @@ void VillageScreen::OpenMap(std::optional<qint64> x, std::optional<qint64> y, st
 void VillageScreen::ShowMapLayer(bool on)
 {
     _inMap = on;
-    if (on && _centre)
-        _centre->SetActive(false);
-    if (on && _stage)
-        _stage->SetActive(false);
     // The village stages' badges stand over their own stage only.
-    if (on) {
-        for (const QPointer<QAbstractButton> &badge : _badges)
-            SetVisibility(badge, false);
-        for (const QPointer<QAbstractButton> &badge : _slotBadges)
-            SetVisibility(badge, false);
-    }
+    if (on)
+        _stageControl.HideStages();
     if (_map)
         _map->SetActive(on);
     if (_mapTouch) {
@@ -265,7 +257,7 @@ void VillageScreen::CloseTapMenu()
     if (_tapMenu)
         Element::Remove(_tapMenu);
     _tapMenu = nullptr;
-    DropHighlights();
+    _stageControl.CloseTapMenu();
 }
 
 QAbstractButton *VillageScreen::MapButton(
@@ -476,7 +468,7 @@ void VillageScreen::DrawMap(const MapWindowResponse &window)
                 m.Tribe);
         _map->Marches(marches);
     }
-    PlaceStage();
+    _stageControl.PlaceStage();
 }
 
 void VillageScreen::MapShieldMark(QWidget *label, bool shielded)
@@ -566,7 +558,7 @@ void VillageScreen::PlaceMap(int width, int height)
 
 Ray VillageScreen::MapRay(QPointF position)
 {
-    PlaceStage();
+    _stageControl.PlaceStage();
     const double w = std::max(1, _root ? _root->width() : 0);
     const double h = std::max(1, _root ? _root->height() : 0);
     if (!_map)

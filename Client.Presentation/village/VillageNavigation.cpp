@@ -113,11 +113,11 @@ void VillageNavigation::WireNavigation()
     };
     click("nav-village2", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.ShowCentre(s._inMap || !s._inCentre);
+        s.Stage().ShowCentre(s.InMap() || !s.Stage().InCentre());
     });
     click("village-centre", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.ShowCentre(true);
+        s.Stage().ShowCentre(true);
     });
     click("nav-map", [](VillageScreen &s) {
         s.ShowDrawer(QString());

@@ -77,12 +77,11 @@ VillageScreen::VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage,
     MapStage *map, std::function<void(const QString &)> show, std::function<void(Work)> run,
     std::function<void()> signOut, std::stop_token ct, LiveChannel *live, std::function<void()> reenter)
     : ScreenHostBase(api, root, std::move(run), std::move(ct))
-    , _stage(stage)
-    , _centre(centre)
     , _map(map)
     , _show(std::move(show))
     , _signOut(std::move(signOut))
     , _reenter(std::move(reenter))
+    , _stageControl(*this, stage, centre)
 {
     WorkPanels::Register(_panels, this);
     _panels.Add(
@@ -145,17 +144,17 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     _nav.WireNavigation();
     _nav.MakeDock();
     _sheets.WireSheet();
-    MakeBadges();
+    _stageControl.MakeBadges();
     Screen<ChatScreen>().MakeBar();
     MakeMap();
-    MakeStageTools();
-    MakeTown();
+    _stageControl.MakeStageTools();
+    _stageControl.MakeTown();
     GameAudio::Village(true);
     ShowDrawer(_hud.Tab());
     if (_inMap)
         OpenMap(_mapX, _mapY, std::nullopt);
     else
-        ShowCentre(_inCentre);
+        _stageControl.ShowCentre(_stageControl.InCentre());
     if (QWidget *view = _view) {
         ElementTimer::After(view, 30, [view] { Classes::Add(view, QStringLiteral("shown")); });
         ElementTimer::Every(view, 100, [self] {
@@ -307,7 +306,7 @@ void VillageScreen::Tick()
                 co_await self->ReadAsync();
         });
     }
-    PlaceStage();
+    _stageControl.PlaceStage();
 }
 
 void VillageScreen::MoveCounters()
@@ -512,7 +511,7 @@ void VillageScreen::Follow(const QString &target)
         ShowDrawer(QStringLiteral("movements"));
     } else if (target == QLatin1String("centre") || target == QLatin1String("fields")) {
         CloseWork();
-        ShowCentre(target == QLatin1String("centre"));
+        _stageControl.ShowCentre(target == QLatin1String("centre"));
     } else if (target == QLatin1String("reports")) {
         Screen<SocialScreen>().OpenReports(0);
     } else if (target == QLatin1String("messages")) {

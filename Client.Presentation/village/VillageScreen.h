@@ -5,18 +5,16 @@
 #include "VillageRecords.h"
 #include "host/FeatureScreens.h"
 #include "village/FieldSheets.h"
+#include "village/StageController.h"
 #include "village/VillageHud.h"
 #include "village/VillageNavigation.h"
 #include "host/PanelRegistry.h"
 #include "host/ScreenHostBase.h"
 #include "host/VillageTables.h"
 #include "scene/math/SceneMath.h"
-#include "ui/ElementTimer.h"
 
-#include <QColor>
 #include <QObject>
 #include <QPointF>
-#include <QSizeF>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -33,7 +31,6 @@ class AllianceScreen;
 class ApiClient;
 class BroadcastLayer;
 class CentreStage;
-class PaintedStage;
 class ChatScreen;
 class CodexScreen;
 class ExpansionScreen;
@@ -121,7 +118,6 @@ public:
 
     // ---- navigation ----
     VillageNavigation &Navigation() { return _nav; }
-    bool InCentre() const { return _inCentre; }
 
     // ---- work-panel router and work sheet ----
     QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) override;
@@ -131,9 +127,6 @@ public:
     qint32 MarketSlot() const;
 
     // ---- the village view's own members, built out by their owners ----
-    void ShowCentre(bool centre);
-    void TapMenu(QWidget *badge, const FieldState &state);
-    void PlaceStage();
     void ShowMapLayer(bool on);
     void PlaceMap(int width, int height);
     QAbstractButton *MapButton(const QString &name, const QString &text, std::function<void()> clicked);
@@ -142,62 +135,8 @@ public:
     // ---- field and build sheets ----
     FieldSheets &Sheets() { return _sheets; }
 
-    // ---- stages: badges, bubbles and placement ----
-    // The village stage shown: the centre or the fields (null when the application has none).
-    PaintedStage *StageShown() const;
-    // The zoom the camera rests at: 1.55 on a tall root, else 1.
-    double HomeNear() const;
-    void MakeBadges();
-    void DrawFields(const VillageOverviewResponse &village);
-    void DrawCentre(const VillageOverviewResponse &village);
-    void ClassicBadge(QAbstractButton *badge, qint32 level);
-    void ClassicSlotBadge(QAbstractButton *badge, const FieldState &state, bool special);
-    // Sizes the shown stage's badges from the root width (the height is not used).
-    void SizeClassicBadges(double width, double height);
-    void SizeClassicSlotBadges(double width);
-    void KindMarks(QAbstractButton *badge);
-    static void ShowKind(QAbstractButton *badge, const FieldState &state);
-    void ShowPlates(bool near);
-    void MakeTown();
-    static QWidget *Bubble(const QString &name);
-    static void SetBubble(QWidget *bubble, const QString &icon, const QColor &colour, const QString &text);
-    void DrawTownBubbles(const VillageOverviewResponse &village);
-    void PlaceBubbles(double width, double height);
-    // The 16 ms camera step of the shown village stage.
-    void TownTick();
-    // Whether a glide, a zoom or a look goal still moves the shown stage's camera.
-    bool CameraMoving() const;
-    // Starts the camera step when the camera has somewhere to go; it stops once it is there.
-    void WakeTown();
-    // Where a stage element is pinned in the stage layer (its style left and top); a badge's
-    // middle and a bubble's bottom middle stand there.
-    static QPointF Pinned(const QWidget *w);
-
-    // ---- stage camera, tools and tap menu ----
-    void EnterTown();
-    QAbstractButton *StageButton(const QString &name, const QString &text, std::function<void()> clicked);
-    void MakeStageTools();
-    void ShowStageTools();
-    void StageNearer(double factor);
-    // A wheel turn over the stage (Qt's vertical angle delta).
-    void StageWheel(int delta);
-    Ray StageRay(QPointF position) const;
-    // Pointers on the touch surface, by id, in root coordinates.
-    void StageDown(int pointer, QPointF at);
-    void StageMoveTo(int pointer, QPointF at);
-    void StageUp(int pointer);
-    void StageLetGo(int pointer);
-    double StageSpread() const;
-    void Focus(PaintedStage *stage, int index, qint32 slot);
-    // Both village stages drop the highlight of the slot a tap menu was over.
-    void DropHighlights();
-    static QAbstractButton *RingButton(const QString &name, const QString &icon, const QString &text,
-        const QColor &colour, bool enabled, std::function<void()> act);
-    // Where a ring button stands from its menu's origin, in reference pixels.
-    static QPointF RingAt(const QWidget *button);
-    double NearGoal() const { return _nearGoal; }
-    std::optional<Vec3> LookGoal() const { return _lookGoal; }
-    Vec3 Glide() const { return _glide; }
+    // ---- the village stages ----
+    StageController &Stage() { return _stageControl; }
 
     // ---- the feature screens, each made on first use and kept ----
     template <class S> S &Screen() { return _screens.Get<S>(); }
@@ -211,7 +150,7 @@ public:
     void ReturnAfterSend();
     // Closes the open tap menu, of the map or of a village stage.
     void CloseTapMenu();
-    QWidget *TapMenuShown() const { return _tapMenu; }
+    QWidget *TapMenuShown() const { return _tapMenu ? _tapMenu.data() : _stageControl.TapMenuShown(); }
     // Asks for the window around the centre or cell (none: the server's choice) and draws the newest reply.
     QCoro::Task<void> LoadMapAsync(
         std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell = std::nullopt);
@@ -242,46 +181,6 @@ private:
     QCoro::Task<void> PingAsync();
     void Say(const QString &text);
 
-    // ---- stages: badges, bubbles and placement ----
-    // An element is seen when both its display (from the read) and its visibility (from the
-    // stage shown) allow it.
-    static void SetDisplay(QWidget *w, bool on);
-    static void SetVisibility(QWidget *w, bool on);
-    // Pins w at (left, top) of the stage layer by the point (ax, ay) of its own size.
-    static void Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay);
-    // Keeps where a stage element belongs (its style left and top) for the next Pin of its size.
-    static void Anchor(QWidget *w, double left, double top);
-    void CloseTapMenuOf(const QPointer<QWidget> &asked);
-    QCoro::Task<void> TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
-    QCoro::Task<void> TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
-    QCoro::Task<void> TapFinishAsync(QPointer<QWidget> asked, qint64 village);
-    QPointer<QWidget> _stageTouch;
-    QPointer<QWidget> _stageTools;
-    std::vector<std::pair<int, QPointF>> _stageFingers;
-    bool _stageDragging = false;
-    QPointF _stagePressAt;
-    Vec3 _stageGrip;
-    double _stagePinchFrom = 0;
-    double _stagePinchNear = 1;
-    Vec3 _stageSpeed;
-    double _stageMovedAt = 0;
-    Vec3 _glide;
-    double _nearGoal = 1;
-    std::optional<Vec3> _lookGoal;
-    bool _townSeen = false;
-    std::vector<QPointer<QAbstractButton>> _badges;
-    std::vector<QPointer<QAbstractButton>> _slotBadges;
-    std::vector<QPointer<QLabel>> _plates;
-    std::vector<QPointer<QWidget>> _bubbles;
-    std::vector<QPointer<QWidget>> _fieldBubbles;
-    QPointer<QWidget> _gateBubble;
-    double _lastTick = 0;
-    ElementTimer _townTimer;
-    // The layout and camera the badges were last placed for (empty: place them again).
-    std::vector<double> _placedFor;
-
-    VillageStage *_stage;
-    CentreStage *_centre;
     MapStage *_map;
     std::function<void(const QString &)> _show;
     std::function<void()> _signOut;
@@ -289,7 +188,6 @@ private:
 
     std::optional<VillageOverviewResponse> _village;
     qint64 _villageId = 0;
-    bool _inCentre = false;
     bool _inMap = false;
     double _readAt = 0;
     double _nextRead = 0;
@@ -312,6 +210,7 @@ private:
     VillageHud _hud { *this };
     VillageNavigation _nav { *this };
     FieldSheets _sheets { *this };
+    StageController _stageControl;
 
     // The work panels by key; the feature screens, made on first use (gone before the rest).
     PanelRegistry _panels;
@@ -319,6 +218,8 @@ private:
 
     // ---- map layer, map tap menu and cell actions ----
     QPointer<QWidget> _tapMenu;
+    // The layout and camera the map's names were last placed for (empty: place them again).
+    std::vector<double> _placedFor;
     std::optional<qint64> _mapX;
     std::optional<qint64> _mapY;
     std::optional<MapWindowResponse> _mapWindow;

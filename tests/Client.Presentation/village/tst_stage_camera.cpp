@@ -15,14 +15,14 @@ namespace {
 Vec3 FloorAt(VillageScreen &s, QPointF at)
 {
     Vec3 p;
-    s.StageShown()->Floor(s.StageRay(at), p);
+    s.Stage().StageShown()->Floor(s.Stage().StageRay(at), p);
     return p;
 }
 
 double Px(const StageRig &f)
 {
     // World units of one root pixel on the shown stage.
-    return 2 * f.screen->StageShown()->View().size / f.root.height();
+    return 2 * f.screen->Stage().StageShown()->View().size / f.root.height();
 }
 
 } // namespace
@@ -41,6 +41,7 @@ private slots:
     void theMapLayerCoversTheVillageStages();
     void firstCentreEntry();
     void tappingAFieldFocusesIt();
+    void theScreenSeesAndClosesTheStageMenu();
     void ringPositions();
     void finishOffer_data();
     void finishOffer();
@@ -55,17 +56,17 @@ void StageCameraTest::aPressBecomesADragAt14Pixels()
     StageRig f;
     f.Open();
     f.fields->Nearer(2);
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     const Vec3 look = f.fields->Look();
-    f.screen->StageDown(1, { 540, 1000 });
-    f.screen->StageMoveTo(1, { 553, 1000 });
-    f.screen->StageLetGo(1);
+    f.screen->Stage().StageDown(1, { 540, 1000 });
+    f.screen->Stage().StageMoveTo(1, { 553, 1000 });
+    f.screen->Stage().StageLetGo(1);
     QCOMPARE(f.fields->Look(), look);
-    QCOMPARE(f.screen->Glide(), (Vec3 {}));
-    f.screen->StageDown(1, { 540, 1000 });
-    f.screen->StageMoveTo(1, { 554, 1000 });
+    QCOMPARE(f.screen->Stage().Glide(), (Vec3 {}));
+    f.screen->Stage().StageDown(1, { 540, 1000 });
+    f.screen->Stage().StageMoveTo(1, { 554, 1000 });
     QVERIFY(!(f.fields->Look() == look));
-    f.screen->StageLetGo(1);
+    f.screen->Stage().StageLetGo(1);
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
 
@@ -74,16 +75,16 @@ void StageCameraTest::theFloorPointStaysUnderTheFinger()
     StageRig f;
     f.Open();
     f.fields->Nearer(2.4);
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     const QPointF from(500, 900);
     const Vec3 grip = FloorAt(*f.screen, from);
-    f.screen->StageDown(1, from);
+    f.screen->Stage().StageDown(1, from);
     for (const QPointF to : { QPointF(520, 930), QPointF(600, 1010), QPointF(470, 1100) }) {
         f.time.Advance(16);
-        f.screen->StageMoveTo(1, to);
+        f.screen->Stage().StageMoveTo(1, to);
         QVERIFY((FloorAt(*f.screen, to) - grip).Length() < Px(f));
     }
-    f.screen->StageLetGo(1);
+    f.screen->Stage().StageLetGo(1);
 }
 
 void StageCameraTest::aFlickGlidesAndAHeldDragDoesNot()
@@ -91,92 +92,92 @@ void StageCameraTest::aFlickGlidesAndAHeldDragDoesNot()
     StageRig f;
     f.Open();
     f.fields->Nearer(2.6);
-    f.screen->PlaceStage();
-    f.screen->StageDown(1, { 300, 900 });
+    f.screen->Stage().PlaceStage();
+    f.screen->Stage().StageDown(1, { 300, 900 });
     for (int i = 1; i <= 4; ++i) {
         f.time.Advance(10);
-        f.screen->StageMoveTo(1, { 300.0 + 60 * i, 900 });
+        f.screen->Stage().StageMoveTo(1, { 300.0 + 60 * i, 900 });
     }
-    f.screen->StageLetGo(1);
-    const Vec3 glide = f.screen->Glide();
+    f.screen->Stage().StageLetGo(1);
+    const Vec3 glide = f.screen->Stage().Glide();
     QVERIFY(glide.Length() > 1);
     QVERIFY(glide.Length() <= 40 + 1e-9);
     // It decays by e^(-4.5 t) on the camera step.
     f.Settle(160);
-    const double left = f.screen->Glide().Length();
+    const double left = f.screen->Stage().Glide().Length();
     QVERIFY(left < glide.Length());
     QVERIFY(std::abs(left - glide.Length() * std::exp(-4.5 * 0.16)) < glide.Length() * 0.15);
 
     // Held still for 0.08 s before the release: no glide.
     f.fields->Home();
     f.fields->Nearer(2.6);
-    f.screen->StageDown(1, { 300, 900 });
+    f.screen->Stage().StageDown(1, { 300, 900 });
     f.time.Advance(10);
-    f.screen->StageMoveTo(1, { 400, 900 });
+    f.screen->Stage().StageMoveTo(1, { 400, 900 });
     f.time.Advance(80);
-    f.screen->StageLetGo(1);
-    QCOMPARE(f.screen->Glide(), (Vec3 {}));
+    f.screen->Stage().StageLetGo(1);
+    QCOMPARE(f.screen->Stage().Glide(), (Vec3 {}));
 }
 
 void StageCameraTest::pinchAndRegrip()
 {
     StageRig f;
     f.Open();
-    f.screen->PlaceStage();
-    f.screen->StageDown(1, { 400, 900 });
-    f.screen->StageMoveTo(1, { 430, 900 }); // a drag
-    f.screen->StageDown(2, { 600, 900 }); // now a pinch
-    QCOMPARE(f.screen->StageSpread(), 170.0);
-    f.screen->StageMoveTo(2, { 770, 900 });
+    f.screen->Stage().PlaceStage();
+    f.screen->Stage().StageDown(1, { 400, 900 });
+    f.screen->Stage().StageMoveTo(1, { 430, 900 }); // a drag
+    f.screen->Stage().StageDown(2, { 600, 900 }); // now a pinch
+    QCOMPARE(f.screen->Stage().StageSpread(), 170.0);
+    f.screen->Stage().StageMoveTo(2, { 770, 900 });
     QVERIFY(std::abs(f.fields->Near() - 2.0) < 1e-9);
-    QCOMPARE(f.screen->NearGoal(), f.fields->Near());
-    f.screen->StageMoveTo(2, { 1500, 900 });
+    QCOMPARE(f.screen->Stage().NearGoal(), f.fields->Near());
+    f.screen->Stage().StageMoveTo(2, { 1500, 900 });
     QCOMPARE(f.fields->Near(), 2.6);
     // One finger lifts: the other grips again where it is; no jump.
-    f.screen->StageLetGo(2);
+    f.screen->Stage().StageLetGo(2);
     const Vec3 look = f.fields->Look();
     const Vec3 grip = FloorAt(*f.screen, { 430, 900 });
-    f.screen->StageMoveTo(1, { 440, 900 });
+    f.screen->Stage().StageMoveTo(1, { 440, 900 });
     QCOMPARE(f.fields->Look(), look);
-    f.screen->StageMoveTo(1, { 470, 930 });
+    f.screen->Stage().StageMoveTo(1, { 470, 930 });
     QVERIFY((FloorAt(*f.screen, { 470, 930 }) - grip).Length() < Px(f));
-    f.screen->StageLetGo(1);
+    f.screen->Stage().StageLetGo(1);
 }
 
 void StageCameraTest::wheelAndZoomGoal()
 {
     StageRig f;
     f.Open();
-    QCOMPARE(f.screen->NearGoal(), 1.0);
-    f.screen->StageWheel(-120); // toward the player: in
-    QVERIFY(std::abs(f.screen->NearGoal() - 1.15) < 1e-9);
-    f.screen->StageWheel(0);
-    QVERIFY(std::abs(f.screen->NearGoal() - 1.15 * 1.15) < 1e-9);
-    f.screen->StageWheel(120);
-    QVERIFY(std::abs(f.screen->NearGoal() - 1.15) < 1e-6);
+    QCOMPARE(f.screen->Stage().NearGoal(), 1.0);
+    f.screen->Stage().StageWheel(-120); // toward the player: in
+    QVERIFY(std::abs(f.screen->Stage().NearGoal() - 1.15) < 1e-9);
+    f.screen->Stage().StageWheel(0);
+    QVERIFY(std::abs(f.screen->Stage().NearGoal() - 1.15 * 1.15) < 1e-9);
+    f.screen->Stage().StageWheel(120);
+    QVERIFY(std::abs(f.screen->Stage().NearGoal() - 1.15) < 1e-6);
     for (int i = 0; i < 20; ++i)
-        f.screen->StageWheel(120);
-    QCOMPARE(f.screen->NearGoal(), 1.0);
+        f.screen->Stage().StageWheel(120);
+    QCOMPARE(f.screen->Stage().NearGoal(), 1.0);
     for (int i = 0; i < 20; ++i)
-        f.screen->StageWheel(-120);
-    QCOMPARE(f.screen->NearGoal(), 2.6);
+        f.screen->Stage().StageWheel(-120);
+    QCOMPARE(f.screen->Stage().NearGoal(), 2.6);
     // A real wheel event on the layer; a phase's start without a turn does nothing.
     QWidget *layer = f.W("stage-layer");
     QWheelEvent out(QPointF(500, 900), QPointF(500, 900), QPoint(), QPoint(0, 120), Qt::NoButton,
         Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(layer, &out);
-    QVERIFY(std::abs(f.screen->NearGoal() - 2.6 / 1.15) < 1e-6);
+    QVERIFY(std::abs(f.screen->Stage().NearGoal() - 2.6 / 1.15) < 1e-6);
     QWheelEvent begin(QPointF(500, 900), QPointF(500, 900), QPoint(), QPoint(), Qt::NoButton, Qt::NoModifier,
         Qt::ScrollBegin, false);
     QApplication::sendEvent(layer, &begin);
-    QVERIFY(std::abs(f.screen->NearGoal() - 2.6 / 1.15) < 1e-6);
+    QVERIFY(std::abs(f.screen->Stage().NearGoal() - 2.6 / 1.15) < 1e-6);
     // The camera eases there.
     f.Settle(1500);
-    QVERIFY(std::abs(f.fields->Near() - f.screen->NearGoal()) < 0.01);
+    QVERIFY(std::abs(f.fields->Near() - f.screen->Stage().NearGoal()) < 0.01);
     // In the map layer the wheel does nothing.
     f.screen->ShowMapLayer(true);
-    f.screen->StageWheel(-120);
-    QVERIFY(std::abs(f.screen->NearGoal() - 2.6 / 1.15) < 1e-6);
+    f.screen->Stage().StageWheel(-120);
+    QVERIFY(std::abs(f.screen->Stage().NearGoal() - 2.6 / 1.15) < 1e-6);
 }
 
 // On the map the village stages and their badges are away; back on the fields they return.
@@ -192,7 +193,7 @@ void StageCameraTest::theMapLayerCoversTheVillageStages()
     QVERIFY(!f.fields->Active());
     QVERIFY(!f.centre->Active());
     QVERIFY(!field->isVisible());
-    f.screen->ShowCentre(false);
+    f.screen->Stage().ShowCentre(false);
     QVERIFY(f.fields->Active());
     QVERIFY(field->isVisible());
 }
@@ -207,7 +208,7 @@ void StageCameraTest::homeTool()
     f.B("stage-home")->click();
     QCOMPARE(f.fields->Near(), 1.0);
     QCOMPARE(f.fields->Look(), (Vec3 {}));
-    QCOMPARE(f.screen->NearGoal(), 1.55);
+    QCOMPARE(f.screen->Stage().NearGoal(), 1.55);
     f.Settle(1500);
     QVERIFY(std::abs(f.fields->Near() - 1.55) < 0.01);
     // The tools: the touch surface first in the layer, the column at right 10, top 24 %.
@@ -219,12 +220,12 @@ void StageCameraTest::homeTool()
     for (const char *name : { "stage-near", "stage-far", "stage-sound", "stage-home" })
         QVERIFY(Classes::Has(f.W(QString::fromLatin1(name)), QStringLiteral("stage-tool")));
     f.B("stage-near")->click();
-    QVERIFY(std::abs(f.screen->NearGoal() - std::min(2.6, 1.55 * 1.35)) < 1e-9);
+    QVERIFY(std::abs(f.screen->Stage().NearGoal() - std::min(2.6, 1.55 * 1.35)) < 1e-9);
     f.B("stage-far")->click();
-    QVERIFY(std::abs(f.screen->NearGoal() - 1.55) < 1e-6);
+    QVERIFY(std::abs(f.screen->Stage().NearGoal() - 1.55) < 1e-6);
     // Hidden with the map layer.
     f.screen->ShowMapLayer(true);
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     QVERIFY(tools->isHidden());
     QVERIFY(f.W("stage-touch")->isHidden());
 }
@@ -250,17 +251,17 @@ void StageCameraTest::firstCentreEntry()
     StageRig f;
     f.Open();
     f.centre->Nearer(2.2);
-    f.screen->ShowCentre(true);
+    f.screen->Stage().ShowCentre(true);
     QCOMPARE(f.centre->Near(), 1.9);
-    QCOMPARE(f.screen->NearGoal(), 1.0);
+    QCOMPARE(f.screen->Stage().NearGoal(), 1.0);
     f.Settle(1500);
     QVERIFY(std::abs(f.centre->Near() - 1.0) < 0.01);
     // Later entries keep the centre's zoom.
     f.centre->Nearer(2);
-    f.screen->ShowCentre(false);
-    f.screen->ShowCentre(true);
+    f.screen->Stage().ShowCentre(false);
+    f.screen->Stage().ShowCentre(true);
     QCOMPARE(f.centre->Near(), 2.0);
-    QCOMPARE(f.screen->NearGoal(), 2.0);
+    QCOMPARE(f.screen->Stage().NearGoal(), 2.0);
     QCOMPARE(f.Text("nav-village2-label"),
         f.W("nav-village2-label") ? QStringLiteral("الحقول") : QStringLiteral("<none>"));
 }
@@ -271,22 +272,45 @@ void StageCameraTest::tappingAFieldFocusesIt()
     f.Open();
     f.B("field-3")->click();
     QVERIFY(f.W("tap-menu"));
-    QCOMPARE(f.screen->NearGoal(), 1.5);
-    QVERIFY(f.screen->LookGoal());
+    QCOMPARE(f.screen->Stage().NearGoal(), 1.5);
+    QVERIFY(f.screen->Stage().LookGoal());
     QCOMPARE(f.fields->Lit(), 2);
-    const Vec3 goal = *f.screen->LookGoal();
+    const Vec3 goal = *f.screen->Stage().LookGoal();
     QVERIFY((goal - Vec3 { f.fields->SlotTop(2).x, 0, f.fields->SlotTop(2).z }).Length() < 1e-9);
     f.Settle(300);
     const Vec3 look = f.fields->Look();
     QVERIFY(look.Length() > 0.1);
     QVERIFY((look - goal).Length() < goal.Length());
     // Touching the stage cancels the goal and closes the menu.
-    f.screen->StageDown(1, { 100, 1500 });
-    QVERIFY(!f.screen->LookGoal());
-    f.screen->StageLetGo(1);
+    f.screen->Stage().StageDown(1, { 100, 1500 });
+    QVERIFY(!f.screen->Stage().LookGoal());
+    f.screen->Stage().StageLetGo(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!f.W("tap-menu"));
     QCOMPARE(f.fields->Lit(), -1);
+}
+
+void StageCameraTest::theScreenSeesAndClosesTheStageMenu()
+{
+    // The stage's menu is the screen's one tap menu: shown by it, closed by it with its highlight.
+    StageRig f;
+    f.Open();
+    QVERIFY(!f.screen->TapMenuShown());
+    f.screen->Sheets().ShowField(2);
+    QPointer<QWidget> menu = f.W("tap-menu");
+    QVERIFY(menu);
+    QCOMPARE(f.screen->TapMenuShown(), menu.data());
+    QCOMPARE(f.fields->Lit(), 2);
+    f.screen->CloseTapMenu();
+    QVERIFY(!f.screen->TapMenuShown());
+    QVERIFY(!menu || !Element::Attached(menu));
+    QCOMPARE(f.fields->Lit(), -1);
+    // A menu over the centre goes the same way.
+    f.screen->Stage().ShowCentre(true);
+    f.screen->Sheets().ShowSlot(22);
+    QVERIFY(f.screen->TapMenuShown());
+    f.screen->CloseTapMenu();
+    QVERIFY(!f.screen->TapMenuShown());
 }
 
 void StageCameraTest::ringPositions()
@@ -300,19 +324,21 @@ void StageCameraTest::ringPositions()
     const QList<QPointF> want { { -72.7, 48 }, { -28.7, 74.4 }, { 28.7, 74.4 }, { 72.7, 48 } };
     const QStringList names { "tap-upgrade", "tap-enter", "tap-info", "tap-finish" };
     for (int i = 0; i < 4; ++i) {
-        const QPointF at = VillageScreen::RingAt(f.W(names[i]));
+        const QPointF at = StageController::RingAt(f.W(names[i]));
         QVERIFY2(std::abs(at.x() - want[i].x()) < 0.1 && std::abs(at.y() - want[i].y()) < 0.1,
             qPrintable(names[i]));
     }
     QCOMPARE(f.W("tap-finish")->toolTip(), QStringLiteral("1,250 ذهب"));
     QCOMPARE(f.Text("tap-title"), QStringLiteral("حطّاب  ·  3"));
     // The menu stands on the badge and follows it.
-    QVERIFY((VillageScreen::Pinned(f.W("tap-menu")) - VillageScreen::Pinned(f.W("field-3"))).manhattanLength()
+    QVERIFY(
+        (StageController::Pinned(f.W("tap-menu")) - StageController::Pinned(f.W("field-3"))).manhattanLength()
         < 1e-6);
     f.fields->Nearer(2);
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     f.Settle(50);
-    QVERIFY((VillageScreen::Pinned(f.W("tap-menu")) - VillageScreen::Pinned(f.W("field-3"))).manhattanLength()
+    QVERIFY(
+        (StageController::Pinned(f.W("tap-menu")) - StageController::Pinned(f.W("field-3"))).manhattanLength()
         < 1e-6);
     // A queued build disables the upgrade, dimmed.
     f.screen->Sheets().ShowField(4); // field 5 is queued in the sample village
@@ -391,7 +417,7 @@ void StageCameraTest::enterOpensThePanelOrTheCard()
     f.replies.insert(QStringLiteral("GET villages/1001/fields/3"),
         HttpReply { 200, R"({"slot":3,"itemId":1,"name":"حطّاب","level":3,"panel":""})" });
     f.Open();
-    f.screen->ShowCentre(true);
+    f.screen->Stage().ShowCentre(true);
     f.screen->Sheets().ShowSlot(22);
     f.B("tap-enter")->click();
     f.Settle();
@@ -399,7 +425,7 @@ void StageCameraTest::enterOpensThePanelOrTheCard()
     QCOMPARE(f.screen->WorkSlot(), 22);
     QCOMPARE(f.Text("work-title"), QStringLiteral("الثكنة"));
     f.screen->CloseWork();
-    f.screen->ShowCentre(false);
+    f.screen->Stage().ShowCentre(false);
     f.screen->Sheets().ShowField(2);
     f.B("tap-enter")->click();
     f.Settle();

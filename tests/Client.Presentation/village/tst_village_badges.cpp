@@ -190,7 +190,7 @@ void VillageBadgesTest::sizingFollowsTheCamera()
 {
     Fix f;
     f.Open();
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     const Vec3 p = f.fields->SlotTop(0);
     const double px = std::abs(f.fields->View().Project(p + Vec3 { f.fields->ClassicPixel(), 0, 0 }).x
                           - f.fields->View().Project(p).x)
@@ -202,19 +202,19 @@ void VillageBadgesTest::sizingFollowsTheCamera()
     QCOMPARE(f.Mark("field-7")->width(), int(std::lround(std::max(17 * px, 46.0))));
     // The height argument is not read.
     const QRect before = badge->geometry();
-    f.screen->SizeClassicBadges(1080, 0);
+    f.screen->Stage().SizeClassicBadges(1080, 0);
     QCOMPARE(badge->geometry(), before);
-    f.screen->SizeClassicBadges(1080, 99999);
+    f.screen->Stage().SizeClassicBadges(1080, 99999);
     QCOMPARE(badge->geometry(), before);
     // At a width that makes the art small the mark keeps its least size, the badge shrinks.
-    f.screen->SizeClassicBadges(120, 1920);
+    f.screen->Stage().SizeClassicBadges(120, 1920);
     const double small = px * 120 / 1080;
     QVERIFY(17 * small < 46);
     QCOMPARE(badge->width(), int(std::lround(56 * small)));
     QCOMPARE(f.Mark("field-7")->size(), QSize(46, int(std::lround(46.0 * 12 / 17))));
     QCOMPARE(int(std::lround(46.0 * 12 / 17)), 32);
     // The badge keeps its middle on its pin while it is sized.
-    const QPointF pin = VillageScreen::Pinned(badge);
+    const QPointF pin = StageController::Pinned(badge);
     QVERIFY(std::abs(badge->geometry().center().x() + 0.5 - pin.x()) <= 1);
     QVERIFY(std::abs(badge->geometry().center().y() + 0.5 - pin.y()) <= 1);
 }
@@ -252,7 +252,7 @@ void VillageBadgesTest::slotSizingAndDefaultHitSize()
 {
     Fix f(QSize(1080, 1920), SmallCentre());
     f.Open();
-    f.screen->ShowCentre(true);
+    f.screen->Stage().ShowCentre(true);
     const Vec3 p = f.centre->SlotTop(0);
     const double px
         = std::abs(f.centre->View().Project(p + Vec3 { 0.05, 0, 0 }).x - f.centre->View().Project(p).x)
@@ -283,7 +283,7 @@ void VillageBadgesTest::placementFramesTheFreeRectangle()
     QCOMPARE(f.W("nav")->y(), 880);
     f.fields->Nearer(1.7);
     f.fields->LookAt({ 1, 0, -2 });
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     auto expected = VillageStage::Load();
     expected->Nearer(1.7);
     expected->LookAt({ 1, 0, -2 });
@@ -293,15 +293,15 @@ void VillageBadgesTest::placementFramesTheFreeRectangle()
     for (int i = 0; i < 18; ++i) {
         QAbstractButton *badge = f.B(QStringLiteral("field-%1").arg(i + 1));
         const Vec3 v = f.fields->View().Project(f.fields->SlotTop(i));
-        const QPointF pin = VillageScreen::Pinned(badge);
+        const QPointF pin = StageController::Pinned(badge);
         QVERIFY(std::abs(pin.x() - 500 * v.x) < 1e-6);
         QVERIFY(std::abs(pin.y() - 1000 * (1 - v.y)) < 1e-6);
     }
     // The centre's badges stand on their tap-area points.
-    f.screen->ShowCentre(true);
+    f.screen->Stage().ShowCentre(true);
     for (int i = 0; i < 22; ++i) {
         const Vec3 v = f.centre->View().Project(f.centre->ClassicHitPoint(i));
-        const QPointF pin = VillageScreen::Pinned(f.B(QStringLiteral("slot-%1").arg(19 + i)));
+        const QPointF pin = StageController::Pinned(f.B(QStringLiteral("slot-%1").arg(19 + i)));
         QVERIFY(std::abs(pin.x() - 500 * v.x) < 1e-6);
         QVERIFY(std::abs(pin.y() - 1000 * (1 - v.y)) < 1e-6);
     }
@@ -312,7 +312,7 @@ void VillageBadgesTest::placementFramesTheFreeRectangle()
     Placement::Set(f.W("nav"), none);
     f.centre->Nearer(2);
     const OrthoCamera before = f.centre->View();
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     QVERIFY(f.centre->View() == before);
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
@@ -325,7 +325,7 @@ void VillageBadgesTest::badgesStayOnTheirStageOnly()
     QVERIFY(!f.centre->Active());
     QVERIFY(!f.B("field-2")->isHidden());
     QVERIFY(f.B("slot-19")->isHidden());
-    f.screen->ShowCentre(true);
+    f.screen->Stage().ShowCentre(true);
     QVERIFY(!f.fields->Active());
     QVERIFY(f.centre->Active());
     QVERIFY(f.B("field-2")->isHidden());
@@ -334,7 +334,7 @@ void VillageBadgesTest::badgesStayOnTheirStageOnly()
     f.Reread();
     QVERIFY(f.B("field-2")->isHidden());
     QVERIFY(!f.B("slot-19")->isHidden());
-    f.screen->ShowCentre(false);
+    f.screen->Stage().ShowCentre(false);
     QVERIFY(!f.B("field-2")->isHidden());
     QVERIFY(f.B("slot-19")->isHidden());
 }
@@ -393,7 +393,7 @@ void VillageBadgesTest::gateBubbleForAnAttackOnly()
         QJsonObject { { "direction", "in" }, { "kind", "attack" }, { "count", 2 }, { "firstArrivesIn", 900 } }
     };
     f.Open();
-    f.screen->ShowCentre(true);
+    f.screen->Stage().ShowCentre(true);
     f.Settle(200);
     QWidget *gate = f.W("bubble-gate");
     QVERIFY(!gate->isHidden());
@@ -424,17 +424,17 @@ void VillageBadgesTest::bubblesPerMode()
     QVERIFY(f.Seen("bubble-field-5"));
     QVERIFY(!f.Seen("bubble-19"));
     QVERIFY(!f.Seen("bubble-gate"));
-    f.screen->ShowCentre(true);
+    f.screen->Stage().ShowCentre(true);
     QVERIFY(!f.Seen("bubble-field-5"));
     QVERIFY(f.Seen("bubble-19"));
     QVERIFY(f.Seen("bubble-gate"));
     QVERIFY(f.centre->WorkingEffect(0));
     f.screen->ShowMapLayer(true);
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     QVERIFY(!f.Seen("bubble-field-5"));
     QVERIFY(!f.Seen("bubble-19"));
     QVERIFY(!f.Seen("bubble-gate"));
-    f.screen->ShowCentre(false);
+    f.screen->Stage().ShowCentre(false);
     QVERIFY(f.Seen("bubble-field-5"));
     QVERIFY(!f.Seen("bubble-19"));
     QCOMPARE(f.runs.Escaped(), QStringList());
@@ -449,22 +449,22 @@ void VillageBadgesTest::platesFromZoom()
     FieldState state;
     state.ItemId = 1;
     state.Name = QStringLiteral("حطّاب");
-    VillageScreen::ShowKind(badge, state);
+    StageController::ShowKind(badge, state);
     auto *plate = Element::Q<QLabel>(badge, QStringLiteral("badge-plate"));
     QCOMPARE(plate->text(), QStringLiteral("حطّاب"));
     QCOMPARE(plate->textFormat(), Qt::PlainText);
     f.fields->Nearer(1.29);
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     QVERIFY(plate->isHidden());
     f.fields->Nearer(1.3);
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     QVERIFY(!plate->isHidden());
     QVERIFY(Element::Q(f.B("field-4"), QStringLiteral("badge-plate"))->isHidden());
     // An empty site's kind: no plate text and the flag down.
     FieldState site;
-    VillageScreen::ShowKind(badge, site);
+    StageController::ShowKind(badge, site);
     QCOMPARE(plate->text(), QString());
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     QVERIFY(plate->isHidden());
 }
 
@@ -488,9 +488,9 @@ void VillageBadgesTest::farClass()
     f.Open();
     if (tall)
         Classes::Add(&f.root, QStringLiteral("tall"));
-    QCOMPARE(f.screen->HomeNear(), tall ? 1.55 : 1.0);
+    QCOMPARE(f.screen->Stage().HomeNear(), tall ? 1.55 : 1.0);
     f.fields->Nearer(zoom);
-    f.screen->PlaceStage();
+    f.screen->Stage().PlaceStage();
     QCOMPARE(Classes::Has(f.W("stage-layer"), QStringLiteral("far")), far);
 }
 
@@ -501,16 +501,16 @@ void VillageBadgesTest::centreButtonFollowsTheFields()
     f.Open();
     QWidget *button = f.W("village-centre");
     const Vec3 v = f.fields->View().Project(f.fields->CentreTop());
-    const QPointF pin = VillageScreen::Pinned(button);
+    const QPointF pin = StageController::Pinned(button);
     QVERIFY(std::abs(pin.x() - 500 * v.x) < 1e-6);
     QVERIFY(std::abs(pin.y() - 1000 * (1 - v.y)) < 1e-6);
     QVERIFY(!button->isHidden());
     // The layer's layout no longer moves it.
     f.W("stage-layer")->layout()->activate();
     QVERIFY(std::abs(button->geometry().center().x() + 0.5 - pin.x()) <= 1);
-    f.screen->ShowCentre(true);
+    f.screen->Stage().ShowCentre(true);
     QVERIFY(button->isHidden());
-    f.screen->ShowCentre(false);
+    f.screen->Stage().ShowCentre(false);
     QVERIFY(!button->isHidden());
 }
 
@@ -525,10 +525,10 @@ void VillageBadgesTest::theViewReplacedWhileTheStageRuns()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!badge);
     QVERIFY(!bubble);
-    f.screen->PlaceStage();
-    f.screen->SizeClassicBadges(1080, 1920);
-    f.screen->ShowPlates(true);
-    f.screen->ShowCentre(true);
+    f.screen->Stage().PlaceStage();
+    f.screen->Stage().SizeClassicBadges(1080, 1920);
+    f.screen->Stage().ShowPlates(true);
+    f.screen->Stage().ShowCentre(true);
     f.Reread();
     f.Settle(500);
     f.screen->Sheets().ShowField(0);
@@ -552,7 +552,7 @@ void VillageBadgesTest::stageScreenshots()
         f.Settle(200);
         const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
         QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("village-fields") + suffix, size).isNull());
-        f.screen->ShowCentre(true);
+        f.screen->Stage().ShowCentre(true);
         f.Settle(200);
         QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("village-centre") + suffix, size).isNull());
         QCOMPARE(f.runs.Escaped(), QStringList());

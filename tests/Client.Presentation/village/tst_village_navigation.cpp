@@ -33,7 +33,7 @@ QString Where(VillageRig &f)
         return QStringLiteral("map");
     if (Classes::Has(f.W("village-panel"), "open"))
         return QStringLiteral("drawer ") + f.Text("drawer-title");
-    return f.screen->InCentre() ? QStringLiteral("centre") : QStringLiteral("fields");
+    return f.screen->Stage().InCentre() ? QStringLiteral("centre") : QStringLiteral("fields");
 }
 
 // A widget that records the keys that reach it.
@@ -189,7 +189,7 @@ void VillageNavigationTest::table()
         } else if (what == QLatin1String("keypad")) {
             Key(f.W("village-name"), Qt::Key_0 + arg.toInt(), Qt::KeypadModifier);
         } else if (what == QLatin1String("centre")) {
-            f.screen->ShowCentre(true);
+            f.screen->Stage().ShowCentre(true);
         } else if (what == QLatin1String("map")) {
             f.screen->OpenMap(std::nullopt, std::nullopt, std::nullopt);
         } else if (what == QLatin1String("over")) {

@@ -41,7 +41,7 @@ void OpenSettled(StageRig &f, bool centre)
 {
     f.Open();
     if (centre)
-        f.screen->ShowCentre(true);
+        f.screen->Stage().ShowCentre(true);
     f.Settle(4000);
 }
 
@@ -105,15 +105,15 @@ private slots:
         for (const QRegion &region : log.regions)
             QVERIFY2(Within(region, changing), qPrintable(Describe(region.boundingRect())));
         QVERIFY(!f.canvas->FrameClockRunning());
-        QVERIFY(!f.screen->CameraMoving());
+        QVERIFY(!f.screen->Stage().CameraMoving());
         // A zoom moves it, and once the camera is there it is still again.
-        f.screen->StageNearer(1.35);
+        f.screen->Stage().StageNearer(1.35);
         const size_t before = log.regions.size();
         f.Settle(100);
         QVERIFY(std::any_of(log.regions.begin() + qsizetype(before), log.regions.end(),
             [&](const QRegion &r) { return !Within(r, changing); }));
         f.Settle(3000);
-        QVERIFY(!f.screen->CameraMoving());
+        QVERIFY(!f.screen->Stage().CameraMoving());
         const size_t zoomed = log.regions.size();
         f.Settle(3000);
         for (size_t i = zoomed; i < log.regions.size(); ++i)
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(Texture::CachedBytes() > 0);
         // Zooming in and out and moving about draws the pictures at ever new sizes.
         for (const double factor : { 1.35, 1.35, 1.35, 0.74, 0.74, 1.35, 0.74, 0.74 }) {
-            f.screen->StageNearer(factor);
+            f.screen->Stage().StageNearer(factor);
             f.fields->Move({ factor > 1 ? 0.6 : -0.4, 0, 0.3 });
             for (int step = 0; step < 6; ++step) {
                 f.Settle(50);
@@ -215,7 +215,7 @@ private slots:
                 drawn = std::max(drawn, t->KeptBytes());
         QVERIFY(drawn <= size_t(frame.sizeInBytes()) * 2);
         // A hidden stage lets go of its pictures.
-        f.screen->ShowCentre(true);
+        f.screen->Stage().ShowCentre(true);
         f.Settle(200);
         f.root.grab();
         for (const Renderer *r : f.fields->Object().Renderers())

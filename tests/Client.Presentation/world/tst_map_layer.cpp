@@ -243,22 +243,22 @@ private slots:
         w["cells"] = cells;
         f.Open(0, 0, w);
         f.map->Zoom(3);
-        f.screen->PlaceStage();
+        f.screen->Stage().PlaceStage();
         QVERIFY(f.Label(0, 0)->isVisible());
         QVERIFY(!f.Label(1, 0)->isVisible());
         QVERIFY(f.Label(1, 0)->property("kv-display").toBool());
         f.map->Zoom(2.6);
-        f.screen->PlaceStage();
+        f.screen->Stage().PlaceStage();
 
         QVERIFY(f.Label(1, 0)->isVisible());
         QVERIFY(!Classes::Has(f.Label(1, 0), QStringLiteral("small")));
         QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-layer"));
         f.map->Zoom(3.6);
-        f.screen->PlaceStage();
+        f.screen->Stage().PlaceStage();
         QVERIFY(Classes::Has(f.Label(0, 0), QStringLiteral("small")));
         // Labels under the bar or near the navigation are hidden; a label near the middle shows.
         f.map->Zoom(2);
-        f.screen->PlaceStage();
+        f.screen->Stage().PlaceStage();
         const QRect bar(
             f.W(QStringLiteral("map-bar"))->mapTo(&f.root, QPoint()), f.W(QStringLiteral("map-bar"))->size());
         const QRect nav(
@@ -421,7 +421,7 @@ private slots:
         QVERIFY(f.map->Animating());
         // Near enough for every name.
         f.map->Zoom(2.6);
-        f.screen->PlaceStage();
+        f.screen->Stage().PlaceStage();
         SettleOver(f.time, 2000);
         PaintWatch watch;
         SettleOver(f.time, 1000);
@@ -487,10 +487,10 @@ private slots:
         QVERIFY(Classes::Has(f.Label(0, 0), QStringLiteral("own")));
         QCOMPARE(f.map->DrawnMarches().size(), size_t(7)); // the unknown raid is not drawn
         f.map->Zoom(2.6);
-        f.screen->PlaceStage();
+        f.screen->Stage().PlaceStage();
         QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-sample-window"));
         f.map->Zoom(10);
-        f.screen->PlaceStage();
+        f.screen->Stage().PlaceStage();
         QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-sample-window-far"));
         canvas->DropStage(f.map.get());
     }

@@ -1,5 +1,5 @@
 // Which village stage is shown, its camera and the gestures and tools that move it.
-#include "village/VillageScreen.h"
+#include "village/StageController.h"
 
 #include "platform/GameAudio.h"
 #include "ui/Box.h"
@@ -12,6 +12,7 @@
 #include "ui/Scale.h"
 #include "ui/Style.h"
 #include "village/CentreStage.h"
+#include "village/VillageScreen.h"
 #include "village/VillageStage.h"
 
 #include <QAbstractButton>
@@ -27,12 +28,13 @@ namespace {
 
 constexpr int MousePointer = -1;
 
-// The touch surface's and the layer's input, handed to the screen in root coordinates.
+// The touch surface's and the layer's input, handed to the stages in root coordinates.
 class StageInput : public QObject {
 public:
-    StageInput(QWidget *watched, VillageScreen *screen, bool wheelOnly)
+    StageInput(QWidget *watched, StageController *screen, QWidget *root, bool wheelOnly)
         : QObject(watched)
         , _screen(screen)
+        , _root(root)
         , _wheelOnly(wheelOnly)
     {
         watched->installEventFilter(this);
@@ -44,7 +46,7 @@ protected:
         auto *w = static_cast<QWidget *>(watched);
         if (!_screen)
             return false;
-        QWidget *root = _screen->Root();
+        QWidget *root = _root;
         auto toRoot = [&](QPointF p) { return root ? QPointF(w->mapTo(root, p.toPoint())) : p; };
         if (event->type() == QEvent::Wheel) {
             auto *wheel = static_cast<QWheelEvent *>(event);
@@ -97,7 +99,8 @@ protected:
     }
 
 private:
-    QPointer<VillageScreen> _screen;
+    QPointer<StageController> _screen;
+    QPointer<QWidget> _root;
     bool _wheelOnly;
 };
 
@@ -109,22 +112,32 @@ Vec3 OnFloor(Vec3 v)
 
 } // namespace
 
-PaintedStage *VillageScreen::StageShown() const
+StageController::StageController(VillageScreen &screen, VillageStage *stage, CentreStage *centre)
+    : _v(screen)
+    , _host(&screen)
+    , _work(&screen)
+    , _village(&screen)
+    , _stage(stage)
+    , _centre(centre)
+{
+}
+
+PaintedStage *StageController::StageShown() const
 {
     if (_inCentre)
         return _centre;
     return _stage;
 }
 
-double VillageScreen::HomeNear() const
+double StageController::HomeNear() const
 {
-    return _root && Classes::Has(_root, QStringLiteral("tall")) ? 1.55 : 1.0;
+    return _host->Root() && Classes::Has(_host->Root(), QStringLiteral("tall")) ? 1.55 : 1.0;
 }
 
-void VillageScreen::ShowCentre(bool centre)
+void StageController::ShowCentre(bool centre)
 {
     _inCentre = centre;
-    ShowMapLayer(false);
+    _v.ShowMapLayer(false);
     if (PaintedStage *shown = StageShown())
         _nearGoal = shown->Near() <= 1.001 ? HomeNear() : shown->Near();
     _lookGoal.reset();
@@ -139,21 +152,33 @@ void VillageScreen::ShowCentre(bool centre)
         SetVisibility(badge, !centre);
     for (const QPointer<QAbstractButton> &badge : _slotBadges)
         SetVisibility(badge, centre);
-    if (QWidget *button = Find(QStringLiteral("village-centre")))
+    if (QWidget *button = _v.Find(QStringLiteral("village-centre")))
         button->setVisible(!centre);
-    if (auto *label = qobject_cast<QLabel *>(Find(QStringLiteral("nav-village2-label"))))
+    if (auto *label = qobject_cast<QLabel *>(_v.Find(QStringLiteral("nav-village2-label"))))
         label->setText(centre ? QStringLiteral("الحقول") : QStringLiteral("مركز القرية"));
-    if (QWidget *icon = Find(QStringLiteral("nav-village2-icon"))) {
+    if (QWidget *icon = _v.Find(QStringLiteral("nav-village2-icon"))) {
         Classes::Enable(icon, QStringLiteral("icon-crop"), centre);
         Classes::Enable(icon, QStringLiteral("icon-castle"), !centre);
     }
-    CloseTapMenu();
-    _sheets.CloseSheet();
-    _sheets.CloseBuildSheet();
+    _v.CloseTapMenu();
+    _v.Sheets().CloseSheet();
+    _v.Sheets().CloseBuildSheet();
     PlaceStage();
 }
 
-void VillageScreen::EnterTown()
+void StageController::HideStages()
+{
+    if (_centre)
+        _centre->SetActive(false);
+    if (_stage)
+        _stage->SetActive(false);
+    for (const QPointer<QAbstractButton> &badge : _badges)
+        SetVisibility(badge, false);
+    for (const QPointer<QAbstractButton> &badge : _slotBadges)
+        SetVisibility(badge, false);
+}
+
+void StageController::EnterTown()
 {
     if (_townSeen || !_centre)
         return;
@@ -165,18 +190,18 @@ void VillageScreen::EnterTown()
 
 // ---- tools ----
 
-QAbstractButton *VillageScreen::StageButton(
+QAbstractButton *StageController::StageButton(
     const QString &name, const QString &text, std::function<void()> clicked)
 {
-    QAbstractButton *button = MapButton(name, text, std::move(clicked));
+    QAbstractButton *button = _v.MapButton(name, text, std::move(clicked));
     Classes::Add(button, QStringLiteral("stage-tool"));
     Style::Of(button).Size(76, 76).Margin(0, 0, 10, 0).FontSize(34);
     return button;
 }
 
-void VillageScreen::MakeStageTools()
+void StageController::MakeStageTools()
 {
-    QWidget *layer = Find(QStringLiteral("stage-layer"));
+    QWidget *layer = _v.Find(QStringLiteral("stage-layer"));
     if (!layer)
         return;
     auto *touch = new QWidget;
@@ -186,14 +211,14 @@ void VillageScreen::MakeStageTools()
     Placement::Fill(touch);
     Element::Add(layer, touch);
     touch->lower();
-    new StageInput(touch, this, false);
-    new StageInput(layer, this, true);
+    new StageInput(touch, this, _host->Root(), false);
+    new StageInput(layer, this, _host->Root(), true);
     _stageTouch = touch;
 
     auto *tools = Box::Column();
     tools->setObjectName(QStringLiteral("stage-tools"));
-    QPointer<VillageScreen> self(this);
-    auto act = [self](void (VillageScreen::*step)(double), double factor) {
+    QPointer<StageController> self(this);
+    auto act = [self](void (StageController::*step)(double), double factor) {
         return [self, step, factor] {
             if (self)
                 (self.data()->*step)(factor);
@@ -203,7 +228,7 @@ void VillageScreen::MakeStageTools()
     for (const auto &[name, text, sign, factor] : { std::tuple { "stage-near", "＋", "plus", 1.35 },
              std::tuple { "stage-far", "－", "minus", 0.7407407 } }) {
         QAbstractButton *button = StageButton(
-            QString::fromLatin1(name), QString::fromUtf8(text), act(&VillageScreen::StageNearer, factor));
+            QString::fromLatin1(name), QString::fromUtf8(text), act(&StageController::StageNearer, factor));
         auto *image = new Image(button);
         image->setObjectName(QStringLiteral("stage-sign"));
         Element::IgnorePointer(image);
@@ -217,7 +242,7 @@ void VillageScreen::MakeStageTools()
             if (!self)
                 return;
             GameAudio::SetMuted(!GameAudio::Muted());
-            if (auto *b = qobject_cast<QAbstractButton *>(self->Find(QStringLiteral("stage-sound"))))
+            if (auto *b = qobject_cast<QAbstractButton *>(self->_v.Find(QStringLiteral("stage-sound"))))
                 Button::SetCaptionOf(b, GameAudio::Muted() ? QStringLiteral("صامت") : QStringLiteral("صوت"));
         });
     Style::Of(sound).FontSize(19);
@@ -242,40 +267,40 @@ void VillageScreen::MakeStageTools()
     _stageTools = tools;
 }
 
-void VillageScreen::ShowStageTools()
+void StageController::ShowStageTools()
 {
     for (QWidget *w : { _stageTouch.data(), _stageTools.data() })
-        if (w && w->isHidden() == !_inMap)
-            w->setVisible(!_inMap);
+        if (w && w->isHidden() == !_v.InMap())
+            w->setVisible(!_v.InMap());
 }
 
-void VillageScreen::StageNearer(double factor)
+void StageController::StageNearer(double factor)
 {
-    CloseTapMenu();
+    _v.CloseTapMenu();
     PaintedStage *stage = StageShown();
     const double most = stage ? stage->MostNearHere() : 2.6;
     _nearGoal = std::clamp(_nearGoal * factor, 1.0, most);
     WakeTown();
 }
 
-void VillageScreen::StageWheel(int delta)
+void StageController::StageWheel(int delta)
 {
-    if (_inMap)
+    if (_v.InMap())
         return;
     StageNearer(delta > 0 ? 0.8695652 : 1.15);
 }
 
 // ---- gestures ----
 
-Ray VillageScreen::StageRay(QPointF position) const
+Ray StageController::StageRay(QPointF position) const
 {
-    const double W = _root ? std::max(1, _root->width()) : 1;
-    const double H = _root ? std::max(1, _root->height()) : 1;
+    const double W = _host->Root() ? std::max(1, _host->Root()->width()) : 1;
+    const double H = _host->Root() ? std::max(1, _host->Root()->height()) : 1;
     const PaintedStage *stage = StageShown();
     return stage ? stage->View().ViewportRay({ position.x() / W, 1 - position.y() / H }) : Ray {};
 }
 
-double VillageScreen::StageSpread() const
+double StageController::StageSpread() const
 {
     if (_stageFingers.size() < 2)
         return 0;
@@ -283,12 +308,12 @@ double VillageScreen::StageSpread() const
     return std::hypot(d.x(), d.y());
 }
 
-void VillageScreen::StageDown(int pointer, QPointF at)
+void StageController::StageDown(int pointer, QPointF at)
 {
     PaintedStage *stage = StageShown();
-    if (_inMap || !stage)
+    if (_v.InMap() || !stage)
         return;
-    CloseTapMenu();
+    _v.CloseTapMenu();
     _lookGoal.reset();
     _glide = {};
     auto it = std::find_if(
@@ -310,12 +335,12 @@ void VillageScreen::StageDown(int pointer, QPointF at)
     _stageGrip = grip;
 }
 
-void VillageScreen::StageMoveTo(int pointer, QPointF at)
+void StageController::StageMoveTo(int pointer, QPointF at)
 {
     auto it = std::find_if(
         _stageFingers.begin(), _stageFingers.end(), [pointer](const auto &f) { return f.first == pointer; });
     PaintedStage *stage = StageShown();
-    if (it == _stageFingers.end() || !stage || _inMap)
+    if (it == _stageFingers.end() || !stage || _v.InMap())
         return;
     it->second = at;
     if (_stageFingers.size() >= 2) {
@@ -331,7 +356,7 @@ void VillageScreen::StageMoveTo(int pointer, QPointF at)
     }
     if (!_stageDragging) {
         const QPointF d = at - _stagePressAt;
-        if (std::hypot(d.x(), d.y()) < DragStart)
+        if (std::hypot(d.x(), d.y()) < VillageTables::DragStart)
             return;
         _stageDragging = true;
         PlaceStage();
@@ -342,13 +367,13 @@ void VillageScreen::StageMoveTo(int pointer, QPointF at)
     const Vec3 d = _stageGrip - h;
     stage->Move(d);
     PlaceStage();
-    const double now = Now();
+    const double now = ScreenHostBase::Now();
     const double dt = std::max(now - _stageMovedAt, 0.008);
     _stageMovedAt = now;
     _stageSpeed = _stageSpeed + (d / dt - _stageSpeed) * 0.5;
 }
 
-void VillageScreen::StageLetGo(int pointer)
+void StageController::StageLetGo(int pointer)
 {
     auto it = std::find_if(
         _stageFingers.begin(), _stageFingers.end(), [pointer](const auto &f) { return f.first == pointer; });
@@ -367,7 +392,7 @@ void VillageScreen::StageLetGo(int pointer)
     }
     if (!_stageFingers.empty())
         return;
-    if (_stageDragging && Now() - _stageMovedAt < 0.08 - 1e-9) {
+    if (_stageDragging && ScreenHostBase::Now() - _stageMovedAt < 0.08 - 1e-9) {
         _glide = _stageSpeed;
         if (_glide.Dot(_glide) > 1600)
             _glide = _glide * (40 / _glide.Length());
@@ -377,18 +402,18 @@ void VillageScreen::StageLetGo(int pointer)
     WakeTown();
 }
 
-void VillageScreen::StageUp(int pointer)
+void StageController::StageUp(int pointer)
 {
     StageLetGo(pointer);
 }
 
-void VillageScreen::TownTick()
+void StageController::TownTick()
 {
-    const double now = Now();
+    const double now = ScreenHostBase::Now();
     const double dt = std::clamp(now - _lastTick, 0.001, 0.1);
     _lastTick = now;
     PaintedStage *stage = StageShown();
-    if (_inMap || !stage)
+    if (_v.InMap() || !stage)
         return;
     bool moved = false;
     if (_glide.Dot(_glide) > 0.0004 && _stageFingers.empty()) {
@@ -417,7 +442,7 @@ void VillageScreen::TownTick()
         PlaceStage();
 }
 
-void VillageScreen::Focus(PaintedStage *stage, int index, qint32 slot)
+void StageController::Focus(PaintedStage *stage, int index, qint32 slot)
 {
     if (!stage)
         return;
@@ -432,7 +457,7 @@ void VillageScreen::Focus(PaintedStage *stage, int index, qint32 slot)
     WakeTown();
 }
 
-void VillageScreen::DropHighlights()
+void StageController::DropHighlights()
 {
     if (_centre)
         _centre->Highlight(-1);

@@ -1,6 +1,6 @@
 // The badges over the village stages: made once per view, redrawn after every read, and placed
 // and sized from the stage camera once per change of layout or camera.
-#include "village/VillageScreen.h"
+#include "village/StageController.h"
 
 #include "kit/UiKit.h"
 #include "scene/Texture.h"
@@ -14,6 +14,7 @@
 #include "ui/Scale.h"
 #include "ui/Style.h"
 #include "village/CentreStage.h"
+#include "village/VillageScreen.h"
 #include "village/VillageStage.h"
 
 #include <QAbstractButton>
@@ -86,7 +87,7 @@ void ShowIfSeen(QWidget *w)
 
 } // namespace
 
-void VillageScreen::SetDisplay(QWidget *w, bool on)
+void StageController::SetDisplay(QWidget *w, bool on)
 {
     if (!w)
         return;
@@ -94,7 +95,7 @@ void VillageScreen::SetDisplay(QWidget *w, bool on)
     ShowIfSeen(w);
 }
 
-void VillageScreen::SetVisibility(QWidget *w, bool on)
+void StageController::SetVisibility(QWidget *w, bool on)
 {
     if (!w)
         return;
@@ -102,7 +103,7 @@ void VillageScreen::SetVisibility(QWidget *w, bool on)
     ShowIfSeen(w);
 }
 
-void VillageScreen::Anchor(QWidget *w, double left, double top)
+void StageController::Anchor(QWidget *w, double left, double top)
 {
     if (!w || !std::isfinite(left) || !std::isfinite(top))
         return;
@@ -110,7 +111,7 @@ void VillageScreen::Anchor(QWidget *w, double left, double top)
     w->setProperty(TopProp, top);
 }
 
-void VillageScreen::Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay)
+void StageController::Pin(QWidget *w, double left, double top, QSizeF size, double ax, double ay)
 {
     if (!w || !std::isfinite(left) || !std::isfinite(top))
         return;
@@ -121,20 +122,20 @@ void VillageScreen::Pin(QWidget *w, double left, double top, QSizeF size, double
         w->setGeometry(rect);
 }
 
-QPointF VillageScreen::Pinned(const QWidget *w)
+QPointF StageController::Pinned(const QWidget *w)
 {
     return w ? QPointF(w->property(LeftProp).toDouble(), w->property(TopProp).toDouble()) : QPointF();
 }
 
 // ---- making and redrawing ----
 
-void VillageScreen::MakeBadges()
+void StageController::MakeBadges()
 {
-    QWidget *layer = Find(QStringLiteral("stage-layer"));
+    QWidget *layer = _v.Find(QStringLiteral("stage-layer"));
     // The view's own fillers let taps through to the stage beneath them.
-    if (QWidget *middle = Find(QStringLiteral("village-middle")))
+    if (QWidget *middle = _v.Find(QStringLiteral("village-middle")))
         Element::IgnorePointer(middle);
-    QPointer<VillageScreen> self(this);
+    QPointer<StageController> self(this);
     auto make = [&](const QString &name, const QString &cls) {
         auto *badge = new Button;
         badge->setObjectName(name);
@@ -156,7 +157,7 @@ void VillageScreen::MakeBadges()
         auto *badge = make(QStringLiteral("field-") + QString::number(i + 1), QStringLiteral("field-badge"));
         connect(badge, &QAbstractButton::clicked, this, [self, i] {
             if (self)
-                self->Sheets().ShowField(i);
+                self->_v.Sheets().ShowField(i);
         });
         _badges.emplace_back(badge);
     }
@@ -168,13 +169,13 @@ void VillageScreen::MakeBadges()
         badge->setProperty(SlotProp, slot);
         connect(badge, &QAbstractButton::clicked, this, [self, slot] {
             if (self)
-                self->Sheets().ShowSlot(slot);
+                self->_v.Sheets().ShowSlot(slot);
         });
         _slotBadges.emplace_back(badge);
     }
 }
 
-void VillageScreen::KindMarks(QAbstractButton *badge)
+void StageController::KindMarks(QAbstractButton *badge)
 {
     if (!badge)
         return;
@@ -208,7 +209,7 @@ void VillageScreen::KindMarks(QAbstractButton *badge)
     _plates.emplace_back(plate);
 }
 
-void VillageScreen::ShowKind(QAbstractButton *badge, const FieldState &state)
+void StageController::ShowKind(QAbstractButton *badge, const FieldState &state)
 {
     if (!badge)
         return;
@@ -216,7 +217,7 @@ void VillageScreen::ShowKind(QAbstractButton *badge, const FieldState &state)
     auto *plate = Element::Q<Label>(badge, QStringLiteral("badge-plate"));
     if (!kind || !plate)
         return;
-    const QString icon = state.ItemId != 0 ? KindIcons.value(state.ItemId) : QString();
+    const QString icon = state.ItemId != 0 ? VillageTables::KindIcons.value(state.ItemId) : QString();
     kind->setVisible(!icon.isEmpty());
     if (auto *image = Element::Q<Image>(kind, QStringLiteral("badge-kind-icon")); image && !icon.isEmpty())
         image->SetSource(QStringLiteral("Kavrolin/Icons/") + icon);
@@ -224,7 +225,7 @@ void VillageScreen::ShowKind(QAbstractButton *badge, const FieldState &state)
     plate->setProperty(PlateFlag, state.ItemId != 0);
 }
 
-void VillageScreen::ShowPlates(bool near)
+void StageController::ShowPlates(bool near)
 {
     for (const QPointer<QLabel> &plate : _plates)
         if (plate) {
@@ -234,7 +235,7 @@ void VillageScreen::ShowPlates(bool near)
         }
 }
 
-void VillageScreen::DrawFields(const VillageOverviewResponse &village)
+void StageController::DrawFields(const VillageOverviewResponse &village)
 {
     if (_stage)
         _stage->Lay(village.FieldMapsId);
@@ -275,7 +276,7 @@ void VillageScreen::DrawFields(const VillageOverviewResponse &village)
     }
 }
 
-void VillageScreen::DrawCentre(const VillageOverviewResponse &village)
+void StageController::DrawCentre(const VillageOverviewResponse &village)
 {
     if (_centre)
         _centre->Tribe(village.TribeId);
@@ -355,7 +356,7 @@ Image *LevelMarkOf(QAbstractButton *badge, bool withNumber)
 
 } // namespace
 
-void VillageScreen::ClassicBadge(QAbstractButton *badge, qint32 level)
+void StageController::ClassicBadge(QAbstractButton *badge, qint32 level)
 {
     if (!badge)
         return;
@@ -369,7 +370,7 @@ void VillageScreen::ClassicBadge(QAbstractButton *badge, qint32 level)
     mark->setVisible(picture != nullptr);
 }
 
-void VillageScreen::ClassicSlotBadge(QAbstractButton *badge, const FieldState &state, bool special)
+void StageController::ClassicSlotBadge(QAbstractButton *badge, const FieldState &state, bool special)
 {
     if (!badge)
         return;
@@ -390,7 +391,7 @@ void VillageScreen::ClassicSlotBadge(QAbstractButton *badge, const FieldState &s
 
 // ---- sizing ----
 
-void VillageScreen::SizeClassicBadges(double width, double)
+void StageController::SizeClassicBadges(double width, double)
 {
     if (_inCentre) {
         SizeClassicSlotBadges(width);
@@ -400,7 +401,7 @@ void VillageScreen::SizeClassicBadges(double width, double)
         return;
     const double px = PixelOf(*_stage, _stage->ClassicPixel(), width);
     const double side = 56 * px;
-    const double minWidth = Scale::Exact(LevelMarkMinWidth);
+    const double minWidth = Scale::Exact(VillageTables::LevelMarkMinWidth);
     const QSizeF mark(std::max(17 * px, minWidth), std::max(12 * px, minWidth * 12 / 17));
     for (const QPointer<QAbstractButton> &badge : _badges) {
         if (!badge)
@@ -417,7 +418,7 @@ void VillageScreen::SizeClassicBadges(double width, double)
     }
 }
 
-void VillageScreen::SizeClassicSlotBadges(double width)
+void StageController::SizeClassicSlotBadges(double width)
 {
     if (!_centre || _centre->SlotCount() < 1)
         return;

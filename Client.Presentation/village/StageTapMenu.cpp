@@ -1,6 +1,6 @@
 // The tap menu over a field or building badge: its ring of buttons and their orders.
 #include "kit/FailureText.h"
-#include "village/VillageScreen.h"
+#include "village/StageController.h"
 
 #include "ApiClient.h"
 #include "kit/UiKit.h"
@@ -15,6 +15,7 @@
 #include "ui/Scale.h"
 #include "ui/Style.h"
 #include "village/CentreStage.h"
+#include "village/VillageScreen.h"
 #include "village/VillageStage.h"
 
 #include <QAbstractButton>
@@ -63,7 +64,7 @@ void Place(QWidget *w, double x, double y)
 
 } // namespace
 
-QAbstractButton *VillageScreen::RingButton(const QString &name, const QString &icon, const QString &text,
+QAbstractButton *StageController::RingButton(const QString &name, const QString &icon, const QString &text,
     const QColor &colour, bool enabled, std::function<void()> act)
 {
     auto *button = new Button;
@@ -102,15 +103,15 @@ QAbstractButton *VillageScreen::RingButton(const QString &name, const QString &i
     return button;
 }
 
-void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
+void StageController::TapMenu(QWidget *badge, const FieldState &state)
 {
-    CloseTapMenu();
+    _v.CloseTapMenu();
     const qint32 slot = state.Slot;
     if (slot < CentreStage::FirstSlot)
         Focus(_stage, slot - 1, slot);
     else
         Focus(_centre, slot - CentreStage::FirstSlot, slot);
-    QWidget *layer = Find(QStringLiteral("stage-layer"));
+    QWidget *layer = _v.Find(QStringLiteral("stage-layer"));
     if (!layer)
         return;
 
@@ -135,16 +136,17 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
     title->move(int(std::lround(Scale::Exact(OriginX) - title->width() / 2.0)),
         int(std::lround(Scale::Exact(OriginY - 86))));
 
+    const VillageOverviewResponse *overview = _village->Village();
     const BuildState *build = nullptr;
-    if (_village)
-        for (const BuildState &b : _village->Builds)
+    if (overview)
+        for (const BuildState &b : overview->Builds)
             if (b.Slot == slot) {
                 build = &b;
                 break;
             }
-    QPointer<VillageScreen> self(this);
+    QPointer<StageController> self(this);
     QPointer<QWidget> asked(menu);
-    const qint64 village = _villageId;
+    const qint64 village = _village->VillageId();
     struct Ring {
         QString name, icon, text;
         QColor colour;
@@ -156,7 +158,7 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
             QColor::fromRgbF(0.2, 0.58, 0.24, 1), state.Upgradable && state.Queued == 0,
             [self, asked, village, state] {
                 if (self)
-                    self->Run([self, asked, village, state]() -> QCoro::Task<void> {
+                    self->_host->Run([self, asked, village, state]() -> QCoro::Task<void> {
                         if (self)
                             co_await self->TapUpgradeAsync(asked, village, state);
                     });
@@ -165,7 +167,7 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
             QColor::fromRgbF(0.55, 0.36, 0.14, 1), true,
             [self, asked, village, state] {
                 if (self)
-                    self->Run([self, asked, village, state]() -> QCoro::Task<void> {
+                    self->_host->Run([self, asked, village, state]() -> QCoro::Task<void> {
                         if (self)
                             co_await self->TapEnterAsync(asked, village, state);
                     });
@@ -175,16 +177,16 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
             [self, state] {
                 if (!self)
                     return;
-                self->CloseTapMenu();
-                self->Sheets().OpenCard(state);
+                self->_v.CloseTapMenu();
+                self->_v.Sheets().OpenCard(state);
             } },
     };
-    if (build && _village && !_village->IsSpecial && _village->Gold >= _village->FinishNowCost)
+    if (build && overview && !overview->IsSpecial && overview->Gold >= overview->FinishNowCost)
         ring.push_back({ QStringLiteral("tap-finish"), QStringLiteral("bolt"),
-            UiKit::N(_village->FinishNowCost) + QStringLiteral(" ذهب"), QColor::fromRgbF(0.78, 0.58, 0.1, 1),
+            UiKit::N(overview->FinishNowCost) + QStringLiteral(" ذهب"), QColor::fromRgbF(0.78, 0.58, 0.1, 1),
             true, [self, asked, village] {
                 if (self)
-                    self->Run([self, asked, village]() -> QCoro::Task<void> {
+                    self->_host->Run([self, asked, village]() -> QCoro::Task<void> {
                         if (self)
                             co_await self->TapFinishAsync(asked, village);
                     });
@@ -194,7 +196,7 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
         QAbstractButton *button = RingButton(r.name, r.icon, r.text, r.colour, r.enabled, r.act);
         button->setParent(menu);
         button->resize(Scale::Px(56), Scale::Px(56));
-        const double a = RingAngles[std::min<size_t>(i, 3)] * M_PI / 180;
+        const double a = VillageTables::RingAngles[std::min<size_t>(i, 3)] * M_PI / 180;
         const double x = std::cos(a) * 84;
         const double y = std::sin(a) * 60 + 18;
         Place(button, x, y);
@@ -221,7 +223,7 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
     menu->raise();
     _tapMenu = menu;
     QPointer<QWidget> followed(badge);
-    ElementTimer::Every(menu, int(FrameMs), [self, asked, followed] {
+    ElementTimer::Every(menu, int(VillageTables::FrameMs), [self, asked, followed] {
         if (!self || !asked || self->_tapMenu != asked.data())
             return false;
         if (followed && Element::Attached(followed)) {
@@ -232,64 +234,75 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
     });
 }
 
-QPointF VillageScreen::RingAt(const QWidget *button)
+QPointF StageController::RingAt(const QWidget *button)
 {
     return button ? QPointF(button->property("ring-x").toDouble(), button->property("ring-y").toDouble())
                   : QPointF();
 }
 
+void StageController::CloseTapMenu()
+{
+    if (_tapMenu)
+        Element::Remove(_tapMenu);
+    _tapMenu = nullptr;
+    DropHighlights();
+}
+
 // The outcome closes the menu only while it is still the one that asked.
-void VillageScreen::CloseTapMenuOf(const QPointer<QWidget> &asked)
+void StageController::CloseTapMenuOf(const QPointer<QWidget> &asked)
 {
     if (asked && _tapMenu == asked.data())
-        CloseTapMenu();
+        _v.CloseTapMenu();
 }
 
-QCoro::Task<void> VillageScreen::TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state)
+QCoro::Task<void> StageController::TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state)
 {
-    if (!_api)
+    ApiClient *api = _host->Api();
+    if (!api)
         co_return;
-    const Guard alive { this, _api };
-    const auto result = co_await _api->UpgradeFieldAsync(
-        village, qint32(std::clamp<qint64>(state.Slot, INT32_MIN, INT32_MAX)), false, _ct);
-    if (!alive || !Shown())
+    const Guard alive { this, api };
+    const auto result = co_await api->UpgradeFieldAsync(
+        village, qint32(std::clamp<qint64>(state.Slot, INT32_MIN, INT32_MAX)), false, _host->Ct());
+    if (!alive || !_village->Shown())
         co_return;
     CloseTapMenuOf(asked);
-    Toast(result.Ok() ? QStringLiteral("بدأت ترقية ") + state.Name + QStringLiteral(".")
-                      : FailureText::WorkReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("بدأت ترقية ") + state.Name + QStringLiteral(".")
+                             : FailureText::WorkReason(result));
     if (result.Ok())
-        co_await ReadAsync();
+        co_await _village->ReadVillageAsync();
 }
 
-QCoro::Task<void> VillageScreen::TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state)
+QCoro::Task<void> StageController::TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state)
 {
-    if (!_api)
+    ApiClient *api = _host->Api();
+    if (!api)
         co_return;
-    const Guard alive { this, _api };
-    const auto result = co_await _api->FieldAsync(village, state.Slot, _ct);
-    if (!alive || !Shown())
+    const Guard alive { this, api };
+    const auto result = co_await api->FieldAsync(village, state.Slot, _host->Ct());
+    if (!alive || !_village->Shown())
         co_return;
     // Only for the menu that asked, in the village it was asked in.
-    const bool still = asked && _tapMenu == asked.data() && _villageId == village;
+    const bool still = asked && _tapMenu == asked.data() && _village->VillageId() == village;
     CloseTapMenuOf(asked);
     if (!still)
         co_return;
-    if (result.Ok() && result.Value() && PanelButtons.contains(result.Value()->Panel))
-        OpenWork(result.Value()->Panel, state.Slot, result.Value()->Name);
+    if (result.Ok() && result.Value() && VillageTables::PanelButtons.contains(result.Value()->Panel))
+        _work->OpenWork(result.Value()->Panel, state.Slot, result.Value()->Name);
     else
-        _sheets.OpenCard(state);
+        _v.Sheets().OpenCard(state);
 }
 
-QCoro::Task<void> VillageScreen::TapFinishAsync(QPointer<QWidget> asked, qint64 village)
+QCoro::Task<void> StageController::TapFinishAsync(QPointer<QWidget> asked, qint64 village)
 {
-    if (!_api)
+    ApiClient *api = _host->Api();
+    if (!api)
         co_return;
-    const Guard alive { this, _api };
-    const auto result = co_await _api->FinishBuildsAsync(village, _ct);
-    if (!alive || !Shown())
+    const Guard alive { this, api };
+    const auto result = co_await api->FinishBuildsAsync(village, _host->Ct());
+    if (!alive || !_village->Shown())
         co_return;
     CloseTapMenuOf(asked);
-    Toast(result.Ok() ? QStringLiteral("استُكملت أوامر البناء.") : FailureText::WorkReason(result));
+    _host->Toast(result.Ok() ? QStringLiteral("استُكملت أوامر البناء.") : FailureText::WorkReason(result));
     if (result.Ok())
-        co_await ReadAsync();
+        co_await _village->ReadVillageAsync();
 }

@@ -1,6 +1,6 @@
 // The status bubbles over the village stages, the placement pass that pins badges, bubbles
 // and the centre button to the stage camera, and the start of the camera step.
-#include "village/VillageScreen.h"
+#include "village/StageController.h"
 
 #include "platform/GameAudio.h"
 #include "social/BroadcastLayer.h"
@@ -14,6 +14,7 @@
 #include "ui/Style.h"
 #include "ui/Tap.h"
 #include "village/CentreStage.h"
+#include "village/VillageScreen.h"
 #include "village/VillageStage.h"
 
 #include <QAbstractButton>
@@ -93,7 +94,7 @@ private:
 
 // ---- bubbles ----
 
-QWidget *VillageScreen::Bubble(const QString &name)
+QWidget *StageController::Bubble(const QString &name)
 {
     auto *bubble = Box::Row();
     bubble->setObjectName(name);
@@ -121,7 +122,8 @@ QWidget *VillageScreen::Bubble(const QString &name)
     return bubble;
 }
 
-void VillageScreen::SetBubble(QWidget *bubble, const QString &icon, const QColor &colour, const QString &text)
+void StageController::SetBubble(
+    QWidget *bubble, const QString &icon, const QColor &colour, const QString &text)
 {
     if (!bubble)
         return;
@@ -139,10 +141,10 @@ void VillageScreen::SetBubble(QWidget *bubble, const QString &icon, const QColor
     }
 }
 
-void VillageScreen::MakeTown()
+void StageController::MakeTown()
 {
-    QWidget *layer = Find(QStringLiteral("stage-layer"));
-    QPointer<VillageScreen> self(this);
+    QWidget *layer = _v.Find(QStringLiteral("stage-layer"));
+    QPointer<StageController> self(this);
     auto add = [layer](QWidget *bubble) {
         if (layer)
             bubble->setParent(layer);
@@ -154,7 +156,7 @@ void VillageScreen::MakeTown()
         QWidget *bubble = Bubble(QStringLiteral("bubble-") + QString::number(slot));
         Tap::On(bubble, [self, slot] {
             if (self)
-                self->Sheets().ShowSlot(slot);
+                self->_v.Sheets().ShowSlot(slot);
         });
         add(bubble);
         _bubbles.emplace_back(bubble);
@@ -165,7 +167,7 @@ void VillageScreen::MakeTown()
         QWidget *bubble = Bubble(QStringLiteral("bubble-field-") + QString::number(i + 1));
         Tap::On(bubble, [self, i] {
             if (self)
-                self->Sheets().ShowField(i);
+                self->_v.Sheets().ShowField(i);
         });
         add(bubble);
         _fieldBubbles.emplace_back(bubble);
@@ -177,46 +179,46 @@ void VillageScreen::MakeTown()
 
     // The village view's fillers over the stage pass presses on to it; the centre button is
     // pinned by the placement, not by the layer's layout.
-    if (QWidget *middle = Find(QStringLiteral("village-middle")))
+    if (QWidget *middle = _v.Find(QStringLiteral("village-middle")))
         if (!middle->findChild<PassThrough *>(QString(), Qt::FindDirectChildrenOnly))
             new PassThrough(middle);
-    if (QWidget *button = Find(QStringLiteral("village-centre")))
+    if (QWidget *button = _v.Find(QStringLiteral("village-centre")))
         if (QWidget *parent = button->parentWidget(); parent && parent->layout())
             parent->layout()->removeWidget(button);
 
-    _lastTick = Now();
+    _lastTick = ScreenHostBase::Now();
     WakeTown();
 }
 
-bool VillageScreen::CameraMoving() const
+bool StageController::CameraMoving() const
 {
     const PaintedStage *stage = StageShown();
-    if (_inMap || !stage)
+    if (_v.InMap() || !stage)
         return false;
     return (_glide.Dot(_glide) > 0.0004 && _stageFingers.empty())
         || (std::abs(stage->Near() - _nearGoal) > 0.002 && _stageFingers.size() <= 1)
         || _lookGoal.has_value();
 }
 
-void VillageScreen::WakeTown()
+void StageController::WakeTown()
 {
-    if (_townTimer.Active() || !_root || !_view || !CameraMoving())
+    if (_townTimer.Active() || !_host->Root() || !_v.View() || !CameraMoving())
         return;
-    _lastTick = Now();
-    QPointer<VillageScreen> self(this);
-    QPointer<QWidget> view = _view;
+    _lastTick = ScreenHostBase::Now();
+    QPointer<StageController> self(this);
+    QPointer<QWidget> view = _v.View();
     _townTimer = ElementTimer::Every(
-        _root, int(FrameMs),
+        _host->Root(), int(VillageTables::FrameMs),
         [self, view] {
             if (!self || !view || !Element::Attached(view))
                 return false;
             self->TownTick();
             return self->CameraMoving();
         },
-        int(FrameMs));
+        int(VillageTables::FrameMs));
 }
 
-void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
+void StageController::DrawTownBubbles(const VillageOverviewResponse &village)
 {
     auto buildOf = [&village](qint32 slot) -> const BuildState * {
         for (const BuildState &b : village.Builds)
@@ -225,10 +227,10 @@ void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
         return nullptr;
     };
     auto show = [this](QWidget *bubble, const BuildState &b) {
-        SetBubble(bubble, QStringLiteral("builds"), BubbleBuild, QString());
+        SetBubble(bubble, QStringLiteral("builds"), VillageTables::BubbleBuild, QString());
         bubble->setToolTip((b.Name + QStringLiteral(" ← ") + QString::number(b.ToLevel)).toHtmlEscaped());
         if (auto *text = Element::Q<QLabel>(bubble, QStringLiteral("text"))) {
-            Clock(text, b.RemainingSeconds, QString(), QString());
+            _host->Clock(text, b.RemainingSeconds, QString(), QString());
             text->show();
         }
     };
@@ -269,9 +271,9 @@ void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
         }
     if (_gateBubble) {
         if (attack) {
-            SetBubble(_gateBubble, QStringLiteral("swords"), BubbleAttack, QString());
+            SetBubble(_gateBubble, QStringLiteral("swords"), VillageTables::BubbleAttack, QString());
             if (auto *text = Element::Q<QLabel>(_gateBubble, QStringLiteral("text"))) {
-                Clock(text, attack->FirstArrivesIn, QString(), QString());
+                _host->Clock(text, attack->FirstArrivesIn, QString(), QString());
                 text->show();
             }
         } else {
@@ -281,10 +283,10 @@ void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
     }
 }
 
-void VillageScreen::PlaceBubbles(double width, double height)
+void StageController::PlaceBubbles(double width, double height)
 {
-    QWidget *layer = Kept(QStringLiteral("stage-layer"));
-    const QPoint offset = layer && _root ? layer->mapTo(_root, QPoint(0, 0)) : QPoint();
+    QWidget *layer = _v.Kept(QStringLiteral("stage-layer"));
+    const QPoint offset = layer && _host->Root() ? layer->mapTo(_host->Root(), QPoint(0, 0)) : QPoint();
     auto place = [&](QWidget *bubble, const PaintedStage &stage, const Vec3 &point, bool visible) {
         if (!bubble)
             return;
@@ -295,8 +297,8 @@ void VillageScreen::PlaceBubbles(double width, double height)
         // The anchor is the bottom middle, from the bubble's size now (its countdown changes it).
         Pin(bubble, width * v.x - offset.x(), height * (1 - v.y) - offset.y(), bubble->sizeHint(), 0.5, 1);
     };
-    const bool centre = _inCentre && !_inMap;
-    const bool fields = !_inCentre && !_inMap;
+    const bool centre = _inCentre && !_v.InMap();
+    const bool fields = !_inCentre && !_v.InMap();
     if (_centre) {
         const int n = std::min(int(_bubbles.size()), _centre->SlotCount());
         for (int i = 0; i < n; ++i)
@@ -313,35 +315,35 @@ void VillageScreen::PlaceBubbles(double width, double height)
 
 // ---- the placement pass ----
 
-void VillageScreen::PlaceStage()
+void StageController::PlaceStage()
 {
-    if (!_root)
+    if (!_host->Root())
         return;
-    const double W = _root->width();
-    const double H = _root->height();
+    const double W = _host->Root()->width();
+    const double H = _host->Root()->height();
     ShowStageTools();
-    if (_inMap) {
+    if (_v.InMap()) {
         for (const auto *list : { &_bubbles, &_fieldBubbles })
             for (const QPointer<QWidget> &b : *list)
                 SetVisibility(b, false);
         SetVisibility(_gateBubble, false);
-        PlaceMap(int(W), int(H));
+        _v.PlaceMap(int(W), int(H));
         return;
     }
     PaintedStage *stage = StageShown();
-    QWidget *top = Kept(QStringLiteral("village-top"));
-    QWidget *nav = Kept(QStringLiteral("nav"));
+    QWidget *top = _v.Kept(QStringLiteral("village-top"));
+    QWidget *nav = _v.Kept(QStringLiteral("nav"));
     if (W <= 0 || H <= 0 || !stage || !top || !nav || top->height() <= 0 || nav->height() <= 0)
         return;
-    const QRect topRect = InRoot(top, _root);
-    const QRect navRect = InRoot(nav, _root);
+    const QRect topRect = InRoot(top, _host->Root());
+    const QRect navRect = InRoot(nav, _host->Root());
     if (QWidget *notices
-        = _screens.Made<BroadcastLayer>() ? _screens.Made<BroadcastLayer>()->Notices() : nullptr)
+        = _v.Screens().Made<BroadcastLayer>() ? _v.Screens().Made<BroadcastLayer>()->Notices() : nullptr)
         if (Placement *p = Placement::Of(notices)) {
             Edges e = p->Current();
             const QWidget *parent = notices->parentWidget();
-            const double below
-                = topRect.y() + topRect.height() + 6 - (parent ? parent->mapTo(_root, QPoint()).y() : 0);
+            const double below = topRect.y() + topRect.height() + 6
+                - (parent ? parent->mapTo(_host->Root(), QPoint()).y() : 0);
             if (!e.top || !e.top->window || e.top->value != below) {
                 e.top = Length::Win(below);
                 Placement::Set(notices, e);
@@ -351,8 +353,8 @@ void VillageScreen::PlaceStage()
     const double height = std::clamp(1 - (topRect.y() + topRect.height()) / H, 0.0, 1.0) - bottom;
     stage->Frame(W / H, ViewRect { 0, bottom, 1, height });
 
-    QWidget *layer = Kept(QStringLiteral("stage-layer"));
-    const QPoint offset = layer ? layer->mapTo(_root, QPoint(0, 0)) : QPoint();
+    QWidget *layer = _v.Kept(QStringLiteral("stage-layer"));
+    const QPoint offset = layer ? layer->mapTo(_host->Root(), QPoint(0, 0)) : QPoint();
     // The badges move only with the layout or the camera: placed once for each, one rounding.
     const OrthoCamera &camera = stage->View();
     std::vector<double> placedFor { W, H, double(offset.x()), double(offset.y()), _inCentre ? 1.0 : 0.0,
@@ -377,10 +379,10 @@ void VillageScreen::PlaceStage()
             Classes::Enable(layer, QStringLiteral("far"), far);
     }
     if (!_inCentre && _stage)
-        if (QWidget *button = Find(QStringLiteral("village-centre"))) {
+        if (QWidget *button = _v.Find(QStringLiteral("village-centre"))) {
             const Vec3 v = _stage->View().Project(_stage->CentreTop());
             const QPoint at
-                = button->parentWidget() ? button->parentWidget()->mapTo(_root, QPoint()) : QPoint();
+                = button->parentWidget() ? button->parentWidget()->mapTo(_host->Root(), QPoint()) : QPoint();
             Pin(button, W * v.x - at.x(), H * (1 - v.y) - at.y(), button->sizeHint(), 0.5, 0.5);
         }
     // A switch of stage, a press or a tool may have given the camera somewhere to go.
