@@ -124,7 +124,7 @@ double VillageScreen::HomeNear() const
 void VillageScreen::ShowCentre(bool centre)
 {
     _inCentre = centre;
-    ShowMapLayer(false);
+    _mapLayer.ShowMapLayer(false);
     if (PaintedStage *shown = StageShown())
         _nearGoal = shown->Near() <= 1.001 ? HomeNear() : shown->Near();
     _lookGoal.reset();
@@ -168,7 +168,7 @@ void VillageScreen::EnterTown()
 QAbstractButton *VillageScreen::StageButton(
     const QString &name, const QString &text, std::function<void()> clicked)
 {
-    QAbstractButton *button = MapButton(name, text, std::move(clicked));
+    QAbstractButton *button = _mapLayer.MapButton(name, text, std::move(clicked));
     Classes::Add(button, QStringLiteral("stage-tool"));
     Style::Of(button).Size(76, 76).Margin(0, 0, 10, 0).FontSize(34);
     return button;
@@ -245,8 +245,8 @@ void VillageScreen::MakeStageTools()
 void VillageScreen::ShowStageTools()
 {
     for (QWidget *w : { _stageTouch.data(), _stageTools.data() })
-        if (w && w->isHidden() == !_inMap)
-            w->setVisible(!_inMap);
+        if (w && w->isHidden() == !_mapLayer.InMap())
+            w->setVisible(!_mapLayer.InMap());
 }
 
 void VillageScreen::StageNearer(double factor)
@@ -260,7 +260,7 @@ void VillageScreen::StageNearer(double factor)
 
 void VillageScreen::StageWheel(int delta)
 {
-    if (_inMap)
+    if (_mapLayer.InMap())
         return;
     StageNearer(delta > 0 ? 0.8695652 : 1.15);
 }
@@ -286,7 +286,7 @@ double VillageScreen::StageSpread() const
 void VillageScreen::StageDown(int pointer, QPointF at)
 {
     PaintedStage *stage = StageShown();
-    if (_inMap || !stage)
+    if (_mapLayer.InMap() || !stage)
         return;
     CloseTapMenu();
     _lookGoal.reset();
@@ -315,7 +315,7 @@ void VillageScreen::StageMoveTo(int pointer, QPointF at)
     auto it = std::find_if(
         _stageFingers.begin(), _stageFingers.end(), [pointer](const auto &f) { return f.first == pointer; });
     PaintedStage *stage = StageShown();
-    if (it == _stageFingers.end() || !stage || _inMap)
+    if (it == _stageFingers.end() || !stage || _mapLayer.InMap())
         return;
     it->second = at;
     if (_stageFingers.size() >= 2) {
@@ -388,7 +388,7 @@ void VillageScreen::TownTick()
     const double dt = std::clamp(now - _lastTick, 0.001, 0.1);
     _lastTick = now;
     PaintedStage *stage = StageShown();
-    if (_inMap || !stage)
+    if (_mapLayer.InMap() || !stage)
         return;
     bool moved = false;
     if (_glide.Dot(_glide) > 0.0004 && _stageFingers.empty()) {

@@ -113,7 +113,7 @@ void VillageNavigation::WireNavigation()
     };
     click("nav-village2", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.ShowCentre(s._inMap || !s._inCentre);
+        s.ShowCentre(s.Map().InMap() || !s._inCentre);
     });
     click("village-centre", [](VillageScreen &s) {
         s.ShowDrawer(QString());

@@ -31,7 +31,9 @@
 #include "ui/Placement.h"
 #include "ui/Readable.h"
 #include "ui/ScrollView.h"
+#include "village/CentreStage.h"
 #include "village/ExpansionScreen.h"
+#include "village/VillageStage.h"
 #include "village/VillageWorkPanels.h"
 #include "world/MapGestures.h"
 #include "world/MapViewsScreen.h"
@@ -79,10 +81,31 @@ VillageScreen::VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage,
     : ScreenHostBase(api, root, std::move(run), std::move(ct))
     , _stage(stage)
     , _centre(centre)
-    , _map(map)
     , _show(std::move(show))
     , _signOut(std::move(signOut))
     , _reenter(std::move(reenter))
+    , _mapLayer(*this, _screens, map,
+          MapLayer::Stages {
+              .aside =
+                  [this] {
+                      if (_centre)
+                          _centre->SetActive(false);
+                      if (_stage)
+                          _stage->SetActive(false);
+                      for (const auto *list : { &_badges, &_slotBadges })
+                          for (const QPointer<QAbstractButton> &badge : *list)
+                              SetVisibility(badge, false);
+                      _placedFor.clear();
+                  },
+              .closeMenu =
+                  [this] {
+                      if (_tapMenu)
+                          Element::Remove(_tapMenu);
+                      _tapMenu = nullptr;
+                      DropHighlights();
+                  },
+              .place = [this] { PlaceStage(); },
+          })
 {
     WorkPanels::Register(_panels, this);
     _panels.Add(
@@ -147,13 +170,13 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     _sheets.WireSheet();
     MakeBadges();
     Screen<ChatScreen>().MakeBar();
-    MakeMap();
+    _mapLayer.MakeMap();
     MakeStageTools();
     MakeTown();
     GameAudio::Village(true);
     ShowDrawer(_hud.Tab());
-    if (_inMap)
-        OpenMap(_mapX, _mapY, std::nullopt);
+    if (_mapLayer.InMap())
+        OpenMap(_mapLayer.MapX(), _mapLayer.MapY(), std::nullopt);
     else
         ShowCentre(_inCentre);
     if (QWidget *view = _view) {
@@ -583,9 +606,23 @@ void VillageScreen::Navigate(const Destination &to)
         Screen<StoreScreen>().Forget();
         return;
     case Destination::To::AfterSend:
-        ReturnAfterSend();
+        _mapLayer.ReturnAfterSend();
         return;
     }
+}
+
+void VillageScreen::OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell)
+{
+    _mapLayer.ShowMapLayer(true);
+    _sheets.CloseSheet();
+    _sheets.CloseBuildSheet();
+    CloseWork();
+    _mapLayer.FetchMap(x, y, cell);
+}
+
+void VillageScreen::Act(const CellCardResponse &cell, const QString &kind)
+{
+    _mapLayer.Act(cell, kind);
 }
 
 void VillageScreen::CloseOverlays()

@@ -238,6 +238,11 @@ QPointF VillageScreen::RingAt(const QWidget *button)
                   : QPointF();
 }
 
+void VillageScreen::CloseTapMenu()
+{
+    _mapLayer.CloseTapMenu();
+}
+
 // The outcome closes the menu only while it is still the one that asked.
 void VillageScreen::CloseTapMenuOf(const QPointer<QWidget> &asked)
 {

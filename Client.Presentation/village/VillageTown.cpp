@@ -191,7 +191,7 @@ void VillageScreen::MakeTown()
 bool VillageScreen::CameraMoving() const
 {
     const PaintedStage *stage = StageShown();
-    if (_inMap || !stage)
+    if (_mapLayer.InMap() || !stage)
         return false;
     return (_glide.Dot(_glide) > 0.0004 && _stageFingers.empty())
         || (std::abs(stage->Near() - _nearGoal) > 0.002 && _stageFingers.size() <= 1)
@@ -295,8 +295,8 @@ void VillageScreen::PlaceBubbles(double width, double height)
         // The anchor is the bottom middle, from the bubble's size now (its countdown changes it).
         Pin(bubble, width * v.x - offset.x(), height * (1 - v.y) - offset.y(), bubble->sizeHint(), 0.5, 1);
     };
-    const bool centre = _inCentre && !_inMap;
-    const bool fields = !_inCentre && !_inMap;
+    const bool centre = _inCentre && !_mapLayer.InMap();
+    const bool fields = !_inCentre && !_mapLayer.InMap();
     if (_centre) {
         const int n = std::min(int(_bubbles.size()), _centre->SlotCount());
         for (int i = 0; i < n; ++i)
@@ -320,12 +320,12 @@ void VillageScreen::PlaceStage()
     const double W = _root->width();
     const double H = _root->height();
     ShowStageTools();
-    if (_inMap) {
+    if (_mapLayer.InMap()) {
         for (const auto *list : { &_bubbles, &_fieldBubbles })
             for (const QPointer<QWidget> &b : *list)
                 SetVisibility(b, false);
         SetVisibility(_gateBubble, false);
-        PlaceMap(int(W), int(H));
+        _mapLayer.PlaceMap(int(W), int(H));
         return;
     }
     PaintedStage *stage = StageShown();

@@ -174,7 +174,7 @@ void StageCameraTest::wheelAndZoomGoal()
     f.Settle(1500);
     QVERIFY(std::abs(f.fields->Near() - f.screen->NearGoal()) < 0.01);
     // In the map layer the wheel does nothing.
-    f.screen->ShowMapLayer(true);
+    f.screen->Map().ShowMapLayer(true);
     f.screen->StageWheel(-120);
     QVERIFY(std::abs(f.screen->NearGoal() - 2.6 / 1.15) < 1e-6);
 }
@@ -188,7 +188,7 @@ void StageCameraTest::theMapLayerCoversTheVillageStages()
     QVERIFY(field);
     QVERIFY(f.fields->Active());
     QVERIFY(field->isVisible());
-    f.screen->ShowMapLayer(true);
+    f.screen->Map().ShowMapLayer(true);
     QVERIFY(!f.fields->Active());
     QVERIFY(!f.centre->Active());
     QVERIFY(!field->isVisible());
@@ -223,7 +223,7 @@ void StageCameraTest::homeTool()
     f.B("stage-far")->click();
     QVERIFY(std::abs(f.screen->NearGoal() - 1.55) < 1e-6);
     // Hidden with the map layer.
-    f.screen->ShowMapLayer(true);
+    f.screen->Map().ShowMapLayer(true);
     f.screen->PlaceStage();
     QVERIFY(tools->isHidden());
     QVERIFY(f.W("stage-touch")->isHidden());
