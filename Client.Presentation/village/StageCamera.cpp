@@ -137,7 +137,7 @@ double StageController::HomeNear() const
 void StageController::ShowCentre(bool centre)
 {
     _inCentre = centre;
-    _v.ShowMapLayer(false);
+    _v.Map().ShowMapLayer(false);
     if (PaintedStage *shown = StageShown())
         _nearGoal = shown->Near() <= 1.001 ? HomeNear() : shown->Near();
     _lookGoal.reset();
@@ -176,6 +176,7 @@ void StageController::HideStages()
         SetVisibility(badge, false);
     for (const QPointer<QAbstractButton> &badge : _slotBadges)
         SetVisibility(badge, false);
+    _placedFor.clear(); // placed again when a stage is shown
 }
 
 void StageController::EnterTown()
@@ -193,7 +194,7 @@ void StageController::EnterTown()
 QAbstractButton *StageController::StageButton(
     const QString &name, const QString &text, std::function<void()> clicked)
 {
-    QAbstractButton *button = _v.MapButton(name, text, std::move(clicked));
+    QAbstractButton *button = _v.Map().MapButton(name, text, std::move(clicked));
     Classes::Add(button, QStringLiteral("stage-tool"));
     Style::Of(button).Size(76, 76).Margin(0, 0, 10, 0).FontSize(34);
     return button;
@@ -270,8 +271,8 @@ void StageController::MakeStageTools()
 void StageController::ShowStageTools()
 {
     for (QWidget *w : { _stageTouch.data(), _stageTools.data() })
-        if (w && w->isHidden() == !_v.InMap())
-            w->setVisible(!_v.InMap());
+        if (w && w->isHidden() == !_v.Map().InMap())
+            w->setVisible(!_v.Map().InMap());
 }
 
 void StageController::StageNearer(double factor)
@@ -285,7 +286,7 @@ void StageController::StageNearer(double factor)
 
 void StageController::StageWheel(int delta)
 {
-    if (_v.InMap())
+    if (_v.Map().InMap())
         return;
     StageNearer(delta > 0 ? 0.8695652 : 1.15);
 }
@@ -311,7 +312,7 @@ double StageController::StageSpread() const
 void StageController::StageDown(int pointer, QPointF at)
 {
     PaintedStage *stage = StageShown();
-    if (_v.InMap() || !stage)
+    if (_v.Map().InMap() || !stage)
         return;
     _v.CloseTapMenu();
     _lookGoal.reset();
@@ -340,7 +341,7 @@ void StageController::StageMoveTo(int pointer, QPointF at)
     auto it = std::find_if(
         _stageFingers.begin(), _stageFingers.end(), [pointer](const auto &f) { return f.first == pointer; });
     PaintedStage *stage = StageShown();
-    if (it == _stageFingers.end() || !stage || _v.InMap())
+    if (it == _stageFingers.end() || !stage || _v.Map().InMap())
         return;
     it->second = at;
     if (_stageFingers.size() >= 2) {
@@ -413,7 +414,7 @@ void StageController::TownTick()
     const double dt = std::clamp(now - _lastTick, 0.001, 0.1);
     _lastTick = now;
     PaintedStage *stage = StageShown();
-    if (_v.InMap() || !stage)
+    if (_v.Map().InMap() || !stage)
         return;
     bool moved = false;
     if (_glide.Dot(_glide) > 0.0004 && _stageFingers.empty()) {

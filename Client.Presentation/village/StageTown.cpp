@@ -193,7 +193,7 @@ void StageController::MakeTown()
 bool StageController::CameraMoving() const
 {
     const PaintedStage *stage = StageShown();
-    if (_v.InMap() || !stage)
+    if (_v.Map().InMap() || !stage)
         return false;
     return (_glide.Dot(_glide) > 0.0004 && _stageFingers.empty())
         || (std::abs(stage->Near() - _nearGoal) > 0.002 && _stageFingers.size() <= 1)
@@ -297,8 +297,8 @@ void StageController::PlaceBubbles(double width, double height)
         // The anchor is the bottom middle, from the bubble's size now (its countdown changes it).
         Pin(bubble, width * v.x - offset.x(), height * (1 - v.y) - offset.y(), bubble->sizeHint(), 0.5, 1);
     };
-    const bool centre = _inCentre && !_v.InMap();
-    const bool fields = !_inCentre && !_v.InMap();
+    const bool centre = _inCentre && !_v.Map().InMap();
+    const bool fields = !_inCentre && !_v.Map().InMap();
     if (_centre) {
         const int n = std::min(int(_bubbles.size()), _centre->SlotCount());
         for (int i = 0; i < n; ++i)
@@ -322,12 +322,12 @@ void StageController::PlaceStage()
     const double W = _host->Root()->width();
     const double H = _host->Root()->height();
     ShowStageTools();
-    if (_v.InMap()) {
+    if (_v.Map().InMap()) {
         for (const auto *list : { &_bubbles, &_fieldBubbles })
             for (const QPointer<QWidget> &b : *list)
                 SetVisibility(b, false);
         SetVisibility(_gateBubble, false);
-        _v.PlaceMap(int(W), int(H));
+        _v.Map().PlaceMap(int(W), int(H));
         return;
     }
     PaintedStage *stage = StageShown();

@@ -113,7 +113,7 @@ void VillageNavigation::WireNavigation()
     };
     click("nav-village2", [](VillageScreen &s) {
         s.ShowDrawer(QString());
-        s.Stage().ShowCentre(s.InMap() || !s.Stage().InCentre());
+        s.Stage().ShowCentre(s.Map().InMap() || !s.Stage().InCentre());
     });
     click("village-centre", [](VillageScreen &s) {
         s.ShowDrawer(QString());

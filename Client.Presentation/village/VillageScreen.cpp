@@ -31,7 +31,9 @@
 #include "ui/Placement.h"
 #include "ui/Readable.h"
 #include "ui/ScrollView.h"
+#include "village/CentreStage.h"
 #include "village/ExpansionScreen.h"
+#include "village/VillageStage.h"
 #include "village/VillageWorkPanels.h"
 #include "world/MapGestures.h"
 #include "world/MapViewsScreen.h"
@@ -77,11 +79,16 @@ VillageScreen::VillageScreen(ApiClient *api, QWidget *root, VillageStage *stage,
     MapStage *map, std::function<void(const QString &)> show, std::function<void(Work)> run,
     std::function<void()> signOut, std::stop_token ct, LiveChannel *live, std::function<void()> reenter)
     : ScreenHostBase(api, root, std::move(run), std::move(ct))
-    , _map(map)
     , _show(std::move(show))
     , _signOut(std::move(signOut))
     , _reenter(std::move(reenter))
     , _stageControl(*this, stage, centre)
+    , _mapLayer(*this, _screens, map,
+          MapLayer::Stages {
+              .aside = [this] { _stageControl.HideStages(); },
+              .closeMenu = [this] { _stageControl.CloseTapMenu(); },
+              .place = [this] { _stageControl.PlaceStage(); },
+          })
 {
     WorkPanels::Register(_panels, this);
     _panels.Add(
@@ -146,13 +153,13 @@ QCoro::Task<void> VillageScreen::OpenAsync()
     _sheets.WireSheet();
     _stageControl.MakeBadges();
     Screen<ChatScreen>().MakeBar();
-    MakeMap();
+    _mapLayer.MakeMap();
     _stageControl.MakeStageTools();
     _stageControl.MakeTown();
     GameAudio::Village(true);
     ShowDrawer(_hud.Tab());
-    if (_inMap)
-        OpenMap(_mapX, _mapY, std::nullopt);
+    if (_mapLayer.InMap())
+        OpenMap(_mapLayer.MapX(), _mapLayer.MapY(), std::nullopt);
     else
         _stageControl.ShowCentre(_stageControl.InCentre());
     if (QWidget *view = _view) {
@@ -582,9 +589,23 @@ void VillageScreen::Navigate(const Destination &to)
         Screen<StoreScreen>().Forget();
         return;
     case Destination::To::AfterSend:
-        ReturnAfterSend();
+        _mapLayer.ReturnAfterSend();
         return;
     }
+}
+
+void VillageScreen::OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell)
+{
+    _mapLayer.ShowMapLayer(true);
+    _sheets.CloseSheet();
+    _sheets.CloseBuildSheet();
+    CloseWork();
+    _mapLayer.FetchMap(x, y, cell);
+}
+
+void VillageScreen::Act(const CellCardResponse &cell, const QString &kind)
+{
+    _mapLayer.Act(cell, kind);
 }
 
 void VillageScreen::CloseOverlays()
@@ -670,4 +691,14 @@ qint32 VillageScreen::MarketSlot() const
         if (f.ItemId == 17 && f.Level > 0)
             return f.Slot;
     return 0;
+}
+
+void VillageScreen::CloseTapMenu()
+{
+    _mapLayer.CloseTapMenu(); // closes the village stages' menu too
+}
+
+QWidget *VillageScreen::TapMenuShown() const
+{
+    return _mapLayer.TapMenuShown() ? _mapLayer.TapMenuShown() : _stageControl.TapMenuShown();
 }

@@ -8,6 +8,7 @@
 #include "village/StageController.h"
 #include "village/VillageHud.h"
 #include "village/VillageNavigation.h"
+#include "world/MapLayer.h"
 #include "host/PanelRegistry.h"
 #include "host/ScreenHostBase.h"
 #include "host/VillageTables.h"
@@ -36,8 +37,6 @@ class CodexScreen;
 class ExpansionScreen;
 class HeroScreen;
 class LiveChannel;
-class MapGestureHost;
-class MapGestures;
 class MapStage;
 class MapViewsScreen;
 class MarketScreen;
@@ -127,10 +126,6 @@ public:
     qint32 MarketSlot() const;
 
     // ---- the village view's own members, built out by their owners ----
-    void ShowMapLayer(bool on);
-    void PlaceMap(int width, int height);
-    QAbstractButton *MapButton(const QString &name, const QString &text, std::function<void()> clicked);
-    void MakeMap();
 
     // ---- field and build sheets ----
     FieldSheets &Sheets() { return _sheets; }
@@ -143,33 +138,10 @@ public:
     FeatureScreens &Screens() { return _screens; }
 
     // ---- map layer, map tap menu and cell actions ----
-    // Opens the tap menu of a map cell at a position on the root.
-    void MapTapMenu(qint64 cellId, QPointF at);
-    static QAbstractButton *TapButton(const QString &name, const QString &text, bool primary);
-    // Back from a sent order: to the map cell it came from while the map is shown, else the rally point.
-    void ReturnAfterSend();
     // Closes the open tap menu, of the map or of a village stage.
     void CloseTapMenu();
-    QWidget *TapMenuShown() const { return _tapMenu ? _tapMenu.data() : _stageControl.TapMenuShown(); }
-    // Asks for the window around the centre or cell (none: the server's choice) and draws the newest reply.
-    QCoro::Task<void> LoadMapAsync(
-        std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell = std::nullopt);
-    void DrawMap(const MapWindowResponse &window);
-    static void MapShieldMark(QWidget *label, bool shielded);
-    // The map camera's ray through a root position (after placing the stage).
-    Ray MapRay(QPointF position);
-    void MapDown(int pointer, QPointF position);
-    void MapMove(int pointer, QPointF position);
-    void MapUp(int pointer, QPointF position);
-    void MapCancel(int pointer);
-    void MapWheel(double deltaY);
-    double Spread() const;
-    void EndDrag(bool released, QPointF position);
-    void ZoomBy(double factor);
-    MapGestures &Gestures() { return *_gestures; }
-    bool InMap() const { return _inMap; }
-    std::optional<qint64> MapX() const { return _mapX; }
-    std::optional<qint64> MapY() const { return _mapY; }
+    QWidget *TapMenuShown() const;
+    MapLayer &Map() { return _mapLayer; }
 
 protected:
     void CloseOverlays() override;
@@ -181,14 +153,12 @@ private:
     QCoro::Task<void> PingAsync();
     void Say(const QString &text);
 
-    MapStage *_map;
     std::function<void(const QString &)> _show;
     std::function<void()> _signOut;
     std::function<void()> _reenter;
 
     std::optional<VillageOverviewResponse> _village;
     qint64 _villageId = 0;
-    bool _inMap = false;
     double _readAt = 0;
     double _nextRead = 0;
     bool _reading = false;
@@ -216,20 +186,8 @@ private:
     PanelRegistry _panels;
     FeatureScreens _screens { this };
 
-    // ---- map layer, map tap menu and cell actions ----
-    QPointer<QWidget> _tapMenu;
-    // The layout and camera the map's names were last placed for (empty: place them again).
-    std::vector<double> _placedFor;
-    std::optional<qint64> _mapX;
-    std::optional<qint64> _mapY;
-    std::optional<MapWindowResponse> _mapWindow;
-    qint32 _mapAsked = 0;
-    std::vector<QPointer<QLabel>> _mapLabels;
-    QPointer<QWidget> _mapTouch;
-    QPointer<QWidget> _mapBar;
-    std::unique_ptr<MapGestureHost> _mapHost;
-    std::unique_ptr<MapGestures> _gestures;
-    friend class MapLayerHost;
+    // ---- map layer, map tap menu and cell actions (after the feature screens it opens) ----
+    MapLayer _mapLayer;
     friend class VillageHud;
     friend class VillageNavigation;
 };

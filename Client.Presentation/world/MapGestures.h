@@ -6,7 +6,7 @@
 #include <vector>
 
 // What the map gestures act on: the drawn window, the board under a screen point, the zoom,
-// the board slide, the fetch after a drag and the tap. The village screen is the one host.
+// the board slide, the fetch after a drag and the tap. The map layer is the one host.
 class MapGestureHost {
 public:
     virtual ~MapGestureHost() = default;
@@ -27,7 +27,7 @@ public:
 };
 
 // The map's one-finger drag, two-finger pinch, wheel and tap, fed (pointer id, position) events
-// in root pixels (y downward). No Qt: the village screen's adapter feeds it.
+// in root pixels (y downward). No Qt: the map layer feeds it.
 class MapGestures {
 public:
     static constexpr double DragStart = 14;

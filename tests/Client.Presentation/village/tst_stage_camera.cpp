@@ -175,7 +175,7 @@ void StageCameraTest::wheelAndZoomGoal()
     f.Settle(1500);
     QVERIFY(std::abs(f.fields->Near() - f.screen->Stage().NearGoal()) < 0.01);
     // In the map layer the wheel does nothing.
-    f.screen->ShowMapLayer(true);
+    f.screen->Map().ShowMapLayer(true);
     f.screen->Stage().StageWheel(-120);
     QVERIFY(std::abs(f.screen->Stage().NearGoal() - 2.6 / 1.15) < 1e-6);
 }
@@ -189,7 +189,7 @@ void StageCameraTest::theMapLayerCoversTheVillageStages()
     QVERIFY(field);
     QVERIFY(f.fields->Active());
     QVERIFY(field->isVisible());
-    f.screen->ShowMapLayer(true);
+    f.screen->Map().ShowMapLayer(true);
     QVERIFY(!f.fields->Active());
     QVERIFY(!f.centre->Active());
     QVERIFY(!field->isVisible());
@@ -224,7 +224,7 @@ void StageCameraTest::homeTool()
     f.B("stage-far")->click();
     QVERIFY(std::abs(f.screen->Stage().NearGoal() - 1.55) < 1e-6);
     // Hidden with the map layer.
-    f.screen->ShowMapLayer(true);
+    f.screen->Map().ShowMapLayer(true);
     f.screen->Stage().PlaceStage();
     QVERIFY(tools->isHidden());
     QVERIFY(f.W("stage-touch")->isHidden());

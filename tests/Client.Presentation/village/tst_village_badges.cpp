@@ -429,7 +429,7 @@ void VillageBadgesTest::bubblesPerMode()
     QVERIFY(f.Seen("bubble-19"));
     QVERIFY(f.Seen("bubble-gate"));
     QVERIFY(f.centre->WorkingEffect(0));
-    f.screen->ShowMapLayer(true);
+    f.screen->Map().ShowMapLayer(true);
     f.screen->Stage().PlaceStage();
     QVERIFY(!f.Seen("bubble-field-5"));
     QVERIFY(!f.Seen("bubble-19"));

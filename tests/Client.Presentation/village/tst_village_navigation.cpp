@@ -29,7 +29,7 @@ QString Where(VillageRig &f)
         return QStringLiteral("sheet ") + *sheet;
     if (f.screen->Screen<StoreScreen>().IsShown())
         return QStringLiteral("store");
-    if (f.screen->InMap())
+    if (f.screen->Map().InMap())
         return QStringLiteral("map");
     if (Classes::Has(f.W("village-panel"), "open"))
         return QStringLiteral("drawer ") + f.Text("drawer-title");

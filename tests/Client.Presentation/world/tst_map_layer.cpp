@@ -88,9 +88,13 @@ private slots:
     void open_builds_the_bar_and_draws_the_window()
     {
         Layer f;
+        // Nothing of the layer stands before the map is shown.
+        QVERIFY(!f.W(QStringLiteral("map-bar")));
+        QVERIFY(!f.W(QStringLiteral("map-touch")));
+
+        f.Open(20, -3, Window(20, -3, 10));
         QWidget *bar = f.W(QStringLiteral("map-bar"));
         QVERIFY(bar);
-        QVERIFY(!bar->isVisible());
         QCOMPARE(Element::IndexOf(bar), -1); // placed, not laid out
         const QStringList names { "map-centre", "map-x", "map-y", "map-go", "map-home", "map-zoom-in",
             "map-zoom-out", "map-crops" };
@@ -103,13 +107,11 @@ private slots:
         QCOMPARE(
             f.root.findChildren<QLabel *>(QRegularExpression(QStringLiteral("^map-cell-\\d+$"))).size(), 441);
         QVERIFY(f.W(QStringLiteral("map-cell-0"))->testAttribute(Qt::WA_TransparentForMouseEvents));
-
-        f.Open(20, -3, Window(20, -3, 10));
-        QVERIFY(f.screen->InMap());
+        QVERIFY(f.screen->Map().InMap());
         QVERIFY(bar->isVisible());
         QVERIFY(f.W(QStringLiteral("map-touch"))->isVisible());
         QCOMPARE(f.Text(QStringLiteral("map-centre")), QStringLiteral("(20|-3)"));
-        QCOMPARE(f.screen->MapX(), 20);
+        QCOMPARE(f.screen->Map().MapX(), 20);
         QVERIFY(f.map->Active());
         // The bar sits 6 px under the top bar.
         const QRect top(f.W(QStringLiteral("village-top"))->mapTo(&f.root, QPoint()),
@@ -118,6 +120,50 @@ private slots:
         f.W<QAbstractButton>(QStringLiteral("map-crops"))->click();
         f.Pump();
         QCOMPARE(f.screen->WorkPanel(), QStringLiteral("cropfinder"));
+    }
+
+    void leaving_the_map_lets_its_widgets_go_and_a_return_makes_them_again()
+    {
+        Layer f;
+        f.Open(20, -3, Window(20, -3, 10));
+        f.W<TextField>(QStringLiteral("map-x"))->SetValue(QStringLiteral("١٥"));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
+        f.Pump();
+        const QRegularExpression names(QStringLiteral("^map-cell-\\d+$"));
+        QPointer<QWidget> touch = f.W(QStringLiteral("map-touch"));
+        QPointer<QWidget> bar = f.W(QStringLiteral("map-bar"));
+        QPointer<QWidget> name = f.Label(0, 0);
+        QPointer<QWidget> menu = f.screen->Map().TapMenuShown();
+        QVERIFY(touch && bar && name && menu);
+
+        f.screen->ShowCentre(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!touch && !bar && !name && !menu);
+        QVERIFY(!f.W(QStringLiteral("map-bar")));
+        QVERIFY(f.root.findChildren<QLabel *>(names).isEmpty());
+        QVERIFY(!f.screen->Map().TapMenuShown());
+
+        // Back on the map: the last window's names stand until the new reply, what was typed is kept.
+        auto reply = f.http.HoldNext();
+        f.screen->OpenMap(20, -3, std::nullopt);
+        f.Pump();
+        QVERIFY(f.W(QStringLiteral("map-bar"))->isVisible());
+        QVERIFY(f.W(QStringLiteral("map-touch"))->isVisible());
+        QCOMPARE(f.root.findChildren<QLabel *>(names).size(), 441);
+        QCOMPARE(f.W<TextField>(QStringLiteral("map-x"))->Value(), QStringLiteral("١٥"));
+        QCOMPARE(f.Label(1, -2)->text(), QStringLiteral("1,-2"));
+        QVERIFY(f.Label(1, -2)->property("kv-display").toBool());
+        QCOMPARE(f.Text(QStringLiteral("map-centre")), QStringLiteral("(20|-3)"));
+        reply.Set(MapRig::Reply(Window(2, 2, 3)));
+        f.Pump();
+        QCOMPARE(f.Text(QStringLiteral("map-centre")), QStringLiteral("(2|2)"));
+        QVERIFY(!f.Label(4, 0)->property("kv-display").toBool());
+        // The new surface takes the taps.
+        QWidget *surface = f.W(QStringLiteral("map-touch"));
+        QTest::mouseClick(surface, Qt::LeftButton, {}, surface->mapFrom(&f.root, f.Screen(1, 1)));
+        f.Pump();
+        QVERIFY(f.screen->Map().TapMenuShown());
+        QCOMPARE(f.runs.Escaped(), QStringList());
     }
 
     void only_the_newest_reply_is_drawn()
@@ -131,16 +177,16 @@ private slots:
         f.Pump();
         first.Set(MapRig::Reply(Window(1, 1, 10)));
         f.Pump();
-        QCOMPARE(f.screen->MapX(), 2);
+        QCOMPARE(f.screen->Map().MapX(), 2);
         QCOMPARE(f.Text(QStringLiteral("map-centre")), QStringLiteral("(2|2)"));
 
         // A reply after the layer went off is dropped.
         auto late = f.http.HoldNext();
         f.screen->OpenMap(5, 5, std::nullopt);
-        f.screen->ShowMapLayer(false);
+        f.screen->Map().ShowMapLayer(false);
         late.Set(MapRig::Reply(Window(5, 5, 10)));
         f.Pump();
-        QCOMPARE(f.screen->MapX(), 2);
+        QCOMPARE(f.screen->Map().MapX(), 2);
         QCOMPARE(f.runs.Escaped(), QStringList());
     }
 
@@ -308,15 +354,15 @@ private slots:
         QTest::mousePress(touch, Qt::LeftButton, {}, local);
         QTest::mouseMove(touch, touch->mapFrom(&f.root, (from + to) / 2));
         QTest::mouseMove(touch, touch->mapFrom(&f.root, to));
-        QVERIFY(f.screen->Gestures().Dragging());
+        QVERIFY(f.screen->Map().Gestures().Dragging());
         QTest::mouseRelease(touch, Qt::LeftButton, {}, touch->mapFrom(&f.root, to));
         f.Pump();
         QCOMPARE(f.To("GET", "villages/1001/map?x=18&y=-3&radius=10").size(), 1);
         // The failure: the board springs back, the toast words it, the labels stay.
-        QCOMPARE(f.screen->Gestures().SlideNow().x, 0.0);
+        QCOMPARE(f.screen->Map().Gestures().SlideNow().x, 0.0);
         QCOMPARE(f.Text(QStringLiteral("toast")), FailureText::Describe(ApiFailure::Server, QString()));
         QCOMPARE(f.Label(1, 1)->text(), QStringLiteral("1,1"));
-        QCOMPARE(f.screen->MapX(), 20);
+        QCOMPARE(f.screen->Map().MapX(), 20);
     }
 
     void a_tap_opens_the_cell_menu_and_a_null_cell_nothing()
@@ -330,10 +376,10 @@ private slots:
         QWidget *touch = f.W(QStringLiteral("map-touch"));
         QTest::mouseClick(touch, Qt::LeftButton, {}, touch->mapFrom(&f.root, f.Screen(1, 1)));
         f.Pump();
-        QVERIFY(!f.screen->TapMenuShown());
+        QVERIFY(!f.screen->Map().TapMenuShown());
         QTest::mouseClick(touch, Qt::LeftButton, {}, touch->mapFrom(&f.root, f.Screen(2, -1)));
         f.Pump();
-        QVERIFY(f.screen->TapMenuShown());
+        QVERIFY(f.screen->Map().TapMenuShown());
         QCOMPARE(
             f.To("GET", QStringLiteral("villages/1001/map/cells/%1").arg(100000 + MapStage::IndexOf(2, -1)))
                 .size(),
@@ -364,16 +410,16 @@ private slots:
         QMouseEvent synthesized(QEvent::MouseButtonPress, c, touch->mapToGlobal(c), Qt::LeftButton,
             Qt::LeftButton, Qt::NoModifier, device);
         QCoreApplication::sendEvent(touch, &synthesized);
-        QCOMPARE(f.screen->Gestures().Fingers(), 2);
-        QVERIFY(f.screen->Gestures().Pinching());
+        QCOMPARE(f.screen->Map().Gestures().Fingers(), 2);
+        QVERIFY(f.screen->Map().Gestures().Pinching());
         send(QEvent::TouchUpdate, QEventPoint::Updated, c - QPointF(50, 0), QEventPoint::Updated,
             c + QPointF(50, 0));
         QCOMPARE(f.map->ZoomLevel(), 8.0);
         send(QEvent::TouchEnd, QEventPoint::Released, c - QPointF(50, 0), QEventPoint::Released,
             c + QPointF(50, 0));
         f.Pump();
-        QVERIFY(!f.screen->TapMenuShown());
-        QCOMPARE(f.screen->Gestures().Fingers(), 0);
+        QVERIFY(!f.screen->Map().TapMenuShown());
+        QCOMPARE(f.screen->Map().Gestures().Fingers(), 0);
         QCOMPARE(f.Paths(QStringLiteral("villages/1001/map/cells")), QStringList());
     }
 
@@ -399,8 +445,8 @@ private slots:
     {
         Layer f;
         f.Open(0, 0, Window(0, 0, 10));
-        f.screen->PlaceMap(0, 1920);
-        f.screen->PlaceMap(1080, 0);
+        f.screen->Map().PlaceMap(0, 1920);
+        f.screen->Map().PlaceMap(1080, 0);
         QCOMPARE(f.runs.Escaped(), QStringList());
     }
 
@@ -482,7 +528,7 @@ private slots:
         f.replies[QStringLiteral("GET villages/1001/map?radius=10")] = HttpReply { 200, window };
         f.screen->OpenMap(std::nullopt, std::nullopt, std::nullopt);
         f.Pump();
-        QCOMPARE(f.screen->MapX(), 12);
+        QCOMPARE(f.screen->Map().MapX(), 12);
         QCOMPARE(f.Label(4, 4)->text(), QStringLiteral("Ali [الذئاب]  ·  تجسّس"));
         QVERIFY(Classes::Has(f.Label(0, 0), QStringLiteral("own")));
         QCOMPARE(f.map->DrawnMarches().size(), size_t(7)); // the unknown raid is not drawn

@@ -47,7 +47,7 @@ private slots:
         MapRig f(QSize(width, 1920));
         const double s = Scale::Current();
         const double at = x * s;
-        f.screen->MapTapMenu(5, QPointF(at, 300));
+        f.screen->Map().MapTapMenu(5, QPointF(at, 300));
         f.Pump();
         QWidget *menu = f.W(QStringLiteral("map-tap-menu"));
         QVERIFY(menu);
@@ -59,7 +59,7 @@ private slots:
         if (width == 1080 && x == 500.0) {
             f.Answer(
                 CellPath + "5", CellCard(5, QJsonArray { Action("send"), Action("raid"), Action("trade") }));
-            f.screen->MapTapMenu(5, QPointF(at, 300));
+            f.screen->Map().MapTapMenu(5, QPointF(at, 300));
             f.Pump();
             QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-tap-menu"));
         }
@@ -92,7 +92,7 @@ private slots:
         QFETCH(QString, sendCaption);
         MapRig f;
         f.Answer(CellPath + "5", card);
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         QCOMPARE(f.MenuButtons(), buttons);
         QCOMPARE(f.Text(QStringLiteral("map-tap-title")), QStringLiteral("قرية الوادي"));
@@ -116,7 +116,7 @@ private slots:
     {
         MapRig f;
         f.replies[CellPath + "5"] = HttpReply { 503, QByteArray() };
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         QCOMPARE(
             f.Text(QStringLiteral("map-tap-title")), FailureText::Describe(ApiFailure::Server, QString()));
@@ -127,15 +127,15 @@ private slots:
     {
         MapRig f;
         auto first = f.http.HoldNext();
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         auto second = f.http.HoldNext();
-        f.screen->MapTapMenu(6, QPointF(500, 500));
-        QPointer<QWidget> menu = f.screen->TapMenuShown();
+        f.screen->Map().MapTapMenu(6, QPointF(500, 500));
+        QPointer<QWidget> menu = f.screen->Map().TapMenuShown();
         second.Set(MapRig::Reply(CellCard(6, QJsonArray { Action("raid") }, { { "title", "الثانية" } })));
         f.Pump();
         first.Set(MapRig::Reply(CellCard(5, QJsonArray { Action("send") }, { { "title", "الأولى" } })));
         f.Pump();
-        QCOMPARE(f.screen->TapMenuShown(), menu.data());
+        QCOMPARE(f.screen->Map().TapMenuShown(), menu.data());
         QCOMPARE(f.root.findChildren<QWidget *>(QStringLiteral("map-tap-menu")).size(), 1);
         QCOMPARE(f.Text(QStringLiteral("map-tap-title")), QStringLiteral("الثانية"));
         QCOMPARE(f.MenuButtons(), (QStringList { "map-tap-raid", "map-tap-profile", "map-tap-details" }));
@@ -146,7 +146,7 @@ private slots:
     {
         MapRig f;
         auto held = f.http.HoldNext();
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Run([&]() -> QCoro::Task<void> { co_await f.screen->SelectVillageAsync(1002); });
         f.Pump();
         held.Set(MapRig::Reply(CellCard(5, QJsonArray { Action("send") })));
@@ -160,7 +160,7 @@ private slots:
         MapRig f;
         f.Answer(QStringLiteral("GET villages/1001/send"), SendForm());
         f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("raid"), Action("send") }));
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         f.W<QAbstractButton>(QStringLiteral("map-tap-raid"))->click();
         f.Pump();
@@ -189,7 +189,7 @@ private slots:
         MapRig f;
         f.Answer(QStringLiteral("GET villages/1001/send"), SendForm());
         f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action(kind) }));
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         f.W<QAbstractButton>(QStringLiteral("map-tap-") + kind)->click();
         f.Pump();
@@ -215,7 +215,7 @@ private slots:
         f.Run([&]() -> QCoro::Task<void> { co_await f.screen->ReadVillageAsync(); });
         f.Pump();
         f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("trade") }));
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         f.W<QAbstractButton>(QStringLiteral("map-tap-trade"))->click();
         f.Pump();
@@ -225,7 +225,7 @@ private slots:
         f.Answer(QStringLiteral("GET villages/1001"), village);
         f.Run([&]() -> QCoro::Task<void> { co_await f.screen->ReadVillageAsync(); });
         f.Pump();
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         f.W<QAbstractButton>(QStringLiteral("map-tap-trade"))->click();
         f.Pump();
@@ -238,7 +238,7 @@ private slots:
     {
         MapRig f;
         f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("farm") }));
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         const int reads = f.VillageReads();
         f.W<QAbstractButton>(QStringLiteral("map-tap-farm"))->click();
@@ -251,7 +251,7 @@ private slots:
 
         f.Answer(QStringLiteral("POST villages/1001/farms"),
             QJsonObject { { "code", "busy" }, { "message", "القائمة ممتلئة." } }, 409);
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         f.W<QAbstractButton>(QStringLiteral("map-tap-farm"))->click();
         f.Pump();
@@ -264,7 +264,7 @@ private slots:
         f.Answer(QStringLiteral("GET villages/1001/map?x=20&y=-3&radius=10"), Window(20, -3));
         f.screen->OpenMap(20, -3, std::nullopt);
         f.Pump();
-        QCOMPARE(f.screen->MapX(), 20);
+        QCOMPARE(f.screen->Map().MapX(), 20);
         CellCardResponse cell;
         cell.Id = 5;
         cell.X = 21;
@@ -272,7 +272,7 @@ private slots:
         f.screen->Navigate(Destination::SendForm({ cell.X, cell.Y }, 4, cell.Id));
         f.Pump();
         QCOMPARE(f.screen->WorkPanel(), QStringLiteral("send"));
-        f.screen->ReturnAfterSend();
+        f.screen->Map().ReturnAfterSend();
         f.Pump();
         QCOMPARE(f.screen->WorkPanel(), QString());
         QVERIFY(!Element::Displayed(f.W(QStringLiteral("work-sheet"))));
@@ -280,8 +280,8 @@ private slots:
 
         // Off the map (or from the rally point itself): back to the rally point.
         f.screen->Navigate(Destination::SendForm({ cell.X, cell.Y }, 4, cell.Id));
-        f.screen->ShowMapLayer(false);
-        f.screen->ReturnAfterSend();
+        f.screen->Map().ShowMapLayer(false);
+        f.screen->Map().ReturnAfterSend();
         f.Pump();
         QCOMPARE(f.screen->WorkPanel(), QStringLiteral("rally"));
         QCOMPARE(f.screen->WorkSlot(), 39);
@@ -300,7 +300,7 @@ private slots:
         f.Answer(QStringLiteral("POST villages/1001/send"), QJsonObject { { "targetId", 5 } });
         f.screen->OpenMap(20, -3, std::nullopt);
         f.Pump();
-        f.screen->MapTapMenu(5, QPointF(400, 400));
+        f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         f.W<QAbstractButton>(QStringLiteral("map-tap-raid"))->click();
         f.Pump();

@@ -1,41 +1,27 @@
-// The village screen's map tap menu, the cell actions and the hand-overs to the send form and
-// the market.
-#include "village/VillageScreen.h"
+// The map's tap menu, the cell actions and the hand-overs to the send form and the market.
+#include "world/MapLayer.h"
 
 #include "ApiClient.h"
-#include "kit/AppKit.h"
+#include "Panels.h"
+#include "host/FeatureScreens.h"
+#include "host/ScreenHostBase.h"
 #include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "world/MapViewsScreen.h"
-#include "ui/Assets.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
-#include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Guard.h"
-#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
 #include "ui/Scale.h"
 #include "ui/Style.h"
-#include "ui/TextField.h"
-#include "village/CentreStage.h"
-#include "village/VillageStage.h"
-#include "world/MapGestures.h"
-#include "world/MapStage.h"
 
 #include <QEvent>
-#include <QMouseEvent>
-#include <QPointingDevice>
-#include <QTouchEvent>
-#include <QWheelEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-#include <tuple>
 
 namespace {
 
@@ -94,7 +80,7 @@ void Fit(QWidget *placed)
 
 // ---- tap menu ----
 
-QAbstractButton *VillageScreen::TapButton(const QString &name, const QString &text, bool primary)
+QAbstractButton *MapLayer::TapButton(const QString &name, const QString &text, bool primary)
 {
     auto *b = new Button(text);
     b->setObjectName(name);
@@ -109,13 +95,13 @@ QAbstractButton *VillageScreen::TapButton(const QString &name, const QString &te
     return b;
 }
 
-void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
+void MapLayer::MapTapMenu(qint64 cellId, QPointF at)
 {
     CloseTapMenu();
-    QWidget *root = _root;
-    QWidget *surface = Find(QStringLiteral("map-touch"));
+    QWidget *root = _host->Root();
+    QWidget *surface = _view.Find(QStringLiteral("map-touch"));
     if (!surface)
-        surface = Find(QStringLiteral("stage-layer"));
+        surface = _view.Find(QStringLiteral("stage-layer"));
     if (!root || !surface)
         return;
 
@@ -150,17 +136,18 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
     Element::Add(surface, menu);
     _tapMenu = menu;
 
-    QPointer<VillageScreen> self(this);
+    QPointer<MapLayer> self(this);
     QPointer<QWidget> asked(menu);
-    const qint64 village = _villageId;
-    Run([self, asked, cellId, village]() -> QCoro::Task<void> {
-        if (!self || !self->_api)
+    const qint64 village = _village->VillageId();
+    _host->Run([self, asked, cellId, village]() -> QCoro::Task<void> {
+        ApiClient *api = self ? self->_host->Api() : nullptr;
+        if (!api)
             co_return;
-        const Guard alive { self.data(), self->_api.data() };
+        const Guard alive { self.data(), api };
         // The cell id goes out whole: 64 bits end to end.
-        auto result = co_await self->_api->CellAsync(village, cellId, self->_ct);
+        auto result = co_await api->CellAsync(village, cellId, self->_host->Ct());
         // Only the menu that asked, still open, in the village it was asked for.
-        if (!alive || !asked || self->_tapMenu != asked || self->_villageId != village)
+        if (!alive || !asked || self->_tapMenu != asked || self->_village->VillageId() != village)
             co_return;
         auto *title = Element::Q<QLabel>(asked, QStringLiteral("map-tap-title"));
         auto *subtitle = Element::Q<QLabel>(asked, QStringLiteral("map-tap-subtitle"));
@@ -185,12 +172,12 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
             }
             subtitle->setText(text + UiKit::Coords(cell.X, cell.Y));
         }
-        VillageScreen *screen = self.data();
+        MapLayer *screen = self.data();
         const auto add = [screen, row](const QString &name, const QString &text, bool primary,
                              std::function<void()> act) {
             QAbstractButton *b = TapButton(name, text, primary);
             Style::Of(b).Margin(4, 4, 0, 4);
-            QPointer<VillageScreen> owner(screen);
+            QPointer<MapLayer> owner(screen);
             QObject::connect(b, &QAbstractButton::clicked, screen, [owner, act] {
                 if (!owner)
                     return;
@@ -199,14 +186,14 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
             });
             Element::Add(row, b);
         };
-        QPointer<VillageScreen> s = self;
+        QPointer<MapLayer> s = self;
         for (const auto &action : cell.Actions) {
             if (!action.Enabled)
                 continue;
             const QString kind = action.Kind;
             const auto act = [s, cell, kind] {
                 if (s)
-                    s->Act(cell, kind);
+                    s->_nav->Act(cell, kind);
             };
             if (kind == QLatin1String("send"))
                 add(QStringLiteral("map-tap-send"),
@@ -226,14 +213,16 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
                         return;
                     FarmRequest request { cell.X, cell.Y, cell.FarmTroopId, cell.FarmCount };
                     // No view test and no re-read: the farm entry only says how it went.
-                    s->Run([s, request]() -> QCoro::Task<void> {
-                        if (!s || !s->_api)
+                    s->_host->Run([s, request]() -> QCoro::Task<void> {
+                        ApiClient *api = s ? s->_host->Api() : nullptr;
+                        if (!api)
                             co_return;
-                        const Guard held { s.data(), s->_api.data() };
-                        auto added = co_await s->_api->AddFarmAsync(s->_villageId, request, s->_ct);
+                        const Guard held { s.data(), api };
+                        auto added
+                            = co_await api->AddFarmAsync(s->_village->VillageId(), request, s->_host->Ct());
                         if (held)
-                            s->Toast(added.Ok() ? QStringLiteral("أُضيفت إلى قائمة المزارع.")
-                                                : FailureText::WarReason(added));
+                            s->_host->Toast(added.Ok() ? QStringLiteral("أُضيفت إلى قائمة المزارع.")
+                                                       : FailureText::WarReason(added));
                     });
                 });
         }
@@ -241,13 +230,13 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
             const qint64 player = cell.PlayerId;
             add(QStringLiteral("map-tap-profile"), QStringLiteral("ملف اللاعب"), false, [s, player] {
                 if (s)
-                    s->OpenProfile(player);
+                    s->_nav->OpenProfile(player);
             });
         }
         const qint64 id = cellId;
         add(QStringLiteral("map-tap-details"), QStringLiteral("التفاصيل"), false, [s, id] {
             if (s)
-                s->Screen<MapViewsScreen>().OpenCell(id);
+                s->_screens.Get<MapViewsScreen>().OpenCell(id);
         });
         Fit(asked);
     });
@@ -255,44 +244,38 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
 
 // ---- cell actions and hand-overs ----
 
-void VillageScreen::Act(const CellCardResponse &cell, const QString &kind)
+void MapLayer::Act(const CellCardResponse &cell, const QString &kind)
 {
     if (kind == QLatin1String("send") || kind == QLatin1String("settle")
         || kind == QLatin1String("explore")) {
-        Navigate(Destination::SendForm({ cell.X, cell.Y }, std::nullopt, cell.Id));
+        _nav->Navigate(Destination::SendForm({ cell.X, cell.Y }, std::nullopt, cell.Id));
     } else if (kind == QLatin1String("raid")) {
-        Navigate(Destination::SendForm({ cell.X, cell.Y }, 4, cell.Id));
+        _nav->Navigate(Destination::SendForm({ cell.X, cell.Y }, 4, cell.Id));
     } else if (kind == QLatin1String("trade")) {
-        Navigate(Destination::MarketSend({ cell.X, cell.Y }));
+        _nav->Navigate(Destination::MarketSend({ cell.X, cell.Y }));
     } else if (kind == QLatin1String("farm")) {
         const FarmRequest request { cell.X, cell.Y, cell.FarmTroopId, cell.FarmCount };
-        QPointer<VillageScreen> self(this);
-        Run([self, request]() -> QCoro::Task<void> {
+        QPointer<MapLayer> self(this);
+        _host->Run([self, request]() -> QCoro::Task<void> {
             if (!self)
                 co_return;
             // The cell card's farm button, looked up when the order runs; none is tolerated.
-            auto *button = qobject_cast<QAbstractButton *>(self->Find(QStringLiteral("cell-farm")));
-            co_await self->WarOrderAsync(
+            auto *button = qobject_cast<QAbstractButton *>(self->_view.Find(QStringLiteral("cell-farm")));
+            co_await self->_work->WarOrderAsync(
                 button,
-                [api = self->Api(), v = self->_villageId, request, ct = self->_ct]()
+                [api = self->_host->Api(), v = self->_village->VillageId(), request, ct = self->_host->Ct()]()
                     -> QCoro::Task<ApiOutcome> { co_return co_await api->AddFarmAsync(v, request, ct); },
                 QStringLiteral("أُضيفت إلى قائمة المزارع."), std::nullopt);
         });
     }
 }
 
-void VillageScreen::ReturnAfterSend()
+void MapLayer::ReturnAfterSend()
 {
-    if (_handoff.CellBack() > 0 && _inMap) {
-        CloseWork();
-        QPointer<VillageScreen> self(this);
-        const auto x = _mapX;
-        const auto y = _mapY;
-        Run([self, x, y]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->LoadMapAsync(x, y);
-        });
+    if (_nav->Handed().CellBack() > 0 && _inMap) {
+        _work->CloseWork();
+        FetchMap(_mapX, _mapY);
         return;
     }
-    OpenWar(QString(Panels::Rally));
+    _nav->OpenWar(QString(Panels::Rally));
 }

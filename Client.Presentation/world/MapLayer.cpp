@@ -1,8 +1,10 @@
-// The village screen's map layer: opening, drawing and placing the map, its gestures.
-#include "village/VillageScreen.h"
+// The map layer: its widgets, drawing and placing the map, its gestures.
+#include "world/MapLayer.h"
 
 #include "ApiClient.h"
-#include "kit/AppKit.h"
+#include "host/FeatureScreens.h"
+#include "host/ScreenHostBase.h"
+#include "host/VillageTables.h"
 #include "kit/FailureText.h"
 #include "kit/UiKit.h"
 #include "world/MapViewsScreen.h"
@@ -18,9 +20,6 @@
 #include "ui/Scale.h"
 #include "ui/Style.h"
 #include "ui/TextField.h"
-#include "village/CentreStage.h"
-#include "village/VillageStage.h"
-#include "world/MapGestures.h"
 #include "world/MapStage.h"
 
 #include <QEvent>
@@ -36,70 +35,6 @@
 #include <limits>
 #include <tuple>
 
-// The gesture machine's view of the village screen.
-class MapLayerHost final : public MapGestureHost {
-public:
-    explicit MapLayerHost(VillageScreen *screen)
-        : _s(screen)
-    {
-    }
-    bool HasWindow() const override { return _s->_mapWindow && _s->_map; }
-    bool Ground(Vec2 position, Vec3 &point) override
-    {
-        if (!_s->_map)
-            return false;
-        return _s->_map->Ground(_s->MapRay(QPointF(position.x, position.y)), point);
-    }
-    double Zoom() const override { return _s->_map ? _s->_map->ZoomLevel() : 0; }
-    void SetZoom(double level) override
-    {
-        if (_s->_map)
-            _s->_map->Zoom(level);
-    }
-    void SetSlide(const Vec3 &slide) override
-    {
-        if (_s->_map)
-            _s->_map->Slide(slide);
-    }
-    void Place() override { _s->Stage().PlaceStage(); }
-    void Fetch(long long dx, long long dy) override
-    {
-        if (!_s->_mapWindow)
-            return;
-        const qint64 x = _s->_mapWindow->X - dx;
-        const qint64 y = _s->_mapWindow->Y - dy;
-        QPointer<VillageScreen> self(_s);
-        _s->Run([self, x, y]() -> QCoro::Task<void> {
-            if (self)
-                co_await self->LoadMapAsync(x, y);
-        });
-    }
-    void Tap(Vec2 position) override
-    {
-        if (!_s->_map || !_s->_mapWindow)
-            return;
-        int dx = 0, dy = 0;
-        if (!_s->_map->CellAt(_s->MapRay(QPointF(position.x, position.y)), dx, dy))
-            return;
-        const MapWindowResponse &window = *_s->_mapWindow;
-        const qint64 r = window.Radius;
-        if (std::abs(dx) > r || std::abs(dy) > r)
-            return;
-        const qint64 index = r + dy + (2 * r + 1) * (r + dx);
-        if (index < 0 || index >= window.Cells.size())
-            return;
-        const MapCellState &cell = window.Cells[index];
-        // A missing entry (read as a record of id 0) opens nothing.
-        if (cell.Id == 0)
-            return;
-        _s->MapTapMenu(cell.Id, QPointF(position.x, position.y));
-    }
-    void CloseMenu() override { _s->CloseTapMenu(); }
-
-private:
-    VillageScreen *_s;
-};
-
 namespace {
 
 constexpr int MousePointer = -1;
@@ -107,7 +42,7 @@ constexpr int MousePointer = -1;
 // Drives the map gestures from one pointer event of a widget (positions go to root pixels):
 // the mouse as one pointer, touch points by their ids; mouse events made from touches are left
 // alone so a touch never counts twice. True when the event was the map's.
-bool FeedMap(VillageScreen *screen, QWidget *from, QEvent *e)
+bool FeedMap(MapLayer *screen, QWidget *from, QEvent *e)
 {
     const auto root = [from](QPointF local) { return QPointF(from->mapTo(from->window(), local.toPoint())); };
     switch (e->type()) {
@@ -166,7 +101,7 @@ bool FeedMap(VillageScreen *screen, QWidget *from, QEvent *e)
 // The map's touch surface "map-touch".
 class MapTouch final : public QWidget {
 public:
-    explicit MapTouch(VillageScreen *screen)
+    explicit MapTouch(MapLayer *screen)
         : _screen(screen)
     {
         setAttribute(Qt::WA_AcceptTouchEvents);
@@ -177,13 +112,13 @@ protected:
     bool event(QEvent *e) override { return (_screen && FeedMap(_screen, this, e)) || QWidget::event(e); }
 
 private:
-    QPointer<VillageScreen> _screen;
+    QPointer<MapLayer> _screen;
 };
 
 // The view's empty middle lies over the stage: what lands there goes to the map while it is on.
 class MapPassThrough final : public QObject {
 public:
-    MapPassThrough(VillageScreen *screen, QWidget *over)
+    MapPassThrough(MapLayer *screen, QWidget *over)
         : QObject(over)
         , _screen(screen)
     {
@@ -201,8 +136,21 @@ protected:
     }
 
 private:
-    QPointer<VillageScreen> _screen;
+    QPointer<MapLayer> _screen;
 };
+
+// The cell at (dx, dy) of a window, or null where the window has none (a missing entry reads
+// as a record of id 0).
+const MapCellState *CellOf(const MapWindowResponse &window, int dx, int dy)
+{
+    const qint64 r = window.Radius;
+    if (std::abs(dx) > r || std::abs(dy) > r)
+        return nullptr;
+    const qint64 index = r + dy + (2 * r + 1) * (r + dx);
+    if (index < 0 || index >= window.Cells.size() || window.Cells[index].Id == 0)
+        return nullptr;
+    return &window.Cells[index];
+}
 
 QRect InRoot(QWidget *w, QWidget *root)
 {
@@ -213,25 +161,94 @@ QRect InRoot(QWidget *w, QWidget *root)
 
 } // namespace
 
-void VillageScreen::OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell)
+MapLayer::MapLayer(ScreenHostBase &host, FeatureScreens &screens, MapStage *map, Stages stages)
+    : _host(&host)
+    , _work(&host)
+    , _village(&host)
+    , _nav(&host)
+    , _view(host)
+    , _screens(screens)
+    , _map(map)
+    , _stages(std::move(stages))
+    , _gestures(std::make_unique<MapGestures>(static_cast<MapGestureHost &>(*this)))
 {
-    ShowMapLayer(true);
-    _sheets.CloseSheet();
-    _sheets.CloseBuildSheet();
-    CloseWork();
-    QPointer<VillageScreen> self(this);
-    Run([self, x, y, cell]() -> QCoro::Task<void> {
+}
+
+MapLayer::~MapLayer() = default;
+
+// ---- the gesture machine's view ----
+
+bool MapLayer::HasWindow() const
+{
+    return _mapWindow && _map;
+}
+
+bool MapLayer::Ground(Vec2 position, Vec3 &point)
+{
+    if (!_map)
+        return false;
+    return _map->Ground(MapRay(QPointF(position.x, position.y)), point);
+}
+
+double MapLayer::Zoom() const
+{
+    return _map ? _map->ZoomLevel() : 0;
+}
+
+void MapLayer::SetZoom(double level)
+{
+    if (_map)
+        _map->Zoom(level);
+}
+
+void MapLayer::SetSlide(const Vec3 &slide)
+{
+    if (_map)
+        _map->Slide(slide);
+}
+
+void MapLayer::Place()
+{
+    if (_stages.place)
+        _stages.place();
+}
+
+void MapLayer::Fetch(long long dx, long long dy)
+{
+    if (_mapWindow)
+        FetchMap(_mapWindow->X - dx, _mapWindow->Y - dy);
+}
+
+void MapLayer::Tap(Vec2 position)
+{
+    if (!_map || !_mapWindow)
+        return;
+    int dx = 0, dy = 0;
+    if (!_map->CellAt(MapRay(QPointF(position.x, position.y)), dx, dy))
+        return;
+    if (const MapCellState *cell = CellOf(*_mapWindow, dx, dy))
+        MapTapMenu(cell->Id, QPointF(position.x, position.y));
+}
+
+// ---- showing the layer ----
+
+void MapLayer::FetchMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell)
+{
+    QPointer<MapLayer> self(this);
+    _host->Run([self, x, y, cell]() -> QCoro::Task<void> {
         if (self)
             co_await self->LoadMapAsync(x, y, cell);
     });
 }
 
-void VillageScreen::ShowMapLayer(bool on)
+void MapLayer::ShowMapLayer(bool on)
 {
     _inMap = on;
-    // The village stages' badges stand over their own stage only.
-    if (on)
-        _stageControl.HideStages();
+    if (on && !_mapTouch)
+        MakeWidgets();
+    // The village stages and their badges stand over their own stage only.
+    if (on && _stages.aside)
+        _stages.aside();
     if (_map)
         _map->SetActive(on);
     if (_mapTouch) {
@@ -240,28 +257,30 @@ void VillageScreen::ShowMapLayer(bool on)
     }
     if (_mapBar)
         Element::SetDisplayed(_mapBar, on);
-    if (!on)
+    if (!on) {
+        DropWidgets();
         return;
-    if (QWidget *centre = Find(QStringLiteral("village-centre")))
+    }
+    if (QWidget *centre = _view.Find(QStringLiteral("village-centre")))
         centre->setVisible(false);
-    if (auto *label = qobject_cast<QLabel *>(Find(QStringLiteral("nav-village2-label"))))
+    if (auto *label = qobject_cast<QLabel *>(_view.Find(QStringLiteral("nav-village2-label"))))
         label->setText(QStringLiteral("مركز القرية"));
-    if (QWidget *icon = Find(QStringLiteral("nav-village2-icon"))) {
+    if (QWidget *icon = _view.Find(QStringLiteral("nav-village2-icon"))) {
         Classes::Add(icon, QStringLiteral("icon-castle"));
         Classes::Remove(icon, QStringLiteral("icon-crop"));
     }
 }
 
-void VillageScreen::CloseTapMenu()
+void MapLayer::CloseTapMenu()
 {
     if (_tapMenu)
         Element::Remove(_tapMenu);
     _tapMenu = nullptr;
-    _stageControl.CloseTapMenu();
+    if (_stages.closeMenu)
+        _stages.closeMenu();
 }
 
-QAbstractButton *VillageScreen::MapButton(
-    const QString &name, const QString &text, std::function<void()> clicked)
+QAbstractButton *MapLayer::MapButton(const QString &name, const QString &text, std::function<void()> clicked)
 {
     auto *button = new Button(text);
     button->setObjectName(name);
@@ -270,14 +289,20 @@ QAbstractButton *VillageScreen::MapButton(
     return button;
 }
 
-void VillageScreen::MakeMap()
+void MapLayer::MakeMap()
 {
-    if (!_mapHost)
-        _mapHost = std::make_unique<MapLayerHost>(this);
-    if (!_gestures)
-        _gestures = std::make_unique<MapGestures>(*_mapHost);
-    QWidget *layer = Find(QStringLiteral("stage-layer"));
-    QWidget *view = Find(QStringLiteral("village"));
+    if (QWidget *gap = _view.Find(QStringLiteral("village-middle-gap")))
+        new MapPassThrough(this, gap);
+    // The widgets of a former view went with it.
+    _mapLabels.clear();
+    if (_inMap)
+        MakeWidgets();
+}
+
+void MapLayer::MakeWidgets()
+{
+    QWidget *layer = _view.Find(QStringLiteral("stage-layer"));
+    QWidget *view = _view.Find(QStringLiteral("village"));
     if (!layer || !view)
         return;
     auto *touch = new MapTouch(this);
@@ -286,8 +311,6 @@ void VillageScreen::MakeMap()
     Placement::Fill(touch);
     Element::Add(layer, touch);
     _mapTouch = touch;
-    if (QWidget *gap = Find(QStringLiteral("village-middle-gap")))
-        new MapPassThrough(this, gap);
     _mapLabels.assign(MapStage::Side * MapStage::Side, nullptr);
     for (int i = 0; i < int(_mapLabels.size()); ++i) {
         auto *label = new Label;
@@ -316,31 +339,32 @@ void VillageScreen::MakeMap()
     Element::Add(row, centre);
     QPointer<TextField> x = new TextField;
     QPointer<TextField> y = new TextField;
-    for (auto [field, name, label] :
-        { std::tuple { x.data(), "map-x", "X" }, std::tuple { y.data(), "map-y", "Y" } }) {
+    for (auto [field, name, label, typed] :
+        { std::tuple { x.data(), "map-x", "X", _typedX }, std::tuple { y.data(), "map-y", "Y", _typedY } }) {
         field->setObjectName(QString::fromLatin1(name));
         field->SetLabel(QString::fromLatin1(label));
         field->SetMaxLength(5);
+        field->SetValue(typed);
         Classes::Set(field, QStringLiteral("map-coord"));
         Style::Of(field).Width(120);
         Element::Add(row, field);
     }
-    QPointer<VillageScreen> self(this);
+    QPointer<MapLayer> self(this);
     QAbstractButton *go = MapButton(QStringLiteral("map-go"), QStringLiteral("اذهب"), [self, x, y] {
         if (!self)
             return;
         const auto gx = x ? UiKit::Number(x->Value()) : std::nullopt;
         const auto gy = y ? UiKit::Number(y->Value()) : std::nullopt;
         if (gx && gy)
-            self->OpenMap(gx, gy, std::nullopt);
+            self->_nav->OpenMap(gx, gy, std::nullopt);
         else
-            self->Toast(QStringLiteral("اكتب الإحداثيّتين."));
+            self->_host->Toast(QStringLiteral("اكتب الإحداثيّتين."));
     });
     Classes::Add(go, QStringLiteral("primary"));
     Element::Add(row, go);
     Element::Add(row, MapButton(QStringLiteral("map-home"), QStringLiteral("قريتي"), [self] {
         if (self)
-            self->OpenMap(std::nullopt, std::nullopt, std::nullopt);
+            self->_nav->OpenMap(std::nullopt, std::nullopt, std::nullopt);
     }));
     Element::Add(row, MapButton(QStringLiteral("map-zoom-in"), QStringLiteral("＋"), [self] {
         if (self)
@@ -352,78 +376,112 @@ void VillageScreen::MakeMap()
     }));
     Element::Add(row, MapButton(QStringLiteral("map-crops"), QStringLiteral("باحث القمح"), [self] {
         if (self)
-            self->Screen<MapViewsScreen>().OpenCrops();
+            self->_screens.Get<MapViewsScreen>().OpenCrops();
     }));
     Element::Add(bar, row);
     Placement::Set(bar, Edges { .left = Length::Px(0), .right = Length::Px(0), .top = Length::Px(0) });
     Element::Insert(view, 1, bar);
     // Second from the bottom: over the stage, under the village view's own elements and sheets.
-    if (QWidget *top = Find(QStringLiteral("village-top")))
+    if (QWidget *top = _view.Find(QStringLiteral("village-top")))
         bar->stackUnder(top);
     _mapBar = bar;
     Element::SetDisplayed(bar, false);
     Element::SetDisplayed(touch, false);
+    _placedFor.clear();
+    // The names of the window last drawn stand again until the next one comes.
+    if (_mapWindow)
+        DrawNames(*_mapWindow);
 }
 
-QCoro::Task<void> VillageScreen::LoadMapAsync(
+void MapLayer::DropWidgets()
+{
+    if (auto *x = _mapBar ? Element::Q<TextField>(_mapBar, QStringLiteral("map-x")) : nullptr)
+        _typedX = x->Value();
+    if (auto *y = _mapBar ? Element::Q<TextField>(_mapBar, QStringLiteral("map-y")) : nullptr)
+        _typedY = y->Value();
+    // The names and the tap menu are the touch surface's children.
+    Element::Remove(_mapTouch);
+    Element::Remove(_mapBar);
+    _mapTouch = nullptr;
+    _mapBar = nullptr;
+    std::vector<QPointer<QLabel>>().swap(_mapLabels);
+}
+
+QCoro::Task<void> MapLayer::LoadMapAsync(
     std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell)
 {
     const qint32 asked = ++_mapAsked;
-    if (!_api)
+    ApiClient *api = _host->Api();
+    if (!api)
         co_return;
-    const Guard alive { this, _api };
-    auto result = co_await _api->MapAsync(_villageId, x, y, cell, false, _ct, 10);
+    const Guard alive { this, api };
+    auto result = co_await api->MapAsync(_village->VillageId(), x, y, cell, false, _host->Ct(), 10);
     // Only the newest request, while the view is shown and the layer is on.
-    if (!alive || asked != _mapAsked || !Shown() || !_inMap)
+    if (!alive || asked != _mapAsked || !_village->Shown() || !_inMap)
         co_return;
     if (!result.Ok()) {
-        if (_gestures)
-            _gestures->ResetSlide();
+        _gestures->ResetSlide();
         if (_map)
             _map->Slide(Vec3 {});
-        Toast(FailureText::WarReason(result));
+        _host->Toast(FailureText::WarReason(result));
         co_return;
     }
     DrawMap(result.Value().value_or(MapWindowResponse {}));
 }
 
-void VillageScreen::DrawMap(const MapWindowResponse &window)
+void MapLayer::DrawMap(const MapWindowResponse &window)
 {
     _mapWindow = window;
     _mapX = window.X;
     _mapY = window.Y;
-    if (_gestures)
-        _gestures->ResetSlide();
+    _gestures->ResetSlide();
     // Without a map stage every stage call is skipped; the labels still follow the window.
     if (_map) {
         _map->Slide(Vec3 {});
         _map->Size(window.Radius);
+        for (int dx = -MapStage::MaxRadius; dx <= MapStage::MaxRadius; ++dx)
+            for (int dy = -MapStage::MaxRadius; dy <= MapStage::MaxRadius; ++dy) {
+                if (const MapCellState *cell = CellOf(window, dx, dy))
+                    _map->Show(dx, dy, cell->Kind, cell->Image, cell->Size, cell->WonderPlan, cell->Relation,
+                        cell->Mark, cell->TribeId);
+                else
+                    _map->Show(dx, dy, QString(), 0, 0, false, QString(), QString(), 0);
+            }
     }
+    DrawNames(window);
+    _placedFor.clear(); // the new names are placed by the next placement
+    if (_map) {
+        std::vector<MapMarch> marches;
+        const auto narrow = [](qint64 v) {
+            return int(
+                std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        };
+        for (const auto &m : window.Moves)
+            marches.emplace_back(m.Kind, m.Outgoing, m.Known,
+                std::pair { narrow(m.FromDx), narrow(m.FromDy) },
+                std::pair { narrow(m.ToDx), narrow(m.ToDy) }, double(m.Remaining), double(m.Total), m.Public,
+                m.Tribe);
+        _map->Marches(marches);
+    }
+    Place();
+}
+
+void MapLayer::DrawNames(const MapWindowResponse &window)
+{
     for (const auto &label : _mapLabels)
         if (label) {
             label->setProperty("kv-display", false);
             label->hide();
         }
-    const qint64 r = window.Radius;
     for (int dx = -MapStage::MaxRadius; dx <= MapStage::MaxRadius; ++dx) {
         for (int dy = -MapStage::MaxRadius; dy <= MapStage::MaxRadius; ++dy) {
-            const qint64 index = r + dy + (2 * r + 1) * (dx + r);
-            const bool inside = std::abs(dx) <= r && std::abs(dy) <= r && index >= 0
-                && index < window.Cells.size() && window.Cells[index].Id != 0;
-            if (!inside) {
-                if (_map)
-                    _map->Show(dx, dy, QString(), 0, 0, false, QString(), QString(), 0);
-                continue;
-            }
-            const MapCellState &cell = window.Cells[index];
-            if (_map)
-                _map->Show(dx, dy, cell.Kind, cell.Image, cell.Size, cell.WonderPlan, cell.Relation,
-                    cell.Mark, cell.TribeId);
-            QLabel *label = _mapLabels.size() > size_t(MapStage::IndexOf(dx, dy))
+            const MapCellState *drawn = CellOf(window, dx, dy);
+            QLabel *label = drawn && _mapLabels.size() > size_t(MapStage::IndexOf(dx, dy))
                 ? _mapLabels[MapStage::IndexOf(dx, dy)].data()
                 : nullptr;
             if (!label)
                 continue;
+            const MapCellState &cell = *drawn;
             QString marker;
             if (cell.Marker == QLatin1String("raid"))
                 marker = QStringLiteral("نهب");
@@ -452,26 +510,11 @@ void VillageScreen::DrawMap(const MapWindowResponse &window)
             label->setVisible(!text.isEmpty());
         }
     }
-    if (auto *centre = qobject_cast<QLabel *>(Find(QStringLiteral("map-centre"))))
+    if (auto *centre = qobject_cast<QLabel *>(_view.Find(QStringLiteral("map-centre"))))
         centre->setText(UiKit::Coords(window.X, window.Y));
-    _placedFor.clear(); // the new names are placed by the next placement
-    if (_map) {
-        std::vector<MapMarch> marches;
-        const auto narrow = [](qint64 v) {
-            return int(
-                std::clamp<qint64>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
-        };
-        for (const auto &m : window.Moves)
-            marches.emplace_back(m.Kind, m.Outgoing, m.Known,
-                std::pair { narrow(m.FromDx), narrow(m.FromDy) },
-                std::pair { narrow(m.ToDx), narrow(m.ToDy) }, double(m.Remaining), double(m.Total), m.Public,
-                m.Tribe);
-        _map->Marches(marches);
-    }
-    _stageControl.PlaceStage();
 }
 
-void VillageScreen::MapShieldMark(QWidget *label, bool shielded)
+void MapLayer::MapShieldMark(QWidget *label, bool shielded)
 {
     if (!label)
         return;
@@ -493,19 +536,20 @@ void VillageScreen::MapShieldMark(QWidget *label, bool shielded)
     label->setToolTip(shielded ? QStringLiteral("تحت حماية المبتدئين: لا يمكن مهاجمته") : QString());
 }
 
-void VillageScreen::PlaceMap(int width, int height)
+void MapLayer::PlaceMap(int width, int height)
 {
     // The free rectangle divides by the height: nothing until the root has a size.
-    if (width <= 0 || height <= 0 || !_map || !_mapBar || !_root)
+    QWidget *root = _host->Root();
+    if (width <= 0 || height <= 0 || !_map || !_mapBar || !root)
         return;
-    const QRect top = InRoot(Kept(QStringLiteral("village-top")), _root);
-    const QRect nav = InRoot(Kept(QStringLiteral("nav")), _root);
+    const QRect top = InRoot(_view.Kept(QStringLiteral("village-top")), root);
+    const QRect nav = InRoot(_view.Kept(QStringLiteral("nav")), root);
     if (top.height() <= 0 || nav.height() <= 0)
         return;
     const double barTop = top.y() + top.height() + Scale::Exact(6);
     if (Placement *p = Placement::Of(_mapBar)) {
         Edges e = p->Current();
-        const QRect viewBox = InRoot(_view, _root);
+        const QRect viewBox = InRoot(_view.View(), root);
         e.top = Length::Win(barTop - viewBox.y());
         if (!e.top || !p->Current().top || p->Current().top->value != e.top->value
             || !p->Current().top->window)
@@ -523,7 +567,7 @@ void VillageScreen::PlaceMap(int width, int height)
     // The names move only with the layout, the camera or the board: placed once for each
     // (a new window's names clear the key).
     const Vec3 board = _map->board ? _map->board->LocalPosition() : Vec3 {};
-    const QPoint touchAt = _mapTouch ? _mapTouch->mapTo(_root, QPoint()) : QPoint();
+    const QPoint touchAt = _mapTouch ? _mapTouch->mapTo(root, QPoint()) : QPoint();
     std::vector<double> placedFor { -1, w, h, double(top.y()), double(top.height()), double(nav.y()),
         barHeight, Scale::Exact(1), _map->ZoomLevel(), camera.size, camera.aspect, camera.position.x,
         camera.position.y, camera.position.z, camera.rotation.w, camera.rotation.x, camera.rotation.y,
@@ -532,7 +576,7 @@ void VillageScreen::PlaceMap(int width, int height)
         return;
     _placedFor = std::move(placedFor);
     // In the table's own precision: a zoom of exactly 2.6 still shows every name.
-    const bool far = float(_map->ZoomLevel()) > NamesUpTo;
+    const bool far = float(_map->ZoomLevel()) > VillageTables::NamesUpTo;
     const bool small = _map->ZoomLevel() > 3.5;
     const double margin = Scale::Exact(12);
     const int maxWidth = int(std::max(Scale::Exact(60), cellPx * 1.8));
@@ -549,66 +593,60 @@ void VillageScreen::PlaceMap(int width, int height)
             Classes::Enable(label, QStringLiteral("small"), small);
         label->setMaximumWidth(maxWidth);
         const QSize size = label->sizeHint().boundedTo(QSize(maxWidth, QWIDGETSIZE_MAX));
-        const QPoint origin = _mapTouch ? _mapTouch->mapTo(_root, QPoint()) : QPoint();
+        const QPoint origin = _mapTouch ? _mapTouch->mapTo(root, QPoint()) : QPoint();
         label->setGeometry(int(std::lround(left - size.width() / 2.0)) - origin.x(),
             int(std::lround(at)) - origin.y(), size.width(), size.height());
         label->setVisible(visible);
     }
 }
 
-Ray VillageScreen::MapRay(QPointF position)
+Ray MapLayer::MapRay(QPointF position)
 {
-    _stageControl.PlaceStage();
-    const double w = std::max(1, _root ? _root->width() : 0);
-    const double h = std::max(1, _root ? _root->height() : 0);
+    Place();
+    const QWidget *root = _host->Root();
+    const double w = std::max(1, root ? root->width() : 0);
+    const double h = std::max(1, root ? root->height() : 0);
     if (!_map)
         return Ray {};
     return _map->View().ViewportRay(Vec2 { position.x() / w, 1 - position.y() / h });
 }
 
-void VillageScreen::MapDown(int pointer, QPointF position)
+void MapLayer::MapDown(int pointer, QPointF position)
 {
-    if (_gestures)
-        _gestures->Down(pointer, Vec2 { position.x(), position.y() });
+    _gestures->Down(pointer, Vec2 { position.x(), position.y() });
 }
 
-void VillageScreen::MapMove(int pointer, QPointF position)
+void MapLayer::MapMove(int pointer, QPointF position)
 {
-    if (_gestures)
-        _gestures->Move(pointer, Vec2 { position.x(), position.y() });
+    _gestures->Move(pointer, Vec2 { position.x(), position.y() });
 }
 
-void VillageScreen::MapUp(int pointer, QPointF position)
+void MapLayer::MapUp(int pointer, QPointF position)
 {
-    if (_gestures)
-        _gestures->Up(pointer, Vec2 { position.x(), position.y() });
+    _gestures->Up(pointer, Vec2 { position.x(), position.y() });
 }
 
-void VillageScreen::MapCancel(int pointer)
+void MapLayer::MapCancel(int pointer)
 {
-    if (_gestures)
-        _gestures->Cancel(pointer);
+    _gestures->Cancel(pointer);
 }
 
-void VillageScreen::MapWheel(double deltaY)
+void MapLayer::MapWheel(double deltaY)
 {
-    if (_gestures)
-        _gestures->Wheel(deltaY);
+    _gestures->Wheel(deltaY);
 }
 
-double VillageScreen::Spread() const
+double MapLayer::Spread() const
 {
-    return _gestures ? _gestures->Spread() : 0;
+    return _gestures->Spread();
 }
 
-void VillageScreen::EndDrag(bool released, QPointF position)
+void MapLayer::EndDrag(bool released, QPointF position)
 {
-    if (_gestures)
-        _gestures->EndDrag(released, Vec2 { position.x(), position.y() });
+    _gestures->EndDrag(released, Vec2 { position.x(), position.y() });
 }
 
-void VillageScreen::ZoomBy(double factor)
+void MapLayer::ZoomBy(double factor)
 {
-    if (_gestures)
-        _gestures->ZoomBy(factor);
+    _gestures->ZoomBy(factor);
 }
