@@ -136,7 +136,7 @@ private slots:
         QPointer<QWidget> menu = f.screen->Map().TapMenuShown();
         QVERIFY(touch && bar && name && menu);
 
-        f.screen->ShowCentre(false);
+        f.screen->Stage().ShowCentre(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!touch && !bar && !name && !menu);
         QVERIFY(!f.W(QStringLiteral("map-bar")));
