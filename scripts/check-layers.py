@@ -47,7 +47,7 @@ VILLAGE_SCREEN = "Client.Presentation/village/VillageScreen.h"
 VILLAGE_SCREEN_MEMBERS = 40
 # The count this branch reached while the stage and map sections are still being moved out;
 # it is the limit until those land, then VILLAGE_SCREEN_MEMBERS holds.
-VILLAGE_SCREEN_MEMBERS_WHILE_MOVING = 182
+VILLAGE_SCREEN_MEMBERS_WHILE_MOVING = 153
 ROLES_HEADER = "Client.Presentation/host/IScreenHost.h"
 ROLES = ["IHostServices", "IWorkSheet", "ISheetScreens", "IVillageContext", "INavigation"]
 ROLE_MEMBERS = 12
@@ -219,8 +219,14 @@ def count_members(body, name):
                 continue
             count += 1
             continue
-        # A data member; "int a, b" declares two.
-        count += before.count(",") + 1
+        # A data member; "int a = 1, b" declares two.
+        flat = head
+        while True:
+            shorter = re.sub(r"\([^()]*\)|\{[^{}]*\}|\[[^\[\]]*\]", "", flat)
+            if shorter == flat:
+                break
+            flat = shorter
+        count += flat.count(",") + 1
     return count
 
 

@@ -549,23 +549,31 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
     QPointer<GameApp> self(this);
     _screen.reset();
     MakeStages(); // on first use: the login view needs none of them
-    auto *screen = new VillageScreen(
-        _api.get(), _root, village, centre, map, ShowFn(), &GameApp::Run,
-        [self] {
-            if (self)
-                Run([self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->SignOutAsync();
-                });
-        },
-        LifetimeToken(), _live.get(),
-        [self] {
-            if (self)
-                Run([self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->ReenterAsync();
-                });
-        });
+    auto *screen = new VillageScreen({ .api = _api.get(),
+        .root = _root,
+        .stage = village,
+        .centre = centre,
+        .map = map,
+        .show = ShowFn(),
+        .run = &GameApp::Run,
+        .signOut =
+            [self] {
+                if (self)
+                    Run([self]() -> QCoro::Task<void> {
+                        if (self)
+                            co_await self->SignOutAsync();
+                    });
+            },
+        .ct = LifetimeToken(),
+        .live = _live.get(),
+        .reenter =
+            [self] {
+                if (self)
+                    Run([self]() -> QCoro::Task<void> {
+                        if (self)
+                            co_await self->ReenterAsync();
+                    });
+            } });
     // Deleted from the event loop once the last holder lets go.
     _screen = std::shared_ptr<VillageScreen>(screen, [](VillageScreen *s) { s->deleteLater(); });
     screen->Start();

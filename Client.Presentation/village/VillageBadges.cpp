@@ -151,7 +151,7 @@ void VillageScreen::MakeBadges()
         return badge;
     };
     _badges.clear();
-    const int fields = _stage ? _stage->SlotCount() : 0;
+    const int fields = _parts.stage ? _parts.stage->SlotCount() : 0;
     for (int i = 0; i < fields; ++i) {
         auto *badge = make(QStringLiteral("field-") + QString::number(i + 1), QStringLiteral("field-badge"));
         connect(badge, &QAbstractButton::clicked, this, [self, i] {
@@ -161,7 +161,7 @@ void VillageScreen::MakeBadges()
         _badges.emplace_back(badge);
     }
     _slotBadges.clear();
-    const int sites = _centre ? _centre->SlotCount() : 0;
+    const int sites = _parts.centre ? _parts.centre->SlotCount() : 0;
     for (int j = 0; j < sites; ++j) {
         const qint32 slot = CentreStage::FirstSlot + j;
         auto *badge = make(QStringLiteral("slot-") + QString::number(slot), QStringLiteral("slot-badge"));
@@ -216,7 +216,7 @@ void VillageScreen::ShowKind(QAbstractButton *badge, const FieldState &state)
     auto *plate = Element::Q<Label>(badge, QStringLiteral("badge-plate"));
     if (!kind || !plate)
         return;
-    const QString icon = state.ItemId != 0 ? KindIcons.value(state.ItemId) : QString();
+    const QString icon = state.ItemId != 0 ? VillageTables::KindIcons.value(state.ItemId) : QString();
     kind->setVisible(!icon.isEmpty());
     if (auto *image = Element::Q<Image>(kind, QStringLiteral("badge-kind-icon")); image && !icon.isEmpty())
         image->SetSource(QStringLiteral("Kavrolin/Icons/") + icon);
@@ -236,23 +236,23 @@ void VillageScreen::ShowPlates(bool near)
 
 void VillageScreen::DrawFields(const VillageOverviewResponse &village)
 {
-    if (_stage)
-        _stage->Lay(village.FieldMapsId);
+    if (_parts.stage)
+        _parts.stage->Lay(village.FieldMapsId);
     for (size_t i = 0; i < _badges.size(); ++i) {
         QAbstractButton *badge = _badges[i];
         const int index = int(i);
         if (index >= village.Fields.size()) {
             SetDisplay(badge, false);
-            if (_stage) {
-                _stage->Show(index, 0);
-                _stage->Kind(index, 0);
+            if (_parts.stage) {
+                _parts.stage->Show(index, 0);
+                _parts.stage->Kind(index, 0);
             }
             continue;
         }
         const FieldState &state = village.Fields[index];
-        if (_stage) {
-            _stage->Show(index, state.Level);
-            _stage->Kind(index, state.ItemId);
+        if (_parts.stage) {
+            _parts.stage->Show(index, state.Level);
+            _parts.stage->Kind(index, state.ItemId);
         }
         if (!badge)
             continue;
@@ -277,8 +277,8 @@ void VillageScreen::DrawFields(const VillageOverviewResponse &village)
 
 void VillageScreen::DrawCentre(const VillageOverviewResponse &village)
 {
-    if (_centre)
-        _centre->Tribe(village.TribeId);
+    if (_parts.centre)
+        _parts.centre->Tribe(village.TribeId);
     for (const QPointer<QAbstractButton> &badge : _slotBadges) {
         if (!badge)
             continue;
@@ -293,8 +293,8 @@ void VillageScreen::DrawCentre(const VillageOverviewResponse &village)
             SetDisplay(badge, false);
             continue;
         }
-        if (_centre)
-            _centre->Show(slot, state->ItemId, state->Level, state->Queued);
+        if (_parts.centre)
+            _parts.centre->Show(slot, state->ItemId, state->Level, state->Queued);
         if (const QString tip = state->Name.toHtmlEscaped(); badge->toolTip() != tip)
             badge->setToolTip(tip);
         ShowKind(badge, *state);
@@ -362,7 +362,7 @@ void VillageScreen::ClassicBadge(QAbstractButton *badge, qint32 level)
     _placedFor.clear(); // a new level mark is sized by the next placement
     ClassicLook(badge);
     Image *mark = LevelMarkOf(badge, false);
-    const auto picture = _stage ? _stage->ClassicBadge(level) : nullptr;
+    const auto picture = _parts.stage ? _parts.stage->ClassicBadge(level) : nullptr;
     const QString source = picture ? picture->Path() : QString();
     if (mark->Source() != source)
         mark->SetSource(source);
@@ -376,7 +376,7 @@ void VillageScreen::ClassicSlotBadge(QAbstractButton *badge, const FieldState &s
     _placedFor.clear();
     ClassicLook(badge);
     Image *mark = LevelMarkOf(badge, true);
-    const auto picture = _centre ? _centre->LevelMark() : nullptr;
+    const auto picture = _parts.centre ? _parts.centre->LevelMark() : nullptr;
     const QString source = picture ? picture->Path() : QString();
     if (mark->Source() != source)
         mark->SetSource(source);
@@ -396,11 +396,11 @@ void VillageScreen::SizeClassicBadges(double width, double)
         SizeClassicSlotBadges(width);
         return;
     }
-    if (!_stage || _stage->SlotCount() < 1)
+    if (!_parts.stage || _parts.stage->SlotCount() < 1)
         return;
-    const double px = PixelOf(*_stage, _stage->ClassicPixel(), width);
+    const double px = PixelOf(*_parts.stage, _parts.stage->ClassicPixel(), width);
     const double side = 56 * px;
-    const double minWidth = Scale::Exact(LevelMarkMinWidth);
+    const double minWidth = Scale::Exact(VillageTables::LevelMarkMinWidth);
     const QSizeF mark(std::max(17 * px, minWidth), std::max(12 * px, minWidth * 12 / 17));
     for (const QPointer<QAbstractButton> &badge : _badges) {
         if (!badge)
@@ -419,17 +419,17 @@ void VillageScreen::SizeClassicBadges(double width, double)
 
 void VillageScreen::SizeClassicSlotBadges(double width)
 {
-    if (!_centre || _centre->SlotCount() < 1)
+    if (!_parts.centre || _parts.centre->SlotCount() < 1)
         return;
-    const double px = PixelOf(*_centre, _centre->ClassicPixel(), width);
+    const double px = PixelOf(*_parts.centre, _parts.centre->ClassicPixel(), width);
     const double number = std::max(10 * px, Scale::Exact(8));
-    const int count = std::min(int(_slotBadges.size()), _centre->SlotCount());
+    const int count = std::min(int(_slotBadges.size()), _parts.centre->SlotCount());
     for (int index = 0; index < count; ++index) {
         QAbstractButton *badge = _slotBadges[size_t(index)];
         if (!badge)
             continue;
-        const Vec2 hit = _centre->ClassicHitSize(index);
-        const Vec2 from = _centre->ClassicHitFromLevel(index);
+        const Vec2 hit = _parts.centre->ClassicHitSize(index);
+        const Vec2 from = _parts.centre->ClassicHitFromLevel(index);
         const QSizeF size(px * hit.x, px * hit.y);
         Pin(badge, Pinned(badge).x(), Pinned(badge).y(), size, 0.5, 0.5);
         if (QWidget *ready = Element::Q(badge, QStringLiteral("badge-ready"));

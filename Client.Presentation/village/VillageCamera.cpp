@@ -112,8 +112,8 @@ Vec3 OnFloor(Vec3 v)
 PaintedStage *VillageScreen::StageShown() const
 {
     if (_inCentre)
-        return _centre;
-    return _stage;
+        return _parts.centre;
+    return _parts.stage;
 }
 
 double VillageScreen::HomeNear() const
@@ -129,10 +129,10 @@ void VillageScreen::ShowCentre(bool centre)
         _nearGoal = shown->Near() <= 1.001 ? HomeNear() : shown->Near();
     _lookGoal.reset();
     _glide = {};
-    if (_stage)
-        _stage->SetActive(!centre);
-    if (_centre)
-        _centre->SetActive(centre);
+    if (_parts.stage)
+        _parts.stage->SetActive(!centre);
+    if (_parts.centre)
+        _parts.centre->SetActive(centre);
     if (centre)
         EnterTown();
     for (const QPointer<QAbstractButton> &badge : _badges)
@@ -155,11 +155,11 @@ void VillageScreen::ShowCentre(bool centre)
 
 void VillageScreen::EnterTown()
 {
-    if (_townSeen || !_centre)
+    if (_townSeen || !_parts.centre)
         return;
     _townSeen = true;
-    _centre->Home();
-    _centre->Nearer(1.9);
+    _parts.centre->Home();
+    _parts.centre->Nearer(1.9);
     _nearGoal = HomeNear();
 }
 
@@ -331,7 +331,7 @@ void VillageScreen::StageMoveTo(int pointer, QPointF at)
     }
     if (!_stageDragging) {
         const QPointF d = at - _stagePressAt;
-        if (std::hypot(d.x(), d.y()) < DragStart)
+        if (std::hypot(d.x(), d.y()) < VillageTables::DragStart)
             return;
         _stageDragging = true;
         PlaceStage();
@@ -425,8 +425,8 @@ void VillageScreen::Focus(PaintedStage *stage, int index, qint32 slot)
     PaintedStage *shown = StageShown();
     const double zoom = shown ? shown->Near() : 1;
     _nearGoal = std::min(std::max(zoom, 1.5), stage->MostNearHere());
-    if (stage == _centre && _centre)
-        _centre->Highlight(slot);
+    if (stage == _parts.centre && _parts.centre)
+        _parts.centre->Highlight(slot);
     else
         stage->HighlightIndex(index);
     WakeTown();
@@ -434,8 +434,8 @@ void VillageScreen::Focus(PaintedStage *stage, int index, qint32 slot)
 
 void VillageScreen::DropHighlights()
 {
-    if (_centre)
-        _centre->Highlight(-1);
-    if (_stage)
-        _stage->HighlightIndex(-1);
+    if (_parts.centre)
+        _parts.centre->Highlight(-1);
+    if (_parts.stage)
+        _parts.stage->HighlightIndex(-1);
 }

@@ -43,23 +43,23 @@ public:
         : _s(screen)
     {
     }
-    bool HasWindow() const override { return _s->_mapWindow && _s->_map; }
+    bool HasWindow() const override { return _s->_mapWindow && _s->_parts.map; }
     bool Ground(Vec2 position, Vec3 &point) override
     {
-        if (!_s->_map)
+        if (!_s->_parts.map)
             return false;
-        return _s->_map->Ground(_s->MapRay(QPointF(position.x, position.y)), point);
+        return _s->_parts.map->Ground(_s->MapRay(QPointF(position.x, position.y)), point);
     }
-    double Zoom() const override { return _s->_map ? _s->_map->ZoomLevel() : 0; }
+    double Zoom() const override { return _s->_parts.map ? _s->_parts.map->ZoomLevel() : 0; }
     void SetZoom(double level) override
     {
-        if (_s->_map)
-            _s->_map->Zoom(level);
+        if (_s->_parts.map)
+            _s->_parts.map->Zoom(level);
     }
     void SetSlide(const Vec3 &slide) override
     {
-        if (_s->_map)
-            _s->_map->Slide(slide);
+        if (_s->_parts.map)
+            _s->_parts.map->Slide(slide);
     }
     void Place() override { _s->PlaceStage(); }
     void Fetch(long long dx, long long dy) override
@@ -76,10 +76,10 @@ public:
     }
     void Tap(Vec2 position) override
     {
-        if (!_s->_map || !_s->_mapWindow)
+        if (!_s->_parts.map || !_s->_mapWindow)
             return;
         int dx = 0, dy = 0;
-        if (!_s->_map->CellAt(_s->MapRay(QPointF(position.x, position.y)), dx, dy))
+        if (!_s->_parts.map->CellAt(_s->MapRay(QPointF(position.x, position.y)), dx, dy))
             return;
         const MapWindowResponse &window = *_s->_mapWindow;
         const qint64 r = window.Radius;
@@ -213,26 +213,13 @@ QRect InRoot(QWidget *w, QWidget *root)
 
 } // namespace
 
-void VillageScreen::OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell)
-{
-    ShowMapLayer(true);
-    _sheets.CloseSheet();
-    _sheets.CloseBuildSheet();
-    CloseWork();
-    QPointer<VillageScreen> self(this);
-    Run([self, x, y, cell]() -> QCoro::Task<void> {
-        if (self)
-            co_await self->LoadMapAsync(x, y, cell);
-    });
-}
-
 void VillageScreen::ShowMapLayer(bool on)
 {
     _inMap = on;
-    if (on && _centre)
-        _centre->SetActive(false);
-    if (on && _stage)
-        _stage->SetActive(false);
+    if (on && _parts.centre)
+        _parts.centre->SetActive(false);
+    if (on && _parts.stage)
+        _parts.stage->SetActive(false);
     // The village stages' badges stand over their own stage only.
     if (on) {
         for (const QPointer<QAbstractButton> &badge : _badges)
@@ -240,8 +227,8 @@ void VillageScreen::ShowMapLayer(bool on)
         for (const QPointer<QAbstractButton> &badge : _slotBadges)
             SetVisibility(badge, false);
     }
-    if (_map)
-        _map->SetActive(on);
+    if (_parts.map)
+        _parts.map->SetActive(on);
     if (_mapTouch) {
         Element::SetDisplayed(_mapTouch, on);
         CloseTapMenu();
@@ -387,8 +374,8 @@ QCoro::Task<void> VillageScreen::LoadMapAsync(
     if (!result.Ok()) {
         if (_gestures)
             _gestures->ResetSlide();
-        if (_map)
-            _map->Slide(Vec3 {});
+        if (_parts.map)
+            _parts.map->Slide(Vec3 {});
         Toast(FailureText::WarReason(result));
         co_return;
     }
@@ -403,9 +390,9 @@ void VillageScreen::DrawMap(const MapWindowResponse &window)
     if (_gestures)
         _gestures->ResetSlide();
     // Without a map stage every stage call is skipped; the labels still follow the window.
-    if (_map) {
-        _map->Slide(Vec3 {});
-        _map->Size(window.Radius);
+    if (_parts.map) {
+        _parts.map->Slide(Vec3 {});
+        _parts.map->Size(window.Radius);
     }
     for (const auto &label : _mapLabels)
         if (label) {
@@ -419,13 +406,13 @@ void VillageScreen::DrawMap(const MapWindowResponse &window)
             const bool inside = std::abs(dx) <= r && std::abs(dy) <= r && index >= 0
                 && index < window.Cells.size() && window.Cells[index].Id != 0;
             if (!inside) {
-                if (_map)
-                    _map->Show(dx, dy, QString(), 0, 0, false, QString(), QString(), 0);
+                if (_parts.map)
+                    _parts.map->Show(dx, dy, QString(), 0, 0, false, QString(), QString(), 0);
                 continue;
             }
             const MapCellState &cell = window.Cells[index];
-            if (_map)
-                _map->Show(dx, dy, cell.Kind, cell.Image, cell.Size, cell.WonderPlan, cell.Relation,
+            if (_parts.map)
+                _parts.map->Show(dx, dy, cell.Kind, cell.Image, cell.Size, cell.WonderPlan, cell.Relation,
                     cell.Mark, cell.TribeId);
             QLabel *label = _mapLabels.size() > size_t(MapStage::IndexOf(dx, dy))
                 ? _mapLabels[MapStage::IndexOf(dx, dy)].data()
@@ -463,7 +450,7 @@ void VillageScreen::DrawMap(const MapWindowResponse &window)
     if (auto *centre = qobject_cast<QLabel *>(Find(QStringLiteral("map-centre"))))
         centre->setText(UiKit::Coords(window.X, window.Y));
     _placedFor.clear(); // the new names are placed by the next placement
-    if (_map) {
+    if (_parts.map) {
         std::vector<MapMarch> marches;
         const auto narrow = [](qint64 v) {
             return int(
@@ -474,7 +461,7 @@ void VillageScreen::DrawMap(const MapWindowResponse &window)
                 std::pair { narrow(m.FromDx), narrow(m.FromDy) },
                 std::pair { narrow(m.ToDx), narrow(m.ToDy) }, double(m.Remaining), double(m.Total), m.Public,
                 m.Tribe);
-        _map->Marches(marches);
+        _parts.map->Marches(marches);
     }
     PlaceStage();
 }
@@ -504,7 +491,7 @@ void VillageScreen::MapShieldMark(QWidget *label, bool shielded)
 void VillageScreen::PlaceMap(int width, int height)
 {
     // The free rectangle divides by the height: nothing until the root has a size.
-    if (width <= 0 || height <= 0 || !_map || !_mapBar || !_root)
+    if (width <= 0 || height <= 0 || !_parts.map || !_mapBar || !_root)
         return;
     const QRect top = InRoot(Kept(QStringLiteral("village-top")), _root);
     const QRect nav = InRoot(Kept(QStringLiteral("nav")), _root);
@@ -523,32 +510,32 @@ void VillageScreen::PlaceMap(int width, int height)
     const double w = width, h = height;
     const double bottom = Clamp01((h - nav.y()) * 0.5 / h);
     const double upper = Clamp01(1 - (barTop + barHeight) / h);
-    _map->Frame(w / h, ViewRect { 0, bottom, 1, upper - bottom });
-    OrthoCamera &camera = _map->View();
-    const double cellPx = std::abs(camera.Project(_map->SlotTop(MapStage::IndexOf(1, 0))).x
-                              - camera.Project(_map->SlotTop(MapStage::IndexOf(0, 0))).x)
+    _parts.map->Frame(w / h, ViewRect { 0, bottom, 1, upper - bottom });
+    OrthoCamera &camera = _parts.map->View();
+    const double cellPx = std::abs(camera.Project(_parts.map->SlotTop(MapStage::IndexOf(1, 0))).x
+                              - camera.Project(_parts.map->SlotTop(MapStage::IndexOf(0, 0))).x)
         * w;
     // The names move only with the layout, the camera or the board: placed once for each
     // (a new window's names clear the key).
-    const Vec3 board = _map->board ? _map->board->LocalPosition() : Vec3 {};
+    const Vec3 board = _parts.map->board ? _parts.map->board->LocalPosition() : Vec3 {};
     const QPoint touchAt = _mapTouch ? _mapTouch->mapTo(_root, QPoint()) : QPoint();
     std::vector<double> placedFor { -1, w, h, double(top.y()), double(top.height()), double(nav.y()),
-        barHeight, Scale::Exact(1), _map->ZoomLevel(), camera.size, camera.aspect, camera.position.x,
+        barHeight, Scale::Exact(1), _parts.map->ZoomLevel(), camera.size, camera.aspect, camera.position.x,
         camera.position.y, camera.position.z, camera.rotation.w, camera.rotation.x, camera.rotation.y,
         camera.rotation.z, board.x, board.z, double(touchAt.x()), double(touchAt.y()) };
     if (placedFor == _placedFor)
         return;
     _placedFor = std::move(placedFor);
     // In the table's own precision: a zoom of exactly 2.6 still shows every name.
-    const bool far = float(_map->ZoomLevel()) > NamesUpTo;
-    const bool small = _map->ZoomLevel() > 3.5;
+    const bool far = float(_parts.map->ZoomLevel()) > VillageTables::NamesUpTo;
+    const bool small = _parts.map->ZoomLevel() > 3.5;
     const double margin = Scale::Exact(12);
     const int maxWidth = int(std::max(Scale::Exact(60), cellPx * 1.8));
     for (int i = 0; i < int(_mapLabels.size()); ++i) {
         QLabel *label = _mapLabels[i];
         if (!label || !label->property("kv-display").toBool())
             continue;
-        const Vec3 p = camera.Project(_map->SlotTop(i));
+        const Vec3 p = camera.Project(_parts.map->SlotTop(i));
         const double left = p.x * w;
         const double at = (1 - p.y) * h;
         const bool visible = left > 0 && left < w && p.z > 0 && at > barTop + barHeight + margin
@@ -569,9 +556,9 @@ Ray VillageScreen::MapRay(QPointF position)
     PlaceStage();
     const double w = std::max(1, _root ? _root->width() : 0);
     const double h = std::max(1, _root ? _root->height() : 0);
-    if (!_map)
+    if (!_parts.map)
         return Ray {};
-    return _map->View().ViewportRay(Vec2 { position.x() / w, 1 - position.y() / h });
+    return _parts.map->View().ViewportRay(Vec2 { position.x() / w, 1 - position.y() / h });
 }
 
 void VillageScreen::MapDown(int pointer, QPointF position)

@@ -255,32 +255,6 @@ void VillageScreen::MapTapMenu(qint64 cellId, QPointF at)
 
 // ---- cell actions and hand-overs ----
 
-void VillageScreen::Act(const CellCardResponse &cell, const QString &kind)
-{
-    if (kind == QLatin1String("send") || kind == QLatin1String("settle")
-        || kind == QLatin1String("explore")) {
-        Navigate(Destination::SendForm({ cell.X, cell.Y }, std::nullopt, cell.Id));
-    } else if (kind == QLatin1String("raid")) {
-        Navigate(Destination::SendForm({ cell.X, cell.Y }, 4, cell.Id));
-    } else if (kind == QLatin1String("trade")) {
-        Navigate(Destination::MarketSend({ cell.X, cell.Y }));
-    } else if (kind == QLatin1String("farm")) {
-        const FarmRequest request { cell.X, cell.Y, cell.FarmTroopId, cell.FarmCount };
-        QPointer<VillageScreen> self(this);
-        Run([self, request]() -> QCoro::Task<void> {
-            if (!self)
-                co_return;
-            // The cell card's farm button, looked up when the order runs; none is tolerated.
-            auto *button = qobject_cast<QAbstractButton *>(self->Find(QStringLiteral("cell-farm")));
-            co_await self->WarOrderAsync(
-                button,
-                [api = self->Api(), v = self->_villageId, request, ct = self->_ct]()
-                    -> QCoro::Task<ApiOutcome> { co_return co_await api->AddFarmAsync(v, request, ct); },
-                QStringLiteral("أُضيفت إلى قائمة المزارع."), std::nullopt);
-        });
-    }
-}
-
 void VillageScreen::ReturnAfterSend()
 {
     if (_handoff.CellBack() > 0 && _inMap) {

@@ -107,9 +107,9 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
     CloseTapMenu();
     const qint32 slot = state.Slot;
     if (slot < CentreStage::FirstSlot)
-        Focus(_stage, slot - 1, slot);
+        Focus(_parts.stage, slot - 1, slot);
     else
-        Focus(_centre, slot - CentreStage::FirstSlot, slot);
+        Focus(_parts.centre, slot - CentreStage::FirstSlot, slot);
     QWidget *layer = Find(QStringLiteral("stage-layer"));
     if (!layer)
         return;
@@ -194,7 +194,7 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
         QAbstractButton *button = RingButton(r.name, r.icon, r.text, r.colour, r.enabled, r.act);
         button->setParent(menu);
         button->resize(Scale::Px(56), Scale::Px(56));
-        const double a = RingAngles[std::min<size_t>(i, 3)] * M_PI / 180;
+        const double a = VillageTables::RingAngles[std::min<size_t>(i, 3)] * M_PI / 180;
         const double x = std::cos(a) * 84;
         const double y = std::sin(a) * 60 + 18;
         Place(button, x, y);
@@ -221,7 +221,7 @@ void VillageScreen::TapMenu(QWidget *badge, const FieldState &state)
     menu->raise();
     _tapMenu = menu;
     QPointer<QWidget> followed(badge);
-    ElementTimer::Every(menu, int(FrameMs), [self, asked, followed] {
+    ElementTimer::Every(menu, int(VillageTables::FrameMs), [self, asked, followed] {
         if (!self || !asked || self->_tapMenu != asked.data())
             return false;
         if (followed && Element::Attached(followed)) {
@@ -274,7 +274,7 @@ QCoro::Task<void> VillageScreen::TapEnterAsync(QPointer<QWidget> asked, qint64 v
     CloseTapMenuOf(asked);
     if (!still)
         co_return;
-    if (result.Ok() && result.Value() && PanelButtons.contains(result.Value()->Panel))
+    if (result.Ok() && result.Value() && VillageTables::PanelButtons.contains(result.Value()->Panel))
         OpenWork(result.Value()->Panel, state.Slot, result.Value()->Name);
     else
         _sheets.OpenCard(state);

@@ -148,7 +148,7 @@ void VillageScreen::MakeTown()
             bubble->setParent(layer);
     };
     _bubbles.clear();
-    const int sites = _centre ? _centre->SlotCount() : 0;
+    const int sites = _parts.centre ? _parts.centre->SlotCount() : 0;
     for (int i = 0; i < sites; ++i) {
         const qint32 slot = CentreStage::FirstSlot + i;
         QWidget *bubble = Bubble(QStringLiteral("bubble-") + QString::number(slot));
@@ -160,7 +160,7 @@ void VillageScreen::MakeTown()
         _bubbles.emplace_back(bubble);
     }
     _fieldBubbles.clear();
-    const int fields = _stage ? _stage->SlotCount() : 0;
+    const int fields = _parts.stage ? _parts.stage->SlotCount() : 0;
     for (int i = 0; i < fields; ++i) {
         QWidget *bubble = Bubble(QStringLiteral("bubble-field-") + QString::number(i + 1));
         Tap::On(bubble, [self, i] {
@@ -206,14 +206,14 @@ void VillageScreen::WakeTown()
     QPointer<VillageScreen> self(this);
     QPointer<QWidget> view = _view;
     _townTimer = ElementTimer::Every(
-        _root, int(FrameMs),
+        _root, int(VillageTables::FrameMs),
         [self, view] {
             if (!self || !view || !Element::Attached(view))
                 return false;
             self->TownTick();
             return self->CameraMoving();
         },
-        int(FrameMs));
+        int(VillageTables::FrameMs));
 }
 
 void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
@@ -225,7 +225,7 @@ void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
         return nullptr;
     };
     auto show = [this](QWidget *bubble, const BuildState &b) {
-        SetBubble(bubble, QStringLiteral("builds"), BubbleBuild, QString());
+        SetBubble(bubble, QStringLiteral("builds"), VillageTables::BubbleBuild, QString());
         bubble->setToolTip((b.Name + QStringLiteral(" ← ") + QString::number(b.ToLevel)).toHtmlEscaped());
         if (auto *text = Element::Q<QLabel>(bubble, QStringLiteral("text"))) {
             Clock(text, b.RemainingSeconds, QString(), QString());
@@ -241,8 +241,8 @@ void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
                 break;
             }
         const BuildState *b = buildOf(slot);
-        if (_centre)
-            _centre->Working(slot, s && b && s->ItemId != 0);
+        if (_parts.centre)
+            _parts.centre->Working(slot, s && b && s->ItemId != 0);
         if (!_bubbles[i])
             continue;
         if (s && b)
@@ -252,8 +252,8 @@ void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
     }
     for (size_t i = 0; i < _fieldBubbles.size(); ++i) {
         const BuildState *b = buildOf(qint32(i) + 1);
-        if (_stage)
-            _stage->WorkingIndex(int(i), b != nullptr);
+        if (_parts.stage)
+            _parts.stage->WorkingIndex(int(i), b != nullptr);
         if (!_fieldBubbles[i])
             continue;
         if (b)
@@ -269,7 +269,7 @@ void VillageScreen::DrawTownBubbles(const VillageOverviewResponse &village)
         }
     if (_gateBubble) {
         if (attack) {
-            SetBubble(_gateBubble, QStringLiteral("swords"), BubbleAttack, QString());
+            SetBubble(_gateBubble, QStringLiteral("swords"), VillageTables::BubbleAttack, QString());
             if (auto *text = Element::Q<QLabel>(_gateBubble, QStringLiteral("text"))) {
                 Clock(text, attack->FirstArrivesIn, QString(), QString());
                 text->show();
@@ -297,17 +297,17 @@ void VillageScreen::PlaceBubbles(double width, double height)
     };
     const bool centre = _inCentre && !_inMap;
     const bool fields = !_inCentre && !_inMap;
-    if (_centre) {
-        const int n = std::min(int(_bubbles.size()), _centre->SlotCount());
+    if (_parts.centre) {
+        const int n = std::min(int(_bubbles.size()), _parts.centre->SlotCount());
         for (int i = 0; i < n; ++i)
-            place(_bubbles[size_t(i)], *_centre, _centre->SlotCrown(i), centre);
+            place(_bubbles[size_t(i)], *_parts.centre, _parts.centre->SlotCrown(i), centre);
         if (_gateBubble)
-            place(_gateBubble, *_centre, _centre->SlotCrown(21) + Vec3 { 0, 1.2, 0 }, centre);
+            place(_gateBubble, *_parts.centre, _parts.centre->SlotCrown(21) + Vec3 { 0, 1.2, 0 }, centre);
     }
-    if (_stage) {
-        const int n = std::min(int(_fieldBubbles.size()), _stage->SlotCount());
+    if (_parts.stage) {
+        const int n = std::min(int(_fieldBubbles.size()), _parts.stage->SlotCount());
         for (int i = 0; i < n; ++i)
-            place(_fieldBubbles[size_t(i)], *_stage, _stage->SlotCrown(i), fields);
+            place(_fieldBubbles[size_t(i)], *_parts.stage, _parts.stage->SlotCrown(i), fields);
     }
 }
 
@@ -362,7 +362,8 @@ void VillageScreen::PlaceStage()
         const auto &badges = _inCentre ? _slotBadges : _badges;
         const int n = std::min(int(badges.size()), stage->SlotCount());
         for (int i = 0; i < n; ++i) {
-            const Vec3 point = _inCentre && _centre ? _centre->ClassicHitPoint(i) : stage->SlotTop(i);
+            const Vec3 point
+                = _inCentre && _parts.centre ? _parts.centre->ClassicHitPoint(i) : stage->SlotTop(i);
             const Vec3 v = stage->View().Project(point);
             Anchor(badges[size_t(i)], W * v.x - offset.x(), H * (1 - v.y) - offset.y());
         }
@@ -376,9 +377,9 @@ void VillageScreen::PlaceStage()
         if (Classes::Has(layer, QStringLiteral("far")) != far)
             Classes::Enable(layer, QStringLiteral("far"), far);
     }
-    if (!_inCentre && _stage)
+    if (!_inCentre && _parts.stage)
         if (QWidget *button = Find(QStringLiteral("village-centre"))) {
-            const Vec3 v = _stage->View().Project(_stage->CentreTop());
+            const Vec3 v = _parts.stage->View().Project(_parts.stage->CentreTop());
             const QPoint at
                 = button->parentWidget() ? button->parentWidget()->mapTo(_root, QPoint()) : QPoint();
             Pin(button, W * v.x - at.x(), H * (1 - v.y) - at.y(), button->sizeHint(), 0.5, 0.5);
