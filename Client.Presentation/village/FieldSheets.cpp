@@ -295,8 +295,8 @@ QCoro::Task<void> FieldSheets::LoadFieldAsync(qint32 slot)
     }
     AppKit::Say(label("field-reason"), FailureText::Reason(d.UpgradeBlock, d.ReadyInSeconds));
     if (QAbstractButton *npc = NpcButton()) {
-        Element::SetDisplayed(
-            npc, d.UpgradeBlock == QLatin1String("not_enough_resources") && _v.Navigation().MarketSlot() >= 1);
+        Element::SetDisplayed(npc,
+            d.UpgradeBlock == QLatin1String("not_enough_resources") && _v.Navigation().MarketSlot() >= 1);
         _npcCost = d.Cost;
     }
     if (QAbstractButton *master = MasterButton())
