@@ -47,7 +47,7 @@ VILLAGE_SCREEN = "Client.Presentation/village/VillageScreen.h"
 VILLAGE_SCREEN_MEMBERS = 40
 # The count this branch reached while the stage and map sections are still being moved out;
 # it is the limit until those land, then VILLAGE_SCREEN_MEMBERS holds.
-VILLAGE_SCREEN_MEMBERS_WHILE_MOVING = 153
+VILLAGE_SCREEN_MEMBERS_WHILE_MOVING = 149
 ROLES_HEADER = "Client.Presentation/host/IScreenHost.h"
 ROLES = ["IHostServices", "IWorkSheet", "ISheetScreens", "IVillageContext", "INavigation"]
 ROLE_MEMBERS = 12

@@ -2,12 +2,8 @@
 #include "kit/FailureText.h"
 
 #include "ApiClient.h"
-#include "LiveChannel.h"
 #include "Logging.h"
-#include "Saturating.h"
-#include "hero/HeroScreen.h"
 #include "kit/AppKit.h"
-#include "kit/UiKit.h"
 #include "market/MarketScreen.h"
 #include "market/StoreScreen.h"
 #include "platform/GameAudio.h"
@@ -20,15 +16,12 @@
 #include "social/BroadcastLayer.h"
 #include "social/ChatScreen.h"
 #include "social/SocialScreen.h"
-#include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/Classes.h"
-#include "ui/Element.h"
 #include "ui/ElementTimer.h"
 #include "ui/Guard.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
-#include "ui/Placement.h"
 #include "ui/Readable.h"
 #include "ui/ScrollView.h"
 #include "village/ExpansionScreen.h"
@@ -39,12 +32,9 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QEvent>
 #include <QLabel>
 
-#include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace {
@@ -59,6 +49,27 @@ struct ClearOnExit {
             *flag = false;
     }
 };
+
+// Whether this process has run its "-hero=" argument.
+bool heroArgUsed = false;
+
+// Opens the hero sheet on the tab the "-hero=" argument names, once a process.
+void OpenHeroFromCommandLine(IScreenHost &host)
+{
+    if (heroArgUsed)
+        return;
+    heroArgUsed = true;
+    const QString prefix = QStringLiteral("-hero=");
+    for (const QString &arg : QCoreApplication::arguments())
+        if (arg.startsWith(prefix))
+            host.OpenHero(arg.mid(prefix.size()));
+}
+
+// The village view's message line.
+void Say(const ScreenHostBase &host, const QString &text)
+{
+    AppKit::Say(qobject_cast<QLabel *>(host.Find(QStringLiteral("message"))), text);
+}
 
 } // namespace
 
@@ -84,7 +95,10 @@ VillageScreen::VillageScreen(Parts parts)
         add(_panels);
 }
 
-bool VillageScreen::_heroArgUsed = false;
+void VillageScreen::ResetHeroArgument()
+{
+    heroArgUsed = false;
+}
 
 VillageScreen::~VillageScreen() = default;
 
@@ -151,15 +165,10 @@ QCoro::Task<void> VillageScreen::OpenAsync()
         _live.StartPings(view);
     }
     Screen<BroadcastLayer>().Make();
-    Say(QStringLiteral("جارٍ التحميل…"));
+    Say(*this, QStringLiteral("جارٍ التحميل…"));
     co_await ReadAsync();
     if (self && _villageId != 0)
-        OpenHeroFromCommandLine();
-}
-
-void VillageScreen::Say(const QString &text)
-{
-    AppKit::Say(qobject_cast<QLabel *>(Find(QStringLiteral("message"))), text);
+        OpenHeroFromCommandLine(*this);
 }
 
 QCoro::Task<bool> VillageScreen::ChooseVillageAsync()
@@ -171,14 +180,14 @@ QCoro::Task<bool> VillageScreen::ChooseVillageAsync()
     if (!alive || !Shown())
         co_return false;
     if (!me.Ok() || !me.Value()) {
-        Say(FailureText::Describe(me.Failure(), me.Code()));
+        Say(*this, FailureText::Describe(me.Failure(), me.Code()));
         co_return false;
     }
     const MeResponse &account = *me.Value();
     if (account.SitterId > 0)
         _hud.SitterBadge(account.Name);
     if (account.Villages.isEmpty()) {
-        Say(QStringLiteral("لا قرية لهذا الحساب."));
+        Say(*this, QStringLiteral("لا قرية لهذا الحساب."));
         co_return false;
     }
     qint64 chosen = account.Villages.first().Id;
@@ -212,7 +221,8 @@ QCoro::Task<void> VillageScreen::ReadAsync()
         if (_villageId != asked)
             continue;
         if (!result.Ok() || !result.Value()) {
-            Say(FailureText::Describe(result.Ok() ? ApiFailure::Server : result.Failure(), result.Code()));
+            Say(*this,
+                FailureText::Describe(result.Ok() ? ApiFailure::Server : result.Failure(), result.Code()));
             co_return;
         }
         if (result.Value()->Id != asked) {
@@ -220,7 +230,7 @@ QCoro::Task<void> VillageScreen::ReadAsync()
                                  << asked;
             co_return;
         }
-        Say(QString());
+        Say(*this, QString());
         _village = *result.Value(); // its lists were cut to their bounds as it was read
         _readAt = Now();
         _nextRead = _readAt + VillageTables::RereadSeconds;
@@ -250,17 +260,6 @@ void VillageScreen::Reread()
         if (self)
             co_await self->ReadAsync();
     });
-}
-
-void VillageScreen::OpenHeroFromCommandLine()
-{
-    if (_heroArgUsed)
-        return;
-    _heroArgUsed = true;
-    const QString prefix = QStringLiteral("-hero=");
-    for (const QString &arg : QCoreApplication::arguments())
-        if (arg.startsWith(prefix))
-            OpenHero(arg.mid(prefix.size()));
 }
 
 // ---- the host contract ----

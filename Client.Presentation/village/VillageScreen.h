@@ -94,14 +94,12 @@ public:
     void Reread();
     // The 100 ms step: counters, clocks, the re-read rule, the stage placement.
     void Tick();
-    void OpenHeroFromCommandLine();
     // Work through the run delegate; it keeps the screen alive until it ends.
     void Run(Work work) override;
     double ReadAt() const { return _readAt; }
-    double NextRead() const { return _nextRead; }
     bool Reading() const { return _reading; }
     // Lets a new process run the "-hero=" argument again (tests).
-    static void ResetHeroArgument() { _heroArgUsed = false; }
+    static void ResetHeroArgument();
 
     // ---- the host contract ----
     using IScreenHost::Draw;
@@ -228,7 +226,6 @@ protected:
 
 private:
     QCoro::Task<bool> ChooseVillageAsync();
-    void Say(const QString &text);
 
     // ---- stages: badges, bubbles and placement ----
     // An element is seen when both its display (from the read) and its visibility (from the
@@ -277,7 +274,6 @@ private:
     double _readAt = 0;
     double _nextRead = 0;
     bool _reading = false;
-    static bool _heroArgUsed;
 
     VillageHud _hud { *this };
     VillageNavigation _nav { *this };
