@@ -549,6 +549,16 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
     QPointer<GameApp> self(this);
     _screen.reset();
     MakeStages(); // on first use: the login view needs none of them
+    // A step of the application started from the screen, while the application lives.
+    const auto later = [self](QCoro::Task<void> (GameApp::*step)()) {
+        return [self, step] {
+            if (self)
+                Run([self, step]() -> QCoro::Task<void> {
+                    if (self)
+                        co_await (self.data()->*step)();
+                });
+        };
+    };
     auto *screen = new VillageScreen({ .api = _api.get(),
         .root = _root,
         .stage = village,
@@ -556,24 +566,10 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
         .map = map,
         .show = ShowFn(),
         .run = &GameApp::Run,
-        .signOut =
-            [self] {
-                if (self)
-                    Run([self]() -> QCoro::Task<void> {
-                        if (self)
-                            co_await self->SignOutAsync();
-                    });
-            },
+        .signOut = later(&GameApp::SignOutAsync),
         .ct = LifetimeToken(),
         .live = _live.get(),
-        .reenter =
-            [self] {
-                if (self)
-                    Run([self]() -> QCoro::Task<void> {
-                        if (self)
-                            co_await self->ReenterAsync();
-                    });
-            } });
+        .reenter = later(&GameApp::ReenterAsync) });
     // Deleted from the event loop once the last holder lets go.
     _screen = std::shared_ptr<VillageScreen>(screen, [](VillageScreen *s) { s->deleteLater(); });
     screen->Start();
