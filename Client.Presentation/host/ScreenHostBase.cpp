@@ -276,10 +276,95 @@ void ScreenHostBase::OpenMarket(const QString &panel, qint64 slot)
 
 void ScreenHostBase::OpenWar(const QString &panel)
 {
+    OpenWarAt(panel, _workSlot, _workName);
+}
+
+void ScreenHostBase::OpenWarAt(const QString &panel, qint64 slot, const QString &name)
+{
     const QString subtitle = VillageTables::WarTitles.contains(panel)
         ? VillageTables::WarTitles.value(panel)
         : VillageTables::PanelButtons.value(panel);
-    SwitchWork(panel, _workSlot, _workName, subtitle);
+    _workSlot = slot;
+    _workName = name;
+    SwitchWork(panel, slot, name, subtitle);
+}
+
+void ScreenHostBase::OpenProfile(qint64 uid)
+{
+    if (_routes.navigation)
+        _routes.navigation->OpenProfile(uid);
+}
+
+void ScreenHostBase::OpenAlliance(std::optional<qint64> allianceId)
+{
+    if (_routes.navigation)
+        _routes.navigation->OpenAlliance(allianceId);
+}
+
+void ScreenHostBase::OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell)
+{
+    if (_routes.navigation)
+        _routes.navigation->OpenMap(x, y, cell);
+}
+
+void ScreenHostBase::OpenReport(qint64 reportId)
+{
+    if (_routes.navigation)
+        _routes.navigation->OpenReport(reportId);
+}
+
+void ScreenHostBase::OpenChat(qint64 shareReport)
+{
+    if (_routes.navigation)
+        _routes.navigation->OpenChat(shareReport);
+}
+
+void ScreenHostBase::Write(const SendMessageRequest &draft)
+{
+    if (_routes.navigation)
+        _routes.navigation->Write(draft);
+}
+
+void ScreenHostBase::Follow(const QString &target)
+{
+    if (_routes.navigation)
+        _routes.navigation->Follow(target);
+}
+
+void ScreenHostBase::Act(const CellCardResponse &cell, const QString &kind)
+{
+    if (_routes.navigation)
+        _routes.navigation->Act(cell, kind);
+}
+
+void ScreenHostBase::Navigate(const Destination &to)
+{
+    if (_routes.navigation)
+        _routes.navigation->Navigate(to);
+}
+
+void ScreenHostBase::OpenCredits()
+{
+    if (_routes.credits)
+        _routes.credits();
+}
+
+void ScreenHostBase::OpenHero(const QString &tab)
+{
+    if (_routes.hero)
+        _routes.hero(tab);
+}
+
+void ScreenHostBase::SignOut()
+{
+    if (_routes.signOut)
+        _routes.signOut();
+}
+
+void ScreenHostBase::Reenter()
+{
+    if (_routes.reenter)
+        _routes.reenter();
 }
 
 QCoro::Task<void> ScreenHostBase::ReloadWorkAsync(QString panel, qint64 slot)

@@ -23,6 +23,30 @@ public:
     ScreenHostBase(ApiClient *api, QWidget *root, std::function<void(Work)> run, std::stop_token ct,
         QObject *parent = nullptr);
 
+    // Where the host hands on what the shell does: the ways between screens, the credits and
+    // hero sheets, signing out and entering the game again. Nothing happens where none is given.
+    struct Routes {
+        INavigation *navigation = nullptr;
+        std::function<void()> credits;
+        std::function<void(const QString &)> hero;
+        std::function<void()> signOut;
+        std::function<void()> reenter;
+    };
+    void Route(Routes routes) { _routes = std::move(routes); }
+    void OpenProfile(qint64 uid) override;
+    void OpenAlliance(std::optional<qint64> allianceId) override;
+    void OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell) override;
+    void OpenReport(qint64 reportId) override;
+    void OpenChat(qint64 shareReport) override;
+    void Write(const SendMessageRequest &draft) override;
+    void Follow(const QString &target) override;
+    void Act(const CellCardResponse &cell, const QString &kind) override;
+    void Navigate(const Destination &to) override;
+    void OpenCredits() override;
+    void OpenHero(const QString &tab) override;
+    void SignOut() override;
+    void Reenter() override;
+
     ApiClient *Api() const override;
     std::stop_token Ct() const override { return _ct; }
     QWidget *Root() const override { return _root; }
@@ -42,8 +66,11 @@ public:
     bool StillOpen(const QString &panel, qint64 slot) const override;
     bool Shown() const override;
     QString WorkName() const override { return _workName; }
+    // The work sheet's own ways: a market panel, and a war panel at the sheet's slot.
     void OpenMarket(const QString &panel, qint64 slot) override;
     void OpenWar(const QString &panel) override;
+    // A war panel at that slot under that name; the hand-off's cell is kept.
+    void OpenWarAt(const QString &panel, qint64 slot, const QString &name);
     QCoro::Task<void> ReloadWorkAsync(QString panel, qint64 slot) override;
     Handoff &Handed() override { return _handoff; }
     bool Gate(const QString &panel, qint64 slot, const ApiOutcome &result) override;
@@ -81,6 +108,7 @@ public:
         QString Text(double now) const;
     };
     const std::vector<CountdownClock> &Clocks() const { return _clocks; }
+    void ClearClocks() { _clocks.clear(); }
     // Rewrites every clock whose label is still there; true when some clock is at zero.
     bool MoveClocks();
     // A clock that counts from since (a moment of Now), with a label, or else only counted.
@@ -110,6 +138,7 @@ protected:
     std::optional<QString> _sheetName;
     std::vector<CountdownClock> _clocks;
     mutable QHash<QString, QPointer<QWidget>> _kept;
+    Routes _routes;
 
 private:
     // One order: the button busy meanwhile, the outcome toasted (a failure worded by reason);

@@ -549,23 +549,27 @@ QCoro::Task<void> GameApp::ShowHomeAsync()
     QPointer<GameApp> self(this);
     _screen.reset();
     MakeStages(); // on first use: the login view needs none of them
-    auto *screen = new VillageScreen(
-        _api.get(), _root, village, centre, map, ShowFn(), &GameApp::Run,
-        [self] {
+    // A step of the application started from the screen, while the application lives.
+    const auto later = [self](QCoro::Task<void> (GameApp::*step)()) {
+        return [self, step] {
             if (self)
-                Run([self]() -> QCoro::Task<void> {
+                Run([self, step]() -> QCoro::Task<void> {
                     if (self)
-                        co_await self->SignOutAsync();
+                        co_await (self.data()->*step)();
                 });
-        },
-        LifetimeToken(), _live.get(),
-        [self] {
-            if (self)
-                Run([self]() -> QCoro::Task<void> {
-                    if (self)
-                        co_await self->ReenterAsync();
-                });
-        });
+        };
+    };
+    auto *screen = new VillageScreen({ .api = _api.get(),
+        .root = _root,
+        .stage = village,
+        .centre = centre,
+        .map = map,
+        .show = ShowFn(),
+        .run = &GameApp::Run,
+        .signOut = later(&GameApp::SignOutAsync),
+        .ct = LifetimeToken(),
+        .live = _live.get(),
+        .reenter = later(&GameApp::ReenterAsync) });
     // Deleted from the event loop once the last holder lets go.
     _screen = std::shared_ptr<VillageScreen>(screen, [](VillageScreen *s) { s->deleteLater(); });
     screen->Start();

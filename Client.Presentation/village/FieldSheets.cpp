@@ -135,13 +135,39 @@ void FieldSheets::WireSheet()
 
     OnShadePress(_v.Find(QStringLiteral("build-sheet")), Step(&FieldSheets::CloseBuildSheet));
     OnClick(QStringLiteral("build-close"), Step(&FieldSheets::CloseBuildSheet));
-    OnClick(QStringLiteral("build-soon-toggle"), [self] {
+    const auto toggle = [self](const QString &name) {
+        return [self, name] {
+            if (!self)
+                return;
+            if (QWidget *soon = self->_v.Find(name))
+                Element::SetDisplayed(soon, !Element::Displayed(soon));
+        };
+    };
+    OnClick(QStringLiteral("build-soon-toggle"), toggle(QStringLiteral("build-soon")));
+
+    // The work sheet.
+    const auto close = [self] {
+        if (self)
+            self->_v.CloseWork();
+    };
+    OnShadePress(_v.Find(QStringLiteral("work-sheet")), close);
+    OnClick(QStringLiteral("work-close"), close);
+    OnClick(QStringLiteral("work-back"), [self] {
+        if (self)
+            self->_v.Navigation().BackStep();
+    });
+    OnClick(QStringLiteral("work-soon-toggle"), toggle(QStringLiteral("work-soon")));
+    OnClick(QStringLiteral("field-panel-button"), [self] {
         if (!self)
             return;
-        if (QWidget *soon = self->_v.Find(QStringLiteral("build-soon")))
-            Element::SetDisplayed(soon, !Element::Displayed(soon));
+        QWidget *button = self->_v.Find(QStringLiteral("field-panel-button"));
+        const QString key = button ? button->property("panel").toString() : QString();
+        auto *name = qobject_cast<QLabel *>(self->_v.Find(QStringLiteral("field-name")));
+        const QString title = name ? name->text() : QString();
+        const qint32 slot = self->_sheetSlot;
+        self->CloseSheet();
+        self->_v.OpenWork(key, slot, title);
     });
-    _v.WireWork();
 }
 
 // ---- dispatch of a tap ----
@@ -269,8 +295,8 @@ QCoro::Task<void> FieldSheets::LoadFieldAsync(qint32 slot)
     }
     AppKit::Say(label("field-reason"), FailureText::Reason(d.UpgradeBlock, d.ReadyInSeconds));
     if (QAbstractButton *npc = NpcButton()) {
-        Element::SetDisplayed(
-            npc, d.UpgradeBlock == QLatin1String("not_enough_resources") && _v.MarketSlot() >= 1);
+        Element::SetDisplayed(npc,
+            d.UpgradeBlock == QLatin1String("not_enough_resources") && _v.Navigation().MarketSlot() >= 1);
         _npcCost = d.Cost;
     }
     if (QAbstractButton *master = MasterButton())
@@ -369,7 +395,7 @@ QAbstractButton *FieldSheets::NpcButton()
     connect(button, &QAbstractButton::clicked, this, [self] {
         if (!self)
             return;
-        const qint32 market = self->_v.MarketSlot();
+        const qint32 market = self->_v.Navigation().MarketSlot();
         if (market == 0 || !self->_npcCost)
             return;
         self->_v.Screen<MarketScreen>().Want(*self->_npcCost);

@@ -21,7 +21,7 @@ class FieldSheets : public QObject {
 public:
     explicit FieldSheets(VillageScreen &screen);
 
-    // Wires both sheets once, then the work sheet (VillageScreen::WireWork).
+    // Wires both sheets and the work sheet's buttons, once.
     void WireSheet();
     // A tap on a field's badge or bubble (0-based index): its tap menu.
     void ShowField(qint32 index);

@@ -73,10 +73,10 @@ bool IsLetterKey(const QKeyEvent &key, Qt::Key latin, quint32 native, const QStr
 
 void VillageNavigation::WireAccessKeys()
 {
-    if (!_v._view)
+    if (!_v.View())
         return;
     QPointer<VillageNavigation> self(this);
-    new KeyWatch(_v._view, [self](const QKeyEvent &key) {
+    new KeyWatch(_v.View(), [self](const QKeyEvent &key) {
         if (!self)
             return false;
         if (IsLetterKey(key, Qt::Key_B, 'B', QStringLiteral("لا")))
@@ -90,9 +90,9 @@ void VillageNavigation::WireAccessKeys()
 bool VillageNavigation::AccessKey(int key)
 {
     if (key == Qt::Key_B)
-        return _v.StepVillage(-1);
+        return StepVillage(-1);
     if (key == Qt::Key_N)
-        return _v.StepVillage(1);
+        return StepVillage(1);
     if (key < Qt::Key_1 || key > Qt::Key_9)
         return false;
     _v.ShowDrawer(QString());

@@ -93,18 +93,18 @@ void VillageHud::Draw(const VillageOverviewResponse &overview)
 {
     // A copy: a drawer's handler may start a read that replaces the screen's overview while this runs.
     const VillageOverviewResponse v = overview;
-    if (QLabel *name = LabelIn(_v._root, QStringLiteral("village-name")))
+    if (QLabel *name = LabelIn(_v.Root(), QStringLiteral("village-name")))
         name->setText(v.Name);
-    AppKit::Say(LabelIn(_v._root, QStringLiteral("village-capital")),
+    AppKit::Say(LabelIn(_v.Root(), QStringLiteral("village-capital")),
         v.IsCapital ? QStringLiteral("(العاصمة)") : QString());
-    if (QLabel *meta = LabelIn(_v._root, QStringLiteral("village-meta")))
+    if (QLabel *meta = LabelIn(_v.Root(), QStringLiteral("village-meta")))
         meta->setText(UiKit::CoordsInText(v.X, v.Y) + QStringLiteral("   السكّان ") + UiKit::N(v.Population));
-    if (QLabel *loyalty = LabelIn(_v._root, QStringLiteral("village-loyalty"))) {
+    if (QLabel *loyalty = LabelIn(_v.Root(), QStringLiteral("village-loyalty"))) {
         AppKit::Say(loyalty,
             v.Loyalty < 100 ? QStringLiteral("الولاء ") + Num(v.Loyalty) + QStringLiteral("%") : QString());
         Classes::Enable(loyalty, QStringLiteral("low"), v.Loyalty <= 60);
     }
-    if (QLabel *gold = LabelIn(_v._root, QStringLiteral("gold-amount")))
+    if (QLabel *gold = LabelIn(_v.Root(), QStringLiteral("gold-amount")))
         gold->setText(UiKit::N(v.Gold));
     if (auto *art = qobject_cast<Image *>(_v.Find(QStringLiteral("avatar-art"))))
         if (const auto tribe = UiKit::TribeArt(v.TribeId))
@@ -121,7 +121,7 @@ void VillageHud::Draw(const VillageOverviewResponse &overview)
     DrawResources(v);
     _v.Stage().DrawFields(v);
     _v.Stage().DrawCentre(v);
-    _v._clocks.clear();
+    _v.ClearClocks();
     _drawnAt = _v.Now();
     DrawTroops(v);
     DrawMovements(v);
@@ -132,10 +132,10 @@ void VillageHud::Draw(const VillageOverviewResponse &overview)
     MirrorFoldedBadges(v);
     DrawBan(v);
     if (!v.Builds.isEmpty())
-        if (QLabel *time = LabelIn(_v._root, QStringLiteral("build-time")))
+        if (QLabel *time = LabelIn(_v.Root(), QStringLiteral("build-time")))
             _v.Clock(time, v.Builds.first().RemainingSeconds, QString(), QString());
     if (v.Frame.ProtectionSeconds > 0)
-        if (QLabel *time = LabelIn(_v._root, QStringLiteral("protection-time")))
+        if (QLabel *time = LabelIn(_v.Root(), QStringLiteral("protection-time")))
             _v.Clock(time, v.Frame.ProtectionSeconds, QString(), QString());
 }
 
@@ -152,7 +152,7 @@ void VillageHud::DrawAlerts(const VillageOverviewResponse &village)
     auto chip = [this](const char *name, const char *count, bool shown, qint64 value) {
         if (QWidget *w = _v.Find(QString::fromLatin1(name)))
             Element::SetDisplayed(w, shown);
-        if (QLabel *label = count ? LabelIn(_v._root, QString::fromLatin1(count)) : nullptr)
+        if (QLabel *label = count ? LabelIn(_v.Root(), QString::fromLatin1(count)) : nullptr)
             label->setText(Num(value));
     };
     chip("attack-alert", "attack-count", attacks > 0, attacks);
@@ -206,7 +206,7 @@ void VillageHud::DrawResources(const VillageOverviewResponse &village)
     }
     if (QWidget *stores = _v.Find(QStringLiteral("stores")))
         Element::SetDisplayed(stores, false);
-    _v.MoveCounters();
+    MoveCounters();
 }
 
 void VillageHud::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
@@ -268,7 +268,7 @@ void VillageHud::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
     Style::Of(fill).Background(health >= 34 ? UiKit::Rgba(0.4, 0.8, 0.4, 1) : UiKit::Rgba(0.9, 0.35, 0.3, 1));
     level->setText(hero ? Num(hero->Level) : QString());
     if (auto *art = qobject_cast<Image *>(_v.Find(QStringLiteral("avatar-art")))) {
-        const qint32 tribe = _v._village ? _v._village->TribeId : 1;
+        const qint32 tribe = _v.Village() ? _v.Village()->TribeId : 1;
         if (const auto look = HeroScreen::LookArt(hero ? hero->Look : QString(), tribe)) {
             art->SetPixmap(*look);
             art->SetTint(dead ? UiKit::Rgba(0.4, 0.4, 0.4, 1) : UiKit::Rgba(1, 1, 1, 1));
@@ -284,6 +284,42 @@ void VillageHud::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
 
 // ---- drawer ----
 
+void VillageHud::ToggleTab(const QString &tab)
+{
+    ShowDrawer(_tab == tab ? QString() : tab);
+    if (!_tab.isEmpty() && _v.Village() && VillageScreen::Now() - _v.ReadAt() > 2.0) {
+        QPointer<VillageScreen> self(&_v);
+        _v.Run([self]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->ReadAsync();
+        });
+    }
+}
+
+void VillageHud::MoveCounters()
+{
+    const double hours = (VillageScreen::Now() - _v.ReadAt()) / 3600.0;
+    for (const VillageHud::Counter &c : _resources) {
+        const ResourceState &r = c.resource;
+        // The amount is whole, so floor(amount + growth) is amount + floor(growth), exact at any size.
+        const qint64 grown = Saturating::Add(r.Amount, Saturating::Floor(hours * r.PerHour));
+        // Never below 0 on screen, whatever the rate.
+        const qint64 amount = std::max<qint64>(0, std::min(r.Capacity, grown));
+        const double fill = r.Capacity > 0 ? std::clamp(double(amount) / double(r.Capacity), 0.0, 1.0) : 0.0;
+        if (c.amount) {
+            c.amount->setText(UiKit::Short(double(amount)));
+            c.amount->setToolTip(UiKit::N(amount) + QStringLiteral(" / ") + UiKit::N(r.Capacity));
+            Classes::Enable(c.amount, QStringLiteral("res-full"), fill >= 0.999);
+        }
+        if (c.fill) {
+            Edges e;
+            e.left = e.top = e.bottom = Length::Px(0);
+            e.width = Length::Pct(fill * 100.0);
+            Placement::Set(c.fill, e);
+        }
+    }
+}
+
 void VillageHud::ShowDrawer(const QString &tab)
 {
     _tab = tab;
@@ -291,7 +327,7 @@ void VillageHud::ShowDrawer(const QString &tab)
         Classes::Enable(panel, QStringLiteral("open"), !tab.isEmpty());
         Element::SetDisplayed(panel, !tab.isEmpty());
     }
-    if (QLabel *title = LabelIn(_v._root, QStringLiteral("drawer-title"));
+    if (QLabel *title = LabelIn(_v.Root(), QStringLiteral("drawer-title"));
         title && VillageTables::Titles.contains(tab))
         title->setText(VillageTables::Titles.value(tab));
     for (const QString &name : VillageTables::Tabs) {
@@ -335,8 +371,8 @@ void VillageHud::MakeArmyTabs()
     }
     Element::SetDisplayed(strip, false);
     // Counters stay hidden until a redraw gives them a count.
-    if (_v._view)
-        for (QWidget *count : Element::QAllClass(_v._view, QStringLiteral("nav-count")))
+    if (_v.View())
+        for (QWidget *count : Element::QAllClass(_v.View(), QStringLiteral("nav-count")))
             Element::SetDisplayed(count, false);
     // The dock's troops button stands for both army tabs.
     if (QWidget *folded = _v.Find(QStringLiteral("tab-movements")))
@@ -381,14 +417,14 @@ void VillageHud::MirrorFoldedBadges(const VillageOverviewResponse &village)
         Classes::Enable(
             troops, QStringLiteral("danger"), movements && Classes::Has(movements, QStringLiteral("danger")));
     QWidget *villages = _v.Find(QStringLiteral("tab-villages"));
-    if (QWidget *player = _v._root ? Element::QClass(_v._root, QStringLiteral("player-text")) : nullptr)
+    if (QWidget *player = _v.Root() ? Element::QClass(_v.Root(), QStringLiteral("player-text")) : nullptr)
         Classes::Enable(
             player, QStringLiteral("danger"), villages && Classes::Has(villages, QStringLiteral("danger")));
 }
 
 void VillageHud::SitterBadge(const QString &owner)
 {
-    if (!_v._view)
+    if (!_v.View())
         return;
     auto *badge = new Label(
         QStringLiteral("أنت وكيل على حساب ") + owner + QStringLiteral(" — للعودة إلى حسابك سجّل الخروج"));
@@ -405,7 +441,7 @@ void VillageHud::SitterBadge(const QString &owner)
         .Background(UiKit::Rgba(0.98, 0.8, 0.35, 0.95))
         .Padding(4, 14, 4, 14)
         .Radius(12);
-    Element::Add(_v._view, badge);
+    Element::Add(_v.View(), badge);
     badge->raise();
     _v.Toast(QStringLiteral("دخلت حساب ") + owner + QStringLiteral(" وكيلًا."));
 }
@@ -433,11 +469,11 @@ void VillageHud::DrawBanned()
     QWidget *list = _v.Find(QStringLiteral("work-list"));
     if (!list)
         return;
-    if (!_v._village || _v._village->Frame.BannedSeconds <= 0) {
+    if (!_v.Village() || _v.Village()->Frame.BannedSeconds <= 0) {
         Element::Add(list, UiKit::Empty(QStringLiteral("لا حظر على حسابك.")));
         return;
     }
-    Element::Add(list, BanCard(_v._village->Frame));
+    Element::Add(list, BanCard(_v.Village()->Frame));
 }
 
 QWidget *VillageHud::BanCard(const PlayerFrameState &frame)
@@ -490,9 +526,9 @@ void VillageHud::FeedRows(QWidget *rows, std::vector<std::function<QWidget *()>>
 
 void VillageHud::DrawTab(const QString &tab)
 {
-    if (!_v._village || _builtTabs.contains(tab))
+    if (!_v.Village() || _builtTabs.contains(tab))
         return;
-    const VillageOverviewResponse v = *_v._village;
+    const VillageOverviewResponse v = *_v.Village();
     if (tab == QLatin1String("troops"))
         DrawTroops(v);
     else if (tab == QLatin1String("movements"))
@@ -597,9 +633,9 @@ void VillageHud::DrawBuilds(const VillageOverviewResponse &village)
                 if (!self)
                     co_return;
                 // The order is for the village current when it is sent.
-                const qint64 village = self->_v._villageId;
-                const QPointer<ApiClient> api = self->_v._api;
-                const std::stop_token ct = self->_v._ct;
+                const qint64 village = self->_v.VillageId();
+                const QPointer<ApiClient> api = self->_v.Api();
+                const std::stop_token ct = self->_v.Ct();
                 co_await self->OrderAsync(
                     pressed,
                     [api, kind, village, id, ct] { return SendQueueOrder(api, kind, village, id, ct); },
@@ -691,7 +727,7 @@ void VillageHud::DrawVillages(const VillageOverviewResponse &village)
         makers.push_back([this, self, link] {
             auto *row = Box::Row();
             Classes::Set(
-                row, link.Id == _v._villageId ? QStringLiteral("line current") : QStringLiteral("line"));
+                row, link.Id == _v.VillageId() ? QStringLiteral("line current") : QStringLiteral("line"));
             auto *name = new Button(link.Name);
             Classes::Set(name, QStringLiteral("village-link"));
             const qint64 id = link.Id;

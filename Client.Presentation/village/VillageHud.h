@@ -31,6 +31,11 @@ public:
     void DrawResources(const VillageOverviewResponse &village);
     void DrawHeroPortrait(const std::optional<HeroPortraitState> &hero);
     void ShowDrawer(const QString &tab);
+    // A tab button's press: opens the tab, or closes the drawer when it is the open one; an
+    // overview older than 2 s is read again.
+    void ToggleTab(const QString &tab);
+    // Moves the resource counters on from the last read.
+    void MoveCounters();
     void MakeArmyTabs();
     void MarkArmyTabs(const QString &tab);
     void MirrorFoldedBadges(const VillageOverviewResponse &village);

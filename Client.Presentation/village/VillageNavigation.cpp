@@ -165,7 +165,7 @@ void VillageNavigation::OpenStatisticsTarget()
 
 void VillageNavigation::OpenNewsTarget()
 {
-    if (_v._hud.GameOver())
+    if (_v.Hud().GameOver())
         _v.OpenWork(QString(VillageTables::OverPanel), 0, QStringLiteral("نهاية الجولة"));
     else
         _v.OpenWork(QString(VillageTables::NewsPanel), 0, QStringLiteral("الأخبار"));
@@ -188,11 +188,11 @@ void VillageNavigation::MakeDock()
         Element::IgnorePointer(resources, false);
         Tap::On(resources, [self] {
             if (self)
-                self->_v.ToggleTab(QStringLiteral("production"));
+                self->_v.Hud().ToggleTab(QStringLiteral("production"));
         });
     }
-    _v._hud.MakeArmyTabs();
-    _v.MakeSignal();
+    _v.Hud().MakeArmyTabs();
+    _v.Live().MakeSignal();
     MakeVillageSwitcher();
 }
 
@@ -200,7 +200,7 @@ void VillageNavigation::MakeDock()
 
 void VillageNavigation::MakeVillageSwitcher()
 {
-    QWidget *player = _v._root ? Element::QClass(_v._root, QStringLiteral("player-text")) : nullptr;
+    QWidget *player = _v.Root() ? Element::QClass(_v.Root(), QStringLiteral("player-text")) : nullptr;
     if (!player)
         return;
     Element::IgnorePointer(player, false);
@@ -220,13 +220,13 @@ void VillageNavigation::MakeVillageSwitcher()
 
 void VillageNavigation::ToggleVillageList()
 {
-    if (!_v._root)
+    if (!_v.Root())
         return;
-    if (Element::Q(_v._root, QString(VillageTables::VillageListName))) {
+    if (Element::Q(_v.Root(), QString(VillageTables::VillageListName))) {
         CloseVillageList();
         return;
     }
-    if (!_v._village || _v._village->Frame.Villages.isEmpty())
+    if (!_v.Village() || _v.Village()->Frame.Villages.isEmpty())
         return;
     _v.ShowDrawer(QString());
     CloseHeroRing();
@@ -246,20 +246,20 @@ void VillageNavigation::ToggleVillageList()
     panel->setObjectName(QStringLiteral("village-list-panel"));
     Classes::Set(panel, QStringLiteral("village-list"));
     panel->setAttribute(Qt::WA_NoMousePropagation);
-    QWidget *player = Element::QClass(_v._root, QStringLiteral("player-text"));
+    QWidget *player = Element::QClass(_v.Root(), QStringLiteral("player-text"));
     Edges at;
     at.width = Length::Px(600);
     if (player) {
-        const QRectF b = BoundsIn(player, _v._root);
+        const QRectF b = BoundsIn(player, _v.Root());
         at.top = Length::Px(Scale::ToReference(b.bottom()) + 10);
-        at.right = Length::Px(Scale::ToReference(_v._root->width() - b.right()));
+        at.right = Length::Px(Scale::ToReference(_v.Root()->width() - b.right()));
     } else {
         at.top = Length::Px(10);
         at.right = Length::Px(0);
     }
     Placement::Set(panel, at);
 
-    const auto &villages = _v._village->Frame.Villages;
+    const auto &villages = _v.Village()->Frame.Villages;
     Element::Add(panel,
         Passive(QStringLiteral("قراك (") + QString::number(villages.size()) + QStringLiteral(")"),
             QStringLiteral("village-list-head")));
@@ -270,7 +270,7 @@ void VillageNavigation::ToggleVillageList()
     // Tall enough for a few rows; more scroll.
     Style::Of(scroll).MinSize(-1, std::min<qsizetype>(villages.size(), 6) * 84);
     for (const VillageLinkState &link : villages) {
-        const bool current = link.Id == _v._villageId;
+        const bool current = link.Id == _v.VillageId();
         auto *row = Holding(new Button);
         row->setObjectName(QStringLiteral("village-row-") + QString::number(link.Id));
         QString classes = QStringLiteral("village-row");
@@ -299,7 +299,7 @@ void VillageNavigation::ToggleVillageList()
             if (!self)
                 return;
             self->CloseVillageList();
-            if (id != self->_v._villageId)
+            if (id != self->_v.VillageId())
                 self->_v.Run([self, id]() -> QCoro::Task<void> {
                     if (self)
                         co_await self->_v.SelectVillageAsync(id);
@@ -319,7 +319,7 @@ void VillageNavigation::ToggleVillageList()
     });
     Element::Add(panel, overview);
     Element::Add(veil, panel);
-    Element::Add(_v._root, veil);
+    Element::Add(_v.Root(), veil);
     veil->raise();
     if (player)
         Classes::Add(player, QStringLiteral("open"));
@@ -328,11 +328,11 @@ void VillageNavigation::ToggleVillageList()
 
 void VillageNavigation::CloseVillageList()
 {
-    if (!_v._root)
+    if (!_v.Root())
         return;
-    if (QWidget *list = Element::Q(_v._root, QString(VillageTables::VillageListName)))
+    if (QWidget *list = Element::Q(_v.Root(), QString(VillageTables::VillageListName)))
         Element::Remove(list);
-    if (QWidget *player = Element::QClass(_v._root, QStringLiteral("player-text")))
+    if (QWidget *player = Element::QClass(_v.Root(), QStringLiteral("player-text")))
         Classes::Remove(player, QStringLiteral("open"));
 }
 
@@ -340,9 +340,9 @@ void VillageNavigation::CloseVillageList()
 
 void VillageNavigation::OpenPlayerMenu()
 {
-    if (!_v._root)
+    if (!_v.Root())
         return;
-    if (Element::Q(_v._root, QString(VillageTables::RingName))) {
+    if (Element::Q(_v.Root(), QString(VillageTables::RingName))) {
         CloseHeroRing();
         return;
     }
@@ -351,8 +351,8 @@ void VillageNavigation::OpenPlayerMenu()
     QWidget *avatar = _v.Find(QStringLiteral("avatar"));
     if (!avatar)
         return;
-    const double s = Classes::Has(_v._root, QStringLiteral("wide")) ? 68 : 80;
-    const QRectF a = BoundsIn(avatar, _v._root);
+    const double s = Classes::Has(_v.Root(), QStringLiteral("wide")) ? 68 : 80;
+    const QRectF a = BoundsIn(avatar, _v.Root());
     const double cx = a.center().x();
     const double cy = a.center().y();
     const double w = a.width() / 2;
@@ -450,7 +450,7 @@ void VillageNavigation::OpenPlayerMenu()
                 Element::SetTranslate(label, 0, 0);
         });
     }
-    Element::Add(_v._root, ring);
+    Element::Add(_v.Root(), ring);
     ring->raise();
     Classes::Add(avatar, QStringLiteral("ring-open"));
     ElementTimer::After(ring, 16, [ring] { Classes::Add(ring, QStringLiteral("shown")); });
@@ -458,9 +458,9 @@ void VillageNavigation::OpenPlayerMenu()
 
 void VillageNavigation::CloseHeroRing()
 {
-    if (!_v._root)
+    if (!_v.Root())
         return;
-    if (QWidget *ring = Element::Q(_v._root, QString(VillageTables::RingName)))
+    if (QWidget *ring = Element::Q(_v.Root(), QString(VillageTables::RingName)))
         Element::Remove(ring);
     if (QWidget *avatar = _v.Find(QStringLiteral("avatar")))
         Classes::Remove(avatar, QStringLiteral("ring-open"));
@@ -531,7 +531,7 @@ void VillageNavigation::OpenSettings()
 
 void VillageNavigation::ConfirmSignOut()
 {
-    if (!_v._root)
+    if (!_v.Root())
         return;
     DialogSpec spec;
     spec.Kind = DialogKind::Warning;
@@ -545,7 +545,7 @@ void VillageNavigation::ConfirmSignOut()
             self->_v.SignOut();
     };
     spec.Secondary = QStringLiteral("ابقَ");
-    Dialogs::Show(_v._root, spec);
+    Dialogs::Show(_v.Root(), spec);
 }
 
 void VillageNavigation::OpenCredits()
@@ -581,7 +581,7 @@ void VillageNavigation::MakeShortcuts()
         else
             Element::Add(side, orb);
     }
-    if (!_v._view || Element::Q(_v._view, QStringLiteral("shortcuts")))
+    if (!_v.View() || Element::Q(_v.View(), QStringLiteral("shortcuts")))
         return;
     auto *stack = Box::Column();
     stack->setObjectName(QStringLiteral("shortcuts"));
@@ -608,15 +608,15 @@ void VillageNavigation::MakeShortcuts()
     });
     Element::Add(stack, guide->parentWidget());
 
-    QWidget *panel = Element::Q(_v._view, QStringLiteral("village-panel"));
+    QWidget *panel = Element::Q(_v.View(), QStringLiteral("village-panel"));
     const int index = panel ? Element::IndexOf(panel) : -1;
     if (index >= 0)
-        Element::Insert(_v._view, index, stack);
+        Element::Insert(_v.View(), index, stack);
     else
-        Element::Add(_v._view, stack);
+        Element::Add(_v.View(), stack);
     stack->raise();
 
-    if (QWidget *nav = Element::Q(_v._view, QStringLiteral("nav"))) {
+    if (QWidget *nav = Element::Q(_v.View(), QStringLiteral("nav"))) {
         QPointer<QWidget> keep(stack);
         QPointer<QWidget> watched(nav);
         new GeometryWatch(nav, stack, [keep, watched] {

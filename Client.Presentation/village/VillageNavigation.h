@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/IScreenHost.h"
+
 #include <QObject>
 #include <QString>
 
@@ -11,10 +13,33 @@ class QWidget;
 class VillageScreen;
 
 // The village view's ways out: the dock, the village switcher, the player ring, the "more" and
-// credits sheets, the side orb and shortcuts, and the access keys.
-class VillageNavigation : public QObject {
+// credits sheets, the side orb and shortcuts, and the access keys; and the host's ways from one
+// screen to another, which the host hands here.
+class VillageNavigation : public QObject, public INavigation {
 public:
     explicit VillageNavigation(VillageScreen &screen);
+
+    // ---- the ways between screens ----
+    void OpenProfile(qint64 uid) override;
+    void OpenAlliance(std::optional<qint64> allianceId) override;
+    void OpenMap(std::optional<qint64> x, std::optional<qint64> y, std::optional<qint64> cell) override;
+    void OpenReport(qint64 reportId) override;
+    void OpenChat(qint64 shareReport) override;
+    // The work sheet's: the host opens them.
+    void OpenMarket(const QString &panel, qint64 slot) override;
+    void OpenWar(const QString &panel) override;
+    void Write(const SendMessageRequest &draft) override;
+    void Follow(const QString &target) override;
+    void Act(const CellCardResponse &cell, const QString &kind) override;
+    void Navigate(const Destination &to) override;
+    Handoff &Handed() override;
+    void OpenHero(const QString &tab);
+    // The work sheet's back button: the panel's own way back, else the building's card.
+    void BackStep();
+    // Moves to the village step places away in the overview's village list; false when there is none.
+    bool StepVillage(qint32 step);
+    // The slot of the built market of the last overview, 0 when none.
+    qint32 MarketSlot() const;
 
     void WireNavigation();
     void MakeDock();

@@ -173,9 +173,12 @@ struct StageRig : ApiRig {
                 root.layout()->activate();
             canvas->Cover();
         };
-        screen = std::shared_ptr<VillageScreen>(new VillageScreen(
-                                                    &api, &root, fields.get(), centre.get(), nullptr, show,
-                                                    runs.Run(), [] {}, {}, nullptr, [] {}),
+        screen = std::shared_ptr<VillageScreen>(new VillageScreen({ .api = &api,
+                                                    .root = &root,
+                                                    .stage = fields.get(),
+                                                    .centre = centre.get(),
+                                                    .show = show,
+                                                    .run = runs.Run() }),
             [](VillageScreen *s) { s->deleteLater(); });
         screen->Start();
         Settle();

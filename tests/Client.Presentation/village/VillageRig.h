@@ -105,9 +105,11 @@ struct VillageRig : ApiRig {
             Grow::Set(tree, 1);
             Element::Add(&root, tree);
         };
-        screen = std::shared_ptr<VillageScreen>(new VillageScreen(
-                                                    &api, &root, nullptr, nullptr, nullptr, show, runs.Run(),
-                                                    [this] { ++signOuts; }, {}, nullptr, [] {}),
+        screen = std::shared_ptr<VillageScreen>(new VillageScreen({ .api = &api,
+                                                    .root = &root,
+                                                    .show = show,
+                                                    .run = runs.Run(),
+                                                    .signOut = [this] { ++signOuts; } }),
             [](VillageScreen *s) { s->deleteLater(); });
     }
     void Open()

@@ -547,7 +547,7 @@ void ScreenHostTest::countRow()
     QFETCH(int, value);
     Box parent;
     QSlider *slider
-        = VillageScreen::CountRow(&parent, QStringLiteral("count-5"), QStringLiteral("الجنود"), max, start);
+        = VillageTables::CountRow(&parent, QStringLiteral("count-5"), QStringLiteral("الجنود"), max, start);
     QCOMPARE(slider->objectName(), QStringLiteral("count-5"));
     QCOMPARE(slider->minimum(), 0);
     QCOMPARE(slider->maximum(), high);

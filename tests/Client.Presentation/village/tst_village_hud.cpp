@@ -299,7 +299,7 @@ void VillageHudTest::drawerAndArmyTabs()
     QVERIFY(!Shown(f.W("village-panel")));
     QVERIFY(Shown(f.W("villages")));
     QCOMPARE(f.Text("drawer-title"), QStringLiteral("القرى"));
-    for (const QString &tab : VillageScreen::Tabs)
+    for (const QString &tab : VillageTables::Tabs)
         QVERIFY(!Classes::Has(f.W("tab-" + tab), "active"));
 }
 

@@ -182,7 +182,7 @@ void VillageScreenTest::aFailedAccountReadIsRetriedByTheNextTrigger()
     f.Open();
     QCOMPARE(f.Gets(QStringLiteral("me")), 1);
     down = false;
-    f.screen->OnLive(QStringLiteral("village"));
+    f.screen->Live().OnLive(QStringLiteral("village"));
     f.Settle(400);
     QCOMPARE(f.Gets(QStringLiteral("me")), 2);
     QCOMPARE(f.Gets(QStringLiteral("villages/0")), 0);
@@ -242,11 +242,11 @@ void VillageScreenTest::liveWordsFoldIntoOneRead()
 {
     Fix f;
     f.Open();
-    f.screen->OnLive(QStringLiteral("village"));
+    f.screen->Live().OnLive(QStringLiteral("village"));
     f.Settle(50);
-    f.screen->OnLive(QStringLiteral("reports"));
+    f.screen->Live().OnLive(QStringLiteral("reports"));
     f.Settle(50);
-    f.screen->OnLive(QStringLiteral("messages"));
+    f.screen->Live().OnLive(QStringLiteral("messages"));
     f.Settle(150);
     QCOMPARE(f.Gets(QStringLiteral("villages/1001")), 1);
     f.Settle(100);
@@ -254,8 +254,8 @@ void VillageScreenTest::liveWordsFoldIntoOneRead()
     f.Settle(3000);
     QCOMPARE(f.Gets(QStringLiteral("villages/1001")), 2);
     // "broadcast" and "chat" never read the overview.
-    f.screen->OnLive(QStringLiteral("broadcast"));
-    f.screen->OnLive(QStringLiteral("chat"));
+    f.screen->Live().OnLive(QStringLiteral("broadcast"));
+    f.screen->Live().OnLive(QStringLiteral("chat"));
     f.Settle(2000);
     QCOMPARE(f.Gets(QStringLiteral("villages/1001")), 2);
     QCOMPARE(f.runs.Escaped(), QStringList());
@@ -278,7 +278,7 @@ void VillageScreenTest::liveFloodCostsAFewRequests()
     for (int second = 0; second < 5; ++second) {
         for (int step = 0; step < 100; ++step) {
             for (int i = 0; i < 100; ++i)
-                f.screen->OnLive(words[i % words.size()]);
+                f.screen->Live().OnLive(words[i % words.size()]);
             f.Settle(10);
         }
         const QStringList sent = since(at);
@@ -297,10 +297,10 @@ void VillageScreenTest::wordsAfterTheViewLeftDoNothing()
 {
     Fix f;
     f.Open();
-    f.screen->OnLive(QStringLiteral("village")); // pending when the view leaves
+    f.screen->Live().OnLive(QStringLiteral("village")); // pending when the view leaves
     Element::Clear(&f.root);
     f.Settle(100);
-    f.screen->OnLive(QStringLiteral("village"));
+    f.screen->Live().OnLive(QStringLiteral("village"));
     f.Settle(3000);
     QCOMPARE(f.Gets(QStringLiteral("villages/1001")), 1);
     QCOMPARE(f.runs.Escaped(), QStringList());
@@ -378,8 +378,8 @@ void VillageScreenTest::signal()
     QFETCH(QString, tip);
     Fix f;
     f.Open();
-    f.screen->ShowSignal(std::optional<qint64>(1000)); // every result sets its classes afresh
-    f.screen->ShowSignal(ms);
+    f.screen->Live().ShowSignal(std::optional<qint64>(1000)); // every result sets its classes afresh
+    f.screen->Live().ShowSignal(ms);
     QWidget *signal = f.W(QStringLiteral("signal"));
     QCOMPARE(Classes::Has(signal, QStringLiteral("signal-gone")), !ms);
     QCOMPARE(Classes::Has(signal, QStringLiteral("signal-slow")), slow);
@@ -392,10 +392,10 @@ void VillageScreenTest::stepVillageWraps()
 {
     Fix f;
     f.Open();
-    QVERIFY(f.screen->StepVillage(-1));
+    QVERIFY(f.screen->Navigation().StepVillage(-1));
     f.Settle();
     QCOMPARE(f.screen->VillageId(), 1003);
-    QVERIFY(f.screen->StepVillage(1));
+    QVERIFY(f.screen->Navigation().StepVillage(1));
     f.Settle();
     QCOMPARE(f.screen->VillageId(), 1001);
     QCOMPARE(f.Paths().filter(QStringLiteral("select")),
@@ -406,7 +406,7 @@ void VillageScreenTest::stepVillageWraps()
     one.replies.insert(QStringLiteral("villages/1001"), HttpReply { 200, Bytes(VillageOf(1001, 1)) });
     one.Open();
     const int sent = int(one.http.Requests.size());
-    QVERIFY(!one.screen->StepVillage(1));
+    QVERIFY(!one.screen->Navigation().StepVillage(1));
     one.Settle();
     QCOMPARE(int(one.http.Requests.size()), sent);
 }
@@ -416,7 +416,7 @@ void VillageScreenTest::switchWhileAReadRunsDrawsTheNewVillage()
     Fix f;
     f.Open();
     auto held = f.http.HoldNext();
-    f.screen->OnLive(QStringLiteral("village"));
+    f.screen->Live().OnLive(QStringLiteral("village"));
     f.Settle(350); // the old village's read is out and held
     QVERIFY(f.screen->Reading());
     f.screen->Run([&f]() -> QCoro::Task<void> { co_await f.screen->SelectVillageAsync(1002); });
@@ -661,7 +661,7 @@ void VillageScreenTest::replacedScreenLivesUntilItsWorkEnds()
     f.Open();
     f.screen->OpenWork(QStringLiteral("troops"), 30, QStringLiteral("الثكنة"));
     auto read = f.http.HoldNext();
-    f.screen->OnLive(QStringLiteral("village"));
+    f.screen->Live().OnLive(QStringLiteral("village"));
     f.Settle(350);
     QPointer<VillageScreen> old(f.screen.get());
     f.screen.reset(); // replaced: only its running work holds it now
@@ -752,7 +752,7 @@ void VillageScreenTest::creditsSheet()
     QStringList texts;
     for (QLabel *l : body->findChildren<QLabel *>())
         texts << l->text();
-    for (const auto &row : VillageScreen::Credits)
+    for (const auto &row : VillageTables::Credits)
         QVERIFY2(texts.contains(row.first), qPrintable(row.first));
 }
 

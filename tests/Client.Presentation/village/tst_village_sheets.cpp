@@ -221,7 +221,7 @@ void VillageSheetsTest::cardOpensWaitingThenDrawsTheReply()
     QVERIFY(f.Shows("field-upgrade"));
     QVERIFY(!f.Shows("field-about"));
     QVERIFY(f.Shows("field-panel-button"));
-    QCOMPARE(f.Caption("field-panel-button"), VillageScreen::PanelButtons.value("troops"));
+    QCOMPARE(f.Caption("field-panel-button"), VillageTables::PanelButtons.value("troops"));
     // The panel button opens that panel for the card's slot, titled with the card's name.
     f.B("field-panel-button")->click();
     f.Settle();

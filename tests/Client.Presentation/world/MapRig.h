@@ -60,7 +60,7 @@ struct MapRig : RoutedRig {
         };
         screen = std::shared_ptr<VillageScreen>(
             new VillageScreen(
-                &api, &root, nullptr, nullptr, map.get(), show, runs.Run(), [] {}, {}, nullptr, [] {}),
+                { .api = &api, .root = &root, .map = map.get(), .show = show, .run = runs.Run() }),
             [](VillageScreen *s) { s->deleteLater(); });
         screen->Start();
         Pump();
