@@ -45,9 +45,6 @@ LINE_EXEMPT: list[str] = []
 SOURCE = (".cpp", ".h")
 VILLAGE_SCREEN = "Client.Presentation/village/VillageScreen.h"
 VILLAGE_SCREEN_MEMBERS = 40
-# The count this branch reached while the stage and map sections are still being moved out;
-# it is the limit until those land, then VILLAGE_SCREEN_MEMBERS holds.
-VILLAGE_SCREEN_MEMBERS_WHILE_MOVING = 149
 ROLES_HEADER = "Client.Presentation/host/IScreenHost.h"
 ROLES = ["IHostServices", "IWorkSheet", "ISheetScreens", "IVillageContext", "INavigation"]
 ROLE_MEMBERS = 12
@@ -237,8 +234,7 @@ def members_of(rel, name):
 
 
 def check_members(out):
-    limit = max(VILLAGE_SCREEN_MEMBERS, VILLAGE_SCREEN_MEMBERS_WHILE_MOVING)
-    for rel, name, most in [(VILLAGE_SCREEN, "VillageScreen", limit)] + [
+    for rel, name, most in [(VILLAGE_SCREEN, "VillageScreen", VILLAGE_SCREEN_MEMBERS)] + [
         (ROLES_HEADER, role, ROLE_MEMBERS) for role in ROLES
     ]:
         count = members_of(rel, name)

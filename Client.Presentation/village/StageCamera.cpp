@@ -160,7 +160,7 @@ void StageController::ShowCentre(bool centre)
         Classes::Enable(icon, QStringLiteral("icon-crop"), centre);
         Classes::Enable(icon, QStringLiteral("icon-castle"), !centre);
     }
-    _v.CloseTapMenu();
+    _v.Map().CloseTapMenu();
     _v.Sheets().CloseSheet();
     _v.Sheets().CloseBuildSheet();
     PlaceStage();
@@ -277,7 +277,7 @@ void StageController::ShowStageTools()
 
 void StageController::StageNearer(double factor)
 {
-    _v.CloseTapMenu();
+    _v.Map().CloseTapMenu();
     PaintedStage *stage = StageShown();
     const double most = stage ? stage->MostNearHere() : 2.6;
     _nearGoal = std::clamp(_nearGoal * factor, 1.0, most);
@@ -314,7 +314,7 @@ void StageController::StageDown(int pointer, QPointF at)
     PaintedStage *stage = StageShown();
     if (_v.Map().InMap() || !stage)
         return;
-    _v.CloseTapMenu();
+    _v.Map().CloseTapMenu();
     _lookGoal.reset();
     _glide = {};
     auto it = std::find_if(

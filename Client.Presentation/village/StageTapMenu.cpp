@@ -105,7 +105,7 @@ QAbstractButton *StageController::RingButton(const QString &name, const QString 
 
 void StageController::TapMenu(QWidget *badge, const FieldState &state)
 {
-    _v.CloseTapMenu();
+    _v.Map().CloseTapMenu();
     const qint32 slot = state.Slot;
     if (slot < CentreStage::FirstSlot)
         Focus(_stage, slot - 1, slot);
@@ -177,7 +177,7 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
             [self, state] {
                 if (!self)
                     return;
-                self->_v.CloseTapMenu();
+                self->_v.Map().CloseTapMenu();
                 self->_v.Sheets().OpenCard(state);
             } },
     };
@@ -252,7 +252,7 @@ void StageController::CloseTapMenu()
 void StageController::CloseTapMenuOf(const QPointer<QWidget> &asked)
 {
     if (asked && _tapMenu == asked.data())
-        _v.CloseTapMenu();
+        _v.Map().CloseTapMenu();
 }
 
 QCoro::Task<void> StageController::TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state)

@@ -364,8 +364,7 @@ void StageController::PlaceStage()
         const auto &badges = _inCentre ? _slotBadges : _badges;
         const int n = std::min(int(badges.size()), stage->SlotCount());
         for (int i = 0; i < n; ++i) {
-            const Vec3 point
-                = _inCentre && _centre ? _centre->ClassicHitPoint(i) : stage->SlotTop(i);
+            const Vec3 point = _inCentre && _centre ? _centre->ClassicHitPoint(i) : stage->SlotTop(i);
             const Vec3 v = stage->View().Project(point);
             Anchor(badges[size_t(i)], W * v.x - offset.x(), H * (1 - v.y) - offset.y());
         }

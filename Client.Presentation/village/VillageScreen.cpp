@@ -310,13 +310,3 @@ QCoro::Task<void> VillageScreen::LoadWorkAsync(QString panel, qint64 slot)
     if (const PanelRegistry::Entry *entry = _panels.Find(panel))
         co_await entry->load(_screens, panel, slot);
 }
-
-void VillageScreen::CloseTapMenu()
-{
-    _mapLayer.CloseTapMenu(); // closes the village stages' menu too
-}
-
-QWidget *VillageScreen::TapMenuShown() const
-{
-    return _mapLayer.TapMenuShown() ? _mapLayer.TapMenuShown() : _stageControl.TapMenuShown();
-}

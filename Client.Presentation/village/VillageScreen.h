@@ -78,8 +78,6 @@ public:
     };
     explicit VillageScreen(Parts parts);
     ~VillageScreen() override;
-    // What it was made with (its client, root and lifetime are read from the host).
-    const Parts &Given() const { return _parts; }
 
     // Opens the village view; called once.
     void Start();
@@ -114,8 +112,6 @@ public:
     QCoro::Task<void> LoadWorkAsync(QString panel, qint64 slot) override;
     const PanelRegistry &Registry() const { return _panels; }
 
-    // ---- the village view's own members, built out by their owners ----
-
     // ---- field and build sheets ----
     FieldSheets &Sheets() { return _sheets; }
 
@@ -127,9 +123,6 @@ public:
     FeatureScreens &Screens() { return _screens; }
 
     // ---- map layer, map tap menu and cell actions ----
-    // Closes the open tap menu, of the map or of a village stage.
-    void CloseTapMenu();
-    QWidget *TapMenuShown() const;
     MapLayer &Map() { return _mapLayer; }
 
 protected:

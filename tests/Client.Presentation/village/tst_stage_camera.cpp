@@ -292,25 +292,25 @@ void StageCameraTest::tappingAFieldFocusesIt()
 
 void StageCameraTest::theScreenSeesAndClosesTheStageMenu()
 {
-    // The stage's menu is the screen's one tap menu: shown by it, closed by it with its highlight.
+    // One tap menu at a time: closing the tap menu (the map's close) closes the stage's with its highlight.
     StageRig f;
     f.Open();
-    QVERIFY(!f.screen->TapMenuShown());
+    QVERIFY(!f.screen->Stage().TapMenuShown());
     f.screen->Sheets().ShowField(2);
     QPointer<QWidget> menu = f.W("tap-menu");
     QVERIFY(menu);
-    QCOMPARE(f.screen->TapMenuShown(), menu.data());
+    QCOMPARE(f.screen->Stage().TapMenuShown(), menu.data());
     QCOMPARE(f.fields->Lit(), 2);
-    f.screen->CloseTapMenu();
-    QVERIFY(!f.screen->TapMenuShown());
+    f.screen->Map().CloseTapMenu();
+    QVERIFY(!f.screen->Stage().TapMenuShown());
     QVERIFY(!menu || !Element::Attached(menu));
     QCOMPARE(f.fields->Lit(), -1);
     // A menu over the centre goes the same way.
     f.screen->Stage().ShowCentre(true);
     f.screen->Sheets().ShowSlot(22);
-    QVERIFY(f.screen->TapMenuShown());
-    f.screen->CloseTapMenu();
-    QVERIFY(!f.screen->TapMenuShown());
+    QVERIFY(f.screen->Stage().TapMenuShown());
+    f.screen->Map().CloseTapMenu();
+    QVERIFY(!f.screen->Stage().TapMenuShown());
 }
 
 void StageCameraTest::ringPositions()
