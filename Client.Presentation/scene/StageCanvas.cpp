@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRadialGradient>
 
@@ -15,6 +16,7 @@
 #include <unordered_map>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 struct CanvasHook {
     static std::vector<StageCanvas *> &Live()
@@ -222,6 +224,18 @@ QRegion Union(const std::vector<QRect> &boxes, size_t from, size_t to)
     return Union(boxes, from, middle).united(Union(boxes, middle, to));
 }
 
+// Whether no pixel of the picture lets through what lies beneath it.
+bool Opaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct StageCanvas::Pass {
@@ -290,8 +304,10 @@ void StageCanvas::Cover()
 {
     if (!_root || parentWidget() != _root)
         return;
-    if (geometry() != _root->rect())
+    if (geometry() != _root->rect()) {
+        CoverBeneath(false);
         setGeometry(_root->rect());
+    }
     lower();
 }
 
@@ -468,6 +484,14 @@ void StageCanvas::Refresh()
         for (const Look &look : _looks)
             add(look);
     }
+    // Boxes grown to a grid: neighbours join into few rectangles, and each rectangle of the
+    // damage costs every drawing in it (a copy, a clip) more than a few pixels more do.
+    static const int grid = qEnvironmentVariableIntValue("KV_GRID");
+    if (grid > 1)
+        for (QRect &box : boxes)
+            box = QRect(QPoint(box.left() / grid * grid, box.top() / grid * grid),
+                QPoint((box.right() / grid + 1) * grid - 1, (box.bottom() / grid + 1) * grid - 1))
+                      .intersected(rect());
     const QRegion damage = whole ? QRegion() : Union(boxes, 0, boxes.size());
     if (whole) {
         update();
@@ -515,6 +539,7 @@ void StageCanvas::Refresh()
     _lookedSize = now;
     if (stage)
         _lookedThrough = stage->Camera();
+    CoverBeneath(_cacheValid && _cache.format() == QImage::Format_RGB32 && CacheUsable(stage));
     if (stage && stage->Animating() && _frames.Active() && _framesMs != stage->StepMs())
         _frames.Stop();
     if (stage && stage->Animating() && !_frames.Active()) {
@@ -531,6 +556,14 @@ void StageCanvas::DropCache()
 {
     _cache = QImage();
     _cacheValid = false;
+    CoverBeneath(false);
+}
+
+void StageCanvas::CoverBeneath(bool on)
+{
+    // An opaque widget is painted over without what lies beneath it being painted first.
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != on)
+        setAttribute(Qt::WA_OpaquePaintEvent, on);
 }
 
 bool StageCanvas::CacheUsable(const SceneStage *stage) const
@@ -583,6 +616,46 @@ void StageCanvas::PaintItems(
     }
 }
 
+void StageCanvas::CopyCache(QPainter &p, const QRegion &region)
+{
+    const qreal ratio = _cache.devicePixelRatio();
+    // Where the painter paints into a picture of the same pixels (a raster window's store), the
+    // boxes are copied into it line by line: through the painter, each box needs a clip of its
+    // own to be a plain copy, and setting it costs more than the copy.
+    QPaintDevice *device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    QImage *store = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+    const QTransform t = p.deviceTransform();
+    if (store && t.type() <= QTransform::TxScale && qFuzzyCompare(t.m11(), ratio)
+        && qFuzzyCompare(t.m22(), ratio)
+        && (store->format() == QImage::Format_ARGB32_Premultiplied || store->format() == QImage::Format_RGB32)
+        && _cache.format() == QImage::Format_RGB32) {
+        const QPoint offset(qRound(t.dx()), qRound(t.dy()));
+        const QRect inStore = store->rect();
+        for (const QRect &r : region) {
+            const QRect from = QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio)
+                                   .toAlignedRect()
+                                   .intersected(_cache.rect());
+            const QRect to = from.translated(offset).intersected(inStore);
+            if (to.isEmpty())
+                continue;
+            const QPoint src = to.topLeft() - offset;
+            for (int y = 0; y < to.height(); ++y)
+                std::memcpy(reinterpret_cast<QRgb *>(store->scanLine(to.top() + y)) + to.left(),
+                    reinterpret_cast<const QRgb *>(_cache.constScanLine(src.y() + y)) + src.x(),
+                    size_t(to.width()) * sizeof(QRgb));
+        }
+        return;
+    }
+    // Box by box, each its own clip: a copy within one box is a plain copy on this thread,
+    // where a copy through a clip of many boxes is split line by line (and a tall one handed to
+    // the engine's thread pool).
+    for (const QRect &r : region) {
+        p.setClipRect(r);
+        p.drawImage(QRectF(r), _cache, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
+    p.setClipping(false);
+}
+
 void StageCanvas::paintEvent(QPaintEvent *event)
 {
     ++_paints;
@@ -592,27 +665,37 @@ void StageCanvas::paintEvent(QPaintEvent *event)
         return;
     _painting = true;
     const Pass &pass = Items(stage, true);
+    const qreal ratio = devicePixelRatioF();
+    if (testAttribute(Qt::WA_OpaquePaintEvent)
+        && (!CacheUsable(stage) || !_cacheValid || _cache.size() != size() * ratio)) {
+        // Promised to cover what lies beneath but cannot: that is painted again next.
+        CoverBeneath(false);
+        update();
+    }
     if (!CacheUsable(stage)) {
         DropCache();
         PaintItems(p, pass, size(), event->region(), { INT_MIN, 0 });
         _painting = false;
         return;
     }
-    const qreal ratio = devicePixelRatioF();
     if (!_cacheValid || _cache.size() != size() * ratio) {
         if (_cache.size() != size() * ratio)
             _cache = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        else
+            _cache.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
         _cache.setDevicePixelRatio(ratio);
         _cache.fill(Qt::transparent);
-        QPainter c(&_cache);
-        // Everything below the lowest changing item, in the same order as a direct paint.
-        PaintItems(c, pass, size(), QRegion(), { INT_MIN, 0 }, *_live);
+        {
+            QPainter c(&_cache);
+            // Everything below the lowest changing item, in the same order as a direct paint.
+            PaintItems(c, pass, size(), QRegion(), { INT_MIN, 0 }, *_live);
+        }
+        // A picture with no see-through pixel is copied, not blended.
+        if (Opaque(_cache))
+            _cache.reinterpretAsFormat(QImage::Format_RGB32);
         _cacheValid = true;
     }
-    // Box by box: a copy of a few lines is one plain blend, where one copy of their bounds
-    // through a clip of many boxes is split line by line.
-    for (const QRect &r : event->region())
-        p.drawImage(QRectF(r), _cache, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    CopyCache(p, event->region());
     PaintItems(p, pass, size(), event->region(), *_live);
     _painting = false;
 }

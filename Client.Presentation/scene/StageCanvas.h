@@ -89,6 +89,11 @@ private:
     // they are: a step repaints its damage from it and draws the changing items over it.
     bool CacheUsable(const SceneStage *stage) const;
     void DropCache();
+    // Whether the canvas says it paints every pixel of what it is asked to opaquely: only while
+    // it copies the kept picture of the stage and that picture has no see-through pixel.
+    void CoverBeneath(bool on);
+    // Copies the boxes of the region from the kept picture.
+    void CopyCache(QPainter &p, const QRegion &region);
     void Wake();
     // Repaints the boxes of what looks different since the last refresh, and starts the frame
     // clock when the active stage animates.
