@@ -484,14 +484,6 @@ void StageCanvas::Refresh()
         for (const Look &look : _looks)
             add(look);
     }
-    // Boxes grown to a grid: neighbours join into few rectangles, and each rectangle of the
-    // damage costs every drawing in it (a copy, a clip) more than a few pixels more do.
-    static const int grid = qEnvironmentVariableIntValue("KV_GRID");
-    if (grid > 1)
-        for (QRect &box : boxes)
-            box = QRect(QPoint(box.left() / grid * grid, box.top() / grid * grid),
-                QPoint((box.right() / grid + 1) * grid - 1, (box.bottom() / grid + 1) * grid - 1))
-                      .intersected(rect());
     const QRegion damage = whole ? QRegion() : Union(boxes, 0, boxes.size());
     if (whole) {
         update();
