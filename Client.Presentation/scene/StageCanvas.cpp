@@ -631,8 +631,10 @@ void StageCanvas::CopyCache(QPainter &p, const QRegion &region)
             if (to.isEmpty())
                 continue;
             const QPoint src = to.topLeft() - offset;
+            // Into the lines the engine paints into: scanLine() would copy a shared picture first.
             for (int y = 0; y < to.height(); ++y)
-                std::memcpy(reinterpret_cast<QRgb *>(store->scanLine(to.top() + y)) + to.left(),
+                std::memcpy(reinterpret_cast<QRgb *>(const_cast<uchar *>(store->constScanLine(to.top() + y)))
+                        + to.left(),
                     reinterpret_cast<const QRgb *>(_cache.constScanLine(src.y() + y)) + src.x(),
                     size_t(to.width()) * sizeof(QRgb));
         }

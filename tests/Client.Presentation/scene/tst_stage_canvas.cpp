@@ -260,6 +260,7 @@ private Q_SLOTS:
         StageCanvas canvas(&root);
         ProbeStage stage(1);
         stage.Quad(0, 0, Solid(Qt::green), 0, ground);
+        stage.Quad(-2, 0, Solid(Qt::blue), 1);
         QuadRenderer *march = stage.Quad(0, 0, Solid(Qt::red), 5, 0.5);
         canvas.AddStage(&stage);
         Settle(root, canvas);
@@ -271,6 +272,13 @@ private Q_SLOTS:
         MoveAndPaint(canvas, march->Node(), 1.5);
         QCOMPARE(root.paints == rootPaints, spared);
         QCOMPARE(canvas.testAttribute(Qt::WA_OpaquePaintEvent), spared);
+        // Painted into a picture at an offset, as into a window's store: the march over the ground.
+        QImage shot(240, 240, QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::black);
+        root.render(&shot, QPoint(20, 30));
+        QCOMPARE(shot.pixelColor(20 + 130, 30 + 100), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(20 + 100, 30 + 60), QColor(Qt::green));
+        QCOMPARE(shot.pixelColor(20 + 60, 30 + 100), QColor(Qt::blue));
         // A camera move paints the whole canvas without the picture: the root paints beneath again.
         stage.Camera().position = { 0.5, 100, 0 };
         SceneNode::Changed();
