@@ -12,6 +12,18 @@ std::function<void()> &Hook()
     return hook;
 }
 
+unsigned long long &Stamps()
+{
+    static unsigned long long stamp = 0;
+    return stamp;
+}
+
+unsigned long long &Shapes()
+{
+    static unsigned long long stamp = 0;
+    return stamp;
+}
+
 unsigned long long NextSerial()
 {
     static unsigned long long serial = 0;
@@ -132,7 +144,10 @@ Vec4 Renderer::EffectiveST() const
 
 void Renderer::Changed() const
 {
-    SceneNode::Changed();
+    if (_node)
+        _node->Touch();
+    else
+        SceneNode::Changed();
 }
 
 void LineRenderer::SetPositions(std::vector<Vec3> points)
@@ -167,13 +182,13 @@ Colour LineRenderer::ColourAt(double t) const
 void ParticleEffect::Play()
 {
     _startedAt = Clock::Current().MonotonicSeconds();
-    SceneNode::Changed();
+    SceneNode::ShapeChanged();
 }
 
 void ParticleEffect::Stop()
 {
     _startedAt.reset();
-    SceneNode::Changed();
+    SceneNode::ShapeChanged();
 }
 
 bool ParticleEffect::Playing() const
@@ -229,7 +244,7 @@ SceneNode *SceneNode::AddChild(std::unique_ptr<SceneNode> child)
         return nullptr;
     child->_parent = this;
     _children.push_back(std::move(child));
-    Changed();
+    ShapeChanged();
     return _children.back().get();
 }
 
@@ -245,7 +260,7 @@ void SceneNode::RemoveChild(SceneNode *child)
     if (it == _children.end())
         return;
     _children.erase(it);
-    Changed();
+    ShapeChanged();
 }
 
 void SceneNode::ClearChildren()
@@ -254,7 +269,7 @@ void SceneNode::ClearChildren()
         return;
     while (!_children.empty())
         _children.pop_back();
-    Changed();
+    ShapeChanged();
 }
 
 void SceneNode::SetLocalPosition(const Vec3 &p)
@@ -262,13 +277,13 @@ void SceneNode::SetLocalPosition(const Vec3 &p)
     if (p == _position)
         return;
     _position = p;
-    Changed();
+    Touch();
 }
 
 void SceneNode::SetLocalRotation(const Quat &q)
 {
     _rotation = q;
-    Changed();
+    Touch();
 }
 
 void SceneNode::SetLocalScale(const Vec3 &s)
@@ -276,7 +291,7 @@ void SceneNode::SetLocalScale(const Vec3 &s)
     if (s == _scale)
         return;
     _scale = s;
-    Changed();
+    Touch();
 }
 
 bool SceneNode::ActiveInHierarchy() const
@@ -292,7 +307,7 @@ void SceneNode::SetActive(bool on)
     if (on == _active)
         return;
     _active = on;
-    Changed();
+    ShapeChanged();
 }
 
 Quat SceneNode::WorldRotation() const
@@ -334,13 +349,13 @@ void SceneNode::AdoptRenderer(std::unique_ptr<Renderer> r)
     _renderer = std::move(r);
     if (_renderer)
         _renderer->_node = this;
-    Changed();
+    ShapeChanged();
 }
 
 ParticleEffect *SceneNode::SetEffect(std::unique_ptr<ParticleEffect> e)
 {
     _effect = std::move(e);
-    Changed();
+    ShapeChanged();
     return _effect.get();
 }
 
@@ -413,6 +428,35 @@ void SceneNode::SetChangeHook(std::function<void()> hook)
 
 void SceneNode::Changed()
 {
+    ShapeChanged();
+}
+
+void SceneNode::ShapeChanged()
+{
+    Shapes() = ++Stamps();
+    Notify();
+}
+
+void SceneNode::Touch()
+{
+    _stamp = ++Stamps();
+    for (SceneNode *n = this; n; n = n->_parent)
+        n->_below = _stamp;
+    Notify();
+}
+
+void SceneNode::Notify()
+{
     if (const auto &hook = Hook())
         hook();
+}
+
+unsigned long long SceneNode::LastStamp()
+{
+    return Stamps();
+}
+
+unsigned long long SceneNode::ShapeStamp()
+{
+    return Shapes();
 }

@@ -218,10 +218,27 @@ public:
 
     // Called after any change of any node, renderer or effect: the canvas repaints.
     static void SetChangeHook(std::function<void()> hook);
+    // A change no node is named for: whoever draws looks at everything again.
     static void Changed();
 
+    // Change stamps, rising with every change: when the node itself last changed (its pose, or
+    // its renderer's looks), and when anything at or below it last did.
+    unsigned long long Stamp() const { return _stamp; }
+    unsigned long long StampBelow() const { return _below; }
+    // The latest stamp of any change, and of the latest change to the shape of any tree (a
+    // child added or removed, a node switched, a renderer or effect set, an effect played or
+    // stopped, or a change no node is named for).
+    static unsigned long long LastStamp();
+    static unsigned long long ShapeStamp();
+
 private:
+    friend class Renderer;
+    friend class ParticleEffect;
     void AdoptRenderer(std::unique_ptr<Renderer> r);
+    // Stamps this node (and what lies above it) and tells the hook.
+    void Touch();
+    static void ShapeChanged();
+    static void Notify();
     SceneNode *_parent = nullptr;
     std::vector<std::unique_ptr<SceneNode>> _children;
     Vec3 _position;
@@ -230,4 +247,6 @@ private:
     bool _active = true;
     std::unique_ptr<Renderer> _renderer;
     std::unique_ptr<ParticleEffect> _effect;
+    unsigned long long _stamp = 0;
+    unsigned long long _below = 0;
 };

@@ -8,12 +8,15 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <unordered_map>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 struct CanvasHook {
     static std::vector<StageCanvas *> &Live()
@@ -59,6 +62,31 @@ void Collect(const SceneNode &node, const Affine &parent, std::vector<Item> &ite
 void Collect(const SceneNode &root, std::vector<Item> &items)
 {
     Collect(root, Affine {}, items);
+}
+
+// Where each node's items stand in a pass (-1 for none): its renderer's and its effect's.
+using Places = std::unordered_map<const SceneNode *, std::pair<int, int>>;
+
+// Moves the items of the nodes that changed after stamp (and of all below them) to their new
+// world transforms, and lists them; goes down only where something changed.
+void Follow(const SceneNode &node, const Affine &parent, bool moved, unsigned long long stamp,
+    std::vector<Item> &items, const Places &places, std::vector<size_t> &touched)
+{
+    if (!node.ActiveSelf())
+        return;
+    moved = moved || node.Stamp() > stamp;
+    if (!moved && node.StampBelow() <= stamp)
+        return;
+    const Affine world = parent.Then(node);
+    if (moved)
+        if (const auto at = places.find(&node); at != places.end())
+            for (const int i : { at->second.first, at->second.second })
+                if (i >= 0) {
+                    items[size_t(i)].world = world;
+                    touched.push_back(size_t(i));
+                }
+    for (const auto &c : node.Children())
+        Follow(*c, world, moved, stamp, items, places, touched);
 }
 
 // ---- what changed ----
@@ -196,12 +224,31 @@ QRegion Union(const std::vector<QRect> &boxes, size_t from, size_t to)
     return Union(boxes, from, middle).united(Union(boxes, middle, to));
 }
 
+// Whether no pixel of the picture lets through what lies beneath it.
+bool Opaque(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
+
 } // namespace
 
 struct StageCanvas::Pass {
     const SceneStage *stage = nullptr;
-    bool fresh = false;
+    // The shape it was collected at and the stamp its transforms follow.
+    unsigned long long shape = 0;
+    unsigned long long stamp = 0;
+    bool collected = false;
     std::vector<Item> items;
+    Places places;
+    // The items whose nodes changed since the last refresh, and the playing effects.
+    std::vector<size_t> touched;
+    std::vector<size_t> effects;
 };
 
 StageCanvas::StageCanvas(QWidget *root)
@@ -257,8 +304,10 @@ void StageCanvas::Cover()
 {
     if (!_root || parentWidget() != _root)
         return;
-    if (geometry() != _root->rect())
+    if (geometry() != _root->rect()) {
+        CoverBeneath(false);
         setGeometry(_root->rect());
+    }
     lower();
 }
 
@@ -269,30 +318,46 @@ bool StageCanvas::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-const StageCanvas::Pass &StageCanvas::Items(SceneStage *stage)
+StageCanvas::Pass &StageCanvas::Items(SceneStage *stage, bool orders)
 {
-    // Orders and switches are plain fields a change may set without a word: they are read again.
+    // Orders and switches are plain fields a change may set without a word: a paint reads them again.
     const auto same = [](const Item &i) {
         return i.effect ? i.effect->sortingOrder == i.order
                         : i.renderer->enabled && i.renderer->sortingOrder == i.order;
     };
-    if (_pass->fresh && _pass->stage == stage && std::all_of(_pass->items.begin(), _pass->items.end(), same))
-        return *_pass;
-    _pass->items.clear();
+    Pass &pass = *_pass;
+    if (pass.stage == stage && pass.shape == SceneNode::ShapeStamp()
+        && (!orders || std::all_of(pass.items.begin(), pass.items.end(), same))) {
+        if (stage && pass.stamp != SceneNode::LastStamp())
+            Follow(stage->Object(), Affine {}, false, pass.stamp, pass.items, pass.places, pass.touched);
+        pass.stamp = SceneNode::LastStamp();
+        return pass;
+    }
+    pass.items.clear();
+    pass.places.clear();
+    pass.touched.clear();
+    pass.effects.clear();
     if (stage) {
-        Collect(stage->Object(), _pass->items);
-        std::stable_sort(_pass->items.begin(), _pass->items.end(), [](const Item &a, const Item &b) {
+        Collect(stage->Object(), pass.items);
+        std::stable_sort(pass.items.begin(), pass.items.end(), [](const Item &a, const Item &b) {
             return a.order != b.order ? a.order < b.order : a.serial < b.serial;
         });
+        for (size_t i = 0; i < pass.items.size(); ++i) {
+            auto &at = pass.places.try_emplace(pass.items[i].node, -1, -1).first->second;
+            (pass.items[i].effect ? at.second : at.first) = int(i);
+            if (pass.items[i].effect)
+                pass.effects.push_back(i);
+        }
     }
-    _pass->stage = stage;
-    _pass->fresh = true;
-    return *_pass;
+    pass.stage = stage;
+    pass.shape = SceneNode::ShapeStamp();
+    pass.stamp = SceneNode::LastStamp();
+    pass.collected = true;
+    return pass;
 }
 
 void StageCanvas::Wake()
 {
-    _pass->fresh = false;
     if (_painting)
         return;
     // What changed is looked at once for a burst of changes.
@@ -316,22 +381,10 @@ void StageCanvas::Wake()
 void StageCanvas::Refresh()
 {
     _dirty = false;
+    _relooked = 0;
     SceneStage *stage = ActiveStage();
-    std::vector<Look> looks;
     const QSize now = size();
     const double time = Clock::Current().MonotonicSeconds();
-    if (stage && !now.isEmpty()) {
-        const std::vector<Item> &items = Items(stage).items;
-        const View view { stage->Camera(), QSizeF(now), QRectF() };
-        looks.reserve(items.size());
-        for (const Item &item : items) {
-            Seen seen = LookOf(view, item);
-            looks.push_back(
-                { item.effect ? static_cast<const void *>(item.effect) : item.renderer, seen.box, seen.digest,
-                    item.effect != nullptr, { item.order, item.serial }, -1e300, std::move(seen.parts) });
-        }
-        std::sort(looks.begin(), looks.end(), [](const Look &a, const Look &b) { return a.item < b.item; });
-    }
     const bool whole
         = stage != _lookedAt || now != _lookedSize || (stage && !(stage->Camera() == _lookedThrough));
     // A stage no longer shown lets go of its pictures' rasters.
@@ -339,8 +392,8 @@ void StageCanvas::Refresh()
         for (const Renderer *r : _lookedAt->Object().Renderers())
             if (const auto texture = r->EffectiveTexture())
                 texture->Release();
-    // Both lists are in item order: an item that looks different repaints its old and new box.
-    // A camera move changes every look but counts as no change of an item's own.
+    // An item that looks different repaints its old and new box. A camera move changes every
+    // look but counts as no change of an item's own.
     std::vector<QRect> boxes;
     bool effectsOnly = true;
     bool belowLive = false;
@@ -352,29 +405,84 @@ void StageCanvas::Refresh()
         effectsOnly = effectsOnly && look.effect;
         belowLive = belowLive || (_live && look.rank < *_live);
     };
-    size_t i = 0, j = 0;
-    while (i < _looks.size() || j < looks.size()) {
-        if (j == looks.size() || (i < _looks.size() && _looks[i].item < looks[j].item)) {
-            add(_looks[i]);
-            ++i;
-        } else if (i == _looks.size() || looks[j].item < _looks[i].item) {
+    const auto compare = [&](const Look &before, Look &after) {
+        after.changed = before.changed;
+        if (before.digest != after.digest || before.box != after.box) {
             if (!whole)
-                looks[j].changed = time;
-            add(looks[j]);
-            ++j;
-        } else {
-            looks[j].changed = _looks[i].changed;
-            if (_looks[i].digest != looks[j].digest || _looks[i].box != looks[j].box) {
+                after.changed = time;
+            // What drew differently in the same place (a trail's dashes) repaints that place once.
+            if (before.box != after.box || before.parts != after.parts)
+                add(before);
+            add(after);
+        }
+    };
+    const auto byItem = [](const Look &a, const Look &b) { return a.item < b.item; };
+    const auto lookAt = [this](const View &view, const Item &item) {
+        ++_relooked;
+        Seen seen = LookOf(view, item);
+        return Look { item.effect ? static_cast<const void *>(item.effect) : item.renderer, seen.box,
+            seen.digest, item.effect != nullptr, { item.order, item.serial }, -1e300, std::move(seen.parts) };
+    };
+    Pass *pass = stage && !now.isEmpty() ? &Items(stage) : nullptr;
+    const bool playing = pass && std::all_of(pass->effects.begin(), pass->effects.end(), [pass](size_t i) {
+        return pass->items[i].effect->Playing();
+    });
+    // Only the items of the nodes that changed, and the playing effects, are looked at again
+    // while the stage, its shape, the camera and the size hold.
+    std::vector<std::pair<size_t, Look>> changes;
+    std::vector<Look> looks;
+    if (pass && !whole && !pass->collected && playing) {
+        const View view { stage->Camera(), QSizeF(now), QRectF() };
+        std::vector<size_t> &touched = pass->touched;
+        touched.insert(touched.end(), pass->effects.begin(), pass->effects.end());
+        std::sort(touched.begin(), touched.end());
+        touched.erase(std::unique(touched.begin(), touched.end()), touched.end());
+        for (const size_t i : touched) {
+            Look look = lookAt(view, pass->items[i]);
+            const auto at = std::lower_bound(_looks.begin(), _looks.end(), look, byItem);
+            if (at == _looks.end() || at->item != look.item) {
+                // Not seen before: the whole pass is looked at again below.
+                changes.clear();
+                pass->collected = true;
+                break;
+            }
+            compare(*at, look);
+            changes.emplace_back(size_t(at - _looks.begin()), std::move(look));
+        }
+    }
+    const bool full = pass && (whole || pass->collected || !playing);
+    if (pass && full) {
+        if (!playing) {
+            // An effect that ended leaves the pass.
+            _pass->shape = ~0ull;
+            pass = &Items(stage);
+        }
+        const std::vector<Item> &items = pass->items;
+        const View view { stage->Camera(), QSizeF(now), QRectF() };
+        looks.reserve(items.size());
+        for (const Item &item : items)
+            looks.push_back(lookAt(view, item));
+        std::sort(looks.begin(), looks.end(), byItem);
+        // Both lists are in item order.
+        size_t i = 0, j = 0;
+        while (i < _looks.size() || j < looks.size()) {
+            if (j == looks.size() || (i < _looks.size() && _looks[i].item < looks[j].item)) {
+                add(_looks[i]);
+                ++i;
+            } else if (i == _looks.size() || looks[j].item < _looks[i].item) {
                 if (!whole)
                     looks[j].changed = time;
-                // What drew differently in the same place (a trail's dashes) repaints that place once.
-                if (_looks[i].box != looks[j].box || _looks[i].parts != looks[j].parts)
-                    add(_looks[i]);
                 add(looks[j]);
+                ++j;
+            } else {
+                compare(_looks[i], looks[j]);
+                ++i;
+                ++j;
             }
-            ++i;
-            ++j;
         }
+    } else if (!pass) {
+        for (const Look &look : _looks)
+            add(look);
     }
     const QRegion damage = whole ? QRegion() : Union(boxes, 0, boxes.size());
     if (whole) {
@@ -399,9 +507,18 @@ void StageCanvas::Refresh()
             update(damage.rectCount() > 8 ? QRegion(bounds) : damage);
         }
     }
+    if (!pass || full)
+        _looks = std::move(looks);
+    else
+        for (auto &[i, look] : changes)
+            _looks[i] = std::move(look);
+    if (pass) {
+        pass->collected = false;
+        pass->touched.clear();
+    }
     // The lowest rank that changes now; what lies below it is drawn once into the picture.
     std::optional<Rank> live;
-    for (const Look &look : looks)
+    for (const Look &look : _looks)
         if ((look.effect || time - look.changed < LiveSeconds) && (!live || look.rank < *live))
             live = look.rank;
     if (whole || belowLive || live != _live)
@@ -410,11 +527,11 @@ void StageCanvas::Refresh()
     _live = live;
     if (!_live)
         DropCache();
-    _looks = std::move(looks);
     _lookedAt = stage;
     _lookedSize = now;
     if (stage)
         _lookedThrough = stage->Camera();
+    CoverBeneath(_cacheValid && _cache.format() == QImage::Format_RGB32 && CacheUsable(stage));
     if (stage && stage->Animating() && _frames.Active() && _framesMs != stage->StepMs())
         _frames.Stop();
     if (stage && stage->Animating() && !_frames.Active()) {
@@ -431,6 +548,14 @@ void StageCanvas::DropCache()
 {
     _cache = QImage();
     _cacheValid = false;
+    CoverBeneath(false);
+}
+
+void StageCanvas::CoverBeneath(bool on)
+{
+    // An opaque widget is painted over without what lies beneath it being painted first.
+    if (testAttribute(Qt::WA_OpaquePaintEvent) != on)
+        setAttribute(Qt::WA_OpaquePaintEvent, on);
 }
 
 bool StageCanvas::CacheUsable(const SceneStage *stage) const
@@ -461,7 +586,7 @@ void StageCanvas::Paint(QPainter &painter, QSize size, const QRect &area)
         return;
     _painting = true;
     const QRegion whole;
-    PaintItems(painter, Items(stage), size, area.isEmpty() ? whole : QRegion(area), { INT_MIN, 0 });
+    PaintItems(painter, Items(stage, true), size, area.isEmpty() ? whole : QRegion(area), { INT_MIN, 0 });
     _painting = false;
 }
 
@@ -483,6 +608,48 @@ void StageCanvas::PaintItems(
     }
 }
 
+void StageCanvas::CopyCache(QPainter &p, const QRegion &region)
+{
+    const qreal ratio = _cache.devicePixelRatio();
+    // Where the painter paints into a picture of the same pixels (a raster window's store), the
+    // boxes are copied into it line by line: through the painter, each box needs a clip of its
+    // own to be a plain copy, and setting it costs more than the copy.
+    QPaintDevice *device = p.paintEngine() ? p.paintEngine()->paintDevice() : nullptr;
+    QImage *store = device && device->devType() == QInternal::Image ? static_cast<QImage *>(device) : nullptr;
+    const QTransform t = p.deviceTransform();
+    if (store && t.type() <= QTransform::TxScale && qFuzzyCompare(t.m11(), ratio)
+        && qFuzzyCompare(t.m22(), ratio)
+        && (store->format() == QImage::Format_ARGB32_Premultiplied || store->format() == QImage::Format_RGB32)
+        && _cache.format() == QImage::Format_RGB32) {
+        const QPoint offset(qRound(t.dx()), qRound(t.dy()));
+        const QRect inStore = store->rect();
+        for (const QRect &r : region) {
+            const QRect from = QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio)
+                                   .toAlignedRect()
+                                   .intersected(_cache.rect());
+            const QRect to = from.translated(offset).intersected(inStore);
+            if (to.isEmpty())
+                continue;
+            const QPoint src = to.topLeft() - offset;
+            // Into the lines the engine paints into: scanLine() would copy a shared picture first.
+            for (int y = 0; y < to.height(); ++y)
+                std::memcpy(reinterpret_cast<QRgb *>(const_cast<uchar *>(store->constScanLine(to.top() + y)))
+                        + to.left(),
+                    reinterpret_cast<const QRgb *>(_cache.constScanLine(src.y() + y)) + src.x(),
+                    size_t(to.width()) * sizeof(QRgb));
+        }
+        return;
+    }
+    // Box by box, each its own clip: a copy within one box is a plain copy on this thread,
+    // where a copy through a clip of many boxes is split line by line (and a tall one handed to
+    // the engine's thread pool).
+    for (const QRect &r : region) {
+        p.setClipRect(r);
+        p.drawImage(QRectF(r), _cache, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    }
+    p.setClipping(false);
+}
+
 void StageCanvas::paintEvent(QPaintEvent *event)
 {
     ++_paints;
@@ -491,28 +658,38 @@ void StageCanvas::paintEvent(QPaintEvent *event)
     if (!stage || size().isEmpty())
         return;
     _painting = true;
-    const Pass &pass = Items(stage);
+    const Pass &pass = Items(stage, true);
+    const qreal ratio = devicePixelRatioF();
+    if (testAttribute(Qt::WA_OpaquePaintEvent)
+        && (!CacheUsable(stage) || !_cacheValid || _cache.size() != size() * ratio)) {
+        // Promised to cover what lies beneath but cannot: that is painted again next.
+        CoverBeneath(false);
+        update();
+    }
     if (!CacheUsable(stage)) {
         DropCache();
         PaintItems(p, pass, size(), event->region(), { INT_MIN, 0 });
         _painting = false;
         return;
     }
-    const qreal ratio = devicePixelRatioF();
     if (!_cacheValid || _cache.size() != size() * ratio) {
         if (_cache.size() != size() * ratio)
             _cache = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        else
+            _cache.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
         _cache.setDevicePixelRatio(ratio);
         _cache.fill(Qt::transparent);
-        QPainter c(&_cache);
-        // Everything below the lowest changing item, in the same order as a direct paint.
-        PaintItems(c, pass, size(), QRegion(), { INT_MIN, 0 }, *_live);
+        {
+            QPainter c(&_cache);
+            // Everything below the lowest changing item, in the same order as a direct paint.
+            PaintItems(c, pass, size(), QRegion(), { INT_MIN, 0 }, *_live);
+        }
+        // A picture with no see-through pixel is copied, not blended.
+        if (Opaque(_cache))
+            _cache.reinterpretAsFormat(QImage::Format_RGB32);
         _cacheValid = true;
     }
-    // Box by box: a copy of a few lines is one plain blend, where one copy of their bounds
-    // through a clip of many boxes is split line by line.
-    for (const QRect &r : event->region())
-        p.drawImage(QRectF(r), _cache, QRectF(QPointF(r.topLeft()) * ratio, QSizeF(r.size()) * ratio));
+    CopyCache(p, event->region());
     PaintItems(p, pass, size(), event->region(), *_live);
     _painting = false;
 }

@@ -52,6 +52,8 @@ public:
     void Cover();
     bool FrameClockRunning() const { return _frames.Active(); }
     int Paints() const { return _paints; }
+    // How many items the last refresh looked at.
+    int Relooked() const { return _relooked; }
     // Whether the picture of the unchanging items below the changing ones is held.
     bool Cached() const { return !_cache.isNull(); }
     qint64 CachedBytes() const { return _cache.sizeInBytes(); }
@@ -76,8 +78,9 @@ private:
         std::vector<QRect> parts;
     };
     struct Pass;
-    // The active stage's items in drawing order, collected again after a change.
-    const Pass &Items(SceneStage *stage);
+    // The active stage's items in drawing order: collected again after a change of shape (or,
+    // with orders, of an item's order or switch), else moved where their nodes changed.
+    Pass &Items(SceneStage *stage, bool orders = false);
     // Draws the items of a pass ranked from on (and below to, when given) that meet the area
     // (all of it when empty).
     void PaintItems(QPainter &painter, const Pass &pass, QSize size, const QRegion &area, Rank from,
@@ -86,6 +89,11 @@ private:
     // they are: a step repaints its damage from it and draws the changing items over it.
     bool CacheUsable(const SceneStage *stage) const;
     void DropCache();
+    // Whether the canvas says it paints every pixel of what it is asked to opaquely: only while
+    // it copies the kept picture of the stage and that picture has no see-through pixel.
+    void CoverBeneath(bool on);
+    // Copies the boxes of the region from the kept picture.
+    void CopyCache(QPainter &p, const QRegion &region);
     void Wake();
     // Repaints the boxes of what looks different since the last refresh, and starts the frame
     // clock when the active stage animates.
@@ -95,6 +103,7 @@ private:
     TimerHandle _frames;
     int _framesMs = FrameMs;
     int _paints = 0;
+    int _relooked = 0;
     bool _painting = false;
     bool _refreshQueued = false;
     bool _dirty = false;

@@ -219,6 +219,10 @@ void DrawLine(QPainter &p, const View &view, const LineRenderer &line, const Aff
             piece << screen[i];
         piece << at(to);
         const double mid = (from + to) / 2 / total;
+        const double reach = std::max(0.5, line.WidthAt(mid) * ppu) / 2 + 1;
+        // A dash outside what is painted is not stroked at all.
+        if (!view.Meets(piece.boundingRect().adjusted(-reach, -reach, reach, reach)))
+            return;
         const Colour c = line.ColourAt(mid);
         p.setPen(QPen(QColor::fromRgbF(std::clamp(c.r * tint.r, 0.0, 1.0), std::clamp(c.g * tint.g, 0.0, 1.0),
                           std::clamp(c.b * tint.b, 0.0, 1.0), std::clamp(c.a * tint.a, 0.0, 1.0)),

@@ -49,6 +49,33 @@ public:
     bool Animating() const override { return animate; }
 };
 
+// A root that counts what it paints.
+class CountingRoot : public QWidget {
+public:
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override { ++paints; }
+};
+
+// Shows the canvas over its root and waits until it has painted.
+void Settle(QWidget &root, StageCanvas &canvas)
+{
+    root.resize(200, 200);
+    root.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&root));
+    QTRY_VERIFY(canvas.Paints() > 0);
+    QCoreApplication::processEvents();
+}
+
+// Moves the node and waits for the canvas to look at it and paint what it moved.
+void MoveAndPaint(StageCanvas &canvas, SceneNode *node, double x)
+{
+    const int before = canvas.Paints();
+    node->SetLocalPosition({ x, 0, 0 });
+    QTRY_VERIFY(canvas.Paints() > before);
+}
+
 QImage Paint(StageCanvas &canvas, QSize size)
 {
     return Screenshot::PaintCanvas(canvas, size);
@@ -162,6 +189,103 @@ private Q_SLOTS:
         // It follows the root's size.
         root.resize(300, 500);
         QCOMPARE(canvas.geometry(), root.rect());
+    }
+
+    void a_refresh_looks_again_only_at_the_nodes_that_changed()
+    {
+        VirtualClock clock;
+        QWidget root;
+        StageCanvas canvas(&root);
+        ProbeStage stage(1);
+        stage.Quad(0, 0, Solid(Qt::green), 0, 20);
+        for (int i = 0; i < 30; ++i)
+            stage.Quad(-4 + 0.25 * i, 3, Solid(Qt::blue), 1, 0.2);
+        SceneNode *group = stage.Object().AddChild(QStringLiteral("Group"));
+        for (int i = 0; i < 3; ++i) {
+            SceneNode *n = group->AddChild(QStringLiteral("Picture"));
+            n->SetLocalRotation(Quat::Euler(90, 0, 0));
+            n->SetLocalPosition({ double(i), 0, -3 });
+            n->SetRenderer(std::make_unique<QuadRenderer>())->sharedMaterial->baseMap = Solid(Qt::white);
+        }
+        QuadRenderer *march = stage.Quad(0, 0, Solid(Qt::red), 5, 0.5);
+        canvas.AddStage(&stage);
+        Settle(root, canvas);
+        const int all = canvas.Relooked();
+        QCOMPARE(all, 35);
+
+        // One node moved: its item alone.
+        MoveAndPaint(canvas, march->Node(), 1);
+        QCOMPARE(canvas.Relooked(), 1);
+        // A group moved: the items below it.
+        const int before = canvas.Paints();
+        group->SetLocalPosition({ 0, 0, 0.5 });
+        QTRY_VERIFY(canvas.Paints() > before);
+        QCOMPARE(canvas.Relooked(), 3);
+        // A material changed: that item.
+        march->OwnMaterial().baseColor = { 1, 0.5, 0.5, 1 };
+        QTRY_COMPARE(canvas.Relooked(), 1);
+        // A step over a still board looks at nothing and paints nothing.
+        const int still = canvas.Paints();
+        stage.animate = true;
+        SceneNode::Changed();
+        QTRY_VERIFY(canvas.FrameClockRunning());
+        clock.Advance(16);
+        QCoreApplication::processEvents();
+        QCOMPARE(canvas.Relooked(), 0);
+        stage.animate = false;
+        clock.Advance(16);
+        QCoreApplication::processEvents();
+        QCOMPARE(canvas.Paints(), still);
+        // A change of shape (a child added) looks at everything again.
+        stage.Quad(2, 2, Solid(Qt::yellow), 1, 0.2);
+        QTRY_COMPARE(canvas.Relooked(), all + 1);
+        // What it drew stays what a whole paint draws.
+        QCOMPARE(Paint(canvas, QSize(200, 200)).pixelColor(120, 100), QColor(Qt::red));
+    }
+
+    void an_opaque_kept_picture_spares_what_lies_beneath_data()
+    {
+        QTest::addColumn<double>("ground");
+        QTest::addColumn<bool>("spared");
+        QTest::newRow("ground covers the canvas") << 20.0 << true;
+        QTest::newRow("ground leaves the corners bare") << 6.0 << false;
+    }
+
+    void an_opaque_kept_picture_spares_what_lies_beneath()
+    {
+        QFETCH(double, ground);
+        QFETCH(bool, spared);
+        VirtualClock clock;
+        CountingRoot root;
+        StageCanvas canvas(&root);
+        ProbeStage stage(1);
+        stage.Quad(0, 0, Solid(Qt::green), 0, ground);
+        stage.Quad(-2, 0, Solid(Qt::blue), 1);
+        QuadRenderer *march = stage.Quad(0, 0, Solid(Qt::red), 5, 0.5);
+        canvas.AddStage(&stage);
+        Settle(root, canvas);
+        // The first move makes the picture of what lies below the march, the second paints over it.
+        MoveAndPaint(canvas, march->Node(), 0.5);
+        MoveAndPaint(canvas, march->Node(), 1);
+        QVERIFY(canvas.Cached());
+        const int rootPaints = root.paints;
+        MoveAndPaint(canvas, march->Node(), 1.5);
+        QCOMPARE(root.paints == rootPaints, spared);
+        QCOMPARE(canvas.testAttribute(Qt::WA_OpaquePaintEvent), spared);
+        // Painted into a picture at an offset, as into a window's store: the march over the ground.
+        QImage shot(240, 240, QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::black);
+        root.render(&shot, QPoint(20, 30));
+        QCOMPARE(shot.pixelColor(20 + 130, 30 + 100), QColor(Qt::red));
+        QCOMPARE(shot.pixelColor(20 + 100, 30 + 60), QColor(Qt::green));
+        QCOMPARE(shot.pixelColor(20 + 60, 30 + 100), QColor(Qt::blue));
+        // A camera move paints the whole canvas without the picture: the root paints beneath again.
+        stage.Camera().position = { 0.5, 100, 0 };
+        SceneNode::Changed();
+        QTRY_VERIFY(root.paints > rootPaints);
+        QVERIFY(!canvas.testAttribute(Qt::WA_OpaquePaintEvent));
+        const QImage image = Paint(canvas, QSize(200, 200));
+        QCOMPARE(image.pixelColor(100, 100), QColor(Qt::green));
     }
 
     void centreScreenshots_data()
