@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ApiRig.h"
+#include "FakePlatform.h"
 #include "FakeScreenHost.h"
 #include "ui/ChipRow.h"
 
@@ -22,13 +23,20 @@ struct RoutedRig : ApiRig {
     // Over HTTP to a server at baseUrl (the table then stays unused).
     explicit RoutedRig(const QString &baseUrl);
 
-    // Answers "METHOD path" with a JSON object or array (a string goes as it is).
+    // Answers "METHOD path" (or a path alone) with a JSON object or array (a string goes as it is).
     void Answer(const QString &methodPath, const QJsonValue &body, int status = 200);
+    // The same with the body's bytes as they are.
+    void Answer(const QString &methodPath, const QByteArray &body, int status = 200);
+    void Answer(const QString &methodPath, const char *body, int status = 200)
+    {
+        Answer(methodPath, QByteArray(body), status);
+    }
     // Answers with the server's refusal body.
     void Refuse(
         const QString &methodPath, int status, const QString &code, const QString &message = QString());
-    // Lets the replies arrive: posted work runs and due timers fire, without moving time on.
-    void Pump();
+    // Lets the replies arrive: posted work runs and due timers fire; then, with ms, time moves on
+    // by ms and what fell due runs.
+    void Pump(qint64 ms = 0);
     // Requests to one path after "api/v1/" with a method.
     QList<RecordedRequest> To(const QString &method, const QString &path) const;
     // The body of the last of them, parsed (empty when none came).
@@ -62,6 +70,7 @@ struct Probe {
 // the host's root shown (laid out as on a phone, so taps land inside their elements).
 struct ScreenRig : RoutedRig {
     FakeScreenHost host { &api };
+    FakePreferences prefs; // the preferences in memory
 
     ScreenRig();
     // Over HTTP to a server at baseUrl, not yet signed in.
@@ -81,6 +90,8 @@ struct ScreenRig : RoutedRig {
             Pump();
     }
     void Type(const QString &field, const QString &text) { Probe::Type(Root(), field, text); }
+    // Taps the named element near its corner with the mouse and lets what it started run.
+    void Tap(const QString &name);
     // How often the screen asked the village screen to read the village again.
     int VillageReads() const;
 };

@@ -4,7 +4,7 @@
 #include "RunRecorder.h"
 #include "Screenshot.h"
 #include "TestAssets.h"
-#include "VillageRig.h"
+#include "VillageScreenRig.h"
 
 #include "kit/UiKit.h"
 #include "ui/Assets.h"
@@ -34,18 +34,8 @@ namespace {
 const QString OfflineText = QStringLiteral("تعذّر الاتّصال بالخادم. تحقّق من الشبكة وحاول ثانيةً.");
 const QString Wait = QStringLiteral("لحظة…");
 
-QJsonObject VillageOf(qint64 id, int count = 3)
-{
-    return VillageRig::VillageOf(id, count);
-}
-
-QByteArray Bytes(const QJsonObject &o)
-{
-    return VillageRig::Bytes(o);
-}
-
 // The account lists three villages, each read as the sample overview under its own id.
-struct Fix : VillageRig {
+struct Fix : VillageScreenRig {
     Fix()
     {
         QJsonArray villages;
