@@ -21,13 +21,18 @@ const QString Prefix = QStringLiteral("api/v1/");
 
 RoutedRig::RoutedRig()
 {
-    http.SetHandler(replies.Handler());
+    Route();
 }
 
 RoutedRig::RoutedRig(const QString &baseUrl)
     : ApiRig(baseUrl)
 {
-    http.SetHandler(replies.Handler());
+    Route();
+}
+
+void RoutedRig::Route()
+{
+    http.SetHandler([this](const RecordedRequest &r) { return replies.Answer(r, http.DefaultReply); });
 }
 
 void RoutedRig::Answer(const QString &methodPath, const QJsonValue &body, int status)

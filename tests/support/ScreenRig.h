@@ -5,6 +5,7 @@
 #include "FakeScreenHost.h"
 #include "ui/ChipRow.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -15,7 +16,7 @@
 class QWidget;
 
 // The real client over a scripted transport that answers by method and path after "api/v1/"
-// ("GET villages/1001/buildings/39/rally"); unknown paths answer "{}".
+// ("GET villages/1001/buildings/39/rally"); unknown paths answer the transport's DefaultReply.
 struct RoutedRig : ApiRig {
     PathReplies replies;
 
@@ -37,12 +38,17 @@ struct RoutedRig : ApiRig {
     // Lets the replies arrive: posted work runs and due timers fire; then, with ms, time moves on
     // by ms and what fell due runs.
     void Pump(qint64 ms = 0);
+    // Requests with one method to one path after "api/v1/".
+    int Count(const QString &method, const QString &path) const { return Sent(method, path); }
     // Requests to one path after "api/v1/" with a method.
     QList<RecordedRequest> To(const QString &method, const QString &path) const;
     // The body of the last of them, parsed (empty when none came).
     QJsonObject LastBody(const QString &method, const QString &path) const;
     // Every request as "METHOD path" (after "api/v1/"), those whose path starts with prefix.
     QStringList Paths(const QString &prefix = QString()) const;
+
+private:
+    void Route();
 };
 
 // Finding, reading and pressing the elements under a root.
@@ -116,14 +122,15 @@ struct SampleWorldRig : SampleWorldClient {
     void Press(const QString &name) { Probe::Press(host.Root(), name); }
 };
 
-// A feature screen on the FakeScreenHost over the scripted client (answers queued in order, or
-// by a handler), stepped a little at a time.
-struct HostRig : ApiRig {
+// A feature screen on the FakeScreenHost over the scripted client (answers queued in order, then
+// by path, or by a handler), stepped a little at a time.
+struct HostRig : RoutedRig {
     FakeScreenHost host { &api };
     int settleRounds = 4; // event rounds before and after each step of time
 
     QWidget *W(const QString &name) const { return Probe::Find(host.RootBox(), name); }
     template <class T> T *W(const QString &name) const { return qobject_cast<T *>(W(name)); }
+    QAbstractButton *B(const QString &name) const { return W<QAbstractButton>(name); }
     // A label's text, a field's value or a button's caption ("<none>" when nothing has the name).
     QString Text(const QString &name) const { return Probe::Text(host.RootBox(), name); }
     // Lets posted work run, moves the virtual clock by ms, lets what that started run.
@@ -132,6 +139,7 @@ struct HostRig : ApiRig {
     void Press(const QString &name);
     // The body of the last scripted request to a path after "api/v1/" (empty when none came).
     QJsonObject LastBody(const QString &path) const;
+    using RoutedRig::LastBody;
     // The label texts of the elements of one class under scope, in tree order.
     static QStringList Texts(QWidget *scope, const QString &cls);
 };

@@ -133,18 +133,7 @@ void VillageScreenRig::Setup(Options options)
     }
     if (options.map)
         map = MapStage::Load();
-    http.SetHandler([this](const RecordedRequest &r) {
-        if (const auto reply = replies.Find(r))
-            return *reply;
-        const QString path = PathReplies::PathOf(r);
-        if (path == QLatin1String("me"))
-            return HttpReply { 200, Bytes(me) };
-        if (path == QLatin1String("villages/1001") && r.Method == QLatin1String("GET"))
-            return HttpReply { 200, Bytes(village) };
-        if (path == QLatin1String("notify"))
-            return HttpReply { 200, QByteArrayLiteral("[]") };
-        return HttpReply { 200, QByteArrayLiteral("{}") };
-    });
+    http.SetHandler([this](const RecordedRequest &r) { return Scripted(r); });
     VillageScreen::ResetHeroArgument();
     if (options.open) {
         Open();
@@ -284,4 +273,18 @@ void VillageScreenRig::SetFrame(const char *key, const QJsonValue &value)
     QJsonObject frame = Frame();
     frame[QLatin1String(key)] = value;
     village[QStringLiteral("frame")] = frame;
+}
+
+HttpReply VillageScreenRig::Scripted(const RecordedRequest &r) const
+{
+    if (const auto reply = replies.Find(r))
+        return *reply;
+    const QString path = PathReplies::PathOf(r);
+    if (path == QLatin1String("me"))
+        return HttpReply { 200, Bytes(me) };
+    if (path == QLatin1String("villages/1001") && r.Method == QLatin1String("GET"))
+        return HttpReply { 200, Bytes(village) };
+    if (path == QLatin1String("notify"))
+        return HttpReply { 200, QByteArrayLiteral("[]") };
+    return HttpReply { 200, QByteArrayLiteral("{}") };
 }

@@ -122,7 +122,6 @@ struct VillageScreenRig : RoutedRig {
     bool Seen(const QString &name) const;
     // Clicks the named button (a test failure when it is missing or disabled).
     void Press(const QString &name) const { Probe::Press(const_cast<RootWindow *>(&root), name); }
-    int Count(const QString &method, const QString &path) const { return Sent(method, path); }
     int Gets(const QString &path) const { return Count(QStringLiteral("GET"), path); }
     int Posts(const QString &path) const { return Count(QStringLiteral("POST"), path); }
     // Every request but the pings as "METHOD path", those whose path starts with prefix.
@@ -135,6 +134,9 @@ struct VillageScreenRig : RoutedRig {
     QStringList MenuButtons() const;
     QJsonObject Frame() const { return village[QStringLiteral("frame")].toObject(); }
     void SetFrame(const char *key, const QJsonValue &value);
+    // What the rig's script answers to a request (for a handler of a test's own that changes
+    // some answers).
+    HttpReply Scripted(const RecordedRequest &r) const;
 
     static HttpReply Reply(const QJsonObject &o, int status = 200)
     {

@@ -102,8 +102,7 @@ struct Ally {
 
 QString Title(QWidget *card)
 {
-    auto *l = card ? qobject_cast<QLabel *>(Element::QClass(card, "option-name")) : nullptr;
-    return l ? l->text() : "<none>";
+    return Probe::TextOf(card ? Element::QClass(card, "option-name") : nullptr);
 }
 
 QStringList Notes(QWidget *card)

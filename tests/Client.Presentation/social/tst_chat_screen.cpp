@@ -480,10 +480,7 @@ private slots:
         c.Serve("chat?since=0&channel=world", Page({ Line(5, 7, Today, "سؤال") }));
         c.chat.Open(77);
         c.rig.Pump();
-        auto aboutText = [&c] {
-            auto *l = qobject_cast<QLabel *>(chattext::LaidOut(c.rig.W("chat-about")).value(0));
-            return l ? l->text() : QString();
-        };
+        auto aboutText = [&c] { return Probe::TextOf(chattext::LaidOut(c.rig.W("chat-about")).value(0)); };
         QVERIFY(Element::Displayed(c.rig.W("chat-about")));
         QCOMPARE(aboutText(), QStringLiteral("مشاركة تقرير"));
         c.Tap("chat-bubble-5");

@@ -52,8 +52,7 @@ struct Social : ScreenRig {
     Social() { host.Serve(social, { "messages", "message", "message-write", "reports", "report" }); }
     QString ClassText(const QString &cls) const
     {
-        auto *l = qobject_cast<QLabel *>(Element::QClass(host.RootBox(), cls));
-        return l ? l->text() : QStringLiteral("<missing>");
+        return Probe::TextOf(Element::QClass(host.RootBox(), cls));
     }
     QJsonObject LastBody() const { return http.Requests.last().Json().object(); }
 };
@@ -111,8 +110,8 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::newRow("one") << true << 1 << "رسالة واحدة لم تُقرأ";
         QTest::newRow("three") << true << 3 << "3 رسائل لم تُقرأ";
-        QTest::newRow("none") << true << 0 << "<missing>";
-        QTest::newRow("outbox") << false << 3 << "<missing>";
+        QTest::newRow("none") << true << 0 << "<none>";
+        QTest::newRow("outbox") << false << 3 << "<none>";
     }
     void unreadNote()
     {

@@ -162,13 +162,8 @@ void VillageScreenTest::aFailedAccountReadIsRetriedByTheNextTrigger()
 {
     Fix f;
     bool down = true;
-    f.http.SetHandler([&](const RecordedRequest &r) {
-        if (down)
-            return HttpReply { 503, QByteArrayLiteral("{}") };
-        const QString path = r.Path.mid(7);
-        return path == QLatin1String("me") ? HttpReply { 200, Bytes(f.me) }
-                                           : f.replies.value(path, HttpReply { 200, "{}" });
-    });
+    f.http.SetHandler(
+        [&](const RecordedRequest &r) { return down ? HttpReply { 503, QByteArrayLiteral("{}") } : f.Scripted(r); });
     f.Open();
     QCOMPARE(f.Gets(QStringLiteral("me")), 1);
     down = false;
