@@ -105,9 +105,12 @@ inline void SettleOver(VirtualClock &time, qint64 ms)
 // on it runs in each round too.
 template <class F> bool WaitReal(F done, VirtualClock *time = nullptr)
 {
-    return done() || QTest::qWaitFor([&] {
-        if (time)
-            time->Advance(0);
-        return done();
-    }, 2000);
+    return done()
+        || QTest::qWaitFor(
+            [&] {
+                if (time)
+                    time->Advance(0);
+                return done();
+            },
+            2000);
 }

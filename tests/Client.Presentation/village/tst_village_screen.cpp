@@ -162,8 +162,9 @@ void VillageScreenTest::aFailedAccountReadIsRetriedByTheNextTrigger()
 {
     Fix f;
     bool down = true;
-    f.http.SetHandler(
-        [&](const RecordedRequest &r) { return down ? HttpReply { 503, QByteArrayLiteral("{}") } : f.Scripted(r); });
+    f.http.SetHandler([&](const RecordedRequest &r) {
+        return down ? HttpReply { 503, QByteArrayLiteral("{}") } : f.Scripted(r);
+    });
     f.Open();
     QCOMPARE(f.Gets(QStringLiteral("me")), 1);
     down = false;
