@@ -53,10 +53,8 @@ struct Loopback : LoopbackRig {
     qint64 NextWait()
     {
         const qint64 deadline = WebRequestTransport::TimeoutSeconds * 1000;
-        QElapsedTimer wall;
-        wall.start();
-        while ((time.NextDueInMs() < 0 || time.NextDueInMs() == deadline) && wall.elapsed() < Patience)
-            QTest::qWait(5);
+        (void)QTest::qWaitFor(
+            [&] { return time.NextDueInMs() >= 0 && time.NextDueInMs() != deadline; }, int(Patience));
         return time.NextDueInMs();
     }
 };
@@ -230,7 +228,7 @@ private Q_SLOTS:
         Settle();
         QCOMPARE(rig.time.Pending(), 0);
         rig.time.Advance(120000);
-        QTest::qWait(50);
+        QTest::qWait(50); // no new ticket and no new upgrade
         QCOMPARE(rig.ticketCalls, 1);
         QCOMPARE(rig.server.LiveUpgrades, 1);
     }
@@ -244,7 +242,7 @@ private Q_SLOTS:
         QVERIFY(!rig.channel->Connected());
         QTRY_COMPARE_WITH_TIMEOUT(rig.server.LiveCount(), 0, Patience);
         rig.server.SendWord(QStringLiteral("village"));
-        QTest::qWait(50);
+        QTest::qWait(50); // no word arrives
         QVERIFY(rig.words.isEmpty());
         QCOMPARE(rig.time.Pending(), 0);
     }
@@ -257,12 +255,12 @@ private Q_SLOTS:
         rig.channel->Start();
         QTRY_COMPARE_WITH_TIMEOUT(rig.tickets.size(), 2, Patience);
         QTRY_COMPARE_WITH_TIMEOUT(rig.server.LiveCount(), 1, Patience); // the first socket went
-        QTest::qWait(50);
+        QTest::qWait(50); // no second socket comes
         QCOMPARE(rig.server.LiveCount(), 1);
         QCOMPARE(rig.ticketCalls, 2);
         rig.server.SendWord(QStringLiteral("chat"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.words, QStringList { "chat" }, Patience);
-        QTest::qWait(50);
+        QTest::qWait(50); // no second copy of the word comes
         QCOMPARE(rig.words, QStringList { "chat" }); // one socket, one word
     }
 

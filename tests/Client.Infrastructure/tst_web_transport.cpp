@@ -258,7 +258,7 @@ private Q_SLOTS:
         slow.TrickleMs = 1000;
         auto late = http.SendAsync("GET", "api/v1/world", std::nullopt, {}, {});
         QTRY_COMPARE(server.Received.size(), 2);
-        QTest::qWait(1100);
+        QTest::qWait(1100); // real time for the first of the body's bytes, one a second
         time.Advance(WebRequestTransport::TimeoutSeconds * 1000);
         r = RunReal(std::move(late));
         QCOMPARE(r.Status, 0);
@@ -299,7 +299,7 @@ private Q_SLOTS:
             = withBody ? std::optional(QByteArray(R"({"n":1})")) : std::nullopt;
         const auto r = RunReal(http.SendAsync(method, "api/v1/order", body, {}, {}));
         QCOMPARE(r.Status, 0);
-        QTest::qWait(100); // a resend follows within milliseconds
+        QTest::qWait(100); // no resend comes: one would follow within milliseconds
         const auto orders = server.To("/api/v1/order");
         QCOMPARE(orders.size(), 1);
         QCOMPARE(orders[0].Body, body.value_or(QByteArray()));
@@ -365,7 +365,7 @@ private Q_SLOTS:
         auto slow = http.SendAsync("GET", "api/v1/slow", std::nullopt, {}, {});
         QTRY_COMPARE(server.Received.size(), 1);
         time.Advance(14000);
-        QTest::qWait(20);
+        QTest::qWait(20); // not aborted before its 15 s
         QVERIFY(!slow.isReady());
         time.Advance(1000);
         const auto r = RunReal(std::move(slow));
@@ -380,7 +380,7 @@ private Q_SLOTS:
 
         // Already cancelled: nothing is sent.
         QCOMPARE(RunReal(http.SendAsync("GET", "api/v1/slow", std::nullopt, {}, stop.get_token())).Status, 0);
-        QTest::qWait(20);
+        QTest::qWait(20); // nothing more reaches the server
         QCOMPARE(server.Received.size(), 2);
     }
 

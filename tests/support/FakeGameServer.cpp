@@ -237,7 +237,8 @@ void FakeGameServer::TakeSockets()
             continue;
         const QString ticket
             = QUrlQuery(socket->requestUrl()).queryItemValue(QStringLiteral("ticket"), QUrl::FullyDecoded);
-        if (AcceptLive && !AcceptLive(ticket)) {
+        // A refused upgrade was answered 403, but the socket server may still have taken it.
+        if ((AcceptLive && !AcceptLive(ticket)) || (RefuseLiveUpgrade && RefuseLiveUpgrade(ticket))) {
             socket->close(QWebSocketProtocol::CloseCodePolicyViolated);
             socket.release()->deleteLater();
             continue;

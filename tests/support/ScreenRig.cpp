@@ -21,13 +21,18 @@ const QString Prefix = QStringLiteral("api/v1/");
 
 RoutedRig::RoutedRig()
 {
-    http.SetHandler(replies.Handler());
+    Route();
 }
 
 RoutedRig::RoutedRig(const QString &baseUrl)
     : ApiRig(baseUrl)
 {
-    http.SetHandler(replies.Handler());
+    Route();
+}
+
+void RoutedRig::Route()
+{
+    http.SetHandler([this](const RecordedRequest &r) { return replies.Answer(r, http.DefaultReply); });
 }
 
 void RoutedRig::Answer(const QString &methodPath, const QJsonValue &body, int status)
@@ -35,7 +40,12 @@ void RoutedRig::Answer(const QString &methodPath, const QJsonValue &body, int st
     const QByteArray bytes = body.isObject() ? QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact)
         : body.isArray()                     ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                              : body.toString().toUtf8();
-    replies[methodPath] = HttpReply { status, bytes };
+    Answer(methodPath, bytes, status);
+}
+
+void RoutedRig::Answer(const QString &methodPath, const QByteArray &body, int status)
+{
+    replies[methodPath] = HttpReply { status, body };
 }
 
 void RoutedRig::Refuse(const QString &methodPath, int status, const QString &code, const QString &message)
@@ -43,11 +53,18 @@ void RoutedRig::Refuse(const QString &methodPath, int status, const QString &cod
     Answer(methodPath, QJsonObject { { "code", code }, { "message", message } }, status);
 }
 
-void RoutedRig::Pump()
+void RoutedRig::Pump(qint64 ms)
 {
-    for (int i = 0; i < 10; ++i) {
-        Settle(3);
-        time.Advance(0);
+    const auto rounds = [this] {
+        for (int i = 0; i < 10; ++i) {
+            Settle(3);
+            time.Advance(0);
+        }
+    };
+    rounds();
+    if (ms > 0) {
+        time.Advance(ms);
+        rounds();
     }
 }
 
@@ -178,6 +195,16 @@ ScreenRig::ScreenRig(const QString &baseUrl)
 {
     host.SetVillageId(1001);
     host.RootBox()->show();
+}
+
+void ScreenRig::Tap(const QString &name)
+{
+    QWidget *w = W(name);
+    [&] { QVERIFY2(w, qPrintable(name)); }();
+    if (!w)
+        return;
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
+    Pump();
 }
 
 int ScreenRig::VillageReads() const

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ApiRig.h"
+#include "FakePlatform.h"
 #include "FakeScreenHost.h"
 #include "ui/ChipRow.h"
 
+#include <QAbstractButton>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -14,7 +16,7 @@
 class QWidget;
 
 // The real client over a scripted transport that answers by method and path after "api/v1/"
-// ("GET villages/1001/buildings/39/rally"); unknown paths answer "{}".
+// ("GET villages/1001/buildings/39/rally"); unknown paths answer the transport's DefaultReply.
 struct RoutedRig : ApiRig {
     PathReplies replies;
 
@@ -22,19 +24,31 @@ struct RoutedRig : ApiRig {
     // Over HTTP to a server at baseUrl (the table then stays unused).
     explicit RoutedRig(const QString &baseUrl);
 
-    // Answers "METHOD path" with a JSON object or array (a string goes as it is).
+    // Answers "METHOD path" (or a path alone) with a JSON object or array (a string goes as it is).
     void Answer(const QString &methodPath, const QJsonValue &body, int status = 200);
+    // The same with the body's bytes as they are.
+    void Answer(const QString &methodPath, const QByteArray &body, int status = 200);
+    void Answer(const QString &methodPath, const char *body, int status = 200)
+    {
+        Answer(methodPath, QByteArray(body), status);
+    }
     // Answers with the server's refusal body.
     void Refuse(
         const QString &methodPath, int status, const QString &code, const QString &message = QString());
-    // Lets the replies arrive: posted work runs and due timers fire, without moving time on.
-    void Pump();
+    // Lets the replies arrive: posted work runs and due timers fire; then, with ms, time moves on
+    // by ms and what fell due runs.
+    void Pump(qint64 ms = 0);
+    // Requests with one method to one path after "api/v1/".
+    int Count(const QString &method, const QString &path) const { return Sent(method, path); }
     // Requests to one path after "api/v1/" with a method.
     QList<RecordedRequest> To(const QString &method, const QString &path) const;
     // The body of the last of them, parsed (empty when none came).
     QJsonObject LastBody(const QString &method, const QString &path) const;
     // Every request as "METHOD path" (after "api/v1/"), those whose path starts with prefix.
     QStringList Paths(const QString &prefix = QString()) const;
+
+private:
+    void Route();
 };
 
 // Finding, reading and pressing the elements under a root.
@@ -62,6 +76,7 @@ struct Probe {
 // the host's root shown (laid out as on a phone, so taps land inside their elements).
 struct ScreenRig : RoutedRig {
     FakeScreenHost host { &api };
+    FakePreferences prefs; // the preferences in memory
 
     ScreenRig();
     // Over HTTP to a server at baseUrl, not yet signed in.
@@ -81,6 +96,8 @@ struct ScreenRig : RoutedRig {
             Pump();
     }
     void Type(const QString &field, const QString &text) { Probe::Type(Root(), field, text); }
+    // Taps the named element near its corner with the mouse and lets what it started run.
+    void Tap(const QString &name);
     // How often the screen asked the village screen to read the village again.
     int VillageReads() const;
 };
@@ -105,14 +122,15 @@ struct SampleWorldRig : SampleWorldClient {
     void Press(const QString &name) { Probe::Press(host.Root(), name); }
 };
 
-// A feature screen on the FakeScreenHost over the scripted client (answers queued in order, or
-// by a handler), stepped a little at a time.
-struct HostRig : ApiRig {
+// A feature screen on the FakeScreenHost over the scripted client (answers queued in order, then
+// by path, or by a handler), stepped a little at a time.
+struct HostRig : RoutedRig {
     FakeScreenHost host { &api };
     int settleRounds = 4; // event rounds before and after each step of time
 
     QWidget *W(const QString &name) const { return Probe::Find(host.RootBox(), name); }
     template <class T> T *W(const QString &name) const { return qobject_cast<T *>(W(name)); }
+    QAbstractButton *B(const QString &name) const { return W<QAbstractButton>(name); }
     // A label's text, a field's value or a button's caption ("<none>" when nothing has the name).
     QString Text(const QString &name) const { return Probe::Text(host.RootBox(), name); }
     // Lets posted work run, moves the virtual clock by ms, lets what that started run.
@@ -121,6 +139,7 @@ struct HostRig : ApiRig {
     void Press(const QString &name);
     // The body of the last scripted request to a path after "api/v1/" (empty when none came).
     QJsonObject LastBody(const QString &path) const;
+    using RoutedRig::LastBody;
     // The label texts of the elements of one class under scope, in tree order.
     static QStringList Texts(QWidget *scope, const QString &cls);
 };

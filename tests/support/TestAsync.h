@@ -105,10 +105,12 @@ inline void SettleOver(VirtualClock &time, qint64 ms)
 // on it runs in each round too.
 template <class F> bool WaitReal(F done, VirtualClock *time = nullptr)
 {
-    for (int i = 0; i < 400 && !done(); ++i) {
-        QTest::qWait(5);
-        if (time)
-            time->Advance(0);
-    }
-    return done();
+    return done()
+        || QTest::qWaitFor(
+            [&] {
+                if (time)
+                    time->Advance(0);
+                return done();
+            },
+            2000);
 }

@@ -38,19 +38,12 @@ QJsonObject Agent(qint64 id, const QString &name, const QString &actions)
 
 struct Fix : HostRig {
     ProfileScreen screen { &host };
-    // Replies by path after "api/v1/" (the query left out); anything else answers {}.
-    PathReplies replies;
 
     Fix()
     {
         settleRounds = 6;
         host.Serve(screen, { "profile-settings", "profile" });
-        Reply(QStringLiteral("profile/settings"), QJsonObject {});
-        http.SetHandler(replies.Handler());
-    }
-    void Reply(const QString &path, const QJsonObject &body, int status = 200)
-    {
-        replies.insert(path, HttpReply { status, Json(body) });
+        Answer(QStringLiteral("profile/settings"), QJsonObject {});
     }
     void Open()
     {
@@ -108,24 +101,24 @@ private slots:
         Fix f;
         f.host.RootBox()->resize(1080, 1920);
         f.host.RootBox()->show();
-        f.Reply(QStringLiteral("profile/settings"),
+        f.Answer(QStringLiteral("profile/settings"),
             QJsonObject { { "myAgents", QJsonArray { Agent(9, "Ali", "1010") } },
                 { "agentFor", QJsonArray { Agent(31, "Sara", "1") } } });
-        f.Reply(QStringLiteral("sitting"),
+        f.Answer(QStringLiteral("sitting"),
             QJsonObject { { "avatars",
                 QJsonArray { QJsonObject { { "playerId", 31 }, { "name", "Sara" }, { "allowance", 4 },
                                  { "canSit", true } },
                     QJsonObject { { "playerId", 32 }, { "name", "Omar" }, { "allowance", 3 },
                         { "canSit", false } } } } });
-        f.Reply(QStringLiteral("profile/vacation"),
+        f.Answer(QStringLiteral("profile/vacation"),
             Vacation({ { "conditions",
                 QJsonArray { QJsonObject { { "text", "لا هجمات قادمة" }, { "met", true } } } } }));
-        f.Reply(QStringLiteral("evasion"), QJsonObject { { "on", true } });
-        f.Reply(QStringLiteral("profile/respawn"),
+        f.Answer(QStringLiteral("evasion"), QJsonObject { { "on", true } });
+        f.Answer(QStringLiteral("profile/respawn"),
             QJsonObject { { "confirmWord", "ابدأ" },
                 { "conditions",
                     QJsonArray { QJsonObject { { "text", "أسبوع في اللعبة" }, { "met", true } } } } });
-        f.Reply(QStringLiteral("registration/options"), Options());
+        f.Answer(QStringLiteral("registration/options"), Options());
         f.Open();
         QStringList names;
         for (QObject *o : f.W(QStringLiteral("work-list"))->children())
@@ -194,12 +187,12 @@ private slots:
         QCOMPARE(f.LastBody(QStringLiteral("profile/agents")),
             (QJsonObject { { "name", "" }, { "actions", "0000" } }));
 
-        f.Reply(QStringLiteral("profile/settings"),
+        f.Answer(QStringLiteral("profile/settings"),
             QJsonObject { { "myAgents", QJsonArray { Agent(9, "Ali", "1"), Agent(10, "Huda", "") } } });
         f.Open();
         QVERIFY(!f.W(QStringLiteral("sitter-add")));
         QVERIFY(!f.W(QStringLiteral("sitter-name")));
-        f.Reply(QStringLiteral("profile/agents/10"),
+        f.Answer(QStringLiteral("profile/agents/10"),
             QJsonObject { { "code", "not_allowed" }, { "message", "لا يمكن الآن." } }, 409);
         f.Press(QStringLiteral("sitter-remove-10"));
         QCOMPARE(f.http.Requests.last().Method, QStringLiteral("DELETE"));
@@ -211,16 +204,16 @@ private slots:
     {
         Fix f;
         f.SignIn(QStringLiteral("own-access"), QStringLiteral("own-refresh"));
-        f.Reply(QStringLiteral("profile/settings"),
+        f.Answer(QStringLiteral("profile/settings"),
             QJsonObject { { "agentFor", QJsonArray { Agent(31, "Sara", "1111") } } });
-        f.Reply(QStringLiteral("sitting"),
+        f.Answer(QStringLiteral("sitting"),
             QJsonObject { { "avatars",
                 QJsonArray { QJsonObject {
                     { "playerId", 31 }, { "name", "Sara" }, { "allowance", 9 }, { "canSit", true } } } } });
         f.Open();
         QVERIFY(f.W(QStringLiteral("sitting-enter-31")));
 
-        f.Reply(QStringLiteral("sitting/31"),
+        f.Answer(QStringLiteral("sitting/31"),
             QJsonObject { { "code", "no_days" }, { "message", "لم تبق أيّام غياب." } }, 409);
         f.Press(QStringLiteral("sitting-enter-31"));
         QCOMPARE(f.LastBody(QStringLiteral("sitting/31")), QJsonObject());
@@ -230,7 +223,7 @@ private slots:
 
         std::optional<QString> heldRefresh;
         f.host.OnReenter = [&] { heldRefresh = f.Stored(); };
-        f.Reply(QStringLiteral("sitting/31"),
+        f.Answer(QStringLiteral("sitting/31"),
             QJsonObject { { "accessToken", "sara-access" }, { "refreshToken", "sara-refresh" },
                 { "accessExpiresInSeconds", 3600 }, { "serverTime", 1767225600 } });
         const int toasts = f.host.Toasts.size();
@@ -247,7 +240,7 @@ private slots:
     void vacationRunning()
     {
         Fix f;
-        f.Reply(QStringLiteral("profile/vacation"),
+        f.Answer(QStringLiteral("profile/vacation"),
             Vacation({ { "away", true }, { "from", f.Now() - 3600 }, { "until", f.Now() + 86400 },
                 { "abortFrom", f.Now() + 60 }, { "abortGold", 1500 } }));
         f.Open();
@@ -264,11 +257,11 @@ private slots:
                     .constFirst()
                     .contains(QStringLiteral("بـ1,500 ذهب")));
 
-        f.Reply(QStringLiteral("profile/vacation"),
+        f.Answer(QStringLiteral("profile/vacation"),
             Vacation({ { "away", true }, { "abortFrom", f.Now() }, { "abortGold", 1500 } }));
         f.Open();
         QCOMPARE(f.Text(QStringLiteral("vacation-abort")), QStringLiteral("إنهاء الإجازة الآن (1,500 ذهب)"));
-        f.Reply(QStringLiteral("profile/vacation"), Vacation({}));
+        f.Answer(QStringLiteral("profile/vacation"), Vacation({}));
         f.Press(QStringLiteral("vacation-abort"));
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("انتهت الإجازة."));
         QCOMPARE(f.host.Calls.last(), QStringLiteral("ReadVillageAsync"));
@@ -300,7 +293,7 @@ private slots:
             fields["nextFrom"] = f.Now() + 1;
         else if (fields.value("nextFrom").toInteger() == -2)
             fields["nextFrom"] = f.Now() - 1;
-        f.Reply(QStringLiteral("profile/vacation"), Vacation(fields));
+        f.Answer(QStringLiteral("profile/vacation"), Vacation(fields));
         f.Open();
         QCOMPARE(f.W<QAbstractButton>(QStringLiteral("vacation-start"))->isEnabled(), possible);
         QCOMPARE(f.W(QStringLiteral("vacation-days"))->isEnabled(), possible);
@@ -318,7 +311,7 @@ private slots:
     void vacationTwoTaps()
     {
         Fix f;
-        f.Reply(QStringLiteral("profile/vacation"), Vacation({}));
+        f.Answer(QStringLiteral("profile/vacation"), Vacation({}));
         f.Open();
         TextField *days = f.W<TextField>(QStringLiteral("vacation-days"));
         QCOMPARE(days->MaxLength(), 3);
@@ -344,14 +337,14 @@ private slots:
         QCOMPARE(
             f.Text(QStringLiteral("vacation-start")), QStringLiteral("اضغط مرّة أخرى: إجازة 5 يومًا لا تُغيَّر"));
         QCOMPARE(f.LastBody(QStringLiteral("profile/vacation")), QJsonObject());
-        f.Reply(QStringLiteral("profile/vacation"),
+        f.Answer(QStringLiteral("profile/vacation"),
             QJsonObject { { "code", "attack_coming" }, { "message", "هجوم قادم." } }, 409);
         f.Press(QStringLiteral("vacation-start"));
         QCOMPARE(f.LastBody(QStringLiteral("profile/vacation")), (QJsonObject { { "days", 5 } }));
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("هجوم قادم."));
         // Still armed after the failure: the next tap with the same number sends at once.
         QVERIFY(f.W<QAbstractButton>(QStringLiteral("vacation-start"))->isEnabled());
-        f.Reply(QStringLiteral("profile/vacation"),
+        f.Answer(QStringLiteral("profile/vacation"),
             Vacation({ { "away", true }, { "abortFrom", f.Now() + 60 } }));
         f.Press(QStringLiteral("vacation-start"));
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("بدأت الإجازة."));
@@ -361,7 +354,7 @@ private slots:
     void evasion()
     {
         Fix f;
-        f.Reply(QStringLiteral("evasion"), QJsonObject { { "on", false } });
+        f.Answer(QStringLiteral("evasion"), QJsonObject { { "on", false } });
         f.Open();
         QWidget *card = f.W(QStringLiteral("settings-evasion"));
         QVERIFY(Classes::Has(Element::QClass(card, QStringLiteral("line")), QStringLiteral("muted")));
@@ -376,7 +369,7 @@ private slots:
         QCOMPARE(posts, 1);
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("فُعِّل التفادي."));
 
-        f.Reply(QStringLiteral("evasion"), QJsonObject {}, 500);
+        f.Answer(QStringLiteral("evasion"), QJsonObject {}, 500);
         f.Open();
         const QStringList notes
             = Fix::Texts(f.W(QStringLiteral("settings-evasion")), QStringLiteral("option-desc"));
@@ -389,7 +382,7 @@ private slots:
     void sectionReadsAnsweredAfterThePageMoved()
     {
         Fix f;
-        f.Reply(QStringLiteral("profile/settings"),
+        f.Answer(QStringLiteral("profile/settings"),
             QJsonObject { { "agentFor", QJsonArray { Agent(31, "Sara", "1") } } });
         auto settings = f.http.HoldNext();
         f.host.OpenWork(Settings, 0, QStringLiteral("الإعدادات"));
@@ -441,25 +434,25 @@ private slots:
     void startingOverReads()
     {
         Fix f;
-        f.Reply(QStringLiteral("profile/respawn"), QJsonObject {}, 404);
+        f.Answer(QStringLiteral("profile/respawn"), QJsonObject {}, 404);
         f.Open();
         QVERIFY(!f.W(QStringLiteral("settings-respawn")));
         // The second read is made even when the first failed.
         QCOMPARE(f.Sent(QStringLiteral("registration/options")), 1);
 
-        f.Reply(QStringLiteral("profile/respawn"), QJsonObject {}, 500);
+        f.Answer(QStringLiteral("profile/respawn"), QJsonObject {}, 500);
         f.Open();
         const QStringList notes
             = Fix::Texts(f.W(QStringLiteral("settings-respawn")), QStringLiteral("option-desc"));
         QCOMPARE(notes.size(), 1);
         QVERIFY(notes[0] != Wait && !notes[0].isEmpty());
 
-        f.Reply(QStringLiteral("profile/respawn"),
+        f.Answer(QStringLiteral("profile/respawn"),
             QJsonObject { { "confirmWord", "كلمة" },
                 { "conditions",
                     QJsonArray { QJsonObject { { "text", "أ" }, { "met", true } },
                         QJsonObject { { "text", "ب" }, { "met", false } } } } });
-        f.Reply(QStringLiteral("registration/options"), Options());
+        f.Answer(QStringLiteral("registration/options"), Options());
         f.Open();
         QWidget *card = f.W(QStringLiteral("settings-respawn"));
         QCOMPARE(Fix::Texts(card, QStringLiteral("line-name")), (QStringList { "✓ أ", "✗ ب" }));
@@ -472,8 +465,8 @@ private slots:
     {
         Fix f;
         f.SignIn(QStringLiteral("own-access"), QStringLiteral("own-refresh"));
-        f.Reply(QStringLiteral("profile/respawn"), QJsonObject { { "confirmWord", "كلمة" } });
-        f.Reply(QStringLiteral("registration/options"), Options(false));
+        f.Answer(QStringLiteral("profile/respawn"), QJsonObject { { "confirmWord", "كلمة" } });
+        f.Answer(QStringLiteral("registration/options"), Options(false));
         f.Open();
         QCOMPARE(f.W<TextField>(QStringLiteral("respawn-confirm"))->LabelText(),
             QStringLiteral("اكتب كلمة للتأكيد"));
@@ -490,7 +483,7 @@ private slots:
         QVERIFY(Classes::Has(f.W(QStringLiteral("respawn-tribe-2")), QStringLiteral("selected")));
         f.W<TextField>(QStringLiteral("respawn-name"))->SetValue(QStringLiteral("  Ali  "));
         f.W<TextField>(QStringLiteral("respawn-confirm"))->SetValue(QStringLiteral("كلمة "));
-        f.Reply(QStringLiteral("profile/respawn"),
+        f.Answer(QStringLiteral("profile/respawn"),
             QJsonObject { { "code", "confirm_word" }, { "message", "الكلمة غير صحيحة." } }, 422);
         f.Press(QStringLiteral("respawn-go"));
         QCOMPARE(f.LastBody(QStringLiteral("profile/respawn")),
@@ -501,7 +494,7 @@ private slots:
 
         std::optional<QString> heldRefresh;
         f.host.OnReenter = [&] { heldRefresh = f.Stored(); };
-        f.Reply(QStringLiteral("profile/respawn"),
+        f.Answer(QStringLiteral("profile/respawn"),
             QJsonObject { { "accessToken", "new-access" }, { "refreshToken", "new-refresh" },
                 { "accessExpiresInSeconds", 3600 } });
         f.Press(QStringLiteral("respawn-go"));
@@ -515,8 +508,8 @@ private slots:
     void firstQuarterChosen()
     {
         Fix f;
-        f.Reply(QStringLiteral("profile/respawn"), QJsonObject { { "confirmWord", "كلمة" } });
-        f.Reply(QStringLiteral("registration/options"), Options());
+        f.Answer(QStringLiteral("profile/respawn"), QJsonObject { { "confirmWord", "كلمة" } });
+        f.Answer(QStringLiteral("registration/options"), Options());
         f.Open();
         QVERIFY(Classes::Has(f.W(QStringLiteral("respawn-quarter-4")), QStringLiteral("selected")));
         f.Press(QStringLiteral("respawn-tribe-1"));

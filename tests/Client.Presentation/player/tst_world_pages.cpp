@@ -46,11 +46,7 @@ struct Fix : HostRig {
 
     Fix() { host.Serve(owned, { "news", "over", "overview" }); }
 
-    QString Loading() const
-    {
-        auto *l = qobject_cast<QLabel *>(W(QStringLiteral("work-loading")));
-        return l ? l->text() : QString();
-    }
+    QString Loading() const { return Text(QStringLiteral("work-loading")); }
     // The value and the classes of the n-th line (class "line") under an element.
     static QPair<QString, QStringList> LineAt(QWidget *scope, int n)
     {

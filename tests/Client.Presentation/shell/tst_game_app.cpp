@@ -43,7 +43,7 @@ private Q_SLOTS:
         Rig rig;
         rig.Start();
         QTRY_VERIFY(rig.server.Received.size() >= 2);
-        QTest::qWait(50);
+        QTest::qWait(50); // no other request follows
         QCOMPARE(rig.Paths(), (QStringList { "GET /api/v1/world", "GET /api/v1/info" }));
         QVERIFY(rig.Field("name"));
         QVERIFY(rig.Field("password"));
@@ -77,7 +77,7 @@ private Q_SLOTS:
         rig.Type("name", QStringLiteral("   "));
         rig.Type("password", QString());
         QTest::mouseClick(rig.Button("submit"), Qt::LeftButton);
-        QTest::qWait(50);
+        QTest::qWait(50); // no sign-in goes out
         QVERIFY(rig.server.To("/api/v1/auth/login").isEmpty());
         auto *nameError = Element::Q<QLabel>(rig.root.get(), QStringLiteral("name-error"));
         auto *passwordError = Element::Q<QLabel>(rig.root.get(), QStringLiteral("password-error"));
@@ -181,7 +181,7 @@ private Q_SLOTS:
         rig.Start();
         QTRY_VERIFY(rig.Veil());
         QTRY_VERIFY(rig.server.To("/api/v1/auth/refresh").size() == 1);
-        QTest::qWait(600);
+        QTest::qWait(600); // the game is not entered
         QVERIFY(!rig.InVillage());
         QTRY_VERIFY(rig.Button("submit")->isEnabled()); // restored from busy
     }
@@ -194,7 +194,7 @@ private Q_SLOTS:
         rig.Start();
         QTRY_COMPARE(rig.server.To("/api/v1/auth/refresh").size(), 1);
         QTRY_VERIFY(!rig.Stored());
-        QTest::qWait(50);
+        QTest::qWait(50); // no dialog comes and the game is not entered
         QVERIFY(!rig.Veil());
         QVERIFY(!rig.InVillage());
         QVERIFY(rig.Button("submit")->isEnabled());
@@ -247,7 +247,7 @@ private Q_SLOTS:
         // Only the world card's public read goes out, and the card fills.
         QTRY_VERIFY(Element::Q<QLabel>(rig.root.get(), QStringLiteral("world-status"))->text()
             != QStringLiteral("جارٍ التحميل…"));
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing else goes out
         QCOMPARE(rig.Paths(), QStringList { QStringLiteral("GET /api/v1/world") });
         // Its button closes it.
         for (auto *b : rig.Veil()->findChildren<QAbstractButton *>())
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(rig.server.To("/api/v1/auth/login").size(), 1);
         // Once per process: a later login view does not sign in again.
         rig.game->ShowLogin();
-        QTest::qWait(100);
+        QTest::qWait(100); // no second sign-in
         QCOMPARE(rig.server.To("/api/v1/auth/login").size(), 1);
     }
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
         rig.server.Received.clear();
         rig.Restart();
         QTRY_VERIFY(rig.server.Received.size() >= 2);
-        QTest::qWait(100);
+        QTest::qWait(100); // no refresh goes out
         QVERIFY2(rig.server.To("/api/v1/auth/refresh").isEmpty(), qPrintable(rig.Paths().join(", ")));
     }
 
@@ -547,7 +547,7 @@ private Q_SLOTS:
         rig.root->hide(); // the backdrop's frames keep running, but unpainted
         for (int i = 0; i < 3; ++i) {
             rig.time.Advance(61000);
-            QTest::qWait(20);
+            QTest::qWait(20); // real time for a read the card might start
         }
         QVERIFY(!rig.game->Enabled());
         QCOMPARE(rig.server.To("/api/v1/world").size(), before); // the old card asks nothing
@@ -578,7 +578,7 @@ private Q_SLOTS:
         Rig rig;
         rig.Start();
         QTRY_VERIFY(rig.server.Received.size() >= 2);
-        QTest::qWait(50);
+        QTest::qWait(50); // the providers are not asked for
         QVERIFY(rig.server.To("/api/v1/auth/social/providers").isEmpty());
         QVERIFY(!Element::Displayed(Element::Q(rig.root.get(), QStringLiteral("social"))));
         SocialSignIn::ForceSupported(std::nullopt);

@@ -65,71 +65,32 @@ inline QByteArray Refusal(const QString &code, const QString &message = QString(
 
 } // namespace chatjson
 
-// The chat's test bench: the screen rig (the real work sheet, toast and hand-over records over
-// the real ApiClient on virtual time), with the preferences in memory.
-class ChatHost : public ScreenRig {
-public:
-    FakePreferences prefs;
-    FakeScreenHost &fake = host;
-    Box &root = *host.RootBox();
-    QWidget *village = Element::Q(&root, QStringLiteral("village"));
-    QWidget *toast = Element::Q(&root, QStringLiteral("toast"));
+// Answers from the rig's table; a chat page it does not hold is the chat's empty page, and any
+// other request gets the fallback body.
+inline void ServeChat(ScreenRig &rig, const QByteArray &fallback)
+{
+    rig.http.SetHandler([&rig, fallback](const RecordedRequest &r) {
+        if (auto reply = rig.replies.Find(r))
+            return *reply;
+        if (PathReplies::PathOf(r).startsWith(QLatin1String("chat?")))
+            return HttpReply { 200, chatjson::Page({}) };
+        return HttpReply { 200, fallback };
+    });
+}
 
-    ChatHost() = default;
-    // Over HTTP to a server at baseUrl, not yet signed in.
-    explicit ChatHost(const QString &baseUrl)
-        : ScreenRig(baseUrl)
-    {
-    }
-
-    // Replies by path as the rig's table gives them; any other request gets the chat's empty
-    // page for "chat?..." and otherwise the fallback body.
-    void Serve(const QString &path, const QByteArray &body, int status = 200)
-    {
-        replies.insert(path, HttpReply { status, body });
-    }
-    void ServeScripted(const QByteArray &fallback)
-    {
-        http.SetHandler([this, fallback](const RecordedRequest &r) {
-            if (auto reply = replies.Find(r))
-                return *reply;
-            if (PathReplies::PathOf(r).startsWith(QLatin1String("chat?")))
-                return HttpReply { 200, chatjson::Page({}) };
-            return HttpReply { 200, fallback };
-        });
-    }
-
-    QWidget *El(const QString &name) const { return Element::Q(&root, name); }
-    template <class T> T *El(const QString &name) const { return qobject_cast<T *>(El(name)); }
-    // The HUD's side column (the layout may not hold one yet): placed at the view's left.
-    QWidget *HudSide()
-    {
-        if (QWidget *side = El(QStringLiteral("hud-side")))
-            return side;
-        auto *side = Box::Column();
-        side->setObjectName(QStringLiteral("hud-side"));
-        Edges e;
-        e.left = Length::Px(16);
-        e.top = Length::Px(420);
-        Placement::Set(side, e);
-        Element::Add(village, side);
-        if (QWidget *sheet = El(QStringLiteral("work-sheet")))
-            side->stackUnder(sheet);
+// The HUD's side column (the layout may not hold one yet): placed at the view's left.
+inline QWidget *HudSide(ScreenRig &rig)
+{
+    if (QWidget *side = rig.W(QStringLiteral("hud-side")))
         return side;
-    }
-    // Clicks the button named name and lets what it started run.
-    void Click(const QString &name)
-    {
-        auto *b = El<QAbstractButton>(name);
-        QVERIFY2(b, qPrintable(name));
-        b->click();
-        Pass();
-    }
-    // Lets posted work and due timers run, without moving time further than ms.
-    void Pass(qint64 ms = 0)
-    {
-        Settle();
-        time.Advance(ms);
-        Settle();
-    }
-};
+    auto *side = Box::Column();
+    side->setObjectName(QStringLiteral("hud-side"));
+    Edges e;
+    e.left = Length::Px(16);
+    e.top = Length::Px(420);
+    Placement::Set(side, e);
+    Element::Add(rig.W(QStringLiteral("village")), side);
+    if (QWidget *sheet = rig.W(QStringLiteral("work-sheet")))
+        side->stackUnder(sheet);
+    return side;
+}

@@ -60,37 +60,37 @@ QJsonObject Bonus(int kind, int level, qint64 donated = 0, qint64 required = 100
 }
 
 struct Ally {
-    ChatHost host;
-    AllianceScreen screen { &host.fake };
+    ScreenRig rig;
+    AllianceScreen screen { &rig.host };
 
     Ally()
     {
-        host.ServeScripted("{}");
-        host.Serve("GET alliance", Bytes(Own()));
+        ServeChat(rig, "{}");
+        rig.Answer("GET alliance", Bytes(Own()));
         for (const QString &key : AlliancePanels)
-            host.fake.OnLoad(key, [this](QString p, qint64 s) { return screen.LoadAsync(p, s); });
+            rig.host.OnLoad(key, [this](QString p, qint64 s) { return screen.LoadAsync(p, s); });
     }
     void Open(const QString &panel)
     {
-        host.fake.OpenWork(panel, 0, "التحالف");
-        host.Pass();
+        rig.host.OpenWork(panel, 0, "التحالف");
+        rig.Pump();
     }
     QStringList Sent() const
     {
         QStringList out;
-        for (const RecordedRequest &r : host.http.Requests)
+        for (const RecordedRequest &r : rig.http.Requests)
             out << r.Method + ' ' + r.Path.mid(int(qstrlen("api/v1/")));
         return out;
     }
-    QJsonObject LastBody() const { return host.http.Requests.last().Json().object(); }
+    QJsonObject LastBody() const { return rig.http.Requests.last().Json().object(); }
     QStringList Names(const QString &parent) const
     {
         QStringList out;
-        for (QWidget *w : chattext::LaidOut(host.El(parent)))
+        for (QWidget *w : chattext::LaidOut(rig.W(parent)))
             out << w->objectName();
         return out;
     }
-    void Click(const QString &name) { host.Click(name); }
+    void Click(const QString &name) { rig.Press(name); }
     QString LineValue(QWidget *scope, const QString &name) const
     {
         for (QWidget *line : Element::QAllClass(scope, "line"))
@@ -102,8 +102,7 @@ struct Ally {
 
 QString Title(QWidget *card)
 {
-    auto *l = card ? qobject_cast<QLabel *>(Element::QClass(card, "option-name")) : nullptr;
-    return l ? l->text() : "<none>";
+    return Probe::TextOf(card ? Element::QClass(card, "option-name") : nullptr);
 }
 
 QStringList Notes(QWidget *card)
@@ -128,11 +127,11 @@ private slots:
     {
         Ally a;
         a.screen.Open(std::nullopt);
-        a.host.Pass();
+        a.rig.Pump();
         QCOMPARE(a.Sent(), QStringList({ "GET alliance" }));
-        QCOMPARE(a.host.Text("work-title"), QStringLiteral("ذئاب"));
-        QCOMPARE(a.host.Text("work-subtitle"), QStringLiteral("فرسان الصحراء"));
-        QWidget *head = a.host.El("alliance-head");
+        QCOMPARE(a.rig.Text("work-title"), QStringLiteral("ذئاب"));
+        QCOMPARE(a.rig.Text("work-subtitle"), QStringLiteral("فرسان الصحراء"));
+        QWidget *head = a.rig.W("alliance-head");
         QCOMPARE(Title(head), QStringLiteral("ذئاب  ·  فرسان الصحراء"));
         QCOMPARE(a.LineValue(head, "الرتبه"), QStringLiteral("3"));
         QCOMPARE(a.LineValue(head, "النقاط"), QStringLiteral("125,430"));
@@ -144,27 +143,27 @@ private slots:
         QCOMPARE(qobject_cast<QLabel *>(bodies[0])->textFormat(), Qt::PlainText);
         // The six tabs of the own alliance, the overview selected.
         QStringList tabs;
-        for (QWidget *t : Element::QAllClass(a.host.El("work-running"), "war-tab"))
+        for (QWidget *t : Element::QAllClass(a.rig.W("work-running"), "war-tab"))
             tabs << t->objectName() + (Classes::Has(t, "selected") ? "*" : "");
         QCOMPARE(tabs,
             QStringList({ "alliance-tab-alliance*", "alliance-tab-alliance-events",
                 "alliance-tab-alliance-reports", "alliance-tab-alliance-bonuses",
                 "alliance-tab-alliance-charts", "alliance-tab-alliance-options" }));
-        QCOMPARE(Button::CaptionOf(a.host.El<QAbstractButton>("alliance-tab-alliance-options")),
+        QCOMPARE(Button::CaptionOf(a.rig.W<QAbstractButton>("alliance-tab-alliance-options")),
             QStringLiteral("خيارات"));
         // Members: title note, people and villages, last login, incoming attacks.
-        QWidget *sami = a.host.El("member-21");
+        QWidget *sami = a.rig.W("member-21");
         QCOMPARE(Title(sami), QStringLiteral("سامي"));
         QCOMPARE(
             Notes(sami), QStringList({ "الدبلوماسيّ", "السكان 1,250  ·  القرى 3  ·  آخر دخول قبل 4 ساعة" }));
         QCOMPARE(a.LineValue(sami, "هجمات قادمة"), QStringLiteral("2"));
         QVERIFY(Classes::Has(Element::QClass(sami, "line"), "danger"));
-        QWidget *huda = a.host.El("member-63");
+        QWidget *huda = a.rig.W("member-63");
         QCOMPARE(Notes(huda).size(), 1);
         QVERIFY(!Element::QClass(huda, "line"));
-        QVERIFY(a.host.El("member-role-21"));
-        QVERIFY(a.host.El("member-remove-21"));
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(a.host.El("work-list"), "war-section"))->text(),
+        QVERIFY(a.rig.W("member-role-21"));
+        QVERIFY(a.rig.W("member-remove-21"));
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(a.rig.W("work-list"), "war-section"))->text(),
             QStringLiteral("اللاعبون  (2)"));
     }
 
@@ -172,7 +171,7 @@ private slots:
     {
         Ally a;
         a.Open("alliance");
-        QWidget *ties = a.host.El("alliance-ties");
+        QWidget *ties = a.rig.W("alliance-ties");
         QCOMPARE(Title(ties), QStringLiteral("الدبلوماسية"));
         QStringList lines;
         for (QWidget *line : Element::QAllClass(ties, "line"))
@@ -183,7 +182,7 @@ private slots:
         // A tie opens that alliance.
         QWidget *link = Element::QAllClass(ties, "line").first();
         QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(4, 4));
-        a.host.Pass();
+        a.rig.Pump();
         QCOMPARE(a.screen.AllianceId(), std::optional<qint64>(31));
         QCOMPARE(a.Sent().last(), QStringLiteral("GET alliance?id=31"));
     }
@@ -194,19 +193,19 @@ private slots:
         QJsonObject own = Own();
         own["pacts"] = QJsonArray { Tie(32, "رمال", 1), Tie(33, "نجوم", 2) };
         own["wars"] = QJsonArray {};
-        a.host.Serve("GET alliance", Bytes(own));
+        a.rig.Answer("GET alliance", Bytes(own));
         a.Open("alliance");
-        QVERIFY(a.host.El("alliance-head"));
-        QVERIFY(!a.host.El("alliance-ties"));
+        QVERIFY(a.rig.W("alliance-head"));
+        QVERIFY(!a.rig.W("alliance-ties"));
         a.Open("alliance-options");
-        QWidget *card = a.host.El("alliance-diplomacy");
+        QWidget *card = a.rig.W("alliance-diplomacy");
         QCOMPARE(a.LineValue(card, "رمال"), QStringLiteral("عرضٌ منّا"));
         QCOMPARE(a.LineValue(card, "نجوم"), QStringLiteral("عرضٌ إلينا"));
-        QVERIFY(a.host.El("alliance-pact-drop-32"));
-        QVERIFY(!a.host.El("alliance-pact-accept-32"));
-        QVERIFY(a.host.El("alliance-pact-accept-33"));
+        QVERIFY(a.rig.W("alliance-pact-drop-32"));
+        QVERIFY(!a.rig.W("alliance-pact-accept-32"));
+        QVERIFY(a.rig.W("alliance-pact-accept-33"));
         // The accept button comes before the drop button, both before the name.
-        QWidget *line = Element::ParentOf(a.host.El("alliance-pact-accept-33"));
+        QWidget *line = Element::ParentOf(a.rig.W("alliance-pact-accept-33"));
         QCOMPARE(chattext::LaidOut(line).value(0)->objectName(), QStringLiteral("alliance-pact-accept-33"));
         QCOMPARE(chattext::LaidOut(line).value(1)->objectName(), QStringLiteral("alliance-pact-drop-33"));
     }
@@ -216,19 +215,19 @@ private slots:
         Ally a;
         QJsonObject other = Own(63, false);
         other["tag"] = "صقور";
-        a.host.Serve("GET alliance?id=7", Bytes(other));
+        a.rig.Answer("GET alliance?id=7", Bytes(other));
         a.screen.Open(7);
-        a.host.Pass();
+        a.rig.Pump();
         QCOMPARE(a.Sent(), QStringList({ "GET alliance?id=7" }));
-        QCOMPARE(Element::QAllClass(a.host.El("work-running"), "war-tab").size(), 1);
-        QCOMPARE(Notes(a.host.El("member-21")).last(), QStringLiteral("السكان 1,250  ·  القرى 3"));
-        QVERIFY(!a.host.El("member-role-21"));
-        QVERIFY(!a.host.El("member-remove-21"));
+        QCOMPARE(Element::QAllClass(a.rig.W("work-running"), "war-tab").size(), 1);
+        QCOMPARE(Notes(a.rig.W("member-21")).last(), QStringLiteral("السكان 1,250  ·  القرى 3"));
+        QVERIFY(!a.rig.W("member-role-21"));
+        QVERIFY(!a.rig.W("member-remove-21"));
         // Its one tab leads to the own alliance.
         a.Click("alliance-tab-alliance");
         QCOMPARE(a.Sent().last(), QStringLiteral("GET alliance"));
         QCOMPARE(a.screen.AllianceId(), std::nullopt);
-        QCOMPARE(a.host.Text("work-title"), QStringLiteral("ذئاب"));
+        QCOMPARE(a.rig.Text("work-title"), QStringLiteral("ذئاب"));
     }
 
     void memberButtonsFollowTheRights_data()
@@ -247,13 +246,13 @@ private slots:
         QFETCH(bool, role);
         QFETCH(bool, remove);
         Ally a;
-        a.host.Serve("GET alliance", Bytes(Own(rights)));
+        a.rig.Answer("GET alliance", Bytes(Own(rights)));
         a.Open("alliance");
-        QCOMPARE(bool(a.host.El("member-role-63")), role);
-        QCOMPARE(bool(a.host.El("member-remove-63")), remove);
+        QCOMPARE(bool(a.rig.W("member-role-63")), role);
+        QCOMPARE(bool(a.rig.W("member-remove-63")), remove);
         if (role)
-            QCOMPARE(Element::ParentOf(a.host.El("member-role-63")),
-                Element::QClass(a.host.El("member-63"), "option-head"));
+            QCOMPARE(Element::ParentOf(a.rig.W("member-role-63")),
+                Element::QClass(a.rig.W("member-63"), "option-head"));
     }
 
     void events()
@@ -261,13 +260,13 @@ private slots:
         Ally a;
         a.Open("alliance-events");
         QCOMPARE(a.Sent(), QStringList({ "GET alliance" }));
-        QCOMPARE(a.LineValue(a.host.El("work-list"), "انضمّت ريم."), QStringLiteral("12/28 09:14"));
-        QVERIFY(Classes::Has(a.host.El("alliance-tab-alliance-events"), "selected"));
+        QCOMPARE(a.LineValue(a.rig.W("work-list"), "انضمّت ريم."), QStringLiteral("12/28 09:14"));
+        QVERIFY(Classes::Has(a.rig.W("alliance-tab-alliance-events"), "selected"));
         QJsonObject own = Own();
         own["events"] = QJsonArray {};
-        a.host.Serve("GET alliance", Bytes(own));
+        a.rig.Answer("GET alliance", Bytes(own));
         a.Open("alliance-events");
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(a.host.El("work-list"), "empty"))->text(),
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(a.rig.W("work-list"), "empty"))->text(),
             QStringLiteral("لايوجد اخبار"));
     }
 
@@ -275,16 +274,16 @@ private slots:
     {
         Ally a;
         a.Open("alliance");
-        const qsizetype sent = a.host.http.Requests.size();
+        const qsizetype sent = a.rig.http.Requests.size();
         a.Click("member-remove-21");
-        QCOMPARE(a.host.http.Requests.size(), sent);
-        QCOMPARE(a.host.Text("member-remove-21"), QStringLiteral("تأكيد الإزالة"));
+        QCOMPARE(a.rig.http.Requests.size(), sent);
+        QCOMPARE(a.rig.Text("member-remove-21"), QStringLiteral("تأكيد الإزالة"));
         a.Click("member-remove-21");
         QCOMPARE(a.Sent().mid(1), QStringList({ "DELETE alliance/members/21", "GET alliance" }));
-        QCOMPARE(a.host.fake.Toasts, QStringList({ "أُزيل اللاعب من التحالف." }));
-        QVERIFY(a.host.fake.Calls.contains("ReadVillageAsync"));
+        QCOMPARE(a.rig.host.Toasts, QStringList({ "أُزيل اللاعب من التحالف." }));
+        QVERIFY(a.rig.host.Calls.contains("ReadVillageAsync"));
         // The redraw disarms.
-        QCOMPARE(a.host.Text("member-remove-21"), QStringLiteral("إزالة"));
+        QCOMPARE(a.rig.Text("member-remove-21"), QStringLiteral("إزالة"));
         a.Click("member-remove-21");
         QCOMPARE(a.Sent().size(), 3);
     }
@@ -308,7 +307,7 @@ private slots:
         QFETCH(qint64, rights);
         QFETCH(QStringList, cards);
         Ally a;
-        a.host.Serve("GET alliance", Bytes(Own(rights)));
+        a.rig.Answer("GET alliance", Bytes(Own(rights)));
         a.Open("alliance-options");
         QCOMPARE(a.Names("work-list"), cards);
     }
@@ -317,12 +316,12 @@ private slots:
     {
         Ally a;
         a.Open("alliance-options");
-        QWidget *card = a.host.El("alliance-edit");
+        QWidget *card = a.rig.W("alliance-edit");
         QCOMPARE(Title(card), QStringLiteral("تغير الاسم والوصف"));
-        auto *tag = a.host.El<TextField>("alliance-edit-tag");
-        auto *name = a.host.El<TextField>("alliance-edit-name");
-        auto *d1 = a.host.El<TextField>("alliance-edit-d1");
-        auto *d2 = a.host.El<TextField>("alliance-edit-d2");
+        auto *tag = a.rig.W<TextField>("alliance-edit-tag");
+        auto *name = a.rig.W<TextField>("alliance-edit-name");
+        auto *d1 = a.rig.W<TextField>("alliance-edit-d1");
+        auto *d2 = a.rig.W<TextField>("alliance-edit-d2");
         QCOMPARE(tag->Value(), QStringLiteral("ذئاب"));
         QCOMPARE(tag->MaxLength(), 20);
         QCOMPARE(name->Value(), QStringLiteral("فرسان الصحراء"));
@@ -340,12 +339,12 @@ private slots:
         tag->SetValue("ذئب");
         a.Click("alliance-edit-save");
         QCOMPARE(a.Sent().value(1), QStringLiteral("PUT alliance"));
-        const QJsonObject body = a.host.http.Requests[1].Json().object();
+        const QJsonObject body = a.rig.http.Requests[1].Json().object();
         QCOMPARE(body["tag"].toString(), QStringLiteral("ذئب"));
         QCOMPARE(body["name"].toString(), QStringLiteral("فرسان الصحراء"));
         QCOMPARE(body["description1"].toString(), QStringLiteral(" سطر\nثانٍ "));
         QCOMPARE(body["description2"].toString(), QStringLiteral("  \n "));
-        QCOMPARE(a.host.fake.Toasts, QStringList({ "حُفظ." }));
+        QCOMPARE(a.rig.host.Toasts, QStringList({ "حُفظ." }));
     }
 
     void optionOrders_data()
@@ -401,20 +400,20 @@ private slots:
         Ally a;
         a.Open("alliance-options");
         if (!field.isEmpty())
-            a.host.El<TextField>(field.section('=', 0, 0))->SetValue(field.section('=', 1));
+            a.rig.W<TextField>(field.section('=', 0, 0))->SetValue(field.section('=', 1));
         a.Click(button);
         QCOMPARE(a.Sent().mid(1), QStringList({ request, "GET alliance" }));
         if (!body.isEmpty())
-            QCOMPARE(QJsonDocument(a.host.http.Requests[1].Json().object()).toJson(QJsonDocument::Compact),
+            QCOMPARE(QJsonDocument(a.rig.http.Requests[1].Json().object()).toJson(QJsonDocument::Compact),
                 body.toUtf8());
-        QCOMPARE(a.host.fake.Toasts, QStringList({ toast }));
-        QCOMPARE(a.host.fake.Calls.filter("ReadVillageAsync").size(), 1);
+        QCOMPARE(a.rig.host.Toasts, QStringList({ toast }));
+        QCOMPARE(a.rig.host.Calls.filter("ReadVillageAsync").size(), 1);
         // A refusal is worded by the host and redraws the panel too.
-        a.host.Serve(request, chatjson::Refusal("x", "رفض الخادم."), 409);
+        a.rig.Answer(request, chatjson::Refusal("x", "رفض الخادم."), 409);
         if (!field.isEmpty())
-            a.host.El<TextField>(field.section('=', 0, 0))->SetValue(field.section('=', 1));
+            a.rig.W<TextField>(field.section('=', 0, 0))->SetValue(field.section('=', 1));
         a.Click(button);
-        QCOMPARE(a.host.fake.Toasts.last(), QStringLiteral("رفض الخادم."));
+        QCOMPARE(a.rig.host.Toasts.last(), QStringLiteral("رفض الخادم."));
         QCOMPARE(a.Sent().last(), QStringLiteral("GET alliance"));
     }
 
@@ -422,15 +421,15 @@ private slots:
     {
         Ally a;
         a.Open("alliance-options");
-        QWidget *card = a.host.El("alliance-leave");
+        QWidget *card = a.rig.W("alliance-leave");
         QCOMPARE(Title(card), QStringLiteral("ترك التحالف"));
         QCOMPARE(
             Notes(card).value(0), QStringLiteral("لأسباب أمنية، يرجى إدخال كلمة السر مرة اخرى لترك التحالف"));
-        auto *password = a.host.El<TextField>("alliance-leave-password");
+        auto *password = a.rig.W<TextField>("alliance-leave-password");
         QVERIFY(password->Password());
         QCOMPARE(password->MaxLength(), 64);
-        QCOMPARE(a.host.Text("alliance-leave-go"), QStringLiteral("ترك التحالف"));
-        QVERIFY(Classes::Has(a.host.El("alliance-leave-go"), "line-action"));
+        QCOMPARE(a.rig.Text("alliance-leave-go"), QStringLiteral("ترك التحالف"));
+        QVERIFY(Classes::Has(a.rig.W("alliance-leave-go"), "line-action"));
     }
 
     void leaving_data()
@@ -457,32 +456,32 @@ private slots:
         a.Open("alliance-options");
         const QString secret = QStringLiteral("كلمة-سر-طويلة-جدًّا-1234567890");
         QVERIFY(secret.size() > 20);
-        a.host.El<TextField>("alliance-leave-password")->SetValue(secret);
-        a.host.Serve("POST alliance/leave",
+        a.rig.W<TextField>("alliance-leave-password")->SetValue(secret);
+        a.rig.Answer("POST alliance/leave",
             status == 403 ? chatjson::Refusal("password", "كلمة السر غير صحيحة.") : QByteArray(), status);
-        auto held = a.host.http.HoldNext();
-        QPointer<QAbstractButton> go = a.host.El<QAbstractButton>("alliance-leave-go");
+        auto held = a.rig.http.HoldNext();
+        QPointer<QAbstractButton> go = a.rig.W<QAbstractButton>("alliance-leave-go");
         go->click();
-        a.host.Pass();
+        a.rig.Pump();
         QVERIFY(!go->isEnabled());
         if (movedOn)
             a.Open("alliance-events");
-        held.Set(a.host.replies.value("POST alliance/leave"));
-        a.host.Pass();
+        held.Set(a.rig.replies.value("POST alliance/leave"));
+        a.rig.Pump();
         qInstallMessageHandler(previous);
         sink = nullptr;
-        QCOMPARE(a.host.http.Requests[1].Json().object()["password"].toString(), secret);
+        QCOMPARE(a.rig.http.Requests[1].Json().object()["password"].toString(), secret);
         for (const QString &line : logged)
             QVERIFY2(!line.contains(secret), qPrintable(line));
         if (status == 403) {
-            QCOMPARE(a.host.fake.Toasts, QStringList({ "كلمة السر غير صحيحة." }));
+            QCOMPARE(a.rig.host.Toasts, QStringList({ "كلمة السر غير صحيحة." }));
             QVERIFY(go && go->isEnabled());
-            QVERIFY(!a.host.fake.Calls.contains("ReadVillageAsync"));
-            QCOMPARE(a.host.fake.WorkPanel(), QStringLiteral("alliance-options"));
+            QVERIFY(!a.rig.host.Calls.contains("ReadVillageAsync"));
+            QCOMPARE(a.rig.host.WorkPanel(), QStringLiteral("alliance-options"));
         } else {
-            QCOMPARE(a.host.fake.Toasts, QStringList({ "تركت التحالف." }));
-            QCOMPARE(a.host.fake.WorkPanel(), QString());
-            QVERIFY(a.host.fake.Calls.contains("ReadVillageAsync"));
+            QCOMPARE(a.rig.host.Toasts, QStringList({ "تركت التحالف." }));
+            QCOMPARE(a.rig.host.WorkPanel(), QString());
+            QVERIFY(a.rig.host.Calls.contains("ReadVillageAsync"));
         }
     }
 
@@ -493,22 +492,22 @@ private slots:
         Ally a;
         a.Open("alliance");
         a.Click("member-role-21");
-        QCOMPARE(a.host.fake.WorkPanel(), QStringLiteral("alliance-role"));
+        QCOMPARE(a.rig.host.WorkPanel(), QStringLiteral("alliance-role"));
         QCOMPARE(a.Sent(), QStringList({ "GET alliance" }));
-        QVERIFY(!Element::Displayed(a.host.El("work-loading")));
-        QCOMPARE(a.host.Text("work-subtitle"), QStringLiteral("سامي"));
-        QCOMPARE(Title(a.host.El("role-form")), QStringLiteral("توزيع المناصب"));
-        QCOMPARE(a.host.El<TextField>("role-title")->Value(), QStringLiteral("الدبلوماسيّ"));
+        QVERIFY(!Element::Displayed(a.rig.W("work-loading")));
+        QCOMPARE(a.rig.Text("work-subtitle"), QStringLiteral("سامي"));
+        QCOMPARE(Title(a.rig.W("role-form")), QStringLiteral("توزيع المناصب"));
+        QCOMPARE(a.rig.W<TextField>("role-title")->Value(), QStringLiteral("الدبلوماسيّ"));
         QStringList toggles;
         for (const AllianceScreen::Right &r : AllianceScreen::RightNames) {
-            auto *t = a.host.El<Toggle>("role-right-" + QString::number(r.Bit));
+            auto *t = a.rig.W<Toggle>("role-right-" + QString::number(r.Bit));
             QVERIFY(Classes::Has(t, "war-toggle"));
             toggles << t->text() + (t->On() ? " on" : "");
         }
         QCOMPARE(toggles,
             QStringList({ "توزيع المناصب on", "إزالة اللاعبين", "تغيير الاسم والوصف", "الدبلوماسية on",
                 "مراسلة التحالف", "دعوة اللاعبين" }));
-        QVERIFY(a.host.El("alliance-tab-alliance") == nullptr);
+        QVERIFY(a.rig.W("alliance-tab-alliance") == nullptr);
     }
 
     void savingARole_data()
@@ -530,27 +529,27 @@ private slots:
         a.Open("alliance");
         a.Click("member-role-21");
         for (const AllianceScreen::Right &r : AllianceScreen::RightNames)
-            a.host.El<Toggle>("role-right-" + QString::number(r.Bit))->SetOn(on.contains(r.Bit));
-        a.host.El<TextField>("role-title")->SetValue("حارس");
-        a.host.Serve("PUT alliance/members/21/role",
+            a.rig.W<Toggle>("role-right-" + QString::number(r.Bit))->SetOn(on.contains(r.Bit));
+        a.rig.W<TextField>("role-title")->SetValue("حارس");
+        a.rig.Answer("PUT alliance/members/21/role",
             status == 403 ? chatjson::Refusal("forbidden", "ليس لك.") : QByteArray(), status);
-        auto held = a.host.http.HoldNext();
+        auto held = a.rig.http.HoldNext();
         a.Click("role-save");
-        QVERIFY(!a.host.El<QAbstractButton>("role-save")->isEnabled());
+        QVERIFY(!a.rig.W<QAbstractButton>("role-save")->isEnabled());
         // Another panel opened meanwhile: the overview opens all the same.
         a.Open("alliance-events");
-        held.Set(a.host.replies.value("PUT alliance/members/21/role"));
-        a.host.Pass();
-        const RecordedRequest &put = a.host.http.Requests[1];
+        held.Set(a.rig.replies.value("PUT alliance/members/21/role"));
+        a.rig.Pump();
+        const RecordedRequest &put = a.rig.http.Requests[1];
         QCOMPARE(put.Method + ' ' + put.Path, QStringLiteral("PUT api/v1/alliance/members/21/role"));
         QCOMPARE(put.Json().object()["rights"].toInteger(), rights);
         QCOMPARE(put.Json().object()["title"].toString(), QStringLiteral("حارس"));
-        QCOMPARE(a.host.fake.Toasts, QStringList({ status == 204 ? "حُفظ المنصب." : "ليس لك." }));
-        QCOMPARE(a.host.fake.WorkPanel(), QStringLiteral("alliance"));
+        QCOMPARE(a.rig.host.Toasts, QStringList({ status == 204 ? "حُفظ المنصب." : "ليس لك." }));
+        QCOMPARE(a.rig.host.WorkPanel(), QStringLiteral("alliance"));
         QCOMPARE(a.Sent().last(), QStringLiteral("GET alliance"));
         // The editor opened again still edits the member chosen last.
         a.Open("alliance-role");
-        QCOMPARE(a.host.Text("work-subtitle"), QStringLiteral("سامي"));
+        QCOMPARE(a.rig.Text("work-subtitle"), QStringLiteral("سامي"));
         QCOMPARE(a.screen.Member()->Id, qint64(21));
     }
 
@@ -558,9 +557,9 @@ private slots:
     {
         Ally a;
         a.Open("alliance-role");
-        QVERIFY(Element::Displayed(a.host.El("work-loading")));
-        QCOMPARE(a.host.Text("work-loading"), QStringLiteral("لحظة…"));
-        QVERIFY(!a.host.El("role-form"));
+        QVERIFY(Element::Displayed(a.rig.W("work-loading")));
+        QCOMPARE(a.rig.Text("work-loading"), QStringLiteral("لحظة…"));
+        QVERIFY(!a.rig.W("role-form"));
         QVERIFY(a.Sent().isEmpty());
     }
 
@@ -583,13 +582,13 @@ private slots:
         QFETCH(bool, handled);
         QFETCH(QString, after);
         Ally a;
-        a.host.Serve("GET alliance?id=7", Bytes(Own(0, false)));
+        a.rig.Answer("GET alliance?id=7", Bytes(Own(0, false)));
         a.screen.Open(7);
-        a.host.Pass();
+        a.rig.Pump();
         a.Open(panel);
         QCOMPARE(a.screen.Back(), handled);
-        a.host.Pass();
-        QCOMPARE(a.host.fake.WorkPanel(), after);
+        a.rig.Pump();
+        QCOMPARE(a.rig.host.WorkPanel(), after);
         // The overview keeps the alliance shown.
         QCOMPARE(a.screen.AllianceId(), std::optional<qint64>(7));
     }
@@ -600,52 +599,52 @@ private slots:
     {
         Ally a;
         const qint64 now = Time().RealtimeMs() / 1000;
-        a.host.Serve("alliance/bonuses",
+        a.rig.Answer("alliance/bonuses",
             Bytes(QJsonObject { { "limitLeft", 25000 },
                 { "bonuses",
                     QJsonArray { Bonus(0, 1), Bonus(1, 3, 250, 1000), Bonus(4, 2, 0, 0), Bonus(5, 1),
                         Bonus(2, 5), Bonus(3, 1, 20, 10, now + 90), Bonus(-1, 1) } } }));
         a.Open("alliance-bonuses");
         QCOMPARE(a.Sent(), QStringList({ "GET alliance/bonuses" }));
-        QVERIFY(Classes::Has(a.host.El("alliance-tab-alliance-bonuses"), "selected"));
+        QVERIFY(Classes::Has(a.rig.W("alliance-tab-alliance-bonuses"), "selected"));
         QStringList cards = a.Names("work-list");
         cards.removeFirst(); // the note
         QCOMPARE(cards, QStringList({ "bonus-1", "bonus-4", "bonus-2", "bonus-3" }));
-        QCOMPARE(qobject_cast<QLabel *>(chattext::LaidOut(a.host.El("work-list")).first())->text(),
+        QCOMPARE(qobject_cast<QLabel *>(chattext::LaidOut(a.rig.W("work-list")).first())->text(),
             QStringLiteral("يتبرّع الأعضاء بالموارد لأربع مكافآت، لكلّ منها خمسة مستويات تشمل التحالف كلّه. حدّك "
                            "اليوميّ الباقي: 25,000 مورد."));
-        QWidget *one = a.host.El("bonus-1");
+        QWidget *one = a.rig.W("bonus-1");
         QCOMPARE(Title(one), QStringLiteral("التجنيد — المستوى 3 من 5"));
         QCOMPARE(a.LineValue(one, "تدريب القوّات أسرع"), QStringLiteral("+6%"));
         QCOMPARE(a.LineValue(one, "في المستوى 4"), QStringLiteral("+8%"));
         QCOMPARE(a.LineValue(one, "التبرّعات"), QStringLiteral("250 / 1,000"));
-        QCOMPARE(a.host.El("bonus-progress-1-fill")->property("percent").toDouble(), 25.0);
-        QCOMPARE(a.LineValue(a.host.El("bonus-4"), "حمولة التجّار أكبر"), QStringLiteral("+60%"));
-        QCOMPARE(a.host.El("bonus-progress-4-fill")->property("percent").toDouble(), 0.0);
+        QCOMPARE(a.rig.W("bonus-progress-1-fill")->property("percent").toDouble(), 25.0);
+        QCOMPARE(a.LineValue(a.rig.W("bonus-4"), "حمولة التجّار أكبر"), QStringLiteral("+60%"));
+        QCOMPARE(a.rig.W("bonus-progress-4-fill")->property("percent").toDouble(), 0.0);
         // The top level: its gain and the note only.
-        QWidget *top = a.host.El("bonus-2");
+        QWidget *top = a.rig.W("bonus-2");
         QCOMPARE(Notes(top), QStringList({ "بلغت المكافأة مستواها الأعلى." }));
         QCOMPARE(Element::QAllClass(top, "line").size(), 1);
-        QVERIFY(!a.host.El("bonus-donate-2"));
+        QVERIFY(!a.rig.W("bonus-donate-2"));
         // Unlocking: a countdown, the note, no donation controls; the panel reloads once at zero.
-        QWidget *locked = a.host.El("bonus-3");
+        QWidget *locked = a.rig.W("bonus-3");
         QCOMPARE(a.LineValue(locked, "يُفتح المستوى 2 بعد"), QStringLiteral("0:01:30"));
         QCOMPARE(Notes(locked), QStringList({ "لا يُقبل التبرّع أثناء الفتح." }));
-        QVERIFY(!a.host.El("bonus-donate-3"));
-        QVERIFY(!a.host.El("bonus-3-0"));
-        QCOMPARE(a.host.fake.Loads, QStringList({ "alliance-bonuses 0" }));
-        a.host.Pass(89000);
-        QCOMPARE(a.host.fake.Loads.size(), 1);
-        a.host.Pass(1000);
-        a.host.Pass(1000);
-        QCOMPARE(a.host.fake.Loads, QStringList({ "alliance-bonuses 0", "alliance-bonuses 0" }));
+        QVERIFY(!a.rig.W("bonus-donate-3"));
+        QVERIFY(!a.rig.W("bonus-3-0"));
+        QCOMPARE(a.rig.host.Loads, QStringList({ "alliance-bonuses 0" }));
+        a.rig.Pump(89000);
+        QCOMPARE(a.rig.host.Loads.size(), 1);
+        a.rig.Pump(1000);
+        a.rig.Pump(1000);
+        QCOMPARE(a.rig.host.Loads, QStringList({ "alliance-bonuses 0", "alliance-bonuses 0" }));
         // The donation controls.
-        QCOMPARE(a.host.El<TextField>("bonus-1-2")->LabelText(), QStringLiteral("حديد"));
-        QCOMPARE(a.host.El<TextField>("bonus-1-0")->MaxLength(), 9);
-        QVERIFY(Classes::Has(Element::ParentOf(a.host.El("bonus-1-0")), "war-coords"));
-        QCOMPARE(a.host.El<Toggle>("bonus-triple-1")->text(),
+        QCOMPARE(a.rig.W<TextField>("bonus-1-2")->LabelText(), QStringLiteral("حديد"));
+        QCOMPARE(a.rig.W<TextField>("bonus-1-0")->MaxLength(), 9);
+        QVERIFY(Classes::Has(Element::ParentOf(a.rig.W("bonus-1-0")), "war-coords"));
+        QCOMPARE(a.rig.W<Toggle>("bonus-triple-1")->text(),
             QStringLiteral("ثلاثة أضعاف بـ3 ذهب (ضمن الحدّ اليوميّ)"));
-        QCOMPARE(a.host.Text("bonus-donate-1"), QStringLiteral("تبرّع من هذه القرية"));
+        QCOMPARE(a.rig.Text("bonus-donate-1"), QStringLiteral("تبرّع من هذه القرية"));
     }
 
     void gains_data()
@@ -691,27 +690,27 @@ private slots:
     void donating()
     {
         Ally a;
-        a.host.Serve(
+        a.rig.Answer(
             "alliance/bonuses", Bytes(QJsonObject { { "bonuses", QJsonArray { Bonus(1, 3, 250, 1000) } } }));
         a.Open("alliance-bonuses");
         // Nothing to give: a toast, nothing sent.
         a.Click("bonus-donate-1");
-        QCOMPARE(a.host.fake.Toasts, QStringList({ "اكتب ما تتبرّع به." }));
-        a.host.El<TextField>("bonus-1-0")->SetValue("-50");
+        QCOMPARE(a.rig.host.Toasts, QStringList({ "اكتب ما تتبرّع به." }));
+        a.rig.W<TextField>("bonus-1-0")->SetValue("-50");
         a.Click("bonus-donate-1");
-        QCOMPARE(a.host.fake.Toasts.size(), 2);
+        QCOMPARE(a.rig.host.Toasts.size(), 2);
         QCOMPARE(a.Sent(), QStringList({ "GET alliance/bonuses" }));
         const QStringList typed { "-50", "١٠٠", "", "abc" };
         for (int i = 0; i < 4; ++i)
-            a.host.El<TextField>("bonus-1-" + QString::number(i))->SetValue(typed[i]);
-        a.host.El<Toggle>("bonus-triple-1")->SetOn(true);
+            a.rig.W<TextField>("bonus-1-" + QString::number(i))->SetValue(typed[i]);
+        a.rig.W<Toggle>("bonus-triple-1")->SetOn(true);
         a.Click("bonus-donate-1");
         QCOMPARE(a.Sent().mid(1), QStringList({ "POST alliance/bonuses/1/donate", "GET alliance/bonuses" }));
-        QCOMPARE(QJsonDocument(a.host.http.Requests[1].Json().object()).toJson(QJsonDocument::Compact),
+        QCOMPARE(QJsonDocument(a.rig.http.Requests[1].Json().object()).toJson(QJsonDocument::Compact),
             QByteArray(R"({"resources":[0,100,0,0],"triple":true,"villageId":1001})"));
-        QCOMPARE(a.host.fake.Toasts.last(), QStringLiteral("شكرًا، وصل تبرّعك إلى التجنيد."));
+        QCOMPARE(a.rig.host.Toasts.last(), QStringLiteral("شكرًا، وصل تبرّعك إلى التجنيد."));
         // The redraw empties the fields.
-        QCOMPARE(a.host.El<TextField>("bonus-1-1")->Value(), QString());
+        QCOMPARE(a.rig.W<TextField>("bonus-1-1")->Value(), QString());
     }
 
     // ---- charts ----
@@ -719,7 +718,7 @@ private slots:
     void charts()
     {
         Ally a;
-        a.host.Serve("alliance/charts?with=0",
+        a.rig.Answer("alliance/charts?with=0",
             Bytes(QJsonObject {
                 { "days",
                     QJsonArray { QJsonObject { { "date", "12/27" }, { "attackPoints", 1200 },
@@ -733,36 +732,36 @@ private slots:
         a.Open("alliance-charts");
         QCOMPARE(a.Sent(), QStringList({ "GET alliance/charts?with=0" }));
         QCOMPARE(a.Names("work-list"), QStringList({ "charts-points", "charts-strength", "charts-fights" }));
-        QWidget *points = a.host.El("charts-points");
+        QWidget *points = a.rig.W("charts-points");
         QCOMPARE(Title(points), QStringLiteral("نقاط الهجوم والدفاع"));
         QCOMPARE(Notes(points), QStringList({ "الذهبيّ: هجوم · الأزرق: دفاع" }));
         QCOMPARE(a.LineValue(points, "12/27"), QStringLiteral("1,200 / 300"));
-        QCOMPARE(a.host.El("charts-points-0-a-fill")->property("percent").toDouble(), 100.0);
-        QCOMPARE(a.host.El("charts-points-0-b-fill")->property("percent").toDouble(), 25.0);
-        QCOMPARE(a.host.El("charts-points-1-b-fill")->property("percent").toDouble(), 50.0);
-        QWidget *strength = a.host.El("charts-strength");
+        QCOMPARE(a.rig.W("charts-points-0-a-fill")->property("percent").toDouble(), 100.0);
+        QCOMPARE(a.rig.W("charts-points-0-b-fill")->property("percent").toDouble(), 25.0);
+        QCOMPARE(a.rig.W("charts-points-1-b-fill")->property("percent").toDouble(), 50.0);
+        QWidget *strength = a.rig.W("charts-strength");
         QCOMPARE(Notes(strength), QStringList({ "الذهبيّ: هجوم · الأزرق: دفاع ضدّ المشاة والفرسان معًا" }));
         QCOMPARE(a.LineValue(strength, "12/27"), QStringLiteral("500 / 2,400"));
-        QCOMPARE(a.LineValue(a.host.El("charts-fights"), "12/28"),
+        QCOMPARE(a.LineValue(a.rig.W("charts-fights"), "12/28"),
             QStringLiteral("قتلنا 1,340 · خسرنا 12 · نهبنا 15,400 · نُهب منّا 0"));
     }
 
     void chartsWithoutDays()
     {
         Ally a;
-        a.host.Serve("alliance/charts?with=0",
+        a.rig.Answer("alliance/charts?with=0",
             Bytes(QJsonObject { { "days", QJsonArray {} },
                 { "fights", QJsonArray { QJsonObject { { "date", "12/28" }, { "killed", 1 } } } } }));
         a.Open("alliance-charts");
-        QCOMPARE(chattext::LaidOut(a.host.El("work-list")).size(), 1);
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(a.host.El("work-list"), "empty"))->text(),
+        QCOMPARE(chattext::LaidOut(a.rig.W("work-list")).size(), 1);
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(a.rig.W("work-list"), "empty"))->text(),
             QStringLiteral("لا أرقام بعد."));
         // Every value 0: zero-width bars on a scale of 1.
-        a.host.Serve("alliance/charts?with=0",
+        a.rig.Answer("alliance/charts?with=0",
             Bytes(QJsonObject { { "days", QJsonArray { QJsonObject { { "date", "12/28" } } } } }));
         a.Open("alliance-charts");
-        QCOMPARE(a.host.El("charts-points-0-a-fill")->property("percent").toDouble(), 0.0);
-        QVERIFY(!a.host.El("charts-fights"));
+        QCOMPARE(a.rig.W("charts-points-0-a-fill")->property("percent").toDouble(), 0.0);
+        QVERIFY(!a.rig.W("charts-fights"));
     }
 
     // ---- reports ----
@@ -775,32 +774,32 @@ private slots:
                                     { "date", "12/27 23:40" } },
             QJsonObject { { "id", 6 }, { "attacker", "<i>سامي</i>" }, { "defender", "عمر" }, { "result", 3 },
                 { "resultText", "هزيمة" }, { "date", "12/27 14:05" } } };
-        a.host.Serve("alliance/reports?type=0", Bytes(list));
-        a.host.Serve("alliance/reports?type=2", Bytes(QJsonArray {}));
+        a.rig.Answer("alliance/reports?type=0", Bytes(list));
+        a.rig.Answer("alliance/reports?type=2", Bytes(QJsonArray {}));
         a.Open("alliance-reports");
         QCOMPARE(a.Sent(), QStringList({ "GET alliance/reports?type=0" }));
         QStringList filter;
-        for (QWidget *b : Element::QAllClass(chattext::LaidOut(a.host.El("work-list")).first(), "war-tab"))
+        for (QWidget *b : Element::QAllClass(chattext::LaidOut(a.rig.W("work-list")).first(), "war-tab"))
             filter << Button::CaptionOf(qobject_cast<QAbstractButton *>(b))
                     + (Classes::Has(b, "selected") ? "*" : "");
         QCOMPARE(filter, QStringList({ "الكل*", "مهاجم", "مدافع" }));
-        QWidget *three = a.host.El("alliance-report-3");
+        QWidget *three = a.rig.W("alliance-report-3");
         QCOMPARE(Title(three), QStringLiteral("ليلى  ⇐  demo"));
         QVERIFY(Classes::Has(three, QStringLiteral("report-") + SocialScreen::Tone(4)));
         QCOMPARE(Notes(three), QStringList({ "صُدّ الهجوم  ·  12/27 23:40" }));
-        QCOMPARE(Title(a.host.El("alliance-report-6")), QStringLiteral("<i>سامي</i>  ⇐  عمر"));
+        QCOMPARE(Title(a.rig.W("alliance-report-6")), QStringLiteral("<i>سامي</i>  ⇐  عمر"));
         QTest::mouseClick(three, Qt::LeftButton, {}, QPoint(4, 4));
-        QCOMPARE(a.host.fake.Calls, QStringList({ "OpenReport 3" }));
+        QCOMPARE(a.rig.host.Calls, QStringList({ "OpenReport 3" }));
         // The filter is kept between openings.
         a.Click("alliance-reports-2");
         QCOMPARE(a.Sent().last(), QStringLiteral("GET alliance/reports?type=2"));
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(a.host.El("work-list"), "empty"))->text(),
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(a.rig.W("work-list"), "empty"))->text(),
             QStringLiteral("لا يوجد تقارير"));
-        a.host.fake.CloseWork();
+        a.rig.host.CloseWork();
         a.Open("alliance-reports");
         QCOMPARE(a.Sent().last(), QStringLiteral("GET alliance/reports?type=2"));
-        QVERIFY(Classes::Has(a.host.El("alliance-reports-2"), "selected"));
-        QVERIFY(!Classes::Has(a.host.El("alliance-reports-0"), "selected"));
+        QVERIFY(Classes::Has(a.rig.W("alliance-reports-2"), "selected"));
+        QVERIFY(!Classes::Has(a.rig.W("alliance-reports-0"), "selected"));
     }
 
     // ---- races ----
@@ -816,15 +815,15 @@ private slots:
     {
         QFETCH(QString, panel);
         Ally a;
-        auto held = a.host.http.HoldNext();
-        a.host.fake.OpenWork(panel, 0, "التحالف");
-        a.host.Pass();
-        a.host.fake.CloseWork();
+        auto held = a.rig.http.HoldNext();
+        a.rig.host.OpenWork(panel, 0, "التحالف");
+        a.rig.Pump();
+        a.rig.host.CloseWork();
         held.Set(HttpReply { 200, panel == "alliance-reports" ? QByteArray("[]") : Bytes(Own()) });
-        a.host.Pass();
-        QVERIFY(chattext::LaidOut(a.host.El("work-list")).isEmpty());
-        QVERIFY(chattext::LaidOut(a.host.El("work-running")).isEmpty());
-        QCOMPARE(a.host.fake.runs.Escaped(), QStringList());
+        a.rig.Pump();
+        QVERIFY(chattext::LaidOut(a.rig.W("work-list")).isEmpty());
+        QVERIFY(chattext::LaidOut(a.rig.W("work-running")).isEmpty());
+        QCOMPARE(a.rig.host.runs.Escaped(), QStringList());
     }
 
     void aReplyForAnAllianceNoLongerChosenIsDropped()
@@ -832,32 +831,32 @@ private slots:
         Ally a;
         QJsonObject other = Own(0, false);
         other["tag"] = "صقور";
-        a.host.Serve("GET alliance?id=31", Bytes(other));
-        auto held = a.host.http.HoldNext();
+        a.rig.Answer("GET alliance?id=31", Bytes(other));
+        auto held = a.rig.http.HoldNext();
         a.screen.Open(std::nullopt);
-        a.host.Pass();
+        a.rig.Pump();
         a.screen.Open(31);
-        a.host.Pass();
-        QCOMPARE(a.host.Text("work-title"), QStringLiteral("صقور"));
+        a.rig.Pump();
+        QCOMPARE(a.rig.Text("work-title"), QStringLiteral("صقور"));
         // The own alliance's reply comes last: the other alliance stays shown.
         held.Set(HttpReply { 200, Bytes(Own()) });
-        a.host.Pass();
-        QCOMPARE(a.host.Text("work-title"), QStringLiteral("صقور"));
-        QVERIFY(!a.host.El("member-role-21"));
+        a.rig.Pump();
+        QCOMPARE(a.rig.Text("work-title"), QStringLiteral("صقور"));
+        QVERIFY(!a.rig.W("member-role-21"));
         // The same for the reports' filter.
-        a.host.Serve("alliance/reports?type=0", Bytes(QJsonArray {}));
-        a.host.Serve("alliance/reports?type=1", Bytes(QJsonArray {}));
+        a.rig.Answer("alliance/reports?type=0", Bytes(QJsonArray {}));
+        a.rig.Answer("alliance/reports?type=1", Bytes(QJsonArray {}));
         a.Open("alliance-reports");
-        auto reports = a.host.http.HoldNext();
-        a.host.fake.Run([&a] { return a.screen.LoadAsync("alliance-reports", 0); });
+        auto reports = a.rig.http.HoldNext();
+        a.rig.host.Run([&a] { return a.screen.LoadAsync("alliance-reports", 0); });
         a.Click("alliance-reports-1");
-        QVERIFY(Classes::Has(a.host.El("alliance-reports-1"), "selected"));
+        QVERIFY(Classes::Has(a.rig.W("alliance-reports-1"), "selected"));
         reports.Set(HttpReply { 200,
             Bytes(QJsonArray {
                 QJsonObject { { "id", 3 }, { "attacker", "ليلى" }, { "defender", "demo" } } }) });
-        a.host.Pass();
-        QVERIFY(!a.host.El("alliance-report-3"));
-        QVERIFY(Classes::Has(a.host.El("alliance-reports-1"), "selected"));
+        a.rig.Pump();
+        QVERIFY(!a.rig.W("alliance-report-3"));
+        QVERIFY(Classes::Has(a.rig.W("alliance-reports-1"), "selected"));
     }
 
     void anOrderForAPanelRedrawnIsDropped()
@@ -865,30 +864,30 @@ private slots:
         Ally a;
         a.Open("alliance");
         a.Click("member-remove-21");
-        auto held = a.host.http.HoldNext();
+        auto held = a.rig.http.HoldNext();
         a.Click("member-remove-21");
         a.Open("alliance-events");
         held.Set(HttpReply { 204, QByteArray() });
-        a.host.Pass();
-        QVERIFY(a.host.fake.Toasts.isEmpty());
-        QVERIFY(!a.host.fake.Calls.contains("ReadVillageAsync"));
-        QCOMPARE(a.host.fake.WorkPanel(), QStringLiteral("alliance-events"));
+        a.rig.Pump();
+        QVERIFY(a.rig.host.Toasts.isEmpty());
+        QVERIFY(!a.rig.host.Calls.contains("ReadVillageAsync"));
+        QCOMPARE(a.rig.host.WorkPanel(), QStringLiteral("alliance-events"));
     }
 
     void theScreenGoneWhileInFlight()
     {
-        ChatHost host;
-        host.ServeScripted("{}");
-        auto screen = std::make_unique<AllianceScreen>(&host.fake);
-        host.fake.OnLoad("alliance", [&screen](QString p, qint64 s) { return screen->LoadAsync(p, s); });
-        auto held = host.http.HoldNext();
+        ScreenRig rig;
+        ServeChat(rig, "{}");
+        auto screen = std::make_unique<AllianceScreen>(&rig.host);
+        rig.host.OnLoad("alliance", [&screen](QString p, qint64 s) { return screen->LoadAsync(p, s); });
+        auto held = rig.http.HoldNext();
         screen->Open(std::nullopt);
-        host.Pass();
+        rig.Pump();
         screen.reset();
         held.Set(HttpReply { 200, Bytes(Own()) });
-        host.Pass();
-        QVERIFY(!host.El("alliance-head"));
-        QCOMPARE(host.fake.runs.Escaped(), QStringList());
+        rig.Pump();
+        QVERIFY(!rig.W("alliance-head"));
+        QCOMPARE(rig.host.runs.Escaped(), QStringList());
     }
 
     // ---- against the sample world ----
@@ -896,59 +895,59 @@ private slots:
     void theSampleWorld()
     {
         ListeningServer listening;
-        ChatHost host(listening.server.BaseUrl());
-        SampleWorld world(listening.server, {}, &host.time);
-        QVERIFY(RunReal(host.api.LoginAsync("demo", "demo1234", std::nullopt, {})).Ok());
-        AllianceScreen screen(&host.fake);
+        ScreenRig rig(listening.server.BaseUrl());
+        SampleWorld world(listening.server, {}, &rig.time);
+        QVERIFY(RunReal(rig.api.LoginAsync("demo", "demo1234", std::nullopt, {})).Ok());
+        AllianceScreen screen(&rig.host);
         for (const QString &key : AlliancePanels)
-            host.fake.OnLoad(key, [&screen](QString p, qint64 s) { return screen.LoadAsync(p, s); });
+            rig.host.OnLoad(key, [&screen](QString p, qint64 s) { return screen.LoadAsync(p, s); });
         screen.Open(std::nullopt);
-        QTRY_VERIFY(host.El("member-21"));
-        QVERIFY(host.El("alliance-ties"));
-        QVERIFY(host.El("member-role-63") && host.El("member-remove-63"));
+        QTRY_VERIFY(rig.W("member-21"));
+        QVERIFY(rig.W("alliance-ties"));
+        QVERIFY(rig.W("member-role-63") && rig.W("member-remove-63"));
         // An invitation changes the next read.
-        host.El<QAbstractButton>("alliance-tab-alliance-options")->click();
-        QTRY_VERIFY(host.El("alliance-invite"));
-        QCOMPARE(chattext::LaidOut(host.El("work-list")).size(), 4);
-        host.El<TextField>("alliance-invite-name")->SetValue("مازن");
-        host.El<QAbstractButton>("alliance-invite-go")->click();
-        QTRY_VERIFY(host.El("alliance-uninvite-200"));
-        QCOMPARE(host.fake.Toasts.last(), QStringLiteral("أُرسلت الدعوة."));
+        rig.W<QAbstractButton>("alliance-tab-alliance-options")->click();
+        QTRY_VERIFY(rig.W("alliance-invite"));
+        QCOMPARE(chattext::LaidOut(rig.W("work-list")).size(), 4);
+        rig.W<TextField>("alliance-invite-name")->SetValue("مازن");
+        rig.W<QAbstractButton>("alliance-invite-go")->click();
+        QTRY_VERIFY(rig.W("alliance-uninvite-200"));
+        QCOMPARE(rig.host.Toasts.last(), QStringLiteral("أُرسلت الدعوة."));
         // Accepting the offered pact makes it a tie of the overview.
-        host.El<QAbstractButton>("alliance-pact-accept-33")->click();
-        QTRY_VERIFY(!host.El("alliance-pact-accept-33") && host.El("alliance-pact-drop-33"));
-        host.El<QAbstractButton>("alliance-tab-alliance")->click();
-        QTRY_VERIFY(host.El("alliance-head"));
-        QCOMPARE(Element::QAllClass(host.El("alliance-ties"), "line").size(), 3);
+        rig.W<QAbstractButton>("alliance-pact-accept-33")->click();
+        QTRY_VERIFY(!rig.W("alliance-pact-accept-33") && rig.W("alliance-pact-drop-33"));
+        rig.W<QAbstractButton>("alliance-tab-alliance")->click();
+        QTRY_VERIFY(rig.W("alliance-head"));
+        QCOMPARE(Element::QAllClass(rig.W("alliance-ties"), "line").size(), 3);
         // A role, then a donation.
-        host.El<QAbstractButton>("member-role-63")->click();
-        QTRY_VERIFY(host.El("role-form"));
-        host.El<Toggle>("role-right-32")->SetOn(true);
-        host.El<QAbstractButton>("role-save")->click();
-        QTRY_VERIFY(host.El("alliance-head"));
-        QTRY_COMPARE(host.fake.Toasts.last(), QStringLiteral("حُفظ المنصب."));
-        host.El<QAbstractButton>("alliance-tab-alliance-bonuses")->click();
-        QTRY_VERIFY(host.El("bonus-1-0"));
-        QVERIFY(host.El("bonus-unlock-2"));
-        host.El<TextField>("bonus-1-0")->SetValue("500");
-        host.El<QAbstractButton>("bonus-donate-1")->click();
-        QTRY_COMPARE(host.fake.Toasts.last(), QStringLiteral("شكرًا، وصل تبرّعك إلى التجنيد."));
-        auto donations = [&host] {
-            for (QWidget *line : Element::QAllClass(host.El("bonus-1"), "line"))
+        rig.W<QAbstractButton>("member-role-63")->click();
+        QTRY_VERIFY(rig.W("role-form"));
+        rig.W<Toggle>("role-right-32")->SetOn(true);
+        rig.W<QAbstractButton>("role-save")->click();
+        QTRY_VERIFY(rig.W("alliance-head"));
+        QTRY_COMPARE(rig.host.Toasts.last(), QStringLiteral("حُفظ المنصب."));
+        rig.W<QAbstractButton>("alliance-tab-alliance-bonuses")->click();
+        QTRY_VERIFY(rig.W("bonus-1-0"));
+        QVERIFY(rig.W("bonus-unlock-2"));
+        rig.W<TextField>("bonus-1-0")->SetValue("500");
+        rig.W<QAbstractButton>("bonus-donate-1")->click();
+        QTRY_COMPARE(rig.host.Toasts.last(), QStringLiteral("شكرًا، وصل تبرّعك إلى التجنيد."));
+        auto donations = [&rig] {
+            for (QWidget *line : Element::QAllClass(rig.W("bonus-1"), "line"))
                 if (qobject_cast<QLabel *>(Element::QClass(line, "line-name"))->text()
                     == QStringLiteral("التبرّعات"))
                     return qobject_cast<QLabel *>(Element::QClass(line, "line-value"))->text();
             return QString();
         };
         QTRY_COMPARE(donations(), QStringLiteral("19,000 / 40,000"));
-        host.El<QAbstractButton>("alliance-tab-alliance-charts")->click();
-        QTRY_VERIFY(host.El("charts-fights"));
-        host.El<QAbstractButton>("alliance-tab-alliance-reports")->click();
-        QTRY_VERIFY(host.El("alliance-report-7"));
-        host.El<QAbstractButton>("alliance-reports-1")->click();
-        QTRY_VERIFY(host.El("alliance-report-1") && !host.El("alliance-report-7"));
-        QTRY_VERIFY(host.fake.runs.Idle());
-        QCOMPARE(host.fake.runs.Escaped(), QStringList());
+        rig.W<QAbstractButton>("alliance-tab-alliance-charts")->click();
+        QTRY_VERIFY(rig.W("charts-fights"));
+        rig.W<QAbstractButton>("alliance-tab-alliance-reports")->click();
+        QTRY_VERIFY(rig.W("alliance-report-7"));
+        rig.W<QAbstractButton>("alliance-reports-1")->click();
+        QTRY_VERIFY(rig.W("alliance-report-1") && !rig.W("alliance-report-7"));
+        QTRY_VERIFY(rig.host.runs.Idle());
+        QCOMPARE(rig.host.runs.Escaped(), QStringList());
     }
 
     // ---- pictures ----
@@ -956,26 +955,26 @@ private slots:
     void screenshots()
     {
         Ally a;
-        a.host.Serve("alliance/bonuses",
+        a.rig.Answer("alliance/bonuses",
             Bytes(QJsonObject { { "limitLeft", 25000 },
                 { "bonuses",
                     QJsonArray { Bonus(1, 2, 18500, 40000),
                         Bonus(2, 1, 0, 20000, Time().RealtimeMs() / 1000 + 5400), Bonus(3, 3, 51000, 60000),
                         Bonus(4, 5) } } }));
-        a.host.root.resize(1080, 1920);
-        a.host.root.show();
+        a.rig.host.RootBox()->resize(1080, 1920);
+        a.rig.host.RootBox()->show();
         for (const char *panel : { "alliance", "alliance-options", "alliance-bonuses" }) {
             for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
                 Scale::SetCurrent(size.width() / 1080.0);
-                a.host.root.resize(size);
+                a.rig.host.RootBox()->resize(size);
                 a.Open(panel);
-                a.host.Pass(50);
-                QVERIFY(
-                    !Screenshot::Save(&a.host.root, QString::fromLatin1(panel) + "-panel", size).isNull());
+                a.rig.Pump(50);
+                QVERIFY(!Screenshot::Save(a.rig.host.RootBox(), QString::fromLatin1(panel) + "-panel", size)
+                             .isNull());
             }
         }
         Scale::SetCurrent(1);
-        a.host.root.hide();
+        a.rig.host.RootBox()->hide();
     }
 };
 

@@ -42,25 +42,25 @@ QByteArray Notices(const QJsonArray &items)
 }
 
 struct Layer {
-    ChatHost host;
-    std::unique_ptr<BroadcastLayer> layer = std::make_unique<BroadcastLayer>(&host.fake);
+    ScreenRig rig;
+    std::unique_ptr<BroadcastLayer> layer = std::make_unique<BroadcastLayer>(&rig.host);
 
     Layer()
     {
-        host.HudSide();
-        host.fake.OnLoad("broadcasts", [this](QString p, qint64 s) { return layer->LoadAsync(p, s); });
+        HudSide(rig);
+        rig.host.OnLoad("broadcasts", [this](QString p, qint64 s) { return layer->LoadAsync(p, s); });
         Serve("broadcasts", Casts({}));
         Serve("notify", "[]");
-        host.ServeScripted("{}");
+        ServeChat(rig, "{}");
     }
     void Serve(const QString &path, const QByteArray &body, int status = 200)
     {
-        host.Serve(path, body, status);
+        rig.Answer(path, body, status);
     }
     QStringList Sent(const QString &method = "GET") const
     {
         QStringList out;
-        for (const RecordedRequest &r : host.http.Requests)
+        for (const RecordedRequest &r : rig.http.Requests)
             if (r.Method == method)
                 out << r.Path.mid(int(qstrlen("api/v1/")));
         return out;
@@ -68,31 +68,31 @@ struct Layer {
     void Make()
     {
         layer->Make();
-        host.Pass();
+        rig.Pump();
     }
     void Poll()
     {
-        host.fake.Run([this] { return layer->PollNoticesAsync(); });
-        host.Pass();
+        rig.host.Run([this] { return layer->PollNoticesAsync(); });
+        rig.Pump();
     }
-    QWidget *Bar() const { return host.El("broadcast-bar"); }
-    QString BarText() const { return host.Text("broadcast-text"); }
+    QWidget *Bar() const { return rig.W("broadcast-bar"); }
+    QString BarText() const { return rig.Text("broadcast-text"); }
     QLabel *Bell() const
     {
-        QWidget *bell = host.El("nav-notices");
+        QWidget *bell = rig.W("nav-notices");
         return bell ? qobject_cast<QLabel *>(Element::QClass(bell, "nav-count")) : nullptr;
     }
     QStringList Cards() const
     {
         QStringList out;
-        for (QWidget *w : chattext::LaidOut(host.El("notices")))
+        for (QWidget *w : chattext::LaidOut(rig.W("notices")))
             out << w->objectName() + ":" + qobject_cast<QLabel *>(Element::Q(w, "notice-title"))->text();
         return out;
     }
     void OpenPanel()
     {
-        host.fake.OpenWork("broadcasts", 0, "الإعلانات");
-        host.Pass();
+        rig.host.OpenWork("broadcasts", 0, "الإعلانات");
+        rig.Pump();
     }
 };
 
@@ -114,24 +114,24 @@ private slots:
                 Cast(3, "round", "الجولة الثانية") }));
         l.Make();
         QVERIFY(Element::Displayed(l.Bar()));
-        QCOMPARE(Element::ParentOf(l.Bar()), l.host.El("village-top"));
-        QCOMPARE(l.host.Text("broadcast-kind"), QStringLiteral("حرب"));
+        QCOMPARE(Element::ParentOf(l.Bar()), l.rig.W("village-top"));
+        QCOMPARE(l.rig.Text("broadcast-kind"), QStringLiteral("حرب"));
         const QStringList texts { QStringLiteral("حرب بين ذئاب ونسور  —  بدأت اليوم   (1/3)"),
             QStringLiteral("سلام   (2/3)"), QStringLiteral("الجولة الثانية   (3/3)"),
             QStringLiteral("حرب بين ذئاب ونسور  —  بدأت اليوم   (1/3)") };
         QCOMPARE(l.BarText(), texts[0]);
         for (int i = 1; i < texts.size(); ++i) {
-            l.host.Pass(BroadcastLayer::RotateMs - 10);
+            l.rig.Pump(BroadcastLayer::RotateMs - 10);
             QCOMPARE(l.BarText(), texts[i - 1]);
-            l.host.Pass(10);
+            l.rig.Pump(10);
             QCOMPARE(l.BarText(), texts[i]);
         }
-        QCOMPARE(l.host.Text("broadcast-kind"), QStringLiteral("حرب"));
+        QCOMPARE(l.rig.Text("broadcast-kind"), QStringLiteral("حرب"));
         // A read starts the rotation again at the first broadcast.
-        l.host.Pass(BroadcastLayer::RotateMs);
+        l.rig.Pump(BroadcastLayer::RotateMs);
         QCOMPARE(l.BarText(), texts[1]);
-        l.host.fake.Run([&l] { return l.layer->RefreshAsync(); });
-        l.host.Pass();
+        l.rig.host.Run([&l] { return l.layer->RefreshAsync(); });
+        l.rig.Pump();
         QCOMPARE(l.BarText(), texts[0]);
     }
 
@@ -141,9 +141,9 @@ private slots:
         l.Serve("broadcasts", Casts({ Cast(4, "admin", "صيانة") }));
         l.Make();
         QCOMPARE(l.BarText(), QStringLiteral("صيانة"));
-        l.host.Pass(BroadcastLayer::RotateMs * 2);
+        l.rig.Pump(BroadcastLayer::RotateMs * 2);
         QCOMPARE(l.BarText(), QStringLiteral("صيانة"));
-        QCOMPARE(l.host.Text("broadcast-kind"), QStringLiteral("الإدارة"));
+        QCOMPARE(l.rig.Text("broadcast-kind"), QStringLiteral("الإدارة"));
     }
 
     void looks_data()
@@ -174,7 +174,7 @@ private slots:
         Layer l;
         l.Serve("broadcasts", Casts({ Cast(4, kind, "x") }));
         l.Make();
-        QCOMPARE(l.host.Text("broadcast-kind"), label);
+        QCOMPARE(l.rig.Text("broadcast-kind"), label);
         QCOMPARE(BroadcastLayer::LookOf(kind).Colour, colour);
         // The bar's fill is the kind's colour at 0.92.
         QColor fill = colour;
@@ -188,45 +188,45 @@ private slots:
         Layer l;
         l.Serve("broadcasts", Casts({ Cast(4, "admin", "صيانة") }));
         l.Make();
-        l.host.root.resize(1080, 1920);
-        l.host.root.show();
-        l.host.Pass();
-        QTest::mouseClick(l.host.El("broadcast-text"), Qt::LeftButton, {}, QPoint(4, 4));
-        l.host.Pass();
-        QCOMPARE(l.host.fake.WorkPanel(), QStringLiteral("broadcasts"));
-        QCOMPARE(l.host.Text("work-title"), QStringLiteral("الإعلانات"));
-        l.host.fake.CloseWork();
-        l.host.El<QAbstractButton>("broadcast-close")->click();
-        l.host.Pass();
-        QCOMPARE(l.host.fake.WorkPanel(), QString());
+        l.rig.host.RootBox()->resize(1080, 1920);
+        l.rig.host.RootBox()->show();
+        l.rig.Pump();
+        QTest::mouseClick(l.rig.W("broadcast-text"), Qt::LeftButton, {}, QPoint(4, 4));
+        l.rig.Pump();
+        QCOMPARE(l.rig.host.WorkPanel(), QStringLiteral("broadcasts"));
+        QCOMPARE(l.rig.Text("work-title"), QStringLiteral("الإعلانات"));
+        l.rig.host.CloseWork();
+        l.rig.W<QAbstractButton>("broadcast-close")->click();
+        l.rig.Pump();
+        QCOMPARE(l.rig.host.WorkPanel(), QString());
         QVERIFY(!Element::Displayed(l.Bar()));
-        l.host.root.hide();
+        l.rig.host.RootBox()->hide();
     }
 
     void dismissing()
     {
         Layer l;
-        l.host.prefs.Values.insert(BroadcastLayer::DismissedKey, "12,x,,7");
+        l.rig.prefs.Values.insert(BroadcastLayer::DismissedKey, "12,x,,7");
         QCOMPARE(BroadcastLayer::Dismissed(), QSet<qint64>({ 12, 7 }));
         l.Serve("broadcasts",
             Casts({ Cast(7, "admin", "قديم"), Cast(30, "war", "حرب"), Cast(31, "event", "عيد") }));
         l.Make();
         QCOMPARE(l.layer->Listed().size(), 2);
         QCOMPARE(l.BarText(), QStringLiteral("حرب   (1/2)"));
-        const int saves = l.host.prefs.Saves;
-        l.host.El<QAbstractButton>("broadcast-close")->click();
+        const int saves = l.rig.prefs.Saves;
+        l.rig.W<QAbstractButton>("broadcast-close")->click();
         QCOMPARE(
-            l.host.prefs.Values.value(BroadcastLayer::DismissedKey).toString(), QStringLiteral("30,12,7"));
-        QCOMPARE(l.host.prefs.Saves, saves + 1);
+            l.rig.prefs.Values.value(BroadcastLayer::DismissedKey).toString(), QStringLiteral("30,12,7"));
+        QCOMPARE(l.rig.prefs.Saves, saves + 1);
         QCOMPARE(l.BarText(), QStringLiteral("عيد"));
         // The last one goes too: the bar hides, and no read brings them back.
-        l.host.El<QAbstractButton>("broadcast-close")->click();
+        l.rig.W<QAbstractButton>("broadcast-close")->click();
         QVERIFY(!Element::Displayed(l.Bar()));
-        l.host.fake.Run([&l] { return l.layer->RefreshAsync(); });
-        l.host.Pass();
+        l.rig.host.Run([&l] { return l.layer->RefreshAsync(); });
+        l.rig.Pump();
         QVERIFY(!Element::Displayed(l.Bar()));
         QCOMPARE(
-            l.host.prefs.Values.value(BroadcastLayer::DismissedKey).toString(), QStringLiteral("31,30,12,7"));
+            l.rig.prefs.Values.value(BroadcastLayer::DismissedKey).toString(), QStringLiteral("31,30,12,7"));
     }
 
     void aDismissedBroadcastStaysHiddenUnderANewLayer()
@@ -234,11 +234,11 @@ private slots:
         Layer l;
         l.Serve("broadcasts", Casts({ Cast(5, "admin", "صيانة") }));
         l.Make();
-        l.host.El<QAbstractButton>("broadcast-close")->click();
+        l.rig.W<QAbstractButton>("broadcast-close")->click();
         l.layer.reset();
         for (const char *name : { "broadcast-bar", "notices", "nav-notices" })
-            Element::Remove(l.host.El(name));
-        l.layer = std::make_unique<BroadcastLayer>(&l.host.fake);
+            Element::Remove(l.rig.W(name));
+        l.layer = std::make_unique<BroadcastLayer>(&l.rig.host);
         l.Make();
         QVERIFY(l.Bar());
         QVERIFY(!Element::Displayed(l.Bar()));
@@ -251,19 +251,19 @@ private slots:
         QStringList ids;
         for (int id = 200; id > 100; --id)
             ids << QString::number(id);
-        l.host.prefs.Values.insert(BroadcastLayer::DismissedKey, ids.join(','));
+        l.rig.prefs.Values.insert(BroadcastLayer::DismissedKey, ids.join(','));
         l.Serve("broadcasts", Casts({ Cast(5, "admin", "قديم"), Cast(250, "war", "جديد") }));
         l.Make();
-        l.host.El<QAbstractButton>("broadcast-close")->click();
-        QCOMPARE(l.host.prefs.Values.value(BroadcastLayer::DismissedKey).toString(), ids.join(','));
-        l.host.El<QAbstractButton>("broadcast-close")->click();
+        l.rig.W<QAbstractButton>("broadcast-close")->click();
+        QCOMPARE(l.rig.prefs.Values.value(BroadcastLayer::DismissedKey).toString(), ids.join(','));
+        l.rig.W<QAbstractButton>("broadcast-close")->click();
         QStringList now = ids;
         now.prepend("250");
         now.removeLast();
-        QCOMPARE(l.host.prefs.Values.value(BroadcastLayer::DismissedKey).toString(), now.join(','));
+        QCOMPARE(l.rig.prefs.Values.value(BroadcastLayer::DismissedKey).toString(), now.join(','));
         // The one that fell off comes back with the next read.
-        l.host.fake.Run([&l] { return l.layer->RefreshAsync(); });
-        l.host.Pass();
+        l.rig.host.Run([&l] { return l.layer->RefreshAsync(); });
+        l.rig.Pump();
         QCOMPARE(l.BarText(), QStringLiteral("قديم"));
     }
 
@@ -273,10 +273,10 @@ private slots:
         l.Serve("broadcasts", Casts({ Cast(5, "admin", "صيانة") }));
         l.Make();
         l.Serve("broadcasts", "oops", 500);
-        l.host.Pass(BroadcastLayer::RefreshMs);
+        l.rig.Pump(BroadcastLayer::RefreshMs);
         QCOMPARE(l.BarText(), QStringLiteral("صيانة"));
         QVERIFY(Element::Displayed(l.Bar()));
-        QVERIFY(l.host.fake.Toasts.isEmpty());
+        QVERIFY(l.rig.host.Toasts.isEmpty());
     }
 
     void timersRunOnTheView()
@@ -286,16 +286,16 @@ private slots:
         // At once: a read and a notices poll of their own, and each timer's first run.
         QCOMPARE(l.Sent().count("broadcasts"), 2);
         QCOMPARE(l.Sent().count("notify"), 2);
-        l.host.Pass(BroadcastLayer::NoticePollSeconds * 1000);
+        l.rig.Pump(BroadcastLayer::NoticePollSeconds * 1000);
         QCOMPARE(l.Sent().count("notify"), 3);
-        l.host.Pass(BroadcastLayer::RefreshMs - BroadcastLayer::NoticePollSeconds * 1000);
+        l.rig.Pump(BroadcastLayer::RefreshMs - BroadcastLayer::NoticePollSeconds * 1000);
         QCOMPARE(l.Sent().count("broadcasts"), 3);
         QCOMPARE(l.Sent().count("notify"), 5);
         // They end with the view.
-        l.host.fake.LeaveView();
-        const qsizetype sent = l.host.http.Requests.size();
-        l.host.Pass(BroadcastLayer::RefreshMs * 2);
-        QCOMPARE(l.host.http.Requests.size(), sent);
+        l.rig.host.LeaveView();
+        const qsizetype sent = l.rig.http.Requests.size();
+        l.rig.Pump(BroadcastLayer::RefreshMs * 2);
+        QCOMPARE(l.rig.http.Requests.size(), sent);
     }
 
     void aRefreshAnsweredAfterTheViewLeftIsDropped()
@@ -303,13 +303,13 @@ private slots:
         Layer l;
         l.Serve("broadcasts", Casts({ Cast(5, "admin", "صيانة") }));
         l.Make();
-        auto held = l.host.http.HoldNext();
-        l.host.fake.Run([&l] { return l.layer->RefreshAsync(); });
-        l.host.fake.LeaveView();
+        auto held = l.rig.http.HoldNext();
+        l.rig.host.Run([&l] { return l.layer->RefreshAsync(); });
+        l.rig.host.LeaveView();
         held.Set(HttpReply { 200, Casts({ Cast(6, "war", "حرب"), Cast(7, "war", "حرب") }) });
-        l.host.Pass();
+        l.rig.Pump();
         QCOMPARE(l.layer->Listed().size(), 1);
-        QCOMPARE(l.host.fake.runs.Escaped(), QStringList());
+        QCOMPARE(l.rig.host.runs.Escaped(), QStringList());
     }
 
     // ---- the panel ----
@@ -323,29 +323,29 @@ private slots:
                     Cast(1, "admin", "<b>صيانة</b>", QString(), 1767225600 - 86400) }));
         l.OpenPanel();
         QCOMPARE(l.Sent(), QStringList({ "broadcasts" }));
-        QVERIFY(!l.host.El("broadcast-compose"));
-        QVERIFY(!l.host.El("queue-stats"));
-        QVERIFY(!l.host.El("broadcast-stop-2"));
-        QWidget *war = l.host.El("broadcast-2");
+        QVERIFY(!l.rig.W("broadcast-compose"));
+        QVERIFY(!l.rig.W("queue-stats"));
+        QVERIFY(!l.rig.W("broadcast-stop-2"));
+        QWidget *war = l.rig.W("broadcast-2");
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(war, "option-name"))->text(),
             QStringLiteral("حرب  ·  حرب"));
-        QCOMPARE(l.host.Text("broadcast-when-2"), QStringLiteral("2026/01/01 05:07  ·  ظاهر الآن"));
-        QCOMPARE(l.host.El("broadcast-when-2")->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(l.rig.Text("broadcast-when-2"), QStringLiteral("2026/01/01 05:07  ·  ظاهر الآن"));
+        QCOMPARE(l.rig.W("broadcast-when-2")->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(war, "option-desc"))->text(),
             QStringLiteral("بين ذئاب ونسور"));
-        QWidget *admin = l.host.El("broadcast-1");
+        QWidget *admin = l.rig.W("broadcast-1");
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(admin, "option-name"))->text(),
             QStringLiteral("الإدارة  ·  <b>صيانة</b>"));
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(admin, "option-name"))->textFormat(), Qt::PlainText);
-        QCOMPARE(l.host.Text("broadcast-when-1"), QStringLiteral("2025/12/31 00:00"));
-        QCOMPARE(chattext::LaidOut(l.host.El("work-list")).size(), 2);
+        QCOMPARE(l.rig.Text("broadcast-when-1"), QStringLiteral("2025/12/31 00:00"));
+        QCOMPARE(chattext::LaidOut(l.rig.W("work-list")).size(), 2);
     }
 
     void anEmptyHistory()
     {
         Layer l;
         l.OpenPanel();
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(l.host.El("work-list"), "empty"))->text(),
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(l.rig.W("work-list"), "empty"))->text(),
             QStringLiteral("لا إعلانات بعد."));
     }
 
@@ -365,16 +365,16 @@ private slots:
         l.OpenPanel();
         QCOMPARE(l.Sent(), QStringList({ "broadcasts", "admin/queue" }));
         QStringList names;
-        for (QWidget *w : chattext::LaidOut(l.host.El("work-list")))
+        for (QWidget *w : chattext::LaidOut(l.rig.W("work-list")))
             names << w->objectName();
         QCOMPARE(names,
             queueStatus == 200
                 ? QStringList({ "broadcast-compose", "queue-stats", "broadcast-2", "broadcast-1" })
                 : QStringList({ "broadcast-compose", "broadcast-2", "broadcast-1" }));
-        QVERIFY(l.host.El("broadcast-stop-2"));
-        QCOMPARE(l.host.Text("broadcast-stop-2"), QStringLiteral("إيقاف"));
-        QVERIFY(Classes::Has(l.host.El("broadcast-stop-2"), "line-action"));
-        QVERIFY(!l.host.El("broadcast-stop-1"));
+        QVERIFY(l.rig.W("broadcast-stop-2"));
+        QCOMPARE(l.rig.Text("broadcast-stop-2"), QStringLiteral("إيقاف"));
+        QVERIFY(Classes::Has(l.rig.W("broadcast-stop-2"), "line-action"));
+        QVERIFY(!l.rig.W("broadcast-stop-1"));
     }
 
     void aFailedReadShowsInThePanel()
@@ -382,8 +382,8 @@ private slots:
         Layer l;
         l.Serve("broadcasts", "oops", 500);
         l.OpenPanel();
-        QVERIFY(Element::Displayed(l.host.El("work-loading")));
-        QVERIFY(l.host.Text("work-loading") != QStringLiteral("لحظة…"));
+        QVERIFY(Element::Displayed(l.rig.W("work-loading")));
+        QVERIFY(l.rig.Text("work-loading") != QStringLiteral("لحظة…"));
         QCOMPARE(l.Sent(), QStringList({ "broadcasts" }));
     }
 
@@ -409,17 +409,17 @@ private slots:
                                 : QByteArray(),
             status);
         l.OpenPanel();
-        auto held = l.host.http.HoldNext();
-        l.host.El<QAbstractButton>("broadcast-stop-2")->click();
-        l.host.Pass();
-        QVERIFY(!l.host.El<QAbstractButton>("broadcast-stop-2")->isEnabled());
-        held.Set(l.host.replies.value("DELETE broadcasts/2"));
-        l.host.Pass();
-        QCOMPARE(l.host.fake.Toasts, QStringList({ toast }));
+        auto held = l.rig.http.HoldNext();
+        l.rig.W<QAbstractButton>("broadcast-stop-2")->click();
+        l.rig.Pump();
+        QVERIFY(!l.rig.W<QAbstractButton>("broadcast-stop-2")->isEnabled());
+        held.Set(l.rig.replies.value("DELETE broadcasts/2"));
+        l.rig.Pump();
+        QCOMPARE(l.rig.host.Toasts, QStringList({ toast }));
         // Refreshed and opened again whatever the outcome.
         QCOMPARE(l.Sent().mid(2), QStringList({ "broadcasts", "broadcasts", "admin/queue" }));
-        QCOMPARE(l.host.fake.Loads, QStringList({ "broadcasts 0", "broadcasts 0" }));
-        QVERIFY(l.host.El<QAbstractButton>("broadcast-stop-2")->isEnabled());
+        QCOMPARE(l.rig.host.Loads, QStringList({ "broadcasts 0", "broadcasts 0" }));
+        QVERIFY(l.rig.W<QAbstractButton>("broadcast-stop-2")->isEnabled());
     }
 
     void theComposeCard()
@@ -428,11 +428,11 @@ private slots:
         l.Serve("broadcasts", Casts({}, {}, true));
         l.Serve("admin/queue", "{}");
         l.OpenPanel();
-        QWidget *card = l.host.El("broadcast-compose");
+        QWidget *card = l.rig.W("broadcast-compose");
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(card, "option-name"))->text(),
             QStringLiteral("إعلان جديد للجميع"));
-        auto *admin = l.host.El<QAbstractButton>("broadcast-kind-admin");
-        auto *event = l.host.El<QAbstractButton>("broadcast-kind-event");
+        auto *admin = l.rig.W<QAbstractButton>("broadcast-kind-admin");
+        auto *event = l.rig.W<QAbstractButton>("broadcast-kind-event");
         QCOMPARE(Button::CaptionOf(admin), QStringLiteral("الإدارة"));
         QCOMPARE(Button::CaptionOf(event), QStringLiteral("فعاليّة"));
         QVERIFY(Classes::Has(Element::ParentOf(admin), "war-tabs"));
@@ -441,9 +441,9 @@ private slots:
         event->click();
         QVERIFY(!Classes::Has(admin, "selected"));
         QVERIFY(Classes::Has(event, "selected"));
-        auto *title = l.host.El<TextField>("broadcast-title");
-        auto *body = l.host.El<TextField>("broadcast-body");
-        auto *hours = l.host.El<TextField>("broadcast-hours");
+        auto *title = l.rig.W<TextField>("broadcast-title");
+        auto *body = l.rig.W<TextField>("broadcast-body");
+        auto *hours = l.rig.W<TextField>("broadcast-hours");
         QCOMPARE(title->LabelText(), QStringLiteral("العنوان"));
         QCOMPARE(title->MaxLength(), 120);
         QCOMPARE(body->LabelText(), QStringLiteral("التفاصيل"));
@@ -453,8 +453,8 @@ private slots:
         QCOMPARE(hours->LabelText(), QStringLiteral("المدّة بالساعات"));
         QCOMPARE(hours->Value(), QStringLiteral("24"));
         QCOMPARE(hours->MaxLength(), 4);
-        QCOMPARE(l.host.Text("broadcast-send"), QStringLiteral("نشر الإعلان"));
-        QVERIFY(Classes::Has(l.host.El("broadcast-send"), "primary"));
+        QCOMPARE(l.rig.Text("broadcast-send"), QStringLiteral("نشر الإعلان"));
+        QVERIFY(Classes::Has(l.rig.W("broadcast-send"), "primary"));
     }
 
     void hours_data()
@@ -494,19 +494,19 @@ private slots:
         l.Serve("admin/queue", "{}");
         l.Serve("POST broadcasts", status == 409 ? chatjson::Refusal("taken") : QByteArray("{}"), status);
         l.OpenPanel();
-        l.host.El<QAbstractButton>("broadcast-kind-event")->click();
-        l.host.El<TextField>("broadcast-title")->SetValue("  عيد <b>الحصاد</b> ");
-        l.host.El<TextField>("broadcast-body")->SetValue("سطر\nسطر ثانٍ");
-        l.host.El<TextField>("broadcast-hours")->SetValue(" 1.5");
-        auto held = l.host.http.HoldNext();
-        QPointer<QAbstractButton> send = l.host.El<QAbstractButton>("broadcast-send");
+        l.rig.W<QAbstractButton>("broadcast-kind-event")->click();
+        l.rig.W<TextField>("broadcast-title")->SetValue("  عيد <b>الحصاد</b> ");
+        l.rig.W<TextField>("broadcast-body")->SetValue("سطر\nسطر ثانٍ");
+        l.rig.W<TextField>("broadcast-hours")->SetValue(" 1.5");
+        auto held = l.rig.http.HoldNext();
+        QPointer<QAbstractButton> send = l.rig.W<QAbstractButton>("broadcast-send");
         send->click();
-        l.host.Pass();
+        l.rig.Pump();
         QVERIFY(!send->isEnabled());
-        held.Set(l.host.replies.value("POST broadcasts"));
-        l.host.Pass();
+        held.Set(l.rig.replies.value("POST broadcasts"));
+        l.rig.Pump();
         const RecordedRequest *post = nullptr;
-        for (const RecordedRequest &r : l.host.http.Requests)
+        for (const RecordedRequest &r : l.rig.http.Requests)
             if (r.Method == "POST")
                 post = &r;
         QVERIFY(post);
@@ -515,12 +515,12 @@ private slots:
         QCOMPARE(body.value("title").toString(), QStringLiteral("  عيد <b>الحصاد</b> "));
         QCOMPARE(body.value("body").toString(), QStringLiteral("سطر\nسطر ثانٍ"));
         QCOMPARE(body.value("hours").toDouble(), 1.5);
-        QCOMPARE(l.host.fake.Toasts, QStringList({ toast }));
+        QCOMPARE(l.rig.host.Toasts, QStringList({ toast }));
         if (status == 200) {
-            QCOMPARE(l.host.fake.Loads, QStringList({ "broadcasts 0", "broadcasts 0" }));
-            QVERIFY(l.host.El<TextField>("broadcast-title")->Value().isEmpty());
+            QCOMPARE(l.rig.host.Loads, QStringList({ "broadcasts 0", "broadcasts 0" }));
+            QVERIFY(l.rig.W<TextField>("broadcast-title")->Value().isEmpty());
         } else {
-            QCOMPARE(l.host.fake.Loads, QStringList({ "broadcasts 0" }));
+            QCOMPARE(l.rig.host.Loads, QStringList({ "broadcasts 0" }));
             QVERIFY(send && send->isEnabled());
         }
     }
@@ -531,15 +531,15 @@ private slots:
         l.Serve("broadcasts", Casts({}, {}, true));
         l.Serve("admin/queue", "{}");
         l.OpenPanel();
-        l.host.El<TextField>("broadcast-hours")->SetValue("nan");
-        l.host.El<QAbstractButton>("broadcast-send")->click();
-        l.host.Pass();
+        l.rig.W<TextField>("broadcast-hours")->SetValue("nan");
+        l.rig.W<QAbstractButton>("broadcast-send")->click();
+        l.rig.Pump();
         QByteArray sent;
-        for (const RecordedRequest &r : l.host.http.Requests)
+        for (const RecordedRequest &r : l.rig.http.Requests)
             if (r.Method == "POST")
                 sent = r.Body.value_or(QByteArray());
         QVERIFY2(sent.contains("\"hours\":24"), sent.constData());
-        QCOMPARE(l.host.fake.Toasts.last(), QStringLiteral("نُشر الإعلان للجميع."));
+        QCOMPARE(l.rig.host.Toasts.last(), QStringLiteral("نُشر الإعلان للجميع."));
     }
 
     void queueCard()
@@ -607,27 +607,27 @@ private slots:
         l.Serve("broadcasts", Casts({ Cast(2, "war", "حرب") }, { Cast(2, "war", "حرب") }, true));
         l.Serve("admin/queue", "{}");
         l.OpenPanel();
-        auto held = l.host.http.HoldNext();
-        l.host.El<QAbstractButton>("broadcast-stop-2")->click();
-        l.host.fake.LeaveView();
+        auto held = l.rig.http.HoldNext();
+        l.rig.W<QAbstractButton>("broadcast-stop-2")->click();
+        l.rig.host.LeaveView();
         held.Set(HttpReply { 204, QByteArray() });
-        l.host.Pass();
-        QVERIFY(l.host.fake.Toasts.isEmpty());
-        QCOMPARE(l.host.fake.Loads, QStringList({ "broadcasts 0" }));
-        QCOMPARE(l.host.fake.runs.Escaped(), QStringList());
+        l.rig.Pump();
+        QVERIFY(l.rig.host.Toasts.isEmpty());
+        QCOMPARE(l.rig.host.Loads, QStringList({ "broadcasts 0" }));
+        QCOMPARE(l.rig.host.runs.Escaped(), QStringList());
     }
 
     void aPanelReadAnsweredAfterClosingIsDropped()
     {
         Layer l;
         l.Serve("broadcasts", Casts({}, { Cast(2, "war", "حرب") }, true));
-        auto held = l.host.http.HoldNext();
-        l.host.fake.OpenWork("broadcasts", 0, "الإعلانات");
-        l.host.fake.CloseWork();
+        auto held = l.rig.http.HoldNext();
+        l.rig.host.OpenWork("broadcasts", 0, "الإعلانات");
+        l.rig.host.CloseWork();
         held.Set(HttpReply { 200, Casts({}, { Cast(2, "war", "حرب") }, false) });
-        l.host.Pass();
-        QVERIFY(!l.host.El("broadcast-2"));
-        QCOMPARE(l.host.fake.runs.Escaped(), QStringList());
+        l.rig.Pump();
+        QVERIFY(!l.rig.W("broadcast-2"));
+        QCOMPARE(l.rig.host.runs.Escaped(), QStringList());
     }
 
     // ---- notices ----
@@ -636,17 +636,17 @@ private slots:
     {
         Layer l;
         l.Make();
-        QWidget *side = l.host.El("hud-side");
-        QWidget *bell = l.host.El("nav-notices");
+        QWidget *side = l.rig.W("hud-side");
+        QWidget *bell = l.rig.W("nav-notices");
         QCOMPARE(chattext::LaidOut(side).value(0), bell);
         QVERIFY(Classes::Has(bell, "orb") && Classes::Has(bell, "orb-side"));
         QVERIFY(Classes::Has(Element::QClass(bell, "icon-bell"), "orb-icon"));
         QVERIFY(!Element::Displayed(l.Bell()));
-        QCOMPARE(Element::ParentOf(l.host.El("notices")), l.host.village);
-        QCOMPARE(l.layer->Notices(), l.host.El("notices"));
+        QCOMPARE(Element::ParentOf(l.rig.W("notices")), l.rig.W(QStringLiteral("village")));
+        QCOMPARE(l.layer->Notices(), l.rig.W("notices"));
         qobject_cast<QAbstractButton *>(bell)->click();
-        QCOMPARE(l.host.fake.WorkPanel(), QStringLiteral("notify"));
-        QCOMPARE(l.host.Text("work-title"), QStringLiteral("التنبيهات"));
+        QCOMPARE(l.rig.host.WorkPanel(), QStringLiteral("notify"));
+        QCOMPARE(l.rig.Text("work-title"), QStringLiteral("التنبيهات"));
     }
 
     void theFirstPollPopsOnlyUrgentOnes()
@@ -659,14 +659,14 @@ private slots:
         QCOMPARE(l.Cards(), QStringList({ "notice-attack:هجوم قادم" }));
         QCOMPARE(l.Bell()->text(), QStringLiteral("3"));
         QVERIFY(Element::Displayed(l.Bell()));
-        QWidget *attack = l.host.El("notice-attack");
+        QWidget *attack = l.rig.W("notice-attack");
         QCOMPARE(Classes::List(attack).mid(0, 2), QStringList({ "notice", "notice-danger" }));
         QVERIFY(Classes::Has(Element::QClass(attack, "notice-icon"), "icon-swords"));
-        QCOMPARE(l.host.Text("notice-body"), QStringLiteral("بعد 10 دقائق"));
-        QVERIFY(l.host.El("notice-close"));
+        QCOMPARE(l.rig.Text("notice-body"), QStringLiteral("بعد 10 دقائق"));
+        QVERIFY(l.rig.W("notice-close"));
         // The two that were there before never pop up in this run.
         l.Poll();
-        l.host.Pass(BroadcastLayer::NoticePollSeconds * 1000);
+        l.rig.Pump(BroadcastLayer::NoticePollSeconds * 1000);
         QCOMPARE(l.Cards(), QStringList({ "notice-attack:هجوم قادم" }));
         QVERIFY(l.layer->Primed());
     }
@@ -708,25 +708,25 @@ private slots:
         Layer l;
         l.Make();
         l.Serve("notify", Notices({ Notice("storage", "المخزن ممتلئ", 3000, "centre") }));
-        l.host.fake.Run([&l] { return l.layer->PollNoticesAsync(); });
-        l.host.Pass(0);
-        QWidget *card = l.host.El("notice-storage");
+        l.rig.host.Run([&l] { return l.layer->PollNoticesAsync(); });
+        l.rig.Pump(0);
+        QWidget *card = l.rig.W("notice-storage");
         QVERIFY(card);
         QCOMPARE(Classes::List(card), QStringList({ "notice", "notice-warn" }));
-        QVERIFY(!l.host.El("notice-close"));
-        QVERIFY(!l.host.El("notice-body"));
-        l.host.Pass(19);
+        QVERIFY(!l.rig.W("notice-close"));
+        QVERIFY(!l.rig.W("notice-body"));
+        l.rig.Pump(19);
         QVERIFY(!Classes::Has(card, "shown"));
-        l.host.Pass(1);
+        l.rig.Pump(1);
         QVERIFY(Classes::Has(card, "shown"));
-        l.host.Pass(5479);
+        l.rig.Pump(5479);
         QVERIFY(Classes::Has(card, "shown"));
-        l.host.Pass(1);
+        l.rig.Pump(1);
         QVERIFY(!Classes::Has(card, "shown"));
-        l.host.Pass(399);
-        QVERIFY(l.host.El("notice-storage"));
-        l.host.Pass(1);
-        QVERIFY(!l.host.El("notice-storage"));
+        l.rig.Pump(399);
+        QVERIFY(l.rig.W("notice-storage"));
+        l.rig.Pump(1);
+        QVERIFY(!l.rig.W("notice-storage"));
     }
 
     void anUrgentCardStays()
@@ -734,9 +734,9 @@ private slots:
         Layer l;
         l.Serve("notify", Notices({ Notice("crop", "القمح ينفد") }));
         l.Make();
-        l.host.Pass(60000);
-        QVERIFY(l.host.El("notice-crop"));
-        QVERIFY(Classes::Has(l.host.El("notice-crop"), "shown"));
+        l.rig.Pump(60000);
+        QVERIFY(l.rig.W("notice-crop"));
+        QVERIFY(Classes::Has(l.rig.W("notice-crop"), "shown"));
     }
 
     void deduplication_data()
@@ -775,66 +775,69 @@ private slots:
     void tappingACard()
     {
         Layer l;
-        l.host.root.resize(1080, 1920);
-        l.host.root.show();
+        l.rig.host.RootBox()->resize(1080, 1920);
+        l.rig.host.RootBox()->show();
         l.Make();
         l.Serve("notify",
             Notices({ Notice("attack", "هجوم", 3000, "reports"), Notice("crop", "قمح", 3000, "centre") }));
         l.Poll();
-        l.host.Pass(30);
-        QWidget *attack = l.host.El("notice-attack");
+        l.rig.Pump(30);
+        QWidget *attack = l.rig.W("notice-attack");
         QTest::mouseClick(attack, Qt::LeftButton, {}, QPoint(attack->width() / 2, attack->height() / 2));
-        l.host.Pass();
-        QCOMPARE(l.host.fake.Calls.filter("Follow"), QStringList({ "Follow reports" }));
-        QVERIFY(!l.host.El("notice-attack"));
-        l.host.El<QAbstractButton>("notice-close")->click();
-        l.host.Pass();
-        QVERIFY(!l.host.El("notice-crop"));
-        QCOMPARE(l.host.fake.Calls.filter("Follow"), QStringList({ "Follow reports" }));
-        l.host.root.hide();
+        l.rig.Pump();
+        QCOMPARE(l.rig.host.Calls.filter("Follow"), QStringList({ "Follow reports" }));
+        QVERIFY(!l.rig.W("notice-attack"));
+        l.rig.W<QAbstractButton>("notice-close")->click();
+        l.rig.Pump();
+        QVERIFY(!l.rig.W("notice-crop"));
+        QCOMPARE(l.rig.host.Calls.filter("Follow"), QStringList({ "Follow reports" }));
+        l.rig.host.RootBox()->hide();
     }
 
     void theBoxLetsPressesThroughBesideItsCards()
     {
         Layer l;
-        l.host.root.resize(1080, 1920);
-        l.host.root.show();
+        l.rig.host.RootBox()->resize(1080, 1920);
+        l.rig.host.RootBox()->show();
         l.Make();
         l.Serve("notify", Notices({ Notice("attack", "هجوم"), Notice("crop", "قمح") }));
         l.Poll();
-        l.host.Pass(30);
-        QWidget *box = l.host.El("notices");
-        QWidget *first = l.host.El("notice-attack");
-        QWidget *second = l.host.El("notice-crop");
+        l.rig.Pump(30);
+        QWidget *box = l.rig.W("notices");
+        QWidget *first = l.rig.W("notice-attack");
+        QWidget *second = l.rig.W("notice-crop");
         QVERIFY(second->y() > first->y() + first->height());
         QVERIFY(box->testAttribute(Qt::WA_TransparentForMouseEvents) == false);
         // On a card the card is hit; in the gap between the cards the box is not.
-        const QPoint onCard = first->mapTo(l.host.village, QPoint(first->width() / 2, first->height() / 2));
-        QWidget *hit = l.host.village->childAt(onCard);
+        const QPoint onCard = first->mapTo(
+            l.rig.W(QStringLiteral("village")), QPoint(first->width() / 2, first->height() / 2));
+        QWidget *hit = l.rig.W(QStringLiteral("village"))->childAt(onCard);
         QVERIFY(hit == first || first->isAncestorOf(hit));
         const int gapY = (first->y() + first->height() + second->y()) / 2;
-        const QPoint gap = box->mapTo(l.host.village, QPoint(box->width() / 2, gapY));
-        QVERIFY(l.host.village->childAt(gap) != box);
+        const QPoint gap = box->mapTo(l.rig.W(QStringLiteral("village")), QPoint(box->width() / 2, gapY));
+        QVERIFY(l.rig.W(QStringLiteral("village"))->childAt(gap) != box);
         // An empty box takes no press at all.
         for (QAbstractButton *close : box->findChildren<QAbstractButton *>("notice-close"))
             close->click();
-        l.host.Pass();
+        l.rig.Pump();
         QVERIFY(chattext::LaidOut(box).isEmpty());
-        QVERIFY(l.host.village->childAt(box->mapTo(l.host.village, QPoint(2, 2))) != box);
-        l.host.root.hide();
+        QVERIFY(l.rig.W(QStringLiteral("village"))
+                    ->childAt(box->mapTo(l.rig.W(QStringLiteral("village")), QPoint(2, 2)))
+            != box);
+        l.rig.host.RootBox()->hide();
     }
 
     void theBoxSitsBelowTheTopBar()
     {
         Layer l;
-        l.host.root.resize(1080, 1920);
-        l.host.root.show();
+        l.rig.host.RootBox()->resize(1080, 1920);
+        l.rig.host.RootBox()->show();
         l.Make();
-        QWidget *top = l.host.El("village-top");
+        QWidget *top = l.rig.W("village-top");
         top->setMinimumHeight(top->height() + 40);
-        l.host.Pass();
-        QTRY_COMPARE(l.host.El("notices")->y(), top->y() + top->height() + 10);
-        l.host.root.hide();
+        l.rig.Pump();
+        QTRY_COMPARE(l.rig.W("notices")->y(), top->y() + top->height() + 10);
+        l.rig.host.RootBox()->hide();
     }
 
     void emptyListHidesTheBell()
@@ -861,13 +864,13 @@ private slots:
         Layer l;
         l.Make();
         const int before = l.Sent().count("notify");
-        auto held = l.host.http.HoldNext();
-        l.host.fake.Run([&l] { return l.layer->PollNoticesAsync(); });
+        auto held = l.rig.http.HoldNext();
+        l.rig.host.Run([&l] { return l.layer->PollNoticesAsync(); });
         l.Poll();
-        l.host.Pass(BroadcastLayer::NoticePollSeconds * 1000);
+        l.rig.Pump(BroadcastLayer::NoticePollSeconds * 1000);
         QCOMPARE(l.Sent().count("notify"), before + 1);
         held.Set(HttpReply { 200, "[]" });
-        l.host.Pass();
+        l.rig.Pump();
         l.Poll();
         QCOMPARE(l.Sent().count("notify"), before + 2);
     }
@@ -875,30 +878,30 @@ private slots:
     void readsAnsweredAfterTheViewLeftChangeNothing()
     {
         Layer l;
-        auto refresh = l.host.http.HoldNext();
-        auto poll = l.host.http.HoldNext();
+        auto refresh = l.rig.http.HoldNext();
+        auto poll = l.rig.http.HoldNext();
         l.layer->Make();
         QCOMPARE(l.Sent(), QStringList({ "broadcasts", "notify" }));
-        l.host.fake.LeaveView();
+        l.rig.host.LeaveView();
         poll.Set(HttpReply { 200, Notices({ Notice("attack", "هجوم") }) });
         refresh.Set(HttpReply { 200, Casts({ Cast(1, "war", "حرب") }) });
-        l.host.Pass(BroadcastLayer::RefreshMs);
+        l.rig.Pump(BroadcastLayer::RefreshMs);
         QVERIFY(!l.layer->Primed());
         QVERIFY(l.layer->Listed().isEmpty());
         QCOMPARE(l.Sent(), QStringList({ "broadcasts", "notify" }));
-        QCOMPARE(l.host.fake.runs.Escaped(), QStringList());
+        QCOMPARE(l.rig.host.runs.Escaped(), QStringList());
         // A new village screen's layer starts unprimed: only the urgent card of its first poll pops.
         PathReplies replies;
         replies.insert(
             "notify", HttpReply { 200, Notices({ Notice("medal", "وسام"), Notice("attack", "هجوم") }) });
-        ChatHost other;
-        other.HudSide();
+        ScreenRig other;
+        HudSide(other);
         other.http.SetHandler(replies.Handler(HttpReply { 200, Casts({}) }));
-        BroadcastLayer fresh(&other.fake);
+        BroadcastLayer fresh(&other.host);
         fresh.Make();
-        other.Pass();
-        QVERIFY(other.El("notice-attack"));
-        QVERIFY(!other.El("notice-medal"));
+        other.Pump();
+        QVERIFY(other.W("notice-attack"));
+        QVERIFY(!other.W("notice-medal"));
     }
 
     void aStoppedGameEndsTheBackgroundReads()
@@ -906,24 +909,24 @@ private slots:
         PathReplies replies;
         replies.insert("chat", HttpReply { 200, chatjson::Page({}) });
         replies.insert("notify", HttpReply { 200, "[]" });
-        ChatHost host;
-        host.http.SetHandler(replies.Handler(HttpReply { 200, Casts({}) }));
+        ScreenRig rig;
+        rig.http.SetHandler(replies.Handler(HttpReply { 200, Casts({}) }));
         std::stop_source stop;
-        FakeScreenHost game(&host.api, stop.get_token());
+        FakeScreenHost game(&rig.api, stop.get_token());
         ChatScreen chat(&game);
         BroadcastLayer layer(&game);
         chat.MakeBar();
         layer.Make();
-        host.Pass();
-        QVERIFY(host.http.Requests.size() >= 3);
+        rig.Pump();
+        QVERIFY(rig.http.Requests.size() >= 3);
         // A restart stops the game's token (and releases its client): nothing more is sent.
         stop.request_stop();
-        const qsizetype sent = host.http.Requests.size();
-        host.Pass(BroadcastLayer::RefreshMs * 2);
+        const qsizetype sent = rig.http.Requests.size();
+        rig.Pump(BroadcastLayer::RefreshMs * 2);
         game.Run([&chat] { return chat.PollBarAsync(); });
         game.Run([&layer] { return layer.PollNoticesAsync(); });
-        host.Pass();
-        QCOMPARE(host.http.Requests.size(), sent);
+        rig.Pump();
+        QCOMPARE(rig.http.Requests.size(), sent);
         QCOMPARE(game.runs.Escaped(), QStringList());
     }
 
@@ -932,61 +935,61 @@ private slots:
     void theVillageViewAgainstTheSampleWorld()
     {
         ListeningServer listening;
-        ChatHost host(listening.server.BaseUrl());
-        SampleWorld world(listening.server, {}, &host.time);
-        QVERIFY(RunReal(host.api.LoginAsync("demo", "demo1234", std::nullopt, {})).Ok());
-        host.HudSide();
-        ChatScreen chat(&host.fake);
-        BroadcastLayer layer(&host.fake);
-        host.fake.OnLoad("broadcasts", [&layer](QString p, qint64 s) { return layer.LoadAsync(p, s); });
+        ScreenRig rig(listening.server.BaseUrl());
+        SampleWorld world(listening.server, {}, &rig.time);
+        QVERIFY(RunReal(rig.api.LoginAsync("demo", "demo1234", std::nullopt, {})).Ok());
+        HudSide(rig);
+        ChatScreen chat(&rig.host);
+        BroadcastLayer layer(&rig.host);
+        rig.host.OnLoad("broadcasts", [&layer](QString p, qint64 s) { return layer.LoadAsync(p, s); });
         chat.MakeBar();
         layer.Make();
         // The timers' first runs, then both first reads in (each restarts the rotation).
-        host.time.Advance(0);
-        QTRY_VERIFY(host.fake.runs.Idle());
+        rig.time.Advance(0);
+        QTRY_VERIFY(rig.host.runs.Idle());
         // The bar rotates through the two active broadcasts.
-        QCOMPARE(host.Text("broadcast-text"),
+        QCOMPARE(rig.Text("broadcast-text"),
             QStringLiteral("صيانة قصيرة الليلة  —  يتوقّف الخادم عشر دقائق عند الثانية.   (1/2)"));
-        host.time.Advance(BroadcastLayer::RotateMs);
-        QTRY_COMPARE(host.Text("broadcast-text"), QStringLiteral("ذئاب تعلن الحرب على نسور   (2/2)"));
-        QCOMPARE(host.Text("broadcast-kind"), QStringLiteral("حرب"));
+        rig.time.Advance(BroadcastLayer::RotateMs);
+        QTRY_COMPARE(rig.Text("broadcast-text"), QStringLiteral("ذئاب تعلن الحرب على نسور   (2/2)"));
+        QCOMPARE(rig.Text("broadcast-kind"), QStringLiteral("حرب"));
         // The urgent notice pops, the bell counts both, the orb marks the mention in "alliance".
-        QTRY_VERIFY(host.El("notice-attack"));
-        QVERIFY(!host.El("notice-storage"));
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(host.El("nav-notices"), "nav-count"))->text(),
+        QTRY_VERIFY(rig.W("notice-attack"));
+        QVERIFY(!rig.W("notice-storage"));
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(rig.W("nav-notices"), "nav-count"))->text(),
             QStringLiteral("2"));
-        QTRY_COMPARE(host.Text("chat-unread"), QStringLiteral("@"));
-        QTRY_COMPARE(host.fake.Toasts, QStringList({ QStringLiteral("ذكرك أحدهم في دردشة التحالف.") }));
+        QTRY_COMPARE(rig.Text("chat-unread"), QStringLiteral("@"));
+        QTRY_COMPARE(rig.host.Toasts, QStringList({ QStringLiteral("ذكرك أحدهم في دردشة التحالف.") }));
         // A tap on the notice follows its target.
-        QTest::mouseClick(host.El("notice-attack"), Qt::LeftButton, {}, QPoint(4, 4));
-        QCOMPARE(host.fake.Calls.filter("Follow"), QStringList({ "Follow reports" }));
+        QTest::mouseClick(rig.W("notice-attack"), Qt::LeftButton, {}, QPoint(4, 4));
+        QCOMPARE(rig.host.Calls.filter("Follow"), QStringList({ "Follow reports" }));
         // The orb opens the overlay, filled; a line sent there appears.
-        host.El<QAbstractButton>("chat-bar")->click();
-        QTRY_VERIFY(host.El("chat-1"));
-        host.El<TextField>("chat-text")->SetValue("مرحبًا من القرية");
-        host.El<QAbstractButton>("chat-send")->click();
-        QTRY_VERIFY(host.El("chat-12"));
-        QCOMPARE(host.Text("chat-text-12"), QStringLiteral("مرحبًا من القرية"));
+        rig.W<QAbstractButton>("chat-bar")->click();
+        QTRY_VERIFY(rig.W("chat-1"));
+        rig.W<TextField>("chat-text")->SetValue("مرحبًا من القرية");
+        rig.W<QAbstractButton>("chat-send")->click();
+        QTRY_VERIFY(rig.W("chat-12"));
+        QCOMPARE(rig.Text("chat-text-12"), QStringLiteral("مرحبًا من القرية"));
         chat.Close();
         // The panel for a poster: compose and queue cards; a stop ends a broadcast for the next read.
-        host.fake.OpenWork("broadcasts", 0, "الإعلانات");
-        QTRY_VERIFY(host.El("queue-stats"));
-        QVERIFY(host.El("broadcast-compose"));
-        QVERIFY(host.El("broadcast-stop-3"));
-        host.El<QAbstractButton>("broadcast-stop-3")->click();
-        QTRY_COMPARE(host.fake.Toasts.last(), QStringLiteral("أُوقف الإعلان."));
-        QTRY_VERIFY(host.El("broadcast-3") && !host.El("broadcast-stop-3"));
-        QTRY_COMPARE(host.Text("broadcast-text"),
+        rig.host.OpenWork("broadcasts", 0, "الإعلانات");
+        QTRY_VERIFY(rig.W("queue-stats"));
+        QVERIFY(rig.W("broadcast-compose"));
+        QVERIFY(rig.W("broadcast-stop-3"));
+        rig.W<QAbstractButton>("broadcast-stop-3")->click();
+        QTRY_COMPARE(rig.host.Toasts.last(), QStringLiteral("أُوقف الإعلان."));
+        QTRY_VERIFY(rig.W("broadcast-3") && !rig.W("broadcast-stop-3"));
+        QTRY_COMPARE(rig.Text("broadcast-text"),
             QStringLiteral("صيانة قصيرة الليلة  —  يتوقّف الخادم عشر دقائق عند الثانية."));
         // Publishing lists the new broadcast.
-        host.El<TextField>("broadcast-title")->SetValue("سباق الواحات");
-        host.El<TextField>("broadcast-hours")->SetValue("2");
-        host.El<QAbstractButton>("broadcast-kind-event")->click();
-        host.El<QAbstractButton>("broadcast-send")->click();
-        QTRY_VERIFY(host.El("broadcast-5"));
-        QTRY_VERIFY(host.El("broadcast-stop-5"));
-        QTRY_VERIFY(host.fake.runs.Idle());
-        QCOMPARE(host.fake.runs.Escaped(), QStringList());
+        rig.W<TextField>("broadcast-title")->SetValue("سباق الواحات");
+        rig.W<TextField>("broadcast-hours")->SetValue("2");
+        rig.W<QAbstractButton>("broadcast-kind-event")->click();
+        rig.W<QAbstractButton>("broadcast-send")->click();
+        QTRY_VERIFY(rig.W("broadcast-5"));
+        QTRY_VERIFY(rig.W("broadcast-stop-5"));
+        QTRY_VERIFY(rig.host.runs.Idle());
+        QCOMPARE(rig.host.runs.Escaped(), QStringList());
     }
 
     // ---- pictures ----
@@ -994,7 +997,7 @@ private slots:
     void screenshots()
     {
         Layer l;
-        ChatScreen chat(&l.host.fake);
+        ChatScreen chat(&l.rig.host);
         l.Serve("broadcasts",
             Casts({ Cast(3, "war", "ذئاب تعلن الحرب على نسور", "تبدأ المعارك عند الفجر"),
                       Cast(2, "admin", "صيانة") },
@@ -1021,35 +1024,35 @@ private slots:
             chatjson::Page({ chatjson::Line(4, 9, 1767229100, "من يساعدني في الهجوم على الواحة القريبة؟",
                                { { "name", "ليلى" }, { "relation", "ally" } }) },
                 channels));
-        l.host.root.resize(1080, 1920);
-        l.host.root.show();
+        l.rig.host.RootBox()->resize(1080, 1920);
+        l.rig.host.RootBox()->show();
         chat.MakeBar();
         l.Make();
-        l.host.fake.Run([&chat] { return chat.PollBarAsync(); });
-        l.host.Pass(100);
-        QVERIFY(Classes::Has(l.host.El("chat-preview"), "shown"));
-        QCOMPARE(l.host.Text("chat-unread"), QStringLiteral("4"));
+        l.rig.host.Run([&chat] { return chat.PollBarAsync(); });
+        l.rig.Pump(100);
+        QVERIFY(Classes::Has(l.rig.W("chat-preview"), "shown"));
+        QCOMPARE(l.rig.Text("chat-unread"), QStringLiteral("4"));
         for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
             Scale::SetCurrent(size.width() / 1080.0);
-            l.host.root.resize(size);
-            l.host.Pass(50);
+            l.rig.host.RootBox()->resize(size);
+            l.rig.Pump(50);
             chat.PlaceBubble();
-            l.host.Pass(50);
-            QVERIFY(!Screenshot::Save(&l.host.root, "village-broadcasts-notices", size).isNull());
-            QCOMPARE(l.host.El<Label>("chat-bar-writer")->ShownText(), QStringLiteral("ليلى:"));
+            l.rig.Pump(50);
+            QVERIFY(!Screenshot::Save(l.rig.host.RootBox(), "village-broadcasts-notices", size).isNull());
+            QCOMPARE(l.rig.W<Label>("chat-bar-writer")->ShownText(), QStringLiteral("ليلى:"));
         }
         Scale::SetCurrent(1);
-        l.host.root.resize(1080, 1920);
+        l.rig.host.RootBox()->resize(1080, 1920);
         l.OpenPanel();
-        QVERIFY(l.host.El("queue-stats"));
+        QVERIFY(l.rig.W("queue-stats"));
         for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
             Scale::SetCurrent(size.width() / 1080.0);
-            l.host.root.resize(size);
-            l.host.Pass(50);
-            QVERIFY(!Screenshot::Save(&l.host.root, "broadcasts-panel", size).isNull());
+            l.rig.host.RootBox()->resize(size);
+            l.rig.Pump(50);
+            QVERIFY(!Screenshot::Save(l.rig.host.RootBox(), "broadcasts-panel", size).isNull());
         }
         Scale::SetCurrent(1);
-        l.host.root.hide();
+        l.rig.host.RootBox()->hide();
     }
 };
 

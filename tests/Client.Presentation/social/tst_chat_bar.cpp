@@ -22,22 +22,22 @@ QJsonArray Others(qint64 from, qint64 to, QJsonObject more = {})
 }
 
 struct Orb {
-    ChatHost host;
-    ChatScreen chat { &host.fake };
+    ScreenRig rig;
+    ChatScreen chat { &rig.host };
 
     Orb()
     {
-        host.HudSide();
-        host.ServeScripted("[]");
+        HudSide(rig);
+        ServeChat(rig, "[]");
     }
     void Serve(const QString &path, const QByteArray &body, int status = 200)
     {
-        host.Serve(path, body, status);
+        rig.Answer(path, body, status);
     }
     QStringList Chats() const
     {
         QStringList out;
-        for (const RecordedRequest &r : host.http.Requests)
+        for (const RecordedRequest &r : rig.http.Requests)
             if (r.Path.startsWith(QLatin1String("api/v1/chat?")))
                 out << r.Path.mid(int(qstrlen("api/v1/")));
         return out;
@@ -47,15 +47,15 @@ struct Orb {
     {
         Serve(QStringLiteral("chat?since=0&channel=world"), Page(lines, channels));
         chat.MakeBar();
-        host.Pass();
+        rig.Pump();
     }
     void Poll()
     {
-        host.fake.Run([this] { return chat.PollBarAsync(); });
-        host.Pass();
+        rig.host.Run([this] { return chat.PollBarAsync(); });
+        rig.Pump();
     }
-    QLabel *Badge() const { return host.El<QLabel>(QStringLiteral("chat-unread")); }
-    QWidget *Bubble() const { return host.El(QStringLiteral("chat-preview")); }
+    QLabel *Badge() const { return rig.W<QLabel>(QStringLiteral("chat-unread")); }
+    QWidget *Bubble() const { return rig.W(QStringLiteral("chat-preview")); }
     bool BubbleUp() const { return Bubble() && Classes::Has(Bubble(), QStringLiteral("shown")); }
 };
 
@@ -71,9 +71,9 @@ private slots:
     {
         Orb o;
         o.Make({});
-        QWidget *bar = o.host.El("chat-bar");
+        QWidget *bar = o.rig.W("chat-bar");
         QVERIFY(bar);
-        QCOMPARE(Element::ParentOf(bar), o.host.El("hud-side"));
+        QCOMPARE(Element::ParentOf(bar), o.rig.W("hud-side"));
         for (const char *cls : { "orb", "orb-side", "chat-orb" })
             QVERIFY(Classes::Has(bar, cls));
         QCOMPARE(bar->toolTip(), QStringLiteral("الدردشة"));
@@ -82,21 +82,21 @@ private slots:
         QVERIFY(Classes::Has(o.Badge(), "nav-count"));
         QVERIFY(o.Badge()->testAttribute(Qt::WA_TransparentForMouseEvents));
         QVERIFY(o.Bubble()->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QCOMPARE(o.host.fake.Calls.count("ForgetStore"), 1);
+        QCOMPARE(o.rig.host.Calls.count("ForgetStore"), 1);
         // A poll at once, and the timer's first run.
         QCOMPARE(o.Chats(), QStringList({ "chat?since=0&channel=world", "chat?since=0&channel=world" }));
     }
 
     void withoutASideColumnTheOrbGoesOnTheView()
     {
-        ChatHost host;
-        host.http.SetHandler([](const RecordedRequest &) { return HttpReply { 200, Page({}) }; });
-        if (QWidget *side = host.El("hud-side"))
+        ScreenRig rig;
+        rig.http.SetHandler([](const RecordedRequest &) { return HttpReply { 200, Page({}) }; });
+        if (QWidget *side = rig.W("hud-side"))
             Element::Remove(side);
-        ChatScreen chat(&host.fake);
+        ChatScreen chat(&rig.host);
         chat.MakeBar();
-        host.Pass();
-        QCOMPARE(Element::ParentOf(host.El("chat-bar")), host.village);
+        rig.Pump();
+        QCOMPARE(Element::ParentOf(rig.W("chat-bar")), rig.W(QStringLiteral("village")));
     }
 
     void badge_data()
@@ -141,7 +141,7 @@ private slots:
         QFETCH(QString, text);
         Orb o;
         for (const QString &mark : seen.split(' ', Qt::SkipEmptyParts))
-            o.host.prefs.Values.insert("chat-seen-" + mark.section(':', 0, 0), mark.section(':', 1));
+            o.rig.prefs.Values.insert("chat-seen-" + mark.section(':', 0, 0), mark.section(':', 1));
         o.Make(lines, channels);
         QCOMPARE(Element::Displayed(o.Badge()), !text.isEmpty());
         if (!text.isEmpty())
@@ -167,8 +167,8 @@ private slots:
         QVERIFY(o.BubbleUp());
         QVERIFY(Element::Displayed(o.Bubble()));
         QVERIFY(Element::Q(o.Bubble(), "chat-bar-line-7"));
-        QCOMPARE(o.host.Text("chat-bar-writer"), QStringLiteral("ليلى:"));
-        QCOMPARE(o.host.Text("chat-bar-text"), QStringLiteral("مرحبا"));
+        QCOMPARE(o.rig.Text("chat-bar-writer"), QStringLiteral("ليلى:"));
+        QCOMPARE(o.rig.Text("chat-bar-text"), QStringLiteral("مرحبا"));
         QCOMPARE(o.chat.BarCursor(), qint64(8));
     }
 
@@ -176,7 +176,7 @@ private slots:
     {
         Orb o;
         o.Make(Others(1, 2));
-        o.host.prefs.Values.insert("chat-seen-world", "3");
+        o.rig.prefs.Values.insert("chat-seen-world", "3");
         o.Serve("chat?since=2&channel=world", Page(Others(3, 3)));
         o.Poll();
         QVERIFY(!o.BubbleUp());
@@ -188,7 +188,7 @@ private slots:
         o.Make(Others(1, 1));
         o.Serve("chat?since=1&channel=world", Page({ Line(2, 7, Today, "x", { { "deleted", true } }) }));
         o.Poll();
-        QCOMPARE(o.host.Text("chat-bar-text"), QStringLiteral("حُذفت هذه الرسالة."));
+        QCOMPARE(o.rig.Text("chat-bar-text"), QStringLiteral("حُذفت هذه الرسالة."));
     }
 
     void aNewerBubbleKeepsItsFullTime()
@@ -198,15 +198,15 @@ private slots:
         o.Serve("chat?since=1&channel=world", Page(Others(2, 2)));
         o.Poll();
         QVERIFY(o.BubbleUp());
-        o.host.Pass(3000);
+        o.rig.Pump(3000);
         o.Serve("chat?since=2&channel=world", Page(Others(3, 3)));
         o.Poll();
         QVERIFY(Element::Q(o.Bubble(), "chat-bar-line-3"));
-        o.host.Pass(3000); // the first bubble's 6000 ms are over
+        o.rig.Pump(3000); // the first bubble's 6000 ms are over
         QVERIFY(o.BubbleUp());
-        o.host.Pass(2990);
+        o.rig.Pump(2990);
         QVERIFY(o.BubbleUp());
-        o.host.Pass(20);
+        o.rig.Pump(20);
         QVERIFY(!o.BubbleUp());
         QVERIFY(!Element::Displayed(o.Bubble()));
         QVERIFY(Element::Q(o.Bubble(), "chat-bar-line-3"));
@@ -217,7 +217,7 @@ private slots:
         Orb o;
         o.Make(Others(1, 1));
         o.chat.Open(0);
-        o.host.Pass();
+        o.rig.Pump();
         o.Serve("chat?since=1&channel=world", Page(Others(2, 2)));
         o.Poll();
         QVERIFY(!o.BubbleUp());
@@ -240,19 +240,19 @@ private slots:
         QFETCH(bool, toasted);
         Orb o;
         if (told != "-")
-            o.host.prefs.Values.insert("chat-told-alliance", told);
+            o.rig.prefs.Values.insert("chat-told-alliance", told);
         const QJsonArray channels { Channel("world", 2), Channel("alliance", 8, 8) };
         o.Make(Others(1, 2), channels);
         const QStringList expected
             = toasted ? QStringList { QStringLiteral("ذكرك أحدهم في دردشة التحالف.") } : QStringList {};
-        QCOMPARE(o.host.fake.Toasts, expected);
+        QCOMPARE(o.rig.host.Toasts, expected);
         QCOMPARE(
-            o.host.prefs.Values.value("chat-told-alliance").toString(), toasted ? QStringLiteral("8") : told);
+            o.rig.prefs.Values.value("chat-told-alliance").toString(), toasted ? QStringLiteral("8") : told);
         // Once told, the next polls stay quiet; the badge keeps "@" until the channel is read.
         o.Serve("chat?since=2&channel=world", Page({}, channels));
         o.Poll();
         o.Poll();
-        QCOMPARE(o.host.fake.Toasts, expected);
+        QCOMPARE(o.rig.host.Toasts, expected);
         QCOMPARE(o.Badge()->text(), QStringLiteral("@"));
     }
 
@@ -261,16 +261,16 @@ private slots:
         Orb o;
         o.Make(Others(1, 2), { Channel("world", 2), Channel("alliance", 8) });
         o.chat.PickBarChannel("alliance");
-        o.host.Pass();
-        o.host.El<QAbstractButton>("chat-bar")->click();
-        o.host.Pass();
+        o.rig.Pump();
+        o.rig.W<QAbstractButton>("chat-bar")->click();
+        o.rig.Pump();
         QCOMPARE(o.chat.Channel(), QStringLiteral("alliance"));
-        QVERIFY(o.host.El("chat-screen"));
+        QVERIFY(o.rig.W("chat-screen"));
         o.Serve(
             "chat?since=0&channel=alliance", Page({}, { Channel("world", 2), Channel("alliance", 8, 8) }));
         o.Poll();
-        QVERIFY(o.host.fake.Toasts.isEmpty());
-        QVERIFY(!o.host.prefs.Values.contains("chat-told-alliance"));
+        QVERIFY(o.rig.host.Toasts.isEmpty());
+        QVERIFY(!o.rig.prefs.Values.contains("chat-told-alliance"));
     }
 
     void closingOnAnotherChannelMovesTheOrb()
@@ -279,17 +279,17 @@ private slots:
         o.Make(Others(1, 5), { Channel("world", 5), Channel("alliance", 3) });
         QCOMPARE(o.chat.BarLines().size(), 5);
         o.chat.Open(0);
-        o.host.Pass();
-        o.host.El<QAbstractButton>("chat-tab-alliance")->click();
-        o.host.Pass();
-        auto held = o.host.http.HoldNext();
+        o.rig.Pump();
+        o.rig.W<QAbstractButton>("chat-tab-alliance")->click();
+        o.rig.Pump();
+        auto held = o.rig.http.HoldNext();
         o.chat.Close();
         QCOMPARE(o.chat.BarChannel(), QStringLiteral("alliance"));
         QCOMPARE(o.chat.BarCursor(), qint64(0));
         QVERIFY(o.chat.BarLines().isEmpty());
         QCOMPARE(o.Chats().last(), QStringLiteral("chat?since=0&channel=alliance"));
         held.Set(HttpReply { 200, Page({}) });
-        o.host.Pass();
+        o.rig.Pump();
     }
 
     void closingOnTheSameChannelPollsAtOnce()
@@ -297,10 +297,10 @@ private slots:
         Orb o;
         o.Make(Others(1, 2));
         o.chat.Open(0);
-        o.host.Pass();
+        o.rig.Pump();
         const qsizetype before = o.Chats().size();
         o.chat.Close();
-        o.host.Pass();
+        o.rig.Pump();
         QCOMPARE(o.chat.BarChannel(), QStringLiteral("world"));
         QCOMPARE(o.Chats().mid(before), QStringList({ "chat?since=2&channel=world" }));
     }
@@ -311,12 +311,12 @@ private slots:
         o.Make(Others(1, 2));
         o.Serve("chat?since=0&channel=alliance", Refusal("forbidden"), 403);
         o.chat.PickBarChannel("alliance");
-        o.host.Pass();
+        o.rig.Pump();
         QCOMPARE(o.chat.BarChannel(), QStringLiteral("world"));
         QCOMPARE(o.Chats().mid(o.Chats().size() - 2),
             QStringList({ "chat?since=0&channel=alliance", "chat?since=0&channel=world" }));
         QCOMPARE(o.chat.BarCursor(), qint64(2));
-        QVERIFY(o.host.fake.Toasts.isEmpty());
+        QVERIFY(o.rig.host.Toasts.isEmpty());
     }
 
     void otherFailuresAreSilent_data()
@@ -339,8 +339,8 @@ private slots:
         o.Poll();
         QCOMPARE(o.chat.BarChannel(), QStringLiteral("world"));
         QCOMPARE(o.chat.BarCursor(), qint64(2));
-        QVERIFY(o.host.fake.Toasts.isEmpty());
-        QCOMPARE(o.host.fake.runs.Escaped().size(), escaped);
+        QVERIFY(o.rig.host.Toasts.isEmpty());
+        QCOMPARE(o.rig.host.runs.Escaped().size(), escaped);
         // The flag is down again: the next poll goes out.
         const qsizetype before = o.Chats().size();
         o.Poll();
@@ -366,20 +366,20 @@ private slots:
         Orb o;
         o.Make({});
         const qsizetype after = o.Chats().size();
-        o.host.Pass(ChatScreen::ChatBarPollMs);
+        o.rig.Pump(ChatScreen::ChatBarPollMs);
         QCOMPARE(o.Chats().size(), after + 1);
-        auto held = o.host.http.HoldNext();
-        o.host.Pass(ChatScreen::ChatBarPollMs);
+        auto held = o.rig.http.HoldNext();
+        o.rig.Pump(ChatScreen::ChatBarPollMs);
         o.Poll();
-        o.host.Pass(ChatScreen::ChatBarPollMs);
+        o.rig.Pump(ChatScreen::ChatBarPollMs);
         QCOMPARE(o.Chats().size(), after + 2);
         held.Set(HttpReply { 200, Page({}) });
-        o.host.Pass();
+        o.rig.Pump();
         // The timer skips while the overlay is open.
         o.chat.Open(0);
-        o.host.Pass();
+        o.rig.Pump();
         const qsizetype open = o.Chats().size();
-        o.host.Pass(ChatScreen::ChatBarPollMs * 2 + 10);
+        o.rig.Pump(ChatScreen::ChatBarPollMs * 2 + 10);
         for (const QString &path : o.Chats().mid(open))
             QVERIFY2(path == "chat?since=0&channel=world", qPrintable(path));
     }
@@ -389,12 +389,12 @@ private slots:
         Orb o;
         o.Make(Others(1, 2), { Channel("world", 2), Channel("alliance", 4) });
         o.chat.PickBarChannel("alliance");
-        o.host.Pass();
-        QTest::mouseClick(o.host.El("chat-bar"), Qt::LeftButton);
-        o.host.Pass();
+        o.rig.Pump();
+        QTest::mouseClick(o.rig.W("chat-bar"), Qt::LeftButton);
+        o.rig.Pump();
         QVERIFY(o.chat.IsShown());
         QCOMPARE(o.chat.Channel(), QStringLiteral("alliance"));
-        QVERIFY(o.host.El("chat-tab-alliance"));
+        QVERIFY(o.rig.W("chat-tab-alliance"));
     }
 
     // ---- the view replaced ----
@@ -403,10 +403,10 @@ private slots:
     {
         Orb o;
         o.Make(Others(1, 2));
-        o.host.fake.LeaveView();
-        o.host.Pass();
+        o.rig.host.LeaveView();
+        o.rig.Pump();
         const qsizetype before = o.Chats().size();
-        o.host.Pass(ChatScreen::ChatBarPollMs * 3);
+        o.rig.Pump(ChatScreen::ChatBarPollMs * 3);
         QCOMPARE(o.Chats().size(), before);
     }
 
@@ -414,47 +414,47 @@ private slots:
     {
         Orb o;
         o.Make(Others(1, 2));
-        auto held = o.host.http.HoldNext();
-        o.host.fake.Run([&o] { return o.chat.PollBarAsync(); });
-        o.host.fake.LeaveView();
+        auto held = o.rig.http.HoldNext();
+        o.rig.host.Run([&o] { return o.chat.PollBarAsync(); });
+        o.rig.host.LeaveView();
         held.Set(HttpReply { 200, Page(Others(3, 9), { Channel("alliance", 9, 9) }) });
-        o.host.Pass();
+        o.rig.Pump();
         QCOMPARE(o.chat.BarCursor(), qint64(2));
-        QVERIFY(o.host.fake.Toasts.isEmpty());
-        QCOMPARE(o.host.fake.runs.Escaped(), QStringList());
+        QVERIFY(o.rig.host.Toasts.isEmpty());
+        QCOMPARE(o.rig.host.runs.Escaped(), QStringList());
     }
 
     void aNewOrbStartsUnprimed()
     {
         Orb o;
         o.Make(Others(1, 2));
-        auto held = o.host.http.HoldNext();
-        o.host.fake.Run([&o] { return o.chat.PollBarAsync(); });
+        auto held = o.rig.http.HoldNext();
+        o.rig.host.Run([&o] { return o.chat.PollBarAsync(); });
         // The view is rebuilt while the old orb's poll is out: its answer is dropped.
         o.chat.MakeBar();
-        o.host.Pass();
+        o.rig.Pump();
         held.Set(HttpReply { 200, Page(Others(3, 4)) });
-        o.host.Pass();
+        o.rig.Pump();
         QCOMPARE(o.chat.BarCursor(), qint64(2));
         // The new orb's first poll reads the lines but pops nothing.
         o.Serve("chat?since=2&channel=world", Page(Others(3, 4)));
         o.Poll();
         QCOMPARE(o.chat.BarCursor(), qint64(4));
         QVERIFY(!o.BubbleUp());
-        QCOMPARE(Element::QAllClass(&o.host.root, "chat-orb").size(), 1);
+        QCOMPARE(Element::QAllClass(o.rig.host.RootBox(), "chat-orb").size(), 1);
     }
 
     void theScreenGoneWhileAPollIsOut()
     {
-        ChatHost host;
-        host.http.SetHandler([](const RecordedRequest &) { return HttpReply { 200, Page({}) }; });
-        auto chat = std::make_unique<ChatScreen>(&host.fake);
-        auto held = host.http.HoldNext();
+        ScreenRig rig;
+        rig.http.SetHandler([](const RecordedRequest &) { return HttpReply { 200, Page({}) }; });
+        auto chat = std::make_unique<ChatScreen>(&rig.host);
+        auto held = rig.http.HoldNext();
         chat->MakeBar();
         chat.reset();
         held.Set(HttpReply { 200, Page(Others(1, 3)) });
-        host.Pass(ChatScreen::ChatBarPollMs * 2);
-        QCOMPARE(host.fake.runs.Escaped(), QStringList());
+        rig.Pump(ChatScreen::ChatBarPollMs * 2);
+        QCOMPARE(rig.host.runs.Escaped(), QStringList());
     }
 
     // ---- the notifications panel ----
@@ -462,43 +462,43 @@ private slots:
     void notifyPanel()
     {
         Orb o;
-        o.host.fake.OnLoad("notify", [&o](QString p, qint64 s) { return o.chat.LoadAsync(p, s); });
+        o.rig.host.OnLoad("notify", [&o](QString p, qint64 s) { return o.chat.LoadAsync(p, s); });
         o.Serve("notify",
             R"([{"type":"attack","title":"هجوم قادم","body":"يصل بعد ساعة","target":"reports","at":1},)"
             R"({"type":"a b","title":"<b>مخزن</b>","body":"","target":"dragons","at":2}])");
-        o.host.fake.OpenWork("notify", 0, "التنبيهات");
-        o.host.Pass();
-        QWidget *first = o.host.El("notify-0");
+        o.rig.host.OpenWork("notify", 0, "التنبيهات");
+        o.rig.Pump();
+        QWidget *first = o.rig.W("notify-0");
         QVERIFY(first);
         QVERIFY(Classes::Has(first, "notify-attack"));
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(first, "option-name"))->text(),
             QStringLiteral("هجوم قادم"));
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(first, "option-desc"))->text(),
             QStringLiteral("يصل بعد ساعة"));
-        QWidget *second = o.host.El("notify-1");
+        QWidget *second = o.rig.W("notify-1");
         QVERIFY(Classes::Has(second, "notify-ab"));
         QVERIFY(!Element::QClass(second, "option-desc"));
         QCOMPARE(qobject_cast<QLabel *>(Element::QClass(second, "option-name"))->textFormat(), Qt::PlainText);
         QTest::mouseClick(first, Qt::LeftButton, {}, QPoint(4, 4));
         QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(4, 4));
-        QCOMPARE(o.host.fake.Calls.filter("Follow"), QStringList({ "Follow reports", "Follow dragons" }));
+        QCOMPARE(o.rig.host.Calls.filter("Follow"), QStringList({ "Follow reports", "Follow dragons" }));
     }
 
     void notifyPanelEmptyAndFailed()
     {
         Orb o;
-        o.host.fake.OnLoad("notify", [&o](QString p, qint64 s) { return o.chat.LoadAsync(p, s); });
+        o.rig.host.OnLoad("notify", [&o](QString p, qint64 s) { return o.chat.LoadAsync(p, s); });
         o.Serve("notify", "[]");
-        o.host.fake.OpenWork("notify", 0, "التنبيهات");
-        o.host.Pass();
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(o.host.El("work-list"), "empty"))->text(),
+        o.rig.host.OpenWork("notify", 0, "التنبيهات");
+        o.rig.Pump();
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(o.rig.W("work-list"), "empty"))->text(),
             QStringLiteral("لا تنبيهات الآن."));
         o.Serve("notify", "oops", 500);
-        o.host.fake.OpenWork("notify", 0, "التنبيهات");
-        o.host.Pass();
-        QVERIFY(Element::Displayed(o.host.El("work-loading")));
-        QVERIFY(o.host.Text("work-loading") != QStringLiteral("لحظة…"));
-        QVERIFY(!o.host.El("notify-0"));
+        o.rig.host.OpenWork("notify", 0, "التنبيهات");
+        o.rig.Pump();
+        QVERIFY(Element::Displayed(o.rig.W("work-loading")));
+        QVERIFY(o.rig.Text("work-loading") != QStringLiteral("لحظة…"));
+        QVERIFY(!o.rig.W("notify-0"));
     }
 };
 

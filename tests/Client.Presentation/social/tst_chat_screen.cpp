@@ -23,28 +23,22 @@ namespace {
 constexpr qint64 Today = 1767225600 + 3600; // 01:00 on the virtual clock's day
 
 struct Chat {
-    ChatHost host;
-    ChatScreen chat { &host.fake };
+    ScreenRig rig;
+    ChatScreen chat { &rig.host };
 
-    Chat() { host.ServeScripted("{}"); }
+    Chat() { ServeChat(rig, "{}"); }
     void Serve(const QString &path, const QByteArray &body, int status = 200)
     {
-        host.Serve(path, body, status);
+        rig.Answer(path, body, status);
     }
-    QStringList Paths() const
-    {
-        QStringList out;
-        for (const RecordedRequest &r : host.http.Requests)
-            out << r.Method + QLatin1Char(' ') + r.Path.mid(int(qstrlen("api/v1/")));
-        return out;
-    }
+    QStringList Paths() const { return rig.Paths(); }
     void OpenOn(const QJsonArray &lines, const QJsonArray &channels = {})
     {
         Serve(QStringLiteral("chat?since=0&channel=world"), Page(lines, channels));
         chat.Open(0);
-        host.Pass();
+        rig.Pump();
     }
-    QWidget *List() const { return host.El(QStringLiteral("chat-list")); }
+    QWidget *List() const { return rig.W(QStringLiteral("chat-list")); }
     // The names of the list's entries, in order ("day" for a day mark).
     QStringList Entries() const
     {
@@ -53,16 +47,10 @@ struct Chat {
             out << (Classes::Has(w, QStringLiteral("chat-day")) ? QStringLiteral("day") : w->objectName());
         return out;
     }
-    void Click(const QString &name) { host.Click(name); }
-    void Tap(const QString &name)
-    {
-        QWidget *w = host.El(name);
-        QVERIFY2(w, qPrintable(name));
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
-        host.Pass();
-    }
-    TextField *Field() const { return host.El<TextField>(QStringLiteral("chat-text")); }
-    int Top(const QString &row) const { return host.El(row)->property("chatTop").toInt(); }
+    void Click(const QString &name) { rig.Press(name); }
+    void Tap(const QString &name) { rig.Tap(name); }
+    TextField *Field() const { return rig.W<TextField>(QStringLiteral("chat-text")); }
+    int Top(const QString &row) const { return rig.W(row)->property("chatTop").toInt(); }
 };
 
 } // namespace
@@ -78,24 +66,24 @@ private slots:
     void loadDrawsThePageAndRaisesTheMark()
     {
         Chat c;
-        c.host.fake.OpenWork("reports", 0, QStringLiteral("التقارير"));
+        c.rig.host.OpenWork("reports", 0, QStringLiteral("التقارير"));
         c.OpenOn(
             { Line(5, 7, Today - 86400, QStringLiteral("أمس")), Line(9, 8, Today, QStringLiteral("اليوم")) },
             { Channel("world", 9), Channel("alliance", 4) });
         QVERIFY(c.chat.IsShown());
-        QCOMPARE(c.host.fake.WorkPanel(), QString());
+        QCOMPARE(c.rig.host.WorkPanel(), QString());
         QCOMPARE(c.Paths().first(), QStringLiteral("GET chat?since=0&channel=world"));
         QCOMPARE(c.Entries(), QStringList({ "day", "chat-5", "day", "chat-9" }));
         const QList<QWidget *> days = chattext::LaidOut(c.List());
         QCOMPARE(Element::Q<QLabel>(days[0], "chat-day-label")->text(), QStringLiteral("أمس"));
         QCOMPARE(Element::Q<QLabel>(days[2], "chat-day-label")->text(), QStringLiteral("اليوم"));
         QCOMPARE(c.chat.Cursor(), 9);
-        QCOMPARE(c.host.prefs.Values.value("chat-seen-world").toString(), QStringLiteral("9"));
+        QCOMPARE(c.rig.prefs.Values.value("chat-seen-world").toString(), QStringLiteral("9"));
         QCOMPARE(c.chat.OpenChannels(), QStringList({ "world", "alliance" }));
-        QVERIFY(c.host.El("chat-tab-alliance"));
+        QVERIFY(c.rig.W("chat-tab-alliance"));
         // The toast stays above the overlay.
-        QVERIFY(c.host.village->children().indexOf(c.host.toast)
-            > c.host.village->children().indexOf(c.host.El("chat-screen")));
+        QVERIFY(c.rig.W(QStringLiteral("village"))->children().indexOf(c.rig.W(QStringLiteral("toast")))
+            > c.rig.W(QStringLiteral("village"))->children().indexOf(c.rig.W("chat-screen")));
     }
 
     void olderDaysShowTheirDate()
@@ -110,12 +98,12 @@ private slots:
     {
         Chat c;
         c.OpenOn({});
-        QCOMPARE(c.host.Text("chat-empty"), QStringLiteral("لا رسائل بعد — كن أوّل من يكتب."));
+        QCOMPARE(c.rig.Text("chat-empty"), QStringLiteral("لا رسائل بعد — كن أوّل من يكتب."));
         // The first poll that brings a line removes the invitation.
         c.Serve("chat?since=0&channel=world", Page({ Line(3, 7, Today, "أوّل") }));
-        RunToEnd(c.host.time, c.chat.PollAsync());
-        QVERIFY(!c.host.El("chat-empty"));
-        QVERIFY(c.host.El("chat-3"));
+        RunToEnd(c.rig.time, c.chat.PollAsync());
+        QVERIFY(!c.rig.W("chat-empty"));
+        QVERIFY(c.rig.W("chat-3"));
     }
 
     void forbiddenFallsBackToWorld()
@@ -124,15 +112,15 @@ private slots:
         c.OpenOn({}, { Channel("world", 0), Channel("alliance", 0) });
         c.Serve("chat?since=0&channel=alliance", Refusal("forbidden"), 403);
         c.Serve("chat?since=0&channel=world", Page({ Line(4, 7, Today, "عالم") }));
-        c.host.http.Requests.clear();
+        c.rig.http.Requests.clear();
         c.Click("chat-tab-alliance");
         QCOMPARE(c.Paths().mid(0, 2),
             QStringList({ "GET chat?since=0&channel=alliance", "GET chat?since=0&channel=world" }));
         QCOMPARE(c.chat.Channel(), QStringLiteral("world"));
-        QVERIFY(c.host.El("chat-4"));
-        QVERIFY(c.host.fake.Toasts.isEmpty());
+        QVERIFY(c.rig.W("chat-4"));
+        QVERIFY(c.rig.host.Toasts.isEmpty());
         QVERIFY(
-            c.host.El<QAbstractButton>("chat-tab-world")->property("class").toString().contains("selected"));
+            c.rig.W<QAbstractButton>("chat-tab-world")->property("class").toString().contains("selected"));
     }
 
     void forbiddenFallbackRunsAfterAClose()
@@ -140,16 +128,16 @@ private slots:
         Chat c;
         c.OpenOn({}, { Channel("world", 0), Channel("alliance", 0) });
         c.Serve("chat?since=0&channel=world", Page({ Line(4, 7, Today, "عالم") }));
-        auto hold = c.host.http.HoldNext();
+        auto hold = c.rig.http.HoldNext();
         c.Click("chat-tab-alliance");
         c.chat.Close();
-        c.host.http.Requests.clear();
+        c.rig.http.Requests.clear();
         hold.Set(HttpReply { 403, Refusal("forbidden") });
-        c.host.Pass();
+        c.rig.Pump();
         QCOMPARE(c.Paths().value(0), QStringLiteral("GET chat?since=0&channel=world"));
         QCOMPARE(c.chat.Channel(), QStringLiteral("world"));
-        QVERIFY(!c.host.El("chat-screen"));
-        QVERIFY(c.host.fake.Toasts.isEmpty());
+        QVERIFY(!c.rig.W("chat-screen"));
+        QVERIFY(c.rig.host.Toasts.isEmpty());
     }
 
     void forbiddenOnWorldIsToasted()
@@ -157,10 +145,10 @@ private slots:
         Chat c;
         c.Serve("chat?since=0&channel=world", Refusal("forbidden", QStringLiteral("الدردشة مغلقة.")), 403);
         c.chat.Open(0);
-        c.host.Pass();
-        c.host.Pass(ChatScreen::ChatPollMs);
+        c.rig.Pump();
+        c.rig.Pump(ChatScreen::ChatPollMs);
         // The polls fail silently.
-        QCOMPARE(c.host.fake.Toasts, QStringList({ QStringLiteral("الدردشة مغلقة.") }));
+        QCOMPARE(c.rig.host.Toasts, QStringList({ QStringLiteral("الدردشة مغلقة.") }));
         QVERIFY(c.Paths().count("GET chat?since=0&channel=world") > 1);
     }
 
@@ -176,22 +164,22 @@ private slots:
         QFETCH(QString, change);
         Chat c;
         c.OpenOn({ Line(5, 7, Today, "a") }, { Channel("world", 5), Channel("alliance", 0) });
-        auto hold = c.host.http.HoldNext();
-        c.host.Pass(ChatScreen::ChatPollMs);
+        auto hold = c.rig.http.HoldNext();
+        c.rig.Pump(ChatScreen::ChatPollMs);
         QVERIFY(c.chat.IsPolling());
-        QCOMPARE(c.host.http.Requests.last().Path, QStringLiteral("api/v1/chat?since=5&channel=world"));
+        QCOMPARE(c.rig.http.Requests.last().Path, QStringLiteral("api/v1/chat?since=5&channel=world"));
         if (change == "tab")
             c.Click("chat-tab-alliance");
         if (change == "reload") {
             c.Serve(
                 "chat?since=0&channel=world", Page({ Line(5, 7, Today, "a"), Line(7, 7, Today + 9, "c") }));
-            c.host.fake.Run([&c] { return c.chat.LoadChatAsync(); });
+            c.rig.host.Run([&c] { return c.chat.LoadChatAsync(); });
         }
-        c.host.Pass();
+        c.rig.Pump();
         hold.Set(HttpReply { 200, Page({ Line(6, 8, Today + 5, "b") }) });
-        c.host.Pass();
+        c.rig.Pump();
         QVERIFY(!c.chat.IsPolling());
-        QCOMPARE(bool(c.host.El("chat-6")), change.isEmpty());
+        QCOMPARE(bool(c.rig.W("chat-6")), change.isEmpty());
         QCOMPARE(c.chat.Cursor(), change.isEmpty() ? 6 : change == "tab" ? 0 : 7);
     }
 
@@ -199,18 +187,18 @@ private slots:
     {
         Chat c;
         c.OpenOn({ Line(5, 7, Today, "a") });
-        c.host.http.Requests.clear();
-        auto hold = c.host.http.HoldNext();
-        c.host.Pass(ChatScreen::ChatPollMs);
-        c.host.Pass(ChatScreen::ChatPollMs);
-        QCOMPARE(c.host.http.Requests.size(), 1);
+        c.rig.http.Requests.clear();
+        auto hold = c.rig.http.HoldNext();
+        c.rig.Pump(ChatScreen::ChatPollMs);
+        c.rig.Pump(ChatScreen::ChatPollMs);
+        QCOMPARE(c.rig.http.Requests.size(), 1);
         hold.Set(HttpReply { 200, Page({}) });
-        c.host.Pass(ChatScreen::ChatPollMs);
-        QCOMPARE(c.host.http.Requests.size(), 2);
+        c.rig.Pump(ChatScreen::ChatPollMs);
+        QCOMPARE(c.rig.http.Requests.size(), 2);
         c.chat.Close();
-        const qsizetype after = c.host.http.Requests.size();
-        c.host.Pass(3 * ChatScreen::ChatPollMs);
-        QCOMPARE(c.host.http.Requests.size(), after);
+        const qsizetype after = c.rig.http.Requests.size();
+        c.rig.Pump(3 * ChatScreen::ChatPollMs);
+        QCOMPARE(c.rig.http.Requests.size(), after);
     }
 
     void grouping_data()
@@ -241,8 +229,8 @@ private slots:
         Chat c;
         c.OpenOn(lines);
         QCOMPARE(c.Top("chat-2"), together ? 3 : 12);
-        QCOMPARE(!c.host.El("chat-mark-2"), together);
-        QCOMPARE(!c.host.El("chat-name-2"), together);
+        QCOMPARE(!c.rig.W("chat-mark-2"), together);
+        QCOMPARE(!c.rig.W("chat-name-2"), together);
     }
 
     void anUpdateReplacesItsRowInPlace()
@@ -252,9 +240,9 @@ private slots:
         c.Tap("chat-bubble-1");
         QCOMPARE(c.Entries(), QStringList({ "day", "chat-1", "chat-acts", "chat-2", "chat-3" }));
         c.Serve("chat?since=3&channel=world", Page({ Line(2, 8, Today + 1, "معدّلة") }));
-        RunToEnd(c.host.time, c.chat.PollAsync());
+        RunToEnd(c.rig.time, c.chat.PollAsync());
         QCOMPARE(c.Entries(), QStringList({ "day", "chat-1", "chat-2", "chat-3" }));
-        QCOMPARE(c.host.Text("chat-text-2"), QStringLiteral("معدّلة"));
+        QCOMPARE(c.rig.Text("chat-text-2"), QStringLiteral("معدّلة"));
         QCOMPARE(c.chat.Cursor(), 3);
     }
 
@@ -274,11 +262,11 @@ private slots:
         QFETCH(qint64, reads);
         QFETCH(QString, after);
         Chat c;
-        c.host.prefs.Values.insert("chat-seen-world", stored);
+        c.rig.prefs.Values.insert("chat-seen-world", stored);
         QCOMPARE(ChatScreen::Seen("world"), reads);
         ChatScreen::MarkSeen("world", 9);
         const QString want = reads >= 9 ? stored : after;
-        QCOMPARE(c.host.prefs.Values.value("chat-seen-world").toString(), want);
+        QCOMPARE(c.rig.prefs.Values.value("chat-seen-world").toString(), want);
     }
 
     void markKeysEscapeTheChannel_data()
@@ -309,9 +297,9 @@ private slots:
         c.Serve("chat?since=0&channel=guild%2F7", Page({ Line(40, 7, Today, "x") }));
         c.Click("chat-tab-guild/7");
         QCOMPARE(ChatScreen::Seen("guild/7"), 40);
-        QVERIFY(c.host.fake.runs.Escaped().isEmpty());
+        QVERIFY(c.rig.host.runs.Escaped().isEmpty());
         c.Click("chat-tab-world");
-        QCOMPARE(c.host.Text("chat-tab-guild/7"), QStringLiteral("guild/7"));
+        QCOMPARE(c.rig.Text("chat-tab-guild/7"), QStringLiteral("guild/7"));
     }
 
     void jumpShowsWhenScrolledUp()
@@ -321,28 +309,28 @@ private slots:
         for (int i = 1; i <= 40; ++i)
             lines.append(Line(i, 7 + i % 2, Today + i, QStringLiteral("سطر %1").arg(i)));
         c.OpenOn(lines);
-        c.host.root.show();
-        c.host.Pass(200);
-        auto *scroll = c.host.El<ScrollView>("chat-scroll");
+        c.rig.host.RootBox()->show();
+        c.rig.Pump(200);
+        auto *scroll = c.rig.W<ScrollView>("chat-scroll");
         QVERIFY(scroll->verticalScrollBar()->maximum() > 200);
         QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() - 81);
         c.Serve("chat?since=40&channel=world", Page({ Line(41, 9, Today + 50, "جديد") }));
-        RunToEnd(c.host.time, c.chat.PollAsync());
-        QVERIFY(Element::Displayed(c.host.El("chat-jump")));
-        QCOMPARE(c.host.Text("chat-jump"), QStringLiteral("رسائل جديدة"));
+        RunToEnd(c.rig.time, c.chat.PollAsync());
+        QVERIFY(Element::Displayed(c.rig.W("chat-jump")));
+        QCOMPARE(c.rig.Text("chat-jump"), QStringLiteral("رسائل جديدة"));
         const int held = scroll->verticalScrollBar()->value();
-        c.host.Pass(200);
+        c.rig.Pump(200);
         QCOMPARE(scroll->verticalScrollBar()->value(), held);
         c.Click("chat-jump");
-        c.host.Pass(200);
-        QVERIFY(!Element::Displayed(c.host.El("chat-jump")));
+        c.rig.Pump(200);
+        QVERIFY(!Element::Displayed(c.rig.W("chat-jump")));
         QCOMPARE(scroll->verticalScrollBar()->value(), scroll->verticalScrollBar()->maximum());
         // Within 80 of the end, new lines scroll down.
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() - 80);
         c.Serve("chat?since=41&channel=world", Page({ Line(42, 9, Today + 51, "أحدث") }));
-        RunToEnd(c.host.time, c.chat.PollAsync());
-        QVERIFY(!Element::Displayed(c.host.El("chat-jump")));
+        RunToEnd(c.rig.time, c.chat.PollAsync());
+        QVERIFY(!Element::Displayed(c.rig.W("chat-jump")));
     }
 
     void muteBannerComesAndGoes()
@@ -350,14 +338,14 @@ private slots:
         Chat c;
         c.Serve("chat?since=0&channel=world", Page({}, {}, Today + 7200));
         c.chat.Open(0);
-        c.host.Pass();
-        QCOMPARE(c.host.Text("chat-muted"),
+        c.rig.Pump();
+        QCOMPARE(c.rig.Text("chat-muted"),
             QStringLiteral("أوقفك المشرف عن الكتابة في الدردشة حتّى 2026-01-01 03:00."));
-        QVERIFY(!c.host.El("chat-compose")->isEnabled());
+        QVERIFY(!c.rig.W("chat-compose")->isEnabled());
         c.Serve("chat?since=0&channel=world", Page({}, {}, 0));
-        RunToEnd(c.host.time, c.chat.LoadChatAsync());
-        QVERIFY(!c.host.El("chat-muted"));
-        QVERIFY(c.host.El("chat-compose")->isEnabled());
+        RunToEnd(c.rig.time, c.chat.LoadChatAsync());
+        QVERIFY(!c.rig.W("chat-muted"));
+        QVERIFY(c.rig.W("chat-compose")->isEnabled());
     }
 
     // ---- composer ----
@@ -367,10 +355,10 @@ private slots:
         Chat c;
         c.OpenOn({});
         c.Field()->SetValue("   ");
-        c.host.http.Requests.clear();
+        c.rig.http.Requests.clear();
         c.Click("chat-send");
-        QVERIFY(c.host.http.Requests.isEmpty());
-        QVERIFY(c.host.El("chat-send")->isEnabled());
+        QVERIFY(c.rig.http.Requests.isEmpty());
+        QVERIFY(c.rig.W("chat-send")->isEnabled());
     }
 
     void aPostGoesOutAsTypedThenPolls_data()
@@ -388,23 +376,23 @@ private slots:
         c.Tap("chat-bubble-5");
         c.Click("chat-reply-5");
         c.Field()->SetValue("  نعم  ");
-        c.host.http.Requests.clear();
+        c.rig.http.Requests.clear();
         c.Serve(
             "chat?since=5&channel=world", Page({ Line(6, 1, Today + 9, "  نعم  ", { { "mine", true } }) }));
         if (key)
             QTest::keyClick(c.Field()->Editor(), Qt::Key(key));
         else
             c.Click("chat-send");
-        c.host.Pass(200);
+        c.rig.Pump(200);
         QCOMPARE(c.Paths().mid(0, 2), QStringList({ "POST chat", "GET chat?since=5&channel=world" }));
-        QCOMPARE(c.host.http.Requests[0].Json().object(),
+        QCOMPARE(c.rig.http.Requests[0].Json().object(),
             QJsonObject(
                 { { "text", "  نعم  " }, { "replyTo", 5 }, { "reportId", 0 }, { "channel", "world" } }));
         QCOMPARE(c.Field()->Value(), QString());
         QCOMPARE(c.chat.ReplyTo(), 0);
-        QVERIFY(!Element::Displayed(c.host.El("chat-about")));
-        QVERIFY(c.host.El("chat-6"));
-        QVERIFY(c.host.El("chat-send")->isEnabled());
+        QVERIFY(!Element::Displayed(c.rig.W("chat-about")));
+        QVERIFY(c.rig.W("chat-6"));
+        QVERIFY(c.rig.W("chat-send")->isEnabled());
     }
 
     void aSharedReportGoesWithThePost()
@@ -412,11 +400,11 @@ private slots:
         Chat c;
         c.Serve("chat?since=0&channel=world", Page({}));
         c.chat.Open(77);
-        c.host.Pass();
+        c.rig.Pump();
         c.Field()->SetValue("انظر");
         c.Click("chat-send");
-        QCOMPARE(c.host.http.Requests.last().Method, QStringLiteral("GET"));
-        const RecordedRequest post = *std::find_if(c.host.http.Requests.begin(), c.host.http.Requests.end(),
+        QCOMPARE(c.rig.http.Requests.last().Method, QStringLiteral("GET"));
+        const RecordedRequest post = *std::find_if(c.rig.http.Requests.begin(), c.rig.http.Requests.end(),
             [](const RecordedRequest &r) { return r.Method == "POST"; });
         QCOMPARE(post.Json().object().value("reportId").toInteger(), 77);
         QCOMPARE(c.chat.SharedReport(), 0);
@@ -431,11 +419,11 @@ private slots:
         c.Field()->SetValue("نعم");
         c.Serve("chat", Refusal("too_fast", QStringLiteral("تمهّل قليلًا.")), 429);
         c.Click("chat-send");
-        QCOMPARE(c.host.fake.Toasts, QStringList({ QStringLiteral("تمهّل قليلًا.") }));
+        QCOMPARE(c.rig.host.Toasts, QStringList({ QStringLiteral("تمهّل قليلًا.") }));
         QCOMPARE(c.Field()->Value(), QStringLiteral("نعم"));
         QCOMPARE(c.chat.ReplyTo(), 5);
-        QVERIFY(Element::Displayed(c.host.El("chat-about")));
-        QVERIFY(c.host.El("chat-send")->isEnabled());
+        QVERIFY(Element::Displayed(c.rig.W("chat-about")));
+        QVERIFY(c.rig.W("chat-send")->isEnabled());
     }
 
     void aSendInFlightBlocksTheNext()
@@ -443,15 +431,15 @@ private slots:
         Chat c;
         c.OpenOn({});
         c.Field()->SetValue("أ");
-        auto hold = c.host.http.HoldNext();
+        auto hold = c.rig.http.HoldNext();
         c.Click("chat-send");
-        QVERIFY(!c.host.El("chat-send")->isEnabled());
+        QVERIFY(!c.rig.W("chat-send")->isEnabled());
         QTest::keyClick(c.Field()->Editor(), Qt::Key_Return);
-        c.host.Pass();
+        c.rig.Pump();
         QCOMPARE(c.Paths().count("POST chat"), 1);
         hold.Set(HttpReply { 200, "{\"id\":1}" });
-        c.host.Pass();
-        QVERIFY(c.host.El("chat-send")->isEnabled());
+        c.rig.Pump();
+        QVERIFY(c.rig.W("chat-send")->isEnabled());
     }
 
     void hereAddsThePlace_data()
@@ -471,7 +459,7 @@ private slots:
         VillageOverviewResponse v;
         v.X = 12;
         v.Y = -7;
-        c.host.fake.SetVillage(v);
+        c.rig.host.SetVillage(v);
         c.OpenOn({});
         c.Field()->SetValue(typed);
         c.Click("chat-here");
@@ -482,7 +470,7 @@ private slots:
     {
         Chat c;
         c.OpenOn({});
-        QVERIFY(!c.host.El("chat-here"));
+        QVERIFY(!c.rig.W("chat-here"));
         QCOMPARE(c.Field()->MaxLength(), 250);
     }
 
@@ -491,45 +479,42 @@ private slots:
         Chat c;
         c.Serve("chat?since=0&channel=world", Page({ Line(5, 7, Today, "سؤال") }));
         c.chat.Open(77);
-        c.host.Pass();
-        auto aboutText = [&c] {
-            auto *l = qobject_cast<QLabel *>(chattext::LaidOut(c.host.El("chat-about")).value(0));
-            return l ? l->text() : QString();
-        };
-        QVERIFY(Element::Displayed(c.host.El("chat-about")));
+        c.rig.Pump();
+        auto aboutText = [&c] { return Probe::TextOf(chattext::LaidOut(c.rig.W("chat-about")).value(0)); };
+        QVERIFY(Element::Displayed(c.rig.W("chat-about")));
         QCOMPARE(aboutText(), QStringLiteral("مشاركة تقرير"));
         c.Tap("chat-bubble-5");
         c.Click("chat-reply-5");
         QCOMPARE(aboutText(), QStringLiteral("ردّ على لاعب7"));
         QCOMPARE(c.chat.SharedReport(), 0);
         c.Click("chat-about-drop");
-        QVERIFY(!Element::Displayed(c.host.El("chat-about")));
+        QVERIFY(!Element::Displayed(c.rig.W("chat-about")));
         QCOMPARE(c.chat.ReplyTo(), 0);
         // Opened with nothing to show, the strip is hidden from the start.
         c.chat.Close();
         c.chat.Open(0);
-        QVERIFY(!Element::Displayed(c.host.El("chat-about")));
+        QVERIFY(!Element::Displayed(c.rig.W("chat-about")));
     }
 
     void tabMarks()
     {
         Chat c;
-        c.host.prefs.Values.insert("chat-seen-alliance", "10");
-        c.host.prefs.Values.insert("chat-seen-leaders", "10");
+        c.rig.prefs.Values.insert("chat-seen-alliance", "10");
+        c.rig.prefs.Values.insert("chat-seen-leaders", "10");
         c.OpenOn({ Line(3, 7, Today, "x") },
             { Channel("world", 50, 50), Channel("alliance", 20, 15), Channel("leaders", 20, 5),
                 Channel("x1", 0) });
-        QCOMPARE(c.host.Text("chat-tab-world"), QStringLiteral("العالم"));
-        QCOMPARE(c.host.Text("chat-tab-alliance"), QStringLiteral("التحالف  @"));
-        QCOMPARE(c.host.Text("chat-tab-leaders"), QStringLiteral("القادة  •"));
-        QCOMPARE(c.host.Text("chat-tab-x1"), QStringLiteral("x1"));
+        QCOMPARE(c.rig.Text("chat-tab-world"), QStringLiteral("العالم"));
+        QCOMPARE(c.rig.Text("chat-tab-alliance"), QStringLiteral("التحالف  @"));
+        QCOMPARE(c.rig.Text("chat-tab-leaders"), QStringLiteral("القادة  •"));
+        QCOMPARE(c.rig.Text("chat-tab-x1"), QStringLiteral("x1"));
         // A tab tap drops the reply target and the shared report.
         c.Tap("chat-bubble-3");
         c.Click("chat-reply-3");
         c.Click("chat-tab-alliance");
         QCOMPARE(c.chat.ReplyTo(), 0);
         QCOMPARE(c.chat.SharedReport(), 0);
-        QVERIFY(!Element::Displayed(c.host.El("chat-about")));
+        QVERIFY(!Element::Displayed(c.rig.W("chat-about")));
         QCOMPARE(c.chat.Channel(), QStringLiteral("alliance"));
     }
 
@@ -539,26 +524,26 @@ private slots:
         c.OpenOn({});
         c.Serve("chat/ignored", "[]");
         c.Click("chat-ignored");
-        QVERIFY(c.host.El("chat-ignored-list"));
-        QVERIFY(c.host.El("chat-ignored-list")->findChildren<QLabel *>().size() == 2);
-        QCOMPARE(c.host.El("chat-ignored-list")->findChildren<QLabel *>()[1]->text(),
+        QVERIFY(c.rig.W("chat-ignored-list"));
+        QVERIFY(c.rig.W("chat-ignored-list")->findChildren<QLabel *>().size() == 2);
+        QCOMPARE(c.rig.W("chat-ignored-list")->findChildren<QLabel *>()[1]->text(),
             QStringLiteral("لا تتجاهل أحدًا. اضغط على رسالة لاعب ثمّ «تجاهل»."));
         c.Click("chat-ignored");
-        QVERIFY(!c.host.El("chat-ignored-list"));
+        QVERIFY(!c.rig.W("chat-ignored-list"));
 
         c.Serve("chat/ignored", R"([{"playerId":42,"name":"مزعج"}])");
         c.Click("chat-ignored");
-        QVERIFY(c.host.El("chat-unignore-42"));
+        QVERIFY(c.rig.W("chat-unignore-42"));
         c.Serve("chat/ignored/42", Refusal("not_found"), 404);
         c.Click("chat-unignore-42");
-        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("تعذّر الأمر الآن."));
-        QVERIFY(c.host.El("chat-unignore-42")->isEnabled());
+        QCOMPARE(c.rig.host.Toasts.last(), QStringLiteral("تعذّر الأمر الآن."));
+        QVERIFY(c.rig.W("chat-unignore-42")->isEnabled());
         c.Serve("chat/ignored/42", "{}");
-        c.host.http.Requests.clear();
+        c.rig.http.Requests.clear();
         c.Click("chat-unignore-42");
-        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("عادت رسائله تصلك."));
-        QVERIFY(!c.host.El("chat-unignore-42"));
-        QVERIFY(c.host.El("chat-ignored-list"));
+        QCOMPARE(c.rig.host.Toasts.last(), QStringLiteral("عادت رسائله تصلك."));
+        QVERIFY(!c.rig.W("chat-unignore-42"));
+        QVERIFY(c.rig.W("chat-ignored-list"));
         QCOMPARE(
             c.Paths().mid(0, 2), QStringList({ "DELETE chat/ignored/42", "GET chat?since=0&channel=world" }));
     }
@@ -576,65 +561,65 @@ private slots:
             Line(5, 7, Today + 4, "ذكرتك",
                 { { "mentionsMe", true }, { "replyTo", 4 }, { "replyName", "أنا" }, { "replyText", "لي" } }),
         });
-        QCOMPARE(c.host.El("chat-1")->property("class").toString(), QStringLiteral("chat-system"));
-        QCOMPARE(c.host.El("chat-1")->findChild<QLabel *>()->text(), QStringLiteral("صيانة  ·  01:00"));
-        QCOMPARE(c.host.El("chat-2")->property("class").toString(), QStringLiteral("chat-broadcast"));
-        QCOMPARE(c.host.El("chat-2")->findChildren<QLabel *>()[0]->text(), QStringLiteral("◆ الإدارة"));
-        QVERIFY(!c.host.El("chat-text-3"));
-        QVERIFY(c.host.El("chat-bubble-3")->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly));
+        QCOMPARE(c.rig.W("chat-1")->property("class").toString(), QStringLiteral("chat-system"));
+        QCOMPARE(c.rig.W("chat-1")->findChild<QLabel *>()->text(), QStringLiteral("صيانة  ·  01:00"));
+        QCOMPARE(c.rig.W("chat-2")->property("class").toString(), QStringLiteral("chat-broadcast"));
+        QCOMPARE(c.rig.W("chat-2")->findChildren<QLabel *>()[0]->text(), QStringLiteral("◆ الإدارة"));
+        QVERIFY(!c.rig.W("chat-text-3"));
+        QVERIFY(c.rig.W("chat-bubble-3")->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly));
         QStringList texts;
-        for (auto *l : c.host.El("chat-bubble-3")->findChildren<QLabel *>())
+        for (auto *l : c.rig.W("chat-bubble-3")->findChildren<QLabel *>())
             texts << l->text();
         QVERIFY(texts.contains(QStringLiteral("حُذفت هذه الرسالة.")));
-        QCOMPARE(c.host.El("chat-4")->property("class").toString(), QStringLiteral("chat-line mine"));
-        QCOMPARE(c.host.El("chat-4")->layoutDirection(), Qt::LeftToRight);
-        QVERIFY(!c.host.El("chat-mark-4"));
-        QVERIFY(!c.host.El("chat-name-4"));
-        QVERIFY(Classes::Has(c.host.El("chat-bubble-5"), "chat-mention"));
-        QVERIFY(c.host.El("chat-bubble-5")->findChildren<QLabel *>().size() >= 3);
-        QVERIFY(Element::QClass(c.host.El("chat-bubble-5"), "chat-quote"));
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(c.host.El("chat-bubble-5"), "chat-quote"))->text(),
+        QCOMPARE(c.rig.W("chat-4")->property("class").toString(), QStringLiteral("chat-line mine"));
+        QCOMPARE(c.rig.W("chat-4")->layoutDirection(), Qt::LeftToRight);
+        QVERIFY(!c.rig.W("chat-mark-4"));
+        QVERIFY(!c.rig.W("chat-name-4"));
+        QVERIFY(Classes::Has(c.rig.W("chat-bubble-5"), "chat-mention"));
+        QVERIFY(c.rig.W("chat-bubble-5")->findChildren<QLabel *>().size() >= 3);
+        QVERIFY(Element::QClass(c.rig.W("chat-bubble-5"), "chat-quote"));
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(c.rig.W("chat-bubble-5"), "chat-quote"))->text(),
             QStringLiteral("أنا: لي"));
         // Others' rows hang from the right, the mark outermost.
-        c.host.root.show();
-        c.host.Pass(50);
-        QVERIFY(c.host.El("chat-mark-5")->mapTo(&c.host.root, QPoint()).x()
-            > c.host.El("chat-bubble-5")->mapTo(&c.host.root, QPoint()).x());
-        QVERIFY(c.host.El("chat-bubble-4")->mapTo(&c.host.root, QPoint()).x() < 100);
-        QVERIFY(c.host.El("chat-bubble-5")->width() >= 140);
-        QVERIFY(c.host.El("chat-bubble-5")->width() <= c.host.El("chat-5")->width() * 0.78 + 1);
+        c.rig.host.RootBox()->show();
+        c.rig.Pump(50);
+        QVERIFY(c.rig.W("chat-mark-5")->mapTo(c.rig.host.RootBox(), QPoint()).x()
+            > c.rig.W("chat-bubble-5")->mapTo(c.rig.host.RootBox(), QPoint()).x());
+        QVERIFY(c.rig.W("chat-bubble-4")->mapTo(c.rig.host.RootBox(), QPoint()).x() < 100);
+        QVERIFY(c.rig.W("chat-bubble-5")->width() >= 140);
+        QVERIFY(c.rig.W("chat-bubble-5")->width() <= c.rig.W("chat-5")->width() * 0.78 + 1);
         // A deleted line opens nothing.
         c.Tap("chat-bubble-3");
-        QVERIFY(!c.host.El("chat-acts"));
+        QVERIFY(!c.rig.W("chat-acts"));
     }
 
     void placeChips()
     {
         Chat c;
         c.OpenOn({ Line(5, 7, Today, "(12|-7) ثم 12|-7 و 5|5 و 1|1 و 2|2", { { "reportId", 31 } }) });
-        QWidget *chips = Element::ParentOf(c.host.El("chat-place-5-1"));
+        QWidget *chips = Element::ParentOf(c.rig.W("chat-place-5-1"));
         QStringList names;
         for (QWidget *w : chattext::LaidOut(chips))
             names << w->objectName();
         QCOMPARE(
             names, QStringList({ "chat-place-5-1", "chat-place-5-2", "chat-place-5-3", "chat-report-5" }));
-        QCOMPARE(c.host.Text("chat-place-5-1"), QStringLiteral("الخريطة \u200E(12|-7)\u200E"));
-        QCOMPARE(c.host.Text("chat-place-5-2"), QStringLiteral("الخريطة \u200E(5|5)\u200E"));
-        QCOMPARE(c.host.Text("chat-place-5-3"), QStringLiteral("الخريطة \u200E(1|1)\u200E"));
-        QCOMPARE(c.host.Text("chat-report-5"), QStringLiteral("افتح التقرير"));
+        QCOMPARE(c.rig.Text("chat-place-5-1"), QStringLiteral("الخريطة \u200E(12|-7)\u200E"));
+        QCOMPARE(c.rig.Text("chat-place-5-2"), QStringLiteral("الخريطة \u200E(5|5)\u200E"));
+        QCOMPARE(c.rig.Text("chat-place-5-3"), QStringLiteral("الخريطة \u200E(1|1)\u200E"));
+        QCOMPARE(c.rig.Text("chat-report-5"), QStringLiteral("افتح التقرير"));
         c.Click("chat-place-5-2");
         QVERIFY(!c.chat.IsShown());
-        QCOMPARE(c.host.fake.Calls, QStringList({ "OpenMap 5 5 -" }));
+        QCOMPARE(c.rig.host.Calls, QStringList({ "OpenMap 5 5 -" }));
     }
 
     void reportChipOpensTheReport()
     {
         Chat c;
         c.OpenOn({ Line(5, 7, Today, "هجوم", { { "reportId", 31 } }), Line(6, 7, Today + 1, "بلا شيء") });
-        QVERIFY(!c.host.El("chat-report-6"));
+        QVERIFY(!c.rig.W("chat-report-6"));
         c.Click("chat-report-5");
-        QVERIFY(!c.host.El("chat-screen"));
-        QCOMPARE(c.host.fake.Calls, QStringList({ "OpenReportFromChat 31" }));
+        QVERIFY(!c.rig.W("chat-screen"));
+        QCOMPARE(c.rig.host.Calls, QStringList({ "OpenReportFromChat 31" }));
     }
 
     void voteOnAContinuingLineKeepsItsGroup()
@@ -643,22 +628,22 @@ private slots:
         c.OpenOn({ Line(1, 7, Today, "a"), Line(2, 7, Today + 100, "b", { { "likes", 1 } }) });
         QCOMPARE(c.Top("chat-2"), 3);
         c.Tap("chat-bubble-2");
-        QCOMPARE(c.host.Text("chat-like-2"), QStringLiteral("أعجبني 1"));
+        QCOMPARE(c.rig.Text("chat-like-2"), QStringLiteral("أعجبني 1"));
         c.Serve("chat/2/vote", R"({"likes":2,"dislikes":0})");
         c.Click("chat-like-2");
-        QCOMPARE(c.host.http.Requests.last().Json().object(), QJsonObject({ { "vote", 1 } }));
+        QCOMPARE(c.rig.http.Requests.last().Json().object(), QJsonObject({ { "vote", 1 } }));
         QCOMPARE(c.Top("chat-2"), 3);
-        QVERIFY(!c.host.El("chat-mark-2"));
-        QVERIFY(!c.host.El("chat-acts"));
-        QCOMPARE(c.host.Text("chat-votes-2"), QStringLiteral("+2  -0"));
+        QVERIFY(!c.rig.W("chat-mark-2"));
+        QVERIFY(!c.rig.W("chat-acts"));
+        QCOMPARE(c.rig.Text("chat-votes-2"), QStringLiteral("+2  -0"));
         c.Tap("chat-bubble-2");
-        QVERIFY(Classes::Has(c.host.El("chat-like-2"), "selected"));
+        QVERIFY(Classes::Has(c.rig.W("chat-like-2"), "selected"));
         // A second press withdraws the vote.
         c.Serve("chat/2/vote", R"({"likes":1,"dislikes":0})");
         c.Click("chat-like-2");
         c.Tap("chat-bubble-2");
-        QVERIFY(!Classes::Has(c.host.El("chat-like-2"), "selected"));
-        QCOMPARE(c.host.Text("chat-votes-2"), QStringLiteral("+1  -0"));
+        QVERIFY(!Classes::Has(c.rig.W("chat-like-2"), "selected"));
+        QCOMPARE(c.rig.Text("chat-votes-2"), QStringLiteral("+1  -0"));
     }
 
     void aFailedVoteLeavesTheRowOpen()
@@ -668,9 +653,9 @@ private slots:
         c.Tap("chat-bubble-1");
         c.Serve("chat/1/vote", Refusal("own_line", QStringLiteral("لا تصوّت لنفسك.")), 409);
         c.Click("chat-dislike-1");
-        QCOMPARE(c.host.fake.Toasts, QStringList({ QStringLiteral("لا تصوّت لنفسك.") }));
-        QVERIFY(c.host.El("chat-acts"));
-        QVERIFY(c.host.El("chat-acts")->isEnabled());
+        QCOMPARE(c.rig.host.Toasts, QStringList({ QStringLiteral("لا تصوّت لنفسك.") }));
+        QVERIFY(c.rig.W("chat-acts"));
+        QVERIFY(c.rig.W("chat-acts")->isEnabled());
     }
 
     void actionRows()
@@ -680,31 +665,31 @@ private slots:
             Line(3, 0, Today + 2, "بلا لاعب") });
         auto chips = [&c] {
             QStringList out;
-            for (QWidget *w : chattext::LaidOut(c.host.El("chat-acts")))
+            for (QWidget *w : chattext::LaidOut(c.rig.W("chat-acts")))
                 out << w->objectName();
             return out;
         };
         c.Tap("chat-bubble-1");
         QCOMPARE(chips(), QStringList({ "chat-reply-1", "chat-like-1", "chat-dislike-1", "chat-delete-1" }));
-        QCOMPARE(c.host.El("chat-acts")->property("lineId").toLongLong(), 1);
+        QCOMPARE(c.rig.W("chat-acts")->property("lineId").toLongLong(), 1);
         c.Tap("chat-bubble-2");
         QCOMPARE(c.Entries(), QStringList({ "day", "chat-1", "chat-2", "chat-acts", "chat-3" }));
         QCOMPARE(chips(),
             QStringList({ "chat-reply-2", "chat-like-2", "chat-dislike-2", "chat-at-2", "chat-complain-2",
                 "chat-ignore-2" }));
         c.Tap("chat-bubble-2");
-        QVERIFY(!c.host.El("chat-acts"));
+        QVERIFY(!c.rig.W("chat-acts"));
         c.Tap("chat-bubble-3");
-        QVERIFY(!c.host.El("chat-ignore-3"));
+        QVERIFY(!c.rig.W("chat-ignore-3"));
         c.Click("chat-complain-3");
         QCOMPARE(chips(),
             QStringList({ "chat-complain-spam-3", "chat-complain-abuse-3", "chat-complain-ads-3",
                 "chat-complain-other-3" }));
-        QCOMPARE(c.host.Text("chat-complain-abuse-3"), QStringLiteral("إساءة"));
+        QCOMPARE(c.rig.Text("chat-complain-abuse-3"), QStringLiteral("إساءة"));
         c.Click("chat-complain-ads-3");
-        QCOMPARE(c.host.http.Requests.last().Json().object(), QJsonObject({ { "reason", "ads" } }));
-        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("وصل بلاغك إلى الإدارة."));
-        QVERIFY(!c.host.El("chat-acts"));
+        QCOMPARE(c.rig.http.Requests.last().Json().object(), QJsonObject({ { "reason", "ads" } }));
+        QCOMPARE(c.rig.host.Toasts.last(), QStringLiteral("وصل بلاغك إلى الإدارة."));
+        QVERIFY(!c.rig.W("chat-acts"));
     }
 
     void deleteAndIgnore()
@@ -714,16 +699,16 @@ private slots:
             { Line(1, 1, Today, "لي", { { "mine", true }, { "likes", 3 } }), Line(2, 7, Today + 1, "مزعج") });
         c.Tap("chat-bubble-1");
         c.Click("chat-delete-1");
-        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("حُذفت الرسالة."));
-        QVERIFY(!c.host.El("chat-acts"));
-        QVERIFY(!c.host.El("chat-text-1"));
-        QVERIFY(!c.host.El("chat-votes-1"));
+        QCOMPARE(c.rig.host.Toasts.last(), QStringLiteral("حُذفت الرسالة."));
+        QVERIFY(!c.rig.W("chat-acts"));
+        QVERIFY(!c.rig.W("chat-text-1"));
+        QVERIFY(!c.rig.W("chat-votes-1"));
         c.Tap("chat-bubble-2");
-        c.host.http.Requests.clear();
+        c.rig.http.Requests.clear();
         c.Click("chat-ignore-2");
-        QCOMPARE(c.host.fake.Toasts.last(), QStringLiteral("لن تصلك رسائل لاعب7 بعد الآن."));
+        QCOMPARE(c.rig.host.Toasts.last(), QStringLiteral("لن تصلك رسائل لاعب7 بعد الآن."));
         QCOMPARE(c.Paths().mid(0, 2), QStringList({ "POST chat/ignored", "GET chat?since=0&channel=world" }));
-        QCOMPARE(c.host.http.Requests[0].Json().object(), QJsonObject({ { "playerId", 7 } }));
+        QCOMPARE(c.rig.http.Requests[0].Json().object(), QJsonObject({ { "playerId", 7 } }));
     }
 
     void mentions()
@@ -734,7 +719,7 @@ private slots:
         c.Field()->SetValue("مرحبا  ");
         c.Tap("chat-name-2");
         QCOMPARE(c.Field()->Value(), QStringLiteral("@علي2 مرحبا "));
-        QVERIFY(!c.host.El("chat-acts"));
+        QVERIFY(!c.rig.W("chat-acts"));
         // "@علي" already stands there as the start of a longer name.
         c.Tap("chat-mark-1");
         QCOMPARE(c.Field()->Value(), QStringLiteral("@علي2 مرحبا "));
@@ -742,7 +727,7 @@ private slots:
         c.Tap("chat-bubble-1");
         c.Click("chat-at-1");
         QCOMPARE(c.Field()->Value(), QStringLiteral("@علي  "));
-        QVERIFY(!c.host.El("chat-acts"));
+        QVERIFY(!c.rig.W("chat-acts"));
     }
 
     void writerNamesAndMarks_data()
@@ -767,8 +752,8 @@ private slots:
         QFETCH(QString, mark);
         Chat c;
         c.OpenOn({ Line(1, 7, Today, "x", more) });
-        QCOMPARE(c.host.Text("chat-name-1"), writer);
-        QCOMPARE(c.host.El("chat-mark-1")->findChild<QLabel *>()->text(), mark);
+        QCOMPARE(c.rig.Text("chat-name-1"), writer);
+        QCOMPARE(c.rig.W("chat-mark-1")->findChild<QLabel *>()->text(), mark);
     }
 
     void colourTables()
@@ -810,11 +795,10 @@ private slots:
         QFETCH(QString, votes);
         Chat c;
         c.OpenOn({ Line(1, 7, Today + 15 * 60, "x", more) });
-        QCOMPARE(c.host.Text("chat-time-1"), QStringLiteral("01:15"));
-        QCOMPARE(c.host.Text("chat-votes-1"), votes);
+        QCOMPARE(c.rig.Text("chat-time-1"), QStringLiteral("01:15"));
+        QCOMPARE(c.rig.Text("chat-votes-1"), votes);
         if (more.contains("myVote"))
-            QCOMPARE(
-                c.host.El("chat-votes-1")->styleSheet().contains(Style::Css(ChatScreen::ChatGold)), true);
+            QCOMPARE(c.rig.W("chat-votes-1")->styleSheet().contains(Style::Css(ChatScreen::ChatGold)), true);
     }
 
     // ---- races ----
@@ -833,11 +817,11 @@ private slots:
         c.Serve("chat/ignored", R"([{"playerId":42,"name":"مزعج"}])");
         if (what == "unignore")
             c.Click("chat-ignored");
-        auto hold = c.host.http.HoldNext();
+        auto hold = c.rig.http.HoldNext();
         if (what == "load")
-            c.host.fake.Run([&c] { return c.chat.LoadChatAsync(); });
+            c.rig.host.Run([&c] { return c.chat.LoadChatAsync(); });
         if (what == "poll")
-            c.host.fake.Run([&c] { return c.chat.PollAsync(); });
+            c.rig.host.Run([&c] { return c.chat.PollAsync(); });
         if (what == "send") {
             c.Field()->SetValue("x");
             c.Click("chat-send");
@@ -854,19 +838,19 @@ private slots:
             c.Click("chat-ignored");
         if (what == "unignore")
             c.Click("chat-unignore-42");
-        const qsizetype sent = c.host.http.Requests.size();
+        const qsizetype sent = c.rig.http.Requests.size();
         c.chat.Close();
-        c.host.Pass();
-        const qsizetype afterClose = c.host.http.Requests.size();
+        c.rig.Pump();
+        const qsizetype afterClose = c.rig.http.Requests.size();
         hold.Set(HttpReply { 200,
             what == "ignored" ? R"([{"playerId":5,"name":"late"}])"
                               : Page({ Line(3, 8, Today + 2, "late") }) });
-        c.host.Pass(100);
-        QVERIFY(c.host.fake.Toasts.isEmpty());
-        QVERIFY(!c.host.El("chat-screen"));
-        QVERIFY(!c.host.El("chat-3"));
-        QVERIFY(c.host.fake.runs.Escaped().isEmpty());
-        QCOMPARE(c.host.http.Requests.size(), afterClose);
+        c.rig.Pump(100);
+        QVERIFY(c.rig.host.Toasts.isEmpty());
+        QVERIFY(!c.rig.W("chat-screen"));
+        QVERIFY(!c.rig.W("chat-3"));
+        QVERIFY(c.rig.host.runs.Escaped().isEmpty());
+        QCOMPARE(c.rig.http.Requests.size(), afterClose);
         QVERIFY(sent > 0);
     }
 
@@ -876,12 +860,12 @@ private slots:
         c.OpenOn({ Line(2, 7, Today + 1, "لغيري") });
         c.Tap("chat-bubble-2");
         c.Click("chat-complain-2");
-        auto hold = c.host.http.HoldNext();
+        auto hold = c.rig.http.HoldNext();
         c.Click("chat-complain-spam-2");
         c.chat.Close();
         hold.Set(HttpReply { 200, "{}" });
-        c.host.Pass();
-        QCOMPARE(c.host.fake.Toasts, QStringList({ QStringLiteral("وصل بلاغك إلى الإدارة.") }));
+        c.rig.Pump();
+        QCOMPARE(c.rig.host.Toasts, QStringList({ QStringLiteral("وصل بلاغك إلى الإدارة.") }));
     }
 
     void aRowReplacedWhileItsVoteIsInFlight()
@@ -889,29 +873,29 @@ private slots:
         Chat c;
         c.OpenOn({ Line(1, 7, Today, "a"), Line(2, 8, Today + 1, "b") });
         c.Tap("chat-bubble-1");
-        auto hold = c.host.http.HoldNext();
+        auto hold = c.rig.http.HoldNext();
         c.Click("chat-like-1");
         c.Serve("chat?since=2&channel=world", Page({ Line(1, 7, Today, "معدّلة") }));
-        RunToEnd(c.host.time, c.chat.PollAsync());
+        RunToEnd(c.rig.time, c.chat.PollAsync());
         hold.Set(HttpReply { 200, R"({"likes":5,"dislikes":0})" });
-        c.host.Pass();
-        QCOMPARE(c.host.Text("chat-text-1"), QStringLiteral("معدّلة"));
-        QVERIFY(!c.host.El("chat-votes-1"));
+        c.rig.Pump();
+        QCOMPARE(c.rig.Text("chat-text-1"), QStringLiteral("معدّلة"));
+        QVERIFY(!c.rig.W("chat-votes-1"));
         QCOMPARE(c.Entries(), QStringList({ "day", "chat-1", "chat-2" }));
     }
 
     void theScreenGoneWhileInFlight()
     {
-        ChatHost host;
-        auto chat = std::make_unique<ChatScreen>(&host.fake);
-        host.http.SetHandler([](const RecordedRequest &) { return HttpReply { 200, Page({}) }; });
-        auto hold = host.http.HoldNext();
+        ScreenRig rig;
+        auto chat = std::make_unique<ChatScreen>(&rig.host);
+        rig.http.SetHandler([](const RecordedRequest &) { return HttpReply { 200, Page({}) }; });
+        auto hold = rig.http.HoldNext();
         chat->Open(0);
         chat.reset();
         hold.Set(HttpReply { 200, Page({ Line(3, 8, Today + 2, "late") }) });
-        host.Pass(ChatScreen::ChatPollMs * 2);
-        QVERIFY(!host.El("chat-3"));
-        QVERIFY(host.fake.runs.Escaped().isEmpty());
+        rig.Pump(ChatScreen::ChatPollMs * 2);
+        QVERIFY(!rig.W("chat-3"));
+        QVERIFY(rig.host.runs.Escaped().isEmpty());
     }
 
     // ---- against the sample world ----
@@ -919,36 +903,36 @@ private slots:
     void sampleWorldEndToEnd()
     {
         ListeningServer listening;
-        ChatHost host(listening.server.BaseUrl());
-        SampleWorld world(listening.server, {}, &host.time);
-        const auto login = RunReal(host.api.LoginAsync("demo", "demo1234", std::nullopt, {}));
+        ScreenRig rig(listening.server.BaseUrl());
+        SampleWorld world(listening.server, {}, &rig.time);
+        const auto login = RunReal(rig.api.LoginAsync("demo", "demo1234", std::nullopt, {}));
         QVERIFY(login.Ok());
-        ChatScreen chat(&host.fake);
+        ChatScreen chat(&rig.host);
         chat.Open(0);
-        QTRY_VERIFY(host.El("chat-1"));
-        QVERIFY(host.El("chat-tab-alliance"));
+        QTRY_VERIFY(rig.W("chat-1"));
+        QVERIFY(rig.W("chat-tab-alliance"));
         // The ignored player's line is not there; the own line offers delete.
-        QVERIFY(!host.El("chat-8"));
-        QCOMPARE(host.El("chat-6")->property("class").toString(), QStringLiteral("chat-line mine"));
-        QCOMPARE(host.Text("chat-tab-alliance"), QStringLiteral("التحالف  @"));
-        host.El<TextField>("chat-text")->SetValue("مرحبًا بالجميع");
-        host.El<QAbstractButton>("chat-send")->click();
-        QTRY_VERIFY(host.El("chat-12"));
-        QCOMPARE(host.Text("chat-text-12"), QStringLiteral("مرحبًا بالجميع"));
-        QCOMPARE(host.El("chat-12")->property("class").toString(), QStringLiteral("chat-line mine"));
+        QVERIFY(!rig.W("chat-8"));
+        QCOMPARE(rig.W("chat-6")->property("class").toString(), QStringLiteral("chat-line mine"));
+        QCOMPARE(rig.Text("chat-tab-alliance"), QStringLiteral("التحالف  @"));
+        rig.W<TextField>("chat-text")->SetValue("مرحبًا بالجميع");
+        rig.W<QAbstractButton>("chat-send")->click();
+        QTRY_VERIFY(rig.W("chat-12"));
+        QCOMPARE(rig.Text("chat-text-12"), QStringLiteral("مرحبًا بالجميع"));
+        QCOMPARE(rig.W("chat-12")->property("class").toString(), QStringLiteral("chat-line mine"));
         // An order changes the next read: a like is counted, then the ignore list lets a player back.
-        QTest::mouseClick(host.El("chat-bubble-9"), Qt::LeftButton, {}, QPoint(2, 2));
-        host.El<QAbstractButton>("chat-like-9")->click();
-        QTRY_COMPARE(host.Text("chat-votes-9"), QStringLiteral("+1  -0"));
-        host.El<QAbstractButton>("chat-ignored")->click();
-        QTRY_VERIFY(host.El("chat-unignore-57"));
-        host.El<QAbstractButton>("chat-unignore-57")->click();
-        QTRY_VERIFY(host.El("chat-8"));
-        host.El<QAbstractButton>("chat-tab-alliance")->click();
-        QTRY_VERIFY(host.El("chat-11"));
-        QVERIFY(Classes::Has(host.El("chat-bubble-11"), "chat-mention"));
-        QTRY_VERIFY(host.fake.runs.Idle());
-        QCOMPARE(host.fake.runs.Escaped(), QStringList());
+        QTest::mouseClick(rig.W("chat-bubble-9"), Qt::LeftButton, {}, QPoint(2, 2));
+        rig.W<QAbstractButton>("chat-like-9")->click();
+        QTRY_COMPARE(rig.Text("chat-votes-9"), QStringLiteral("+1  -0"));
+        rig.W<QAbstractButton>("chat-ignored")->click();
+        QTRY_VERIFY(rig.W("chat-unignore-57"));
+        rig.W<QAbstractButton>("chat-unignore-57")->click();
+        QTRY_VERIFY(rig.W("chat-8"));
+        rig.W<QAbstractButton>("chat-tab-alliance")->click();
+        QTRY_VERIFY(rig.W("chat-11"));
+        QVERIFY(Classes::Has(rig.W("chat-bubble-11"), "chat-mention"));
+        QTRY_VERIFY(rig.host.runs.Idle());
+        QCOMPARE(rig.host.runs.Escaped(), QStringList());
     }
 
     // ---- picture ----
@@ -959,8 +943,8 @@ private slots:
         VillageOverviewResponse v;
         v.X = 12;
         v.Y = -7;
-        c.host.fake.SetVillage(v);
-        c.host.prefs.Values.insert("chat-seen-alliance", "1");
+        c.rig.host.SetVillage(v);
+        c.rig.prefs.Values.insert("chat-seen-alliance", "1");
         c.OpenOn(
             {
                 Line(1, 7, Today - 86400, "صباح الخير يا جماعة",
@@ -977,14 +961,14 @@ private slots:
             { Channel("world", 5), Channel("alliance", 8, 8) });
         c.Field()->SetValue("مرحبا");
         c.Tap("chat-bubble-5");
-        c.host.root.show();
-        c.host.Pass(200);
-        QTRY_COMPARE(Element::Translate(c.host.El("chat-panel")).x(), 0);
+        c.rig.host.RootBox()->show();
+        c.rig.Pump(200);
+        QTRY_COMPARE(Element::Translate(c.rig.W("chat-panel")).x(), 0);
         for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
             Scale::SetCurrent(size.width() / 1080.0);
-            c.host.root.resize(size);
-            c.host.Pass(200);
-            QVERIFY(!Screenshot::Save(&c.host.root, "chat-overlay", size).isNull());
+            c.rig.host.RootBox()->resize(size);
+            c.rig.Pump(200);
+            QVERIFY(!Screenshot::Save(c.rig.host.RootBox(), "chat-overlay", size).isNull());
         }
         Scale::SetCurrent(1);
     }

@@ -45,29 +45,14 @@ QByteArray Refusal(const QString &code, const QString &message = QString())
     return Json({ { "code", code }, { "message", message } });
 }
 
-struct Social : ChatHost {
+struct Social : ScreenRig {
     TestAssets assets;
     SocialScreen social { &host };
 
     Social() { host.Serve(social, { "messages", "message", "message-write", "reports", "report" }); }
     QString ClassText(const QString &cls) const
     {
-        auto *l = qobject_cast<QLabel *>(Element::QClass(host.RootBox(), cls));
-        return l ? l->text() : QStringLiteral("<missing>");
-    }
-    void Tap(const QString &name)
-    {
-        QWidget *w = El(name);
-        QVERIFY2(w, qPrintable(name));
-        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(2, 2));
-        Pass();
-    }
-    QStringList Paths() const
-    {
-        QStringList out;
-        for (const RecordedRequest &r : http.Requests)
-            out << r.Method + QLatin1Char(' ') + r.Path.mid(int(qstrlen("api/v1/")));
-        return out;
+        return Probe::TextOf(Element::QClass(host.RootBox(), cls));
     }
     QJsonObject LastBody() const { return http.Requests.last().Json().object(); }
 };
@@ -101,7 +86,7 @@ bool SaveScaled(Social &s, const QString &name)
     for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
         Scale::SetCurrent(size.width() / 1080.0);
         s.host.RootBox()->resize(size);
-        s.Pass();
+        s.Pump();
         saved &= !Screenshot::Save(s.host.RootBox(), name, size).isNull();
     }
     Scale::SetCurrent(1);
@@ -125,8 +110,8 @@ private slots:
         QTest::addColumn<QString>("note");
         QTest::newRow("one") << true << 1 << "رسالة واحدة لم تُقرأ";
         QTest::newRow("three") << true << 3 << "3 رسائل لم تُقرأ";
-        QTest::newRow("none") << true << 0 << "<missing>";
-        QTest::newRow("outbox") << false << 3 << "<missing>";
+        QTest::newRow("none") << true << 0 << "<none>";
+        QTest::newRow("outbox") << false << 3 << "<none>";
     }
     void unreadNote()
     {
@@ -137,15 +122,15 @@ private slots:
         QJsonArray rows;
         for (int i = 0; i < 4; ++i)
             rows.append(Letter(i + 1, i >= unread));
-        s.Serve(inbox ? "messages?box=in&page=0" : "messages?box=out&page=0", MessageBox(inbox, rows));
+        s.Answer(inbox ? "messages?box=in&page=0" : "messages?box=out&page=0", MessageBox(inbox, rows));
         s.social.OpenMessages(!inbox);
-        s.Pass();
+        s.Pump();
         QCOMPARE(s.ClassText("msg-unread-note"), note);
-        QCOMPARE(Classes::Has(s.El("message-1"), "unread"), inbox && unread > 0);
-        QCOMPARE(bool(Element::QClass(s.El("message-1"), "msg-dot")), inbox && unread > 0);
+        QCOMPARE(Classes::Has(s.W("message-1"), "unread"), inbox && unread > 0);
+        QCOMPARE(bool(Element::QClass(s.W("message-1"), "msg-dot")), inbox && unread > 0);
         QCOMPARE(s.Text("work-subtitle"), inbox ? QStringLiteral("الوارد") : QStringLiteral("الصادر"));
-        QVERIFY(Classes::Has(s.El(inbox ? "messages-in" : "messages-out"), "selected"));
-        const QString meta = qobject_cast<QLabel *>(Element::QClass(s.El("message-1"), "msg-meta"))->text();
+        QVERIFY(Classes::Has(s.W(inbox ? "messages-in" : "messages-out"), "selected"));
+        const QString meta = qobject_cast<QLabel *>(Element::QClass(s.W("message-1"), "msg-meta"))->text();
         QCOMPARE(
             meta, (inbox ? QStringLiteral("من ") : QStringLiteral("إلى ")) + "سامي  ·  2026/01/01 10:00");
     }
@@ -155,12 +140,12 @@ private slots:
         Social s;
         QJsonObject nameless = Letter(2, true, "");
         nameless["playerName"] = "";
-        s.Serve("messages?box=in&page=0", MessageBox(true, { Letter(1, true, ""), nameless }));
+        s.Answer("messages?box=in&page=0", MessageBox(true, { Letter(1, true, ""), nameless }));
         s.social.OpenMessages(false);
-        s.Pass();
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.El("message-1"), "msg-subject"))->text(),
+        s.Pump();
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.W("message-1"), "msg-subject"))->text(),
             QStringLiteral("بلا موضوع"));
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.El("message-2"), "msg-seal-letter"))->text(),
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.W("message-2"), "msg-seal-letter"))->text(),
             QStringLiteral("؟"));
     }
 
@@ -198,50 +183,50 @@ private slots:
         QFETCH(bool, inbox);
         QFETCH(int, pages);
         Social s;
-        s.Serve(
+        s.Answer(
             inbox ? "messages?box=in&page=0" : "messages?box=out&page=0", MessageBox(inbox, {}, 0, pages));
         s.social.OpenMessages(!inbox);
-        s.Pass();
+        s.Pump();
         QCOMPARE(s.ClassText("msg-empty-words"),
             inbox ? QStringLiteral("صندوق الوارد فارغ") : QStringLiteral("لم ترسل رسائل بعد"));
         QCOMPARE(s.Text("messages-empty-write"), QStringLiteral("اكتب رسالة"));
-        QCOMPARE(bool(Element::QClass(s.El("work-list"), "war-tabs")), pages > 1);
-        s.Click("messages-empty-write");
+        QCOMPARE(bool(Element::QClass(s.W("work-list"), "war-tabs")), pages > 1);
+        s.Press("messages-empty-write");
         QCOMPARE(s.host.WorkPanel(), QStringLiteral("message-write"));
     }
 
     void pagerReadsTheNextPage()
     {
         Social s;
-        s.Serve("messages?box=in&page=0", MessageBox(true, { Letter(1, true) }, 0, 2));
-        s.Serve("messages?box=in&page=1", MessageBox(true, { Letter(9, true) }, 1, 2));
+        s.Answer("messages?box=in&page=0", MessageBox(true, { Letter(1, true) }, 0, 2));
+        s.Answer("messages?box=in&page=1", MessageBox(true, { Letter(9, true) }, 1, 2));
         s.social.OpenMessages(false);
-        s.Pass();
-        auto *pager = Element::QClass(s.El("work-list"), "war-tabs");
+        s.Pump();
+        auto *pager = Element::QClass(s.W("work-list"), "war-tabs");
         QVERIFY(pager);
         pager->findChildren<QAbstractButton *>().last()->click();
-        s.Pass();
-        QVERIFY(s.El("message-9"));
+        s.Pump();
+        QVERIFY(s.W("message-9"));
         QCOMPARE(s.Paths().last(), QStringLiteral("GET messages?box=in&page=1"));
     }
 
     void deleteOnARowDoesNotOpen()
     {
         Social s;
-        s.Serve("messages?box=in&page=0", MessageBox(true, { Letter(4, false) }));
+        s.Answer("messages?box=in&page=0", MessageBox(true, { Letter(4, false) }));
         s.social.OpenMessages(false);
-        s.Pass();
+        s.Pump();
         s.http.Requests.clear();
-        s.Click("message-delete-4");
+        s.Press("message-delete-4");
         QCOMPARE(s.Paths().value(0), QStringLiteral("POST messages/delete"));
         QCOMPARE(s.http.Requests[0].Json().object(), QJsonObject({ { "ids", QJsonArray { 4 } } }));
         QCOMPARE(s.host.WorkPanel(), QStringLiteral("messages"));
         QCOMPARE(s.host.Toasts.value(0), QStringLiteral("حُذفت الرسالة."));
         // A tap elsewhere on the row opens the letter.
-        s.Serve("messages/4", Json({ { "id", 4 }, { "inbox", true }, { "playerName", "سامي" } }));
+        s.Answer("messages/4", Json({ { "id", 4 }, { "inbox", true }, { "playerName", "سامي" } }));
         s.Tap("message-4");
         QCOMPARE(s.host.WorkPanel(), QStringLiteral("message"));
-        QVERIFY(s.El("message-read"));
+        QVERIFY(s.W("message-read"));
     }
 
     void readingALetter_data()
@@ -254,46 +239,46 @@ private slots:
     {
         QFETCH(bool, inbox);
         Social s;
-        s.Serve("messages?box=in&page=0", MessageBox(true, { Letter(7, false) }));
-        s.Serve("messages/7",
+        s.Answer("messages?box=in&page=0", MessageBox(true, { Letter(7, false) }));
+        s.Answer("messages/7",
             Json({ { "id", 7 }, { "inbox", inbox }, { "playerName", "سامي" }, { "subject", "" },
                 { "body", "<b>نص</b>" }, { "date", "2026/01/01" }, { "time", "10:00" },
                 { "replySubject", "رد: سؤال" }, { "replyBody", "> نص" } }));
         s.social.OpenMessages(false);
-        s.Pass();
+        s.Pump();
         s.Tap("message-7");
         QCOMPARE(
             s.Text("work-subtitle"), inbox ? QStringLiteral("رسالة واردة") : QStringLiteral("رسالة صادرة"));
         QCOMPARE(s.Text("msg-letter-subject"), QStringLiteral("بلا موضوع"));
         QCOMPARE(s.Text("msg-letter-meta"),
             (inbox ? QStringLiteral("من ") : QStringLiteral("إلى ")) + "سامي  ·  2026/01/01  10:00");
-        QCOMPARE(s.El<QLabel>("message-body")->textFormat(), Qt::PlainText);
+        QCOMPARE(s.W<QLabel>("message-body")->textFormat(), Qt::PlainText);
         QVERIFY(s.host.Calls.contains("ReadVillageAsync"));
-        QCOMPARE(bool(s.El("message-reply")), inbox);
+        QCOMPARE(bool(s.W("message-reply")), inbox);
         if (!inbox)
             return;
-        s.Serve("messages?box=in&page=0", MessageBox(true, {}));
-        s.Click("message-reply");
-        QCOMPARE(s.El<TextField>("write-to")->Value(), QStringLiteral("سامي"));
-        QCOMPARE(s.El<TextField>("write-subject")->Value(), QStringLiteral("رد: سؤال"));
-        QCOMPARE(s.El<TextField>("write-body")->Value(), QStringLiteral("> نص"));
+        s.Answer("messages?box=in&page=0", MessageBox(true, {}));
+        s.Press("message-reply");
+        QCOMPARE(s.W<TextField>("write-to")->Value(), QStringLiteral("سامي"));
+        QCOMPARE(s.W<TextField>("write-subject")->Value(), QStringLiteral("رد: سؤال"));
+        QCOMPARE(s.W<TextField>("write-body")->Value(), QStringLiteral("> نص"));
     }
 
     void aLetterDeleteActsAfterThePanelWasLeft()
     {
         Social s;
-        s.Serve("messages/7", Json({ { "id", 7 }, { "inbox", true }, { "playerName", "سامي" } }));
-        s.Serve("messages?box=in&page=0", MessageBox(true, { Letter(7, false) }));
+        s.Answer("messages/7", Json({ { "id", 7 }, { "inbox", true }, { "playerName", "سامي" } }));
+        s.Answer("messages?box=in&page=0", MessageBox(true, { Letter(7, false) }));
         s.social.OpenMessages(false);
-        s.Pass();
+        s.Pump();
         s.Tap("message-7");
         auto hold = s.http.HoldNext();
-        s.Click("message-delete");
-        QVERIFY(!s.El("message-delete")->isEnabled());
+        s.Press("message-delete");
+        QVERIFY(!s.W("message-delete")->isEnabled());
         s.social.OpenReports(2);
-        s.Pass();
+        s.Pump();
         hold.Set(HttpReply { 404, Refusal("not_found") });
-        s.Pass();
+        s.Pump();
         QCOMPARE(s.host.Toasts.last(), QStringLiteral("تعذّر الأمر الآن."));
         QCOMPARE(s.host.WorkPanel(), QStringLiteral("messages"));
         QCOMPARE(s.Text("work-subtitle"), QStringLiteral("الوارد"));
@@ -317,10 +302,10 @@ private slots:
         QFETCH(bool, ally);
         QFETCH(QStringList, buttons);
         Social s;
-        s.Serve("messages?box=in&page=0", MessageBox(true, {}, 0, 1, friends, ally));
+        s.Answer("messages?box=in&page=0", MessageBox(true, {}, 0, 1, friends, ally));
         s.social.Write({});
-        s.Pass();
-        QWidget *row = Element::QClass(s.El("write-form"), "war-tabs");
+        s.Pump();
+        QWidget *row = Element::QClass(s.W("write-form"), "war-tabs");
         QStringList names;
         if (row)
             for (QAbstractButton *b : row->findChildren<QAbstractButton *>())
@@ -328,11 +313,11 @@ private slots:
         QCOMPARE(names, buttons);
         if (buttons.isEmpty())
             return;
-        s.Click("write-ally");
-        QCOMPARE(s.El<TextField>("write-to")->Value(), QStringLiteral("[ally]"));
+        s.Press("write-ally");
+        QCOMPARE(s.W<TextField>("write-to")->Value(), QStringLiteral("[ally]"));
         if (buttons.size() > 2) {
-            s.Click("write-friend-63");
-            QCOMPARE(s.El<TextField>("write-to")->Value(), QStringLiteral("هدى & ليلى"));
+            s.Press("write-friend-63");
+            QCOMPARE(s.W<TextField>("write-to")->Value(), QStringLiteral("هدى & ليلى"));
             QCOMPARE(s.Text("write-friend-63"), QStringLiteral("هدى & ليلى"));
         }
     }
@@ -340,15 +325,15 @@ private slots:
     void theComposerLimits()
     {
         Social s;
-        s.Serve("messages?box=in&page=0", MessageBox(true, {}));
+        s.Answer("messages?box=in&page=0", MessageBox(true, {}));
         s.social.Write({});
-        s.Pass();
+        s.Pump();
         QCOMPARE(s.Text("work-subtitle"), QStringLiteral("كتابة رسالة"));
-        QCOMPARE(s.El<TextField>("write-to")->MaxLength(), 40);
-        QCOMPARE(s.El<TextField>("write-subject")->MaxLength(), 120);
-        QCOMPARE(s.El<TextField>("write-body")->MaxLength(), 20000);
-        QVERIFY(s.El<TextField>("write-body")->Multiline());
-        QCOMPARE(s.El<TextField>("friend-add")->MaxLength(), 20);
+        QCOMPARE(s.W<TextField>("write-to")->MaxLength(), 40);
+        QCOMPARE(s.W<TextField>("write-subject")->MaxLength(), 120);
+        QCOMPARE(s.W<TextField>("write-body")->MaxLength(), 20000);
+        QVERIFY(s.W<TextField>("write-body")->Multiline());
+        QCOMPARE(s.W<TextField>("friend-add")->MaxLength(), 20);
     }
 
     void aDraftServesOneDrawing_data()
@@ -362,36 +347,36 @@ private slots:
         QFETCH(int, status);
         Social s;
         const QJsonArray friends { QJsonObject { { "playerId", 42 }, { "name", "سامي" } } };
-        s.Serve("messages?box=in&page=0", MessageBox(true, {}, 0, 1, friends));
+        s.Answer("messages?box=in&page=0", MessageBox(true, {}, 0, 1, friends));
         SendMessageRequest draft;
         draft.To = "ليلى";
         draft.Body = "مرحبًا";
         s.social.Write(draft);
-        s.Pass();
-        QCOMPARE(s.El<TextField>("write-to")->Value(), QStringLiteral("ليلى"));
-        s.El<TextField>("write-subject")->SetValue("نصف مكتوبة");
-        s.Serve(
+        s.Pump();
+        QCOMPARE(s.W<TextField>("write-to")->Value(), QStringLiteral("ليلى"));
+        s.W<TextField>("write-subject")->SetValue("نصف مكتوبة");
+        s.Answer(
             "messages/friends", status == 200 ? QByteArray("[]") : Refusal("full", "الدفتر ممتلئ."), status);
-        s.Click("friend-remove-42");
+        s.Press("friend-remove-42");
         QCOMPARE(s.http.Requests[s.http.Requests.size() - 2].Method, QStringLiteral("PUT"));
         QCOMPARE(s.http.Requests[s.http.Requests.size() - 2].Json().object(),
             QJsonObject({ { "add", QJsonArray {} }, { "remove", 42 } }));
         QCOMPARE(s.host.Toasts.value(0),
             status == 200 ? QStringLiteral("حُذف من الدفتر.") : QStringLiteral("الدفتر ممتلئ."));
-        QCOMPARE(s.El<TextField>("write-to")->Value(), QString());
-        QCOMPARE(s.El<TextField>("write-subject")->Value(), QString());
-        QCOMPARE(s.El<TextField>("write-body")->Value(), QString());
+        QCOMPARE(s.W<TextField>("write-to")->Value(), QString());
+        QCOMPARE(s.W<TextField>("write-subject")->Value(), QString());
+        QCOMPARE(s.W<TextField>("write-body")->Value(), QString());
     }
 
     void addingToTheBookSendsNoRemove()
     {
         Social s;
-        s.Serve("messages?box=in&page=0", MessageBox(true, {}));
+        s.Answer("messages?box=in&page=0", MessageBox(true, {}));
         s.social.Write({});
-        s.Pass();
-        s.El<TextField>("friend-add")->SetValue(" x");
-        s.Serve("messages/friends", "[]");
-        s.Click("friend-add-go");
+        s.Pump();
+        s.W<TextField>("friend-add")->SetValue(" x");
+        s.Answer("messages/friends", "[]");
+        s.Press("friend-add-go");
         const auto put = std::find_if(s.http.Requests.begin(), s.http.Requests.end(),
             [](const RecordedRequest &r) { return r.Method == "PUT"; });
         QVERIFY(put != s.http.Requests.end());
@@ -402,15 +387,15 @@ private slots:
     void aSendGoesOutAsTyped()
     {
         Social s;
-        s.Serve("messages?box=in&page=0", MessageBox(true, {}));
-        s.Serve("messages?box=out&page=0", MessageBox(false, { Letter(30, true) }));
+        s.Answer("messages?box=in&page=0", MessageBox(true, {}));
+        s.Answer("messages?box=out&page=0", MessageBox(false, { Letter(30, true) }));
         SendMessageRequest reply;
         reply.To = "سامي";
         s.social.Write(reply);
-        s.Pass();
-        s.El<TextField>("write-subject")->SetValue("  ");
-        s.El<TextField>("write-body")->SetValue(" نص \n");
-        s.Click("write-send");
+        s.Pump();
+        s.W<TextField>("write-subject")->SetValue("  ");
+        s.W<TextField>("write-body")->SetValue(" نص \n");
+        s.Press("write-send");
         const auto post = std::find_if(s.http.Requests.begin(), s.http.Requests.end(),
             [](const RecordedRequest &r) { return r.Method == "POST"; });
         QCOMPARE(post->Json().object(),
@@ -418,21 +403,21 @@ private slots:
         QCOMPARE(s.host.Toasts.value(0), QStringLiteral("أُرسلت الرسالة."));
         QCOMPARE(s.host.WorkPanel(), QStringLiteral("messages"));
         QVERIFY(s.social.Outbox());
-        QVERIFY(s.El("message-30"));
+        QVERIFY(s.W("message-30"));
     }
 
     void aFailedSendStays()
     {
         Social s;
-        s.Serve("messages?box=in&page=0", MessageBox(true, {}));
+        s.Answer("messages?box=in&page=0", MessageBox(true, {}));
         s.social.Write({});
-        s.Pass();
-        s.El<TextField>("write-body")->SetValue("نص");
-        s.Serve("messages", Refusal("no_recipient", "اكتب اسم المستلم."), 422);
-        s.Click("write-send");
+        s.Pump();
+        s.W<TextField>("write-body")->SetValue("نص");
+        s.Answer("messages", Refusal("no_recipient", "اكتب اسم المستلم."), 422);
+        s.Press("write-send");
         QCOMPARE(s.host.Toasts.value(0), QStringLiteral("اكتب اسم المستلم."));
-        QCOMPARE(s.El<TextField>("write-body")->Value(), QStringLiteral("نص"));
-        QVERIFY(s.El("write-send")->isEnabled());
+        QCOMPARE(s.W<TextField>("write-body")->Value(), QStringLiteral("نص"));
+        QVERIFY(s.W("write-send")->isEnabled());
     }
 
     void back_data()
@@ -611,32 +596,32 @@ private slots:
         const QJsonArray rows { QJsonObject { { "id", 9 }, { "title", "هجوم" }, { "result", 1 },
                                     { "read", false }, { "resultText", "نصر" }, { "date", "أمس" } },
             QJsonObject { { "id", 10 }, { "title", "تجارة" }, { "result", 12 }, { "read", true } } };
-        s.Serve("reports?category=3&page=0",
+        s.Answer("reports?category=3&page=0",
             Json({ { "page", 0 }, { "pages", 1 }, { "unread", 1234 }, { "reports", rows } }));
         s.social.OpenReports(3);
-        s.Pass();
+        s.Pump();
         QCOMPARE(s.Text("work-subtitle"), QStringLiteral("الهجمات"));
         QCOMPARE(s.Text("reports-unread"), QStringLiteral("لديك 1,234 تقرير غير مقروء"));
-        QVERIFY(Classes::Has(s.El("reports-tab-3"), "selected"));
+        QVERIFY(Classes::Has(s.W("reports-tab-3"), "selected"));
         QCOMPARE(
-            s.El("report-9")->property("class").toString(), QStringLiteral("report-row report-won unread"));
-        QCOMPARE(s.El("report-10")->property("class").toString(), QStringLiteral("report-row report-plain"));
-        QVERIFY(Element::Q(s.El("report-9"), "report-row-new"));
+            s.W("report-9")->property("class").toString(), QStringLiteral("report-row report-won unread"));
+        QCOMPARE(s.W("report-10")->property("class").toString(), QStringLiteral("report-row report-plain"));
+        QVERIFY(Element::Q(s.W("report-9"), "report-row-new"));
         // Delete all: the first tap only arms the button.
         s.http.Requests.clear();
-        s.Click("reports-delete-all");
+        s.Press("reports-delete-all");
         QVERIFY(s.http.Requests.isEmpty());
         QCOMPARE(s.Text("reports-delete-all"), QStringLiteral("اضغط مرّة أخرى للتأكيد"));
-        s.Serve("reports?category=3&page=0",
+        s.Answer("reports?category=3&page=0",
             Json({ { "page", 0 }, { "pages", 1 }, { "reports", QJsonArray {} } }));
-        s.Click("reports-delete-all");
+        s.Press("reports-delete-all");
         QCOMPARE(s.Paths().value(0), QStringLiteral("POST reports/delete"));
         QCOMPARE(s.http.Requests[0].Json().object(),
             QJsonObject({ { "ids", QJsonArray {} }, { "all", true }, { "category", 3 } }));
         QCOMPARE(s.host.Toasts.value(0), QStringLiteral("حُذفت التقارير."));
         QCOMPARE(s.ClassText("empty"), QStringLiteral("لا يوجد تقارير"));
-        QVERIFY(!s.El("reports-delete-all"));
-        s.Click("reports-tab-1");
+        QVERIFY(!s.W("reports-delete-all"));
+        s.Press("reports-tab-1");
         QCOMPARE(s.social.ReportTab(), 1);
     }
 
@@ -644,7 +629,7 @@ private slots:
     {
         Social s;
         const QJsonObject attacker { { "troops", QJsonArray { Troop(1, "رماح", 100, 10) } }, { "hero", 1 } };
-        s.Serve("reports/9",
+        s.Answer("reports/9",
             Json({ { "id", 9 }, { "category", 3 }, { "title", "هجوم على الصخرة" }, { "date", "2026/01/01" },
                 { "time", "10:00:00" }, { "fromPlayerName", "demo" }, { "fromVillageId", 1001 },
                 { "fromVillageName", "النخيل" }, { "toPlayerName", "مروان" }, { "toVillageId", 2044 },
@@ -653,26 +638,26 @@ private slots:
                 { "attacker", attacker }, { "defenders", QJsonArray { attacker, attacker } },
                 { "notes", QJsonArray { "هُدم السور." } } }));
         s.social.OpenReport(9);
-        s.Pass();
+        s.Pump();
         QCOMPARE(s.Text("work-subtitle"), QStringLiteral("2026/01/01  10:00:00"));
-        QVERIFY(Classes::Has(s.El("report-head"), "report-mixed"));
+        QVERIFY(Classes::Has(s.W("report-head"), "report-mixed"));
         QCOMPARE(s.Text("report-head-title"), QStringLiteral("هجوم على الصخرة"));
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.El("report-attacker"), "option-name"))->text(),
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.W("report-attacker"), "option-name"))->text(),
             QStringLiteral("المهاجم"));
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.El("report-defender-1"), "option-name"))->text(),
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.W("report-defender-1"), "option-name"))->text(),
             QStringLiteral("تعزيزات"));
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.El("report-resources"), "option-name"))->text(),
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.W("report-resources"), "option-name"))->text(),
             QStringLiteral("الغنيمة"));
-        QCOMPARE(Element::Q(s.El("report-carry"), "carry-fill")->property("percent").toDouble(), 100.0);
-        QVERIFY(s.El("report-notes"));
-        QVERIFY(s.El("report-share"));
+        QCOMPARE(Element::Q(s.W("report-carry"), "carry-fill")->property("percent").toDouble(), 100.0);
+        QVERIFY(s.W("report-notes"));
+        QVERIFY(s.W("report-share"));
         QVERIFY(s.host.Calls.contains("ReadVillageAsync"));
         // "من" opens the map on the cell alone.
         s.host.Calls.clear();
         QTest::mouseClick(
-            Element::QAllClass(s.El("report-head"), "line")[0], Qt::LeftButton, {}, QPoint(2, 2));
+            Element::QAllClass(s.W("report-head"), "line")[0], Qt::LeftButton, {}, QPoint(2, 2));
         QCOMPARE(s.host.Calls.value(0), QStringLiteral("OpenMap - - 1001"));
-        s.Click("report-share");
+        s.Press("report-share");
         QCOMPARE(s.host.Calls.last(), QStringLiteral("OpenChat 9"));
     }
 
@@ -680,16 +665,16 @@ private slots:
     {
         Social s;
         const QJsonObject army { { "troops", QJsonArray { Troop(1, "رماح", 200, 0) } } };
-        s.Serve("reports/4",
+        s.Answer("reports/4",
             Json({ { "id", 4 }, { "category", 2 }, { "attacker", army }, { "cropPerHour", 1250 },
                 { "resources", QJsonArray { 1, 2, 3 } } }));
         s.social.OpenReport(4);
-        s.Pass();
-        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.El("report-attacker"), "option-name"))->text(),
+        s.Pump();
+        QCOMPARE(qobject_cast<QLabel *>(Element::QClass(s.W("report-attacker"), "option-name"))->text(),
             QStringLiteral("وحدات الجيش"));
-        QVERIFY(!s.El("report-resources"));
+        QVERIFY(!s.W("report-resources"));
         bool upkeep = false;
-        for (QWidget *line : Element::QAllClass(s.El("work-list"), "line"))
+        for (QWidget *line : Element::QAllClass(s.W("work-list"), "line"))
             upkeep |= Cells(line) == QStringList({ "تكاليف الصيانة", "1,250 في كل ساعة" });
         QVERIFY(upkeep);
     }
@@ -697,33 +682,33 @@ private slots:
     void aReportFromTheChat()
     {
         Social s;
-        s.Serve("reports/9", Json({ { "id", 9 }, { "category", 3 } }));
+        s.Answer("reports/9", Json({ { "id", 9 }, { "category", 3 } }));
         // The reply is already there: the drawing happens inside the opener.
         s.social.OpenReportFromChat(9);
-        QVERIFY(s.El("report-delete"));
-        QVERIFY(!s.El("report-share"));
+        QVERIFY(s.W("report-delete"));
+        QVERIFY(!s.W("report-share"));
         QVERIFY(s.social.Back());
         QCOMPARE(s.host.Calls.last(), QStringLiteral("OpenChat 0"));
         s.social.OpenReport(9);
-        s.Pass();
-        QVERIFY(s.El("report-share"));
+        s.Pump();
+        QVERIFY(s.W("report-share"));
     }
 
     void deletingTheOpenReport()
     {
         Social s;
-        s.Serve("reports/9", Json({ { "id", 9 } }));
+        s.Answer("reports/9", Json({ { "id", 9 } }));
         s.social.OpenReports(2);
         s.social.OpenReport(9);
-        s.Pass();
+        s.Pump();
         s.http.Requests.clear();
         auto hold = s.http.HoldNext();
-        s.Click("report-delete");
+        s.Press("report-delete");
         QCOMPARE(s.http.Requests[0].Json().object(),
             QJsonObject({ { "ids", QJsonArray { 9 } }, { "all", false }, { "category", 0 } }));
         s.social.OpenMessages(false);
         hold.Set(HttpReply { 200, "{}" });
-        s.Pass();
+        s.Pump();
         QCOMPARE(s.host.Toasts.last(), QStringLiteral("حُذف التقرير."));
         QCOMPARE(s.host.WorkPanel(), QStringLiteral("reports"));
         QCOMPARE(s.social.ReportTab(), 2);
@@ -742,8 +727,8 @@ private slots:
         QFETCH(QString, what);
         Social s;
         const QJsonArray friends { QJsonObject { { "playerId", 42 }, { "name", "سامي" } } };
-        s.Serve("messages?box=in&page=0", MessageBox(true, { Letter(4, false) }, 0, 1, friends));
-        s.Serve(
+        s.Answer("messages?box=in&page=0", MessageBox(true, { Letter(4, false) }, 0, 1, friends));
+        s.Answer(
             "reports?category=0&page=0", Json({ { "reports", QJsonArray { QJsonObject { { "id", 9 } } } } }));
         if (what == "row delete")
             s.social.OpenMessages(false);
@@ -751,31 +736,31 @@ private slots:
             s.social.OpenReports(0);
         else if (what != "report load")
             s.social.Write({});
-        s.Pass();
+        s.Pump();
         if (what == "delete all")
-            s.Click("reports-delete-all");
+            s.Press("reports-delete-all");
         auto hold = s.http.HoldNext();
         if (what == "row delete")
-            s.Click("message-delete-4");
+            s.Press("message-delete-4");
         if (what == "book")
-            s.Click("friend-remove-42");
+            s.Press("friend-remove-42");
         if (what == "send")
-            s.Click("write-send");
+            s.Press("write-send");
         if (what == "delete all")
-            s.Click("reports-delete-all");
+            s.Press("reports-delete-all");
         if (what == "report load")
             s.social.OpenReport(9);
-        s.Pass();
+        s.Pump();
         s.host.CloseWork();
         if (what == "send")
             s.host.LeaveView();
         const qsizetype sent = s.http.Requests.size();
         hold.Set(HttpReply {
             200, what == "book" ? QByteArray("[]") : Json({ { "id", 9 }, { "title", "late" } }) });
-        s.Pass();
+        s.Pump();
         QVERIFY(s.host.Toasts.isEmpty());
         QCOMPARE(s.http.Requests.size(), sent);
-        QVERIFY(!s.El("report-head"));
+        QVERIFY(!s.W("report-head"));
         QCOMPARE(s.host.runs.Escaped(), QStringList());
     }
 
@@ -790,8 +775,8 @@ private slots:
         for (int i = 0; i < 6; ++i)
             rows.append(
                 Letter(i + 1, i > 1, i == 3 ? QString() : QStringLiteral("عن الهجوم القادم %1").arg(i + 1)));
-        s.Serve("messages?box=in&page=0", MessageBox(true, rows, 0, 2, friends, true));
-        s.Serve("messages/1",
+        s.Answer("messages?box=in&page=0", MessageBox(true, rows, 0, 2, friends, true));
+        s.Answer("messages/1",
             Json(
                 { { "id", 1 }, { "inbox", true }, { "playerName", "سامي" }, { "subject", "عن الهجوم القادم" },
                     { "body", "مرحبًا،\nسنهاجم قرية الصخرة فجرًا، جهّز الفرسان.\nتحياتي." },
@@ -800,7 +785,7 @@ private slots:
             { "troops", QJsonArray { Troop(1, "رماح", 120, 14), Troop(3, "فرسان", 40, 40) } }, { "hero", 1 }
         };
         const QJsonObject defender { { "troops", QJsonArray { Troop(11, "حراس", 60, 60) } } };
-        s.Serve("reports/9",
+        s.Answer("reports/9",
             Json({ { "id", 9 }, { "category", 3 }, { "title", "demo يهاجم قرية الصخرة" },
                 { "date", "2026/01/01" }, { "time", "05:12:40" }, { "fromPlayerName", "demo" },
                 { "fromVillageName", "قرية النخيل" }, { "toPlayerName", "مروان" },
@@ -808,15 +793,15 @@ private slots:
                 { "resources", QJsonArray { 1200, 950, 400, 800 } }, { "carryLoad", 4000 },
                 { "carried", 3350 }, { "attacker", attacker }, { "defenders", QJsonArray { defender } } }));
         s.social.OpenMessages(false);
-        s.Pass();
+        s.Pump();
         QVERIFY(SaveScaled(s, "social-inbox"));
         s.Tap("message-1");
         QVERIFY(SaveScaled(s, "social-letter"));
         s.social.Write({});
-        s.Pass();
+        s.Pump();
         QVERIFY(SaveScaled(s, "social-write"));
         s.social.OpenReport(9);
-        s.Pass();
+        s.Pump();
         QVERIFY(SaveScaled(s, "social-report"));
     }
 };

@@ -79,25 +79,14 @@ QJsonObject Mercenary(int id, const QString &name)
 
 struct Fix : HostRig {
     ExpansionScreen screen { &host };
-    // Replies by path after "api/v1/"; others get "{}".
-    PathReplies replies;
 
-    Fix()
-    {
-        host.Serve(screen, { "residence", "embassy", "mansion", "warriors" });
-        http.SetHandler(replies.Handler());
-    }
-    void Reply(const QString &path, const QJsonObject &o)
-    {
-        replies.insert(path, HttpReply { 200, QJsonDocument(o).toJson(QJsonDocument::Compact) });
-    }
+    Fix() { host.Serve(screen, { "residence", "embassy", "mansion", "warriors" }); }
     void Open(const QString &panel, qint64 slot, const QJsonObject &reply)
     {
-        Reply(QStringLiteral("villages/1001/buildings/%1/%2").arg(slot).arg(panel), reply);
+        Answer(QStringLiteral("villages/1001/buildings/%1/%2").arg(slot).arg(panel), reply);
         host.OpenWork(panel, slot, QStringLiteral("المبنى"));
         Settle();
     }
-    QAbstractButton *B(const QString &name) const { return qobject_cast<QAbstractButton *>(W(name)); }
     using HostRig::Text;
     QString Text(QWidget *w) const { return Probe::TextOf(w); }
     // The texts of the labels with that class under scope, in order.

@@ -127,6 +127,7 @@ struct Rig : ClientRig {
                 return Reads() > before;
             }))
             return false;
+        // A second of virtual time in step with real I/O for what the read started.
         for (int i = 0; i < 20; ++i) {
             QTest::qWait(10);
             time.Advance(50);

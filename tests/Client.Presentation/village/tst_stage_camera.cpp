@@ -1,6 +1,6 @@
 // The stage camera on the real village screen: drag, glide, pinch, wheel, the tools, the first
 // entry into the centre, focusing a slot; the tap menu, its ring and its four actions; races.
-#include "StageRig.h"
+#include "VillageScreenRig.h"
 
 #include "platform/GameAudio.h"
 #include "platform/Platform.h"
@@ -19,7 +19,7 @@ Vec3 FloorAt(VillageScreen &s, QPointF at)
     return p;
 }
 
-double Px(const StageRig &f)
+double Px(const VillageScreenRig &f)
 {
     // World units of one root pixel on the shown stage.
     return 2 * f.screen->Stage().StageShown()->View().size / f.root.height();
@@ -53,7 +53,7 @@ private slots:
 
 void StageCameraTest::aPressBecomesADragAt14Pixels()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     f.fields->Nearer(2);
     f.screen->Stage().PlaceStage();
@@ -72,7 +72,7 @@ void StageCameraTest::aPressBecomesADragAt14Pixels()
 
 void StageCameraTest::theFloorPointStaysUnderTheFinger()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     f.fields->Nearer(2.4);
     f.screen->Stage().PlaceStage();
@@ -89,7 +89,7 @@ void StageCameraTest::theFloorPointStaysUnderTheFinger()
 
 void StageCameraTest::aFlickGlidesAndAHeldDragDoesNot()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     f.fields->Nearer(2.6);
     f.screen->Stage().PlaceStage();
@@ -121,7 +121,7 @@ void StageCameraTest::aFlickGlidesAndAHeldDragDoesNot()
 
 void StageCameraTest::pinchAndRegrip()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     f.screen->Stage().PlaceStage();
     f.screen->Stage().StageDown(1, { 400, 900 });
@@ -146,7 +146,7 @@ void StageCameraTest::pinchAndRegrip()
 
 void StageCameraTest::wheelAndZoomGoal()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     QCOMPARE(f.screen->Stage().NearGoal(), 1.0);
     f.screen->Stage().StageWheel(-120); // toward the player: in
@@ -183,7 +183,7 @@ void StageCameraTest::wheelAndZoomGoal()
 // On the map the village stages and their badges are away; back on the fields they return.
 void StageCameraTest::theMapLayerCoversTheVillageStages()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     QWidget *field = f.W("field-1");
     QVERIFY(field);
@@ -200,7 +200,7 @@ void StageCameraTest::theMapLayerCoversTheVillageStages()
 
 void StageCameraTest::homeTool()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     Classes::Add(&f.root, QStringLiteral("tall"));
     f.fields->Nearer(2.2);
@@ -232,7 +232,7 @@ void StageCameraTest::homeTool()
 
 void StageCameraTest::soundTool()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     GameAudio::SetMuted(false);
     f.Open();
     auto *sound = f.B("stage-sound");
@@ -248,7 +248,7 @@ void StageCameraTest::soundTool()
 
 void StageCameraTest::firstCentreEntry()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     f.centre->Nearer(2.2);
     f.screen->Stage().ShowCentre(true);
@@ -268,7 +268,7 @@ void StageCameraTest::firstCentreEntry()
 
 void StageCameraTest::tappingAFieldFocusesIt()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     f.B("field-3")->click();
     QVERIFY(f.W("tap-menu"));
@@ -293,7 +293,7 @@ void StageCameraTest::tappingAFieldFocusesIt()
 void StageCameraTest::theScreenSeesAndClosesTheStageMenu()
 {
     // One tap menu at a time: closing the tap menu (the map's close) closes the stage's with its highlight.
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.Open();
     QVERIFY(!f.screen->Stage().TapMenuShown());
     f.screen->Sheets().ShowField(2);
@@ -315,7 +315,7 @@ void StageCameraTest::theScreenSeesAndClosesTheStageMenu()
 
 void StageCameraTest::ringPositions()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.village[QStringLiteral("builds")] = QJsonArray { Build(3, 500) };
     f.village[QStringLiteral("gold")] = 5000;
     f.village[QStringLiteral("finishNowCost")] = 1250;
@@ -365,7 +365,7 @@ void StageCameraTest::finishOffer()
     QFETCH(bool, build);
     QFETCH(int, gold);
     QFETCH(bool, offered);
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.village[QStringLiteral("builds")] = build ? QJsonArray { Build(3, 500) } : QJsonArray();
     f.village[QStringLiteral("gold")] = gold;
     f.village[QStringLiteral("finishNowCost")] = 1250;
@@ -377,7 +377,7 @@ void StageCameraTest::finishOffer()
 
 void StageCameraTest::upgradeAndFinishOrders()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.village[QStringLiteral("builds")] = QJsonArray { Build(3, 500) };
     f.village[QStringLiteral("gold")] = 5000;
     f.village[QStringLiteral("finishNowCost")] = 2;
@@ -411,7 +411,7 @@ void StageCameraTest::upgradeAndFinishOrders()
 
 void StageCameraTest::enterOpensThePanelOrTheCard()
 {
-    StageRig f;
+    VillageScreenRig f(OnStages());
     f.replies.insert(QStringLiteral("GET villages/1001/fields/22"),
         HttpReply { 200, R"({"slot":22,"itemId":19,"name":"الثكنة","level":3,"panel":"troops"})" });
     f.replies.insert(QStringLiteral("GET villages/1001/fields/3"),
@@ -443,7 +443,7 @@ void StageCameraTest::racesWhileARingButtonWaits()
 {
     // A village switch: nothing opens for the old village.
     {
-        StageRig f;
+        VillageScreenRig f(OnStages());
         f.Open();
         f.screen->Sheets().ShowField(2);
         auto held = f.http.HoldNext();
@@ -456,7 +456,7 @@ void StageCameraTest::racesWhileARingButtonWaits()
     }
     // A new menu: it stays open, nothing else opens.
     {
-        StageRig f;
+        VillageScreenRig f(OnStages());
         f.Open();
         f.screen->Sheets().ShowField(2);
         auto held = f.http.HoldNext();
@@ -471,7 +471,7 @@ void StageCameraTest::racesWhileARingButtonWaits()
     }
     // A sign-out: the view is gone when the answer comes.
     {
-        StageRig f;
+        VillageScreenRig f(OnStages());
         f.Open();
         f.screen->Sheets().ShowField(2);
         auto held = f.http.HoldNext();
@@ -487,7 +487,7 @@ void StageCameraTest::racesWhileARingButtonWaits()
 void StageCameraTest::tapMenuScreenshot()
 {
     for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
-        StageRig f(size);
+        VillageScreenRig f(OnStages(size));
         f.village[QStringLiteral("builds")] = QJsonArray { Build(3, 500) };
         f.village[QStringLiteral("gold")] = 5000;
         f.Open();

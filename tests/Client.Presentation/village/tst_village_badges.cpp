@@ -1,11 +1,11 @@
 // The badges, bubbles and placement over the village stages, on the real village screen with
 // the shipped stages: redraw after a read, level marks and their sizing, the free rectangle,
 // pins, bubbles per stage and mode, plates, "far", the centre button, lifetime; screenshots.
-#include "StageRig.h"
+#include "VillageScreenRig.h"
 
 namespace {
 
-using Fix = StageRig;
+using Fix = VillageScreenRig;
 
 QString ClassList(const QWidget *w)
 {
@@ -42,8 +42,8 @@ private slots:
 
 void VillageBadgesTest::badgesWaitForTheFirstRead()
 {
-    Fix f;
-    f.accountReadable = false; // no village chosen, nothing read
+    Fix f(OnStages());
+    f.replies.insert(QStringLiteral("GET me"), HttpReply { 503, "{}" }); // no village chosen, nothing read
     f.Open();
     for (int i = 1; i <= 18; ++i) {
         QAbstractButton *badge = f.B(QStringLiteral("field-%1").arg(i));
@@ -66,7 +66,7 @@ void VillageBadgesTest::badgesWaitForTheFirstRead()
     }
     QVERIFY(!f.W(QStringLiteral("field-19")));
     QVERIFY(!f.W(QStringLiteral("slot-41")));
-    f.accountReadable = true;
+    f.replies.remove(QStringLiteral("GET me"));
     f.Reread();
     QVERIFY(!f.B(QStringLiteral("field-1"))->isHidden());
     QCOMPARE(f.runs.Escaped(), QStringList());
@@ -74,7 +74,7 @@ void VillageBadgesTest::badgesWaitForTheFirstRead()
 
 void VillageBadgesTest::fieldBadgesAfterARead()
 {
-    Fix f;
+    Fix f(OnStages());
     f.Open();
     f.Settle(200);
     // Field 1: wood, level 1, not upgradable; field 5: clay, queued; field 9: iron, ready.
@@ -114,7 +114,7 @@ void VillageBadgesTest::fieldBadgesAfterARead()
 
 void VillageBadgesTest::slotBadgesAfterARead()
 {
-    Fix f;
+    Fix f(OnStages());
     SetSlot(f.village, "centre", 22, { { "queued", 1 } });
     SetSlot(f.village, "centre", 35, { { "queued", 1 }, { "level", 0 }, { "itemId", 0 } });
     SetSlot(f.village, "centre", 24, { { "upgradable", false } });
@@ -148,7 +148,7 @@ void VillageBadgesTest::slotBadgesAfterARead()
 
 void VillageBadgesTest::specialVillageLevelMarks()
 {
-    Fix f;
+    Fix f(OnStages());
     f.village[QStringLiteral("isSpecial")] = true;
     for (int slot = 25; slot <= 33; ++slot)
         SetSlot(f.village, "centre", slot, { { "level", 2 } });
@@ -166,7 +166,7 @@ void VillageBadgesTest::specialVillageLevelMarks()
 
 void VillageBadgesTest::aFieldMissingFromTheReadHidesItsBadge()
 {
-    Fix f;
+    Fix f(OnStages());
     f.Open();
     QVERIFY(!f.B("field-18")->isHidden());
     QVERIFY(!f.B("slot-40")->isHidden() || f.B("slot-40")->property("kv-stage-display").toBool());
@@ -188,7 +188,7 @@ void VillageBadgesTest::aFieldMissingFromTheReadHidesItsBadge()
 
 void VillageBadgesTest::sizingFollowsTheCamera()
 {
-    Fix f;
+    Fix f(OnStages());
     f.Open();
     f.screen->Stage().PlaceStage();
     const Vec3 p = f.fields->SlotTop(0);
@@ -250,7 +250,7 @@ std::unique_ptr<CentreStage> SmallCentre()
 
 void VillageBadgesTest::slotSizingAndDefaultHitSize()
 {
-    Fix f(QSize(1080, 1920), SmallCentre());
+    Fix f({ .stages = true, .centre = SmallCentre, .village = BareVillage() });
     f.Open();
     f.screen->Stage().ShowCentre(true);
     const Vec3 p = f.centre->SlotTop(0);
@@ -276,8 +276,7 @@ void VillageBadgesTest::slotSizingAndDefaultHitSize()
 
 void VillageBadgesTest::placementFramesTheFreeRectangle()
 {
-    Fix f(QSize(500, 1000));
-    f.plainLayout = true;
+    Fix f({ .size = QSize(500, 1000), .stages = true, .plainLayout = true, .village = BareVillage() });
     f.Open();
     QCOMPARE(f.W("village-top")->geometry().bottom() + 1, 200);
     QCOMPARE(f.W("nav")->y(), 880);
@@ -319,7 +318,7 @@ void VillageBadgesTest::placementFramesTheFreeRectangle()
 
 void VillageBadgesTest::badgesStayOnTheirStageOnly()
 {
-    Fix f;
+    Fix f(OnStages());
     f.Open();
     QVERIFY(f.fields->Active());
     QVERIFY(!f.centre->Active());
@@ -341,7 +340,7 @@ void VillageBadgesTest::badgesStayOnTheirStageOnly()
 
 void VillageBadgesTest::buildBubblesComeAndGo()
 {
-    Fix f;
+    Fix f(OnStages());
     QJsonArray builds { Build(5, 540), Build(34, 300, QStringLiteral("الورشة"), 1), Build(38, 100) };
     f.village[QStringLiteral("builds")] = builds;
     QJsonArray sites;
@@ -387,7 +386,7 @@ void VillageBadgesTest::buildBubblesComeAndGo()
 
 void VillageBadgesTest::gateBubbleForAnAttackOnly()
 {
-    Fix f;
+    Fix f(OnStages());
     f.village[QStringLiteral("movements")] = QJsonArray {
         QJsonObject { { "direction", "in" }, { "kind", "raid" }, { "count", 1 }, { "firstArrivesIn", 60 } },
         QJsonObject { { "direction", "in" }, { "kind", "attack" }, { "count", 2 }, { "firstArrivesIn", 900 } }
@@ -414,7 +413,7 @@ void VillageBadgesTest::gateBubbleForAnAttackOnly()
 
 void VillageBadgesTest::bubblesPerMode()
 {
-    Fix f;
+    Fix f(OnStages());
     f.village[QStringLiteral("builds")]
         = QJsonArray { Build(5, 540), Build(19, 600, QStringLiteral("المبنى الرئيسي"), 6) };
     f.village[QStringLiteral("movements")] = QJsonArray { QJsonObject {
@@ -442,7 +441,7 @@ void VillageBadgesTest::bubblesPerMode()
 
 void VillageBadgesTest::platesFromZoom()
 {
-    Fix f;
+    Fix f(OnStages());
     f.Open();
     // The classic look keeps every plate down; a kind shown without it lifts its plate's flag.
     QAbstractButton *badge = f.B("field-3");
@@ -484,7 +483,7 @@ void VillageBadgesTest::farClass()
     QFETCH(bool, tall);
     QFETCH(double, zoom);
     QFETCH(bool, far);
-    Fix f;
+    Fix f(OnStages());
     f.Open();
     if (tall)
         Classes::Add(&f.root, QStringLiteral("tall"));
@@ -496,8 +495,7 @@ void VillageBadgesTest::farClass()
 
 void VillageBadgesTest::centreButtonFollowsTheFields()
 {
-    Fix f(QSize(500, 1000));
-    f.plainLayout = true;
+    Fix f({ .size = QSize(500, 1000), .stages = true, .plainLayout = true, .village = BareVillage() });
     f.Open();
     QWidget *button = f.W("village-centre");
     const Vec3 v = f.fields->View().Project(f.fields->CentreTop());
@@ -516,7 +514,7 @@ void VillageBadgesTest::centreButtonFollowsTheFields()
 
 void VillageBadgesTest::theViewReplacedWhileTheStageRuns()
 {
-    Fix f;
+    Fix f(OnStages());
     f.Open();
     QPointer<QAbstractButton> badge = f.B("field-1");
     QPointer<QWidget> bubble = f.W("bubble-field-1");
@@ -539,7 +537,7 @@ void VillageBadgesTest::theViewReplacedWhileTheStageRuns()
 void VillageBadgesTest::stageScreenshots()
 {
     for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
-        Fix f(size);
+        Fix f(OnStages(size));
         f.village[QStringLiteral("builds")]
             = QJsonArray { Build(5, 540), Build(22, 1800, QStringLiteral("الثكنة"), 4), Build(34, 300) };
         SetSlot(f.village, "centre", 22, { { "queued", 1 } });

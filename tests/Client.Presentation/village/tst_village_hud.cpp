@@ -2,7 +2,7 @@
 // bar and hero portrait, the drawer and its army tabs, counters, the ban chip and card, the five
 // drawer tabs and the build-queue orders.
 #include "Screenshot.h"
-#include "VillageRig.h"
+#include "VillageScreenRig.h"
 
 #include "kit/UiKit.h"
 #include "ui/Button.h"
@@ -99,7 +99,7 @@ void VillageHudTest::topBar()
     QFETCH(int, loyalty);
     QFETCH(QString, loyaltyText);
     QFETCH(bool, low);
-    VillageRig f;
+    VillageScreenRig f;
     f.village["x"] = 12;
     f.village["y"] = -7;
     f.village["population"] = 1250;
@@ -151,7 +151,7 @@ void VillageHudTest::alertSums()
     QFETCH(QJsonArray, movements);
     QFETCH(QString, attacks);
     QFETCH(QString, reinforcements);
-    VillageRig f;
+    VillageScreenRig f;
     f.village["movements"] = movements;
     f.Open();
     QCOMPARE(Shown(f.W("attack-alert")), !attacks.isEmpty());
@@ -174,7 +174,7 @@ void VillageHudTest::alertSums()
 
 void VillageHudTest::rateBelowZero()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.village["resources"] = QJsonArray {
         QJsonObject {
             { "id", 4 }, { "name", "القمح" }, { "amount", 500 }, { "capacity", 1000 }, { "perHour", -12.5 } },
@@ -227,7 +227,7 @@ void VillageHudTest::heroPortrait()
     QFETCH(QString, level);
     QFETCH(QString, tip);
     QFETCH(bool, dark);
-    VillageRig f;
+    VillageScreenRig f;
     QJsonObject frame = f.Frame();
     if (hero.isNull())
         frame.remove("hero");
@@ -259,7 +259,7 @@ void VillageHudTest::heroPortrait()
 
 void VillageHudTest::drawerAndArmyTabs()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.Open();
     QWidget *strip = f.W("army-tabs");
     QVERIFY(strip);
@@ -305,7 +305,7 @@ void VillageHudTest::drawerAndArmyTabs()
 
 void VillageHudTest::counters()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.SetFrame("newMessages", 0);
     f.SetFrame("newReports", -1);
     f.Open();
@@ -323,7 +323,7 @@ void VillageHudTest::counters()
 
 void VillageHudTest::banPanelOpensOnce()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.SetFrame("bannedSeconds", 3600);
     f.SetFrame("bannedReason", "<b>سبّ</b>");
     f.Open();
@@ -376,7 +376,7 @@ void VillageHudTest::banPanelOpensOnce()
 
 void VillageHudTest::newsAfterTheRound()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.SetFrame("hasNews", false);
     f.Open();
     QVERIFY(!Shown(f.W("news")));
@@ -393,7 +393,7 @@ void VillageHudTest::newsAfterTheRound()
 
 void VillageHudTest::sitterBadge()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.me["sitterId"] = 9;
     f.me["name"] = "<i>ليلى</i>";
     f.Open();
@@ -408,7 +408,7 @@ void VillageHudTest::sitterBadge()
 
 void VillageHudTest::movementsTab()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.village["movements"] = QJsonArray {
         Movement("out", "attack", 4, 90),
         Movement("in", "attack", 2, 3725),
@@ -468,7 +468,7 @@ void VillageHudTest::movementsTab()
 
 void VillageHudTest::hiddenCountdownsWaitUntilShown()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.village["movements"] = QJsonArray { Movement("in", "attack", 2, 3725) };
     f.Open("movements");
     QWidget *section = f.W("movements");
@@ -517,7 +517,7 @@ void VillageHudTest::finishNow()
     QFETCH(bool, held);
     QFETCH(int, gold);
     QFETCH(bool, shown);
-    VillageRig f;
+    VillageScreenRig f;
     f.village["isSpecial"] = special;
     f.village["gold"] = gold;
     f.village["finishNowCost"] = 1500;
@@ -541,7 +541,7 @@ void VillageHudTest::finishNow()
 
 void VillageHudTest::buildOrders()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.village["builds"] = QJsonArray {
         QJsonObject {
             { "taskId", 501 }, { "name", "حفرة طين" }, { "toLevel", 6 }, { "remainingSeconds", 540 } },
@@ -598,7 +598,7 @@ void VillageHudTest::buildOrders()
 
 void VillageHudTest::refusedCancelToastsAndRereads()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.replies.insert(
         "villages/1001/builds/501/cancel", HttpReply { 409, R"({"code":"busy","message":"server words"})" });
     f.Open("builds");
@@ -615,7 +615,7 @@ void VillageHudTest::refusedCancelToastsAndRereads()
     QVERIFY(!f.Text("toast").isEmpty());
     QCOMPARE(f.Count("GET", "villages/1001"), reads + 2);
     // Sent for the village current at the time: after a switch the order goes to the new one.
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
+    f.replies.insert("villages/1002", HttpReply { 200, BytesAs(f.village, 1002) });
     QPointer<QAbstractButton> cancel = qobject_cast<QAbstractButton *>(f.W("cancel-501"));
     f.screen->Run([s = f.screen.get()] { return s->SelectVillageAsync(1002); });
     f.Settle();
@@ -628,7 +628,7 @@ void VillageHudTest::refusedCancelToastsAndRereads()
 
 void VillageHudTest::troopsTab()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.village["troops"]
         = QJsonArray { QJsonObject { { "unitId", 1 }, { "name", "جندي مشاة" }, { "count", 1234 } } };
     f.Open("troops");
@@ -649,7 +649,7 @@ void VillageHudTest::troopsTab()
 
 void VillageHudTest::productionTab()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.village["resources"] = QJsonArray {
         QJsonObject { { "id", 1 }, { "name", "الخشب" }, { "amount", 1200 }, { "capacity", 1200 },
             { "perHour", 1250.9 }, { "fullInSeconds", 0 } },
@@ -678,14 +678,14 @@ void VillageHudTest::productionTab()
 
 void VillageHudTest::villagesTab()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.SetFrame("villages",
         QJsonArray {
             QJsonObject { { "id", 1001 }, { "name", "قرية النخيل" }, { "x", 12 }, { "y", -7 } },
             QJsonObject {
                 { "id", 1002 }, { "name", "A&B" }, { "x", -3 }, { "y", 4 }, { "incomingAttacks", 2 } },
         });
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
+    f.replies.insert("villages/1002", HttpReply { 200, BytesAs(f.village, 1002) });
     f.Open("villages");
     QWidget *section = f.W("villages");
     const auto rows = Element::QAllClass(section, "line");
@@ -714,7 +714,7 @@ void VillageHudTest::villagesTab()
 
     // No attacks anywhere: no marks.
     f.SetFrame("villages", QJsonArray { QJsonObject { { "id", 1001 }, { "name", "ق" } } });
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
+    f.replies.insert("villages/1002", HttpReply { 200, BytesAs(f.village, 1002) });
     f.Reread();
     QVERIFY(!Classes::Has(f.W("tab-villages"), "danger"));
     QVERIFY(!Classes::Has(Element::QClass(&f.root, "player-text"), "danger"));
@@ -722,7 +722,7 @@ void VillageHudTest::villagesTab()
 
 void VillageHudTest::attackHandsTheTargetOverOnce()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.SetFrame(
         "villages", QJsonArray { QJsonObject { { "id", 1002 }, { "name", "ب" }, { "x", -3 }, { "y", 4 } } });
     f.Open();
@@ -756,7 +756,7 @@ void VillageHudTest::attackHandsTheTargetOverOnce()
 
 void VillageHudTest::orderAfterTheViewLeft()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.Open("builds");
     const int reads = f.Count("GET", "villages/1001");
     auto held = f.http.HoldNext();
@@ -770,7 +770,7 @@ void VillageHudTest::orderAfterTheViewLeft()
     QCOMPARE(f.Count("GET", "villages/1001"), reads);
     QCOMPARE(f.runs.Escaped(), QStringList());
     // The screen itself goes too while the reply is held: nothing crashes.
-    VillageRig g;
+    VillageScreenRig g;
     g.Open("builds");
     auto late = g.http.HoldNext();
     g.Press("finish-now");
@@ -784,7 +784,7 @@ void VillageHudTest::orderAfterTheViewLeft()
 
 void VillageHudTest::closedTabsAreBuiltWhenOpened()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.village["movements"] = QJsonArray { Movement("in", "attack", 2, 8) };
     f.Open();
     // The drawer is closed: no rows, but the counters and marks are there.
@@ -824,7 +824,7 @@ void VillageHudTest::longListsAreFed()
 {
     // An open tab with many rows builds what fills its view at once and the rest on later turns
     // (a list past its bound was cut as it was read).
-    VillageRig f;
+    VillageScreenRig f;
     QJsonArray villages;
     for (int i = 0; i < 300; ++i)
         villages.append(QJsonObject { { "id", 5000 + i }, { "name", QStringLiteral("قرية الوادي %1").arg(i) },
@@ -840,7 +840,7 @@ void VillageHudTest::longListsAreFed()
 
 void VillageHudTest::drawerScreenshot()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.village["movements"]
         = QJsonArray { Movement("in", "attack", 2, 1840), Movement("in", "reinforce", 1, 1260),
               Movement("out", "attack", 1, 610), Movement("oasis", "attack", 1, 3300) };

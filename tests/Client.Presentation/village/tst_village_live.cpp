@@ -3,6 +3,7 @@
 // sign-out leaves no old screen answering.
 #include "ClientRig.h"
 #include "LiveChannel.h"
+#include "ScreenRig.h"
 #include "shell/GameApp.h"
 #include "ui/Element.h"
 #include "ui/RootWindow.h"
@@ -20,11 +21,7 @@ struct Rig : ClientRig {
         Start();
     }
     int Got(const QString &path) const { return int(server.To(QStringLiteral("/api/v1/") + path).size()); }
-    QString VillageName() const
-    {
-        auto *l = Element::Q<QLabel>(root.get(), QStringLiteral("village-name"));
-        return l ? l->text() : QString();
-    }
+    QString VillageName() const { return Probe::Text(root.get(), QStringLiteral("village-name")); }
     // Lets real I/O and virtual timers run for about ms of virtual time.
     void Pass(int ms)
     {

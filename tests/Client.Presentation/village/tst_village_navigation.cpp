@@ -2,7 +2,7 @@
 // "more" sheet and its tiles, the player ring, the village list, the side orb and shortcuts, the
 // access keys, the sign-out confirmation and the credits.
 #include "Screenshot.h"
-#include "VillageRig.h"
+#include "VillageScreenRig.h"
 
 #include "kit/Dialogs.h"
 #include "market/StoreScreen.h"
@@ -19,7 +19,7 @@ namespace {
 
 // Where the village screen stands: a dialog, a work panel, a sheet, the store, the map, the
 // drawer or one of the two stages.
-QString Where(VillageRig &f)
+QString Where(VillageScreenRig &f)
 {
     if (Dialogs::IsOpen(&f.root))
         return QStringLiteral("dialog");
@@ -169,7 +169,7 @@ void VillageNavigationTest::table()
     QFETCH(QStringList, steps);
     QFETCH(QString, where);
     QFETCH(bool, drawerClosed);
-    VillageRig f;
+    VillageScreenRig f;
     f.SetFrame("villages", Links(2));
     f.Open();
     f.screen->ShowDrawer("troops");
@@ -214,7 +214,7 @@ void VillageNavigationTest::table()
 
 void VillageNavigationTest::dockHidesAndPlaces()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.Open();
     QVERIFY(!Element::Displayed(f.W("nav-statistics")));
     QVERIFY(!Element::Displayed(f.W("shortcut-guide-holder")));
@@ -254,7 +254,7 @@ void VillageNavigationTest::dockHidesAndPlaces()
 void VillageNavigationTest::ringGeometry()
 {
     for (const bool wide : { false, true }) {
-        VillageRig f;
+        VillageScreenRig f;
         f.Open();
         if (wide)
             Classes::Add(&f.root, "wide");
@@ -291,7 +291,7 @@ void VillageNavigationTest::ringGeometry()
 
 void VillageNavigationTest::ringToggles()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.Open();
     f.Press("avatar");
     f.Settle(300);
@@ -335,9 +335,9 @@ void VillageNavigationTest::ringToggles()
 
 void VillageNavigationTest::villageList()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.SetFrame("villages", Links(3, 2));
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
+    f.replies.insert("villages/1002", HttpReply { 200, BytesAs(f.village, 1002) });
     f.Open();
     f.screen->ShowDrawer("builds");
     f.screen->Navigation().ToggleVillageList();
@@ -403,7 +403,7 @@ void VillageNavigationTest::villageList()
 
     // Nothing opens without villages listed.
     f.SetFrame("villages", QJsonArray());
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
+    f.replies.insert("villages/1002", HttpReply { 200, BytesAs(f.village, 1002) });
     f.Reread();
     f.screen->Navigation().ToggleVillageList();
     QVERIFY(!f.W("village-list"));
@@ -412,7 +412,7 @@ void VillageNavigationTest::villageList()
 
 void VillageNavigationTest::keys()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.SetFrame("villages", Links(1));
     f.Open();
     auto *sink = new KeySink;
@@ -449,7 +449,7 @@ void VillageNavigationTest::keys()
     f.SetFrame("villages", Links(3));
     f.Reread();
     f.screen->CloseWork();
-    f.replies.insert("villages/1002", HttpReply { 200, VillageRig::BytesAs(f.village, 1002) });
+    f.replies.insert("villages/1002", HttpReply { 200, BytesAs(f.village, 1002) });
     Key(sink, Qt::Key_N);
     f.Settle();
     QCOMPARE(f.Count("POST", "villages/1002/select"), 1);
@@ -464,7 +464,7 @@ void VillageNavigationTest::keys()
 
 void VillageNavigationTest::keysGoWithTheirScreen()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.Open();
     // Two re-entries: each makes a new screen over the same root.
     f.Open();
@@ -497,7 +497,7 @@ void VillageNavigationTest::keysGoWithTheirScreen()
 
 void VillageNavigationTest::signOutConfirmation()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.Open();
     f.screen->Navigation().ConfirmSignOut();
     QVERIFY(Dialogs::IsOpen(&f.root));
@@ -522,7 +522,7 @@ void VillageNavigationTest::signOutConfirmation()
 
 void VillageNavigationTest::moreTileClosesTheSheetFirst()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.Open();
     f.Press("nav-more");
     f.Settle(50);
@@ -554,7 +554,7 @@ void VillageNavigationTest::moreTileClosesTheSheetFirst()
 
 void VillageNavigationTest::resourceBarTwiceReadsOnce()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.Open();
     f.Settle(2100);
     const int reads = f.Count("GET", "villages/1001");
@@ -571,7 +571,7 @@ void VillageNavigationTest::resourceBarTwiceReadsOnce()
 
 void VillageNavigationTest::screenshots()
 {
-    VillageRig f;
+    VillageScreenRig f;
     f.SetFrame("villages", Links(3, 2));
     f.Open();
     f.Press("avatar");

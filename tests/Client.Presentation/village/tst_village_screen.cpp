@@ -4,7 +4,7 @@
 #include "RunRecorder.h"
 #include "Screenshot.h"
 #include "TestAssets.h"
-#include "VillageRig.h"
+#include "VillageScreenRig.h"
 
 #include "kit/UiKit.h"
 #include "ui/Assets.h"
@@ -34,18 +34,8 @@ namespace {
 const QString OfflineText = QStringLiteral("تعذّر الاتّصال بالخادم. تحقّق من الشبكة وحاول ثانيةً.");
 const QString Wait = QStringLiteral("لحظة…");
 
-QJsonObject VillageOf(qint64 id, int count = 3)
-{
-    return VillageRig::VillageOf(id, count);
-}
-
-QByteArray Bytes(const QJsonObject &o)
-{
-    return VillageRig::Bytes(o);
-}
-
 // The account lists three villages, each read as the sample overview under its own id.
-struct Fix : VillageRig {
+struct Fix : VillageScreenRig {
     Fix()
     {
         QJsonArray villages;
@@ -173,11 +163,7 @@ void VillageScreenTest::aFailedAccountReadIsRetriedByTheNextTrigger()
     Fix f;
     bool down = true;
     f.http.SetHandler([&](const RecordedRequest &r) {
-        if (down)
-            return HttpReply { 503, QByteArrayLiteral("{}") };
-        const QString path = r.Path.mid(7);
-        return path == QLatin1String("me") ? HttpReply { 200, Bytes(f.me) }
-                                           : f.replies.value(path, HttpReply { 200, "{}" });
+        return down ? HttpReply { 503, QByteArrayLiteral("{}") } : f.Scripted(r);
     });
     f.Open();
     QCOMPARE(f.Gets(QStringLiteral("me")), 1);

@@ -4,7 +4,7 @@
 #include "Screenshot.h"
 #include "SampleWorld.h"
 #include "ScreenRig.h"
-#include "VillageRig.h"
+#include "VillageScreenRig.h"
 
 #include "market/MarketScreen.h"
 #include "ui/Button.h"
@@ -70,8 +70,8 @@ QJsonArray SoonList()
                 Requirement("السكن", 0, 0) } } } };
 }
 
-struct Sheets : VillageRig {
-    using VillageRig::VillageRig;
+struct Sheets : VillageScreenRig {
+    using VillageScreenRig::VillageScreenRig;
 
     void Village(const std::function<void(QJsonObject &)> &edit) { edit(village); }
     void Field(int slot, const QJsonObject &patch = {})
@@ -100,7 +100,6 @@ struct Sheets : VillageRig {
         screen->Sheets().OpenCard(State(slot));
         Settle();
     }
-    QAbstractButton *B(const QString &name) const { return qobject_cast<QAbstractButton *>(W(name)); }
     QString Caption(const QString &name) const { return Probe::TextOf(B(name)); }
     bool Shows(const QString &name) const { return Element::Displayed(W(name)); }
     // Shown, with every parent up to the root shown too.
@@ -110,13 +109,6 @@ struct Sheets : VillageRig {
             if (w->isHidden())
                 return false;
         return W(name) != nullptr;
-    }
-    int Posts(const QString &path) const
-    {
-        int n = 0;
-        for (const auto &r : http.Requests)
-            n += r.Method == QLatin1String("POST") && r.Path == QStringLiteral("api/v1/") + path;
-        return n;
     }
     QStringList Toasts() const
     {

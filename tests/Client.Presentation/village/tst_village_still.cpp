@@ -1,7 +1,7 @@
 // A village view that nothing moves costs nothing: no canvas repaint while it stands still, a
 // build's effect repaints its own box only, badges stay where they are between ticks, and the
 // stages' pictures stay under their budget across camera moves.
-#include "StageRig.h"
+#include "VillageScreenRig.h"
 
 #include <QPaintEvent>
 
@@ -37,7 +37,7 @@ protected:
 };
 
 // The village opened on a stage, its opening camera moves done.
-void OpenSettled(StageRig &f, bool centre)
+void OpenSettled(VillageScreenRig &f, bool centre)
 {
     f.Open();
     if (centre)
@@ -46,7 +46,7 @@ void OpenSettled(StageRig &f, bool centre)
 }
 
 // Every badge's rectangle on the shown stage.
-std::vector<QRect> BadgeRects(const StageRig &f, bool centre)
+std::vector<QRect> BadgeRects(const VillageScreenRig &f, bool centre)
 {
     std::vector<QRect> rects;
     for (int i = 0; i < (centre ? 22 : 18); ++i)
@@ -57,7 +57,7 @@ std::vector<QRect> BadgeRects(const StageRig &f, bool centre)
 }
 
 // The rectangles of named widgets in the root's coordinates, with a margin for a text that grows.
-QRegion Boxes(const StageRig &f, std::initializer_list<const char *> names)
+QRegion Boxes(const VillageScreenRig &f, std::initializer_list<const char *> names)
 {
     QRegion region;
     for (const char *name : names)
@@ -93,7 +93,7 @@ private slots:
     void aStillViewPaintsNothing()
     {
         QFETCH(bool, centre);
-        StageRig f;
+        VillageScreenRig f(OnStages());
         f.fields->wind = { 0, 0 };
         OpenSettled(f, centre);
         QVERIFY(f.canvas->Paints() > 0);
@@ -123,7 +123,7 @@ private slots:
 
     void aBuildsEffectRepaintsOnlyItsBox()
     {
-        StageRig f;
+        VillageScreenRig f(OnStages());
         f.fields->wind = { 0, 0 };
         f.village[QStringLiteral("builds")] = QJsonArray { Build(5, 540) };
         OpenSettled(f, false);
@@ -173,7 +173,7 @@ private slots:
     {
         QFETCH(QSize, window);
         QFETCH(bool, centre);
-        StageRig f(window);
+        VillageScreenRig f(OnStages(window));
         OpenSettled(f, centre);
         const std::vector<QRect> placed = BadgeRects(f, centre);
         QCOMPARE(int(placed.size()), centre ? 22 : 18);
@@ -193,7 +193,7 @@ private slots:
     {
         const size_t budget = Texture::Budget();
         Texture::SetBudget(size_t(24) << 20);
-        StageRig f;
+        VillageScreenRig f(OnStages());
         OpenSettled(f, false);
         QVERIFY(Texture::CachedBytes() > 0);
         // Zooming in and out and moving about draws the pictures at ever new sizes.

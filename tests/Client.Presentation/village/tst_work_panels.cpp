@@ -90,56 +90,25 @@ QByteArray Plan(const QString &resources, const QString &code = QString(), const
         .toUtf8();
 }
 
-struct Fix : ApiRig {
-    FakeScreenHost host { &api };
-    // Replies by "METHOD path" after "api/v1/"; anything else answers 200 "{}".
-    PathReplies replies;
-    // Answers "METHOD path" with a body (status 200).
-    void Serve(const QString &key, const QByteArray &body) { replies.insert(key, HttpReply { 200, body }); }
-
+struct Fix : HostRig {
     Fix()
     {
         for (const char *key :
             { "troops", "hospital", "academy", "smithy", "celebrations", "brewery", "demolish" })
             host.OnLoad(QString::fromLatin1(key),
                 [this](QString panel, qint64 slot) { return WorkPanels::LoadAsync(&host, panel, slot); });
-        http.SetHandler(replies.Handler());
     }
 
-    QWidget *W(const QString &name) const { return Element::Q(host.RootBox(), name); }
-    QAbstractButton *B(const QString &name) const { return qobject_cast<QAbstractButton *>(W(name)); }
     QSlider *Slider(int troop) const
     {
         return qobject_cast<QSlider *>(W(QStringLiteral("train-count-") + QString::number(troop)));
     }
     // The texts under an element that are not hidden themselves, in order.
     QStringList Texts(const QString &name) const { return Probe::ShownTexts(W(name)); }
-    // Lets posted work run, moves the virtual clock by ms and lets what fell due run.
-    void Settle(qint64 ms = 0)
-    {
-        ::Settle(4);
-        time.Advance(ms);
-        ::Settle(4);
-    }
     void Open(const QString &panel, qint64 slot)
     {
         host.OpenWork(panel, slot, QStringLiteral("المبنى"));
         Settle();
-    }
-    void Press(const QString &name)
-    {
-        QAbstractButton *b = B(name);
-        QVERIFY2(b, qPrintable(name));
-        QVERIFY2(b->isEnabled(), qPrintable(name));
-        b->click();
-        Settle();
-    }
-    int Count(const QString &method, const QString &path) const
-    {
-        int n = 0;
-        for (const auto &r : http.Requests)
-            n += r.Method == method && r.Path == QStringLiteral("api/v1/") + path;
-        return n;
     }
     // The body of the last order (POST) to that path.
     std::optional<QByteArray> LastRaw(const QString &path) const
@@ -171,12 +140,7 @@ struct World : LoopbackRig {
     }
     QWidget *W(const QString &name) { return Element::Q(host.Root(), name); }
     // Waits on real I/O until the condition holds.
-    template <class F> bool Until(F done)
-    {
-        for (int i = 0; i < 400 && !done(); ++i)
-            QTest::qWait(5);
-        return done();
-    }
+    template <class F> bool Until(F done) { return WaitReal(done); }
     bool Press(const QString &name)
     {
         auto *b = qobject_cast<QAbstractButton *>(W(name));
@@ -257,7 +221,7 @@ void WorkPanelsTest::trainCardFollowsItsMaximum()
     QFETCH(int, high);
     QFETCH(int, start);
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks(max));
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks(max));
     f.Open(QStringLiteral("troops"), 22);
 
     QSlider *slider = f.Slider(1);
@@ -292,7 +256,7 @@ void WorkPanelsTest::trainCardFollowsItsMaximum()
 void WorkPanelsTest::trainCardSendsTheSliderAtTheTap()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks(2500));
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks(2500));
     f.Open(QStringLiteral("troops"), 22);
     f.Slider(1)->setValue(1750);
     QCOMPARE(
@@ -314,7 +278,7 @@ void WorkPanelsTest::troopsPanelRowsAndEmptyTexts()
     Fix f;
     QByteArray trapper = Barracks();
     trapper.replace("\"itemId\":19", "\"itemId\":36,\"traps\":1200,\"trapped\":6");
-    f.Serve(QStringLiteral("GET ") + TroopsPath, trapper);
+    f.Answer(QStringLiteral("GET ") + TroopsPath, trapper);
     f.Open(QStringLiteral("troops"), 22);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
         QStringList({ QStringLiteral("الفخاخ"), QStringLiteral("1,200  (6 مشغول)"),
@@ -330,7 +294,7 @@ void WorkPanelsTest::troopsPanelRowsAndEmptyTexts()
     QVERIFY(texts.contains(QStringLiteral("الأقصى 12")));
 
     // A barracks without options and without training.
-    f.Serve(QStringLiteral("GET ") + TroopsPath, QByteArrayLiteral(R"({"slot":22,"itemId":19})"));
+    f.Answer(QStringLiteral("GET ") + TroopsPath, QByteArrayLiteral(R"({"slot":22,"itemId":19})"));
     f.Open(QStringLiteral("troops"), 22);
     QCOMPARE(f.Texts(QStringLiteral("work-running")), QStringList());
     QCOMPARE(f.Texts(QStringLiteral("work-list")),
@@ -340,7 +304,7 @@ void WorkPanelsTest::troopsPanelRowsAndEmptyTexts()
 void WorkPanelsTest::hospitalPanel()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
+    f.Answer(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
     f.Open(QStringLiteral("hospital"), 22);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
         QStringList(
@@ -351,7 +315,7 @@ void WorkPanelsTest::hospitalPanel()
     // No exchange in the hospital, whatever the reply says.
     QVERIFY(!f.W(QStringLiteral("train-npc-1")));
 
-    f.Serve(QStringLiteral("GET villages/1001/buildings/22/hospital"), QByteArrayLiteral(R"({"slot":22})"));
+    f.Answer(QStringLiteral("GET villages/1001/buildings/22/hospital"), QByteArrayLiteral(R"({"slot":22})"));
     f.Open(QStringLiteral("hospital"), 22);
     QCOMPARE(f.Texts(QStringLiteral("work-list")),
         QStringList {
@@ -409,7 +373,7 @@ void WorkPanelsTest::orders()
     QFETCH(QByteArray, body);
     QFETCH(QString, done);
     Fix f;
-    f.Serve(QStringLiteral("GET ") + getPath, reply);
+    f.Answer(QStringLiteral("GET ") + getPath, reply);
     f.Open(panel, slot);
     for (int i = 0; i < taps; ++i)
         f.Press(button);
@@ -429,7 +393,7 @@ void WorkPanelsTest::orders()
 void WorkPanelsTest::busyRefusalToastsItsReasonAndReadsNoVillage()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks());
     f.Open(QStringLiteral("troops"), 22);
     f.http.Queue(409, QByteArrayLiteral(R"({"code":"busy","message":"The barracks is busy."})"));
     f.Press(QStringLiteral("train-button-1"));
@@ -453,8 +417,8 @@ void WorkPanelsTest::orderOutcomeAfterThePanelMovedOnIsDropped()
 {
     QFETCH(QString, change);
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.Serve(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Answer(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
     f.Open(QStringLiteral("troops"), 22);
     auto held = f.http.HoldNext();
     f.Press(QStringLiteral("train-button-1"));
@@ -484,14 +448,14 @@ void WorkPanelsTest::orderOutcomeAfterThePanelMovedOnIsDropped()
 void WorkPanelsTest::npcLinkOnlyWithMarketAndNpcMax()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks());
     f.Open(QStringLiteral("troops"), 22);
     QCOMPARE(Button::CaptionOf(f.B(QStringLiteral("train-npc-1"))), NpcCaption);
     QVERIFY(Classes::Has(f.W(QStringLiteral("train-npc-1")), QStringLiteral("link")));
     QVERIFY(!f.W(QStringLiteral("train-npc-2"))); // NpcMax 0
     QVERIFY(f.W(QStringLiteral("train-npc-3"))); // Max 0 but an exchange would allow 4
 
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks(12, 0));
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks(12, 0));
     f.Open(QStringLiteral("troops"), 22);
     QVERIFY(f.W(QStringLiteral("train-1")));
     QVERIFY(!f.W(QStringLiteral("train-npc-1")));
@@ -501,7 +465,7 @@ void WorkPanelsTest::npcLinkOnlyWithMarketAndNpcMax()
 void WorkPanelsTest::npcOneTapDisarmsAfterFourSeconds()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks());
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1"));
     QCOMPARE(Button::CaptionOf(f.B(QStringLiteral("train-npc-1"))), NpcConfirm);
@@ -518,13 +482,13 @@ void WorkPanelsTest::npcOneTapDisarmsAfterFourSeconds()
 void WorkPanelsTest::npcTwoTapsPreviewThenTrade()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.Serve(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1700,900,680,1160")));
-    f.Serve(QStringLiteral("POST ") + TradePath, Plan(QStringLiteral("1700,900,680,1160")));
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Answer(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1700,900,680,1160")));
+    f.Answer(QStringLiteral("POST ") + TradePath, Plan(QStringLiteral("1700,900,680,1160")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1"));
     // The reload after the trade: the exchange allows 17 now.
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks(17));
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks(17));
     f.http.Requests.clear();
     f.Press(QStringLiteral("train-npc-1"));
 
@@ -577,8 +541,8 @@ void WorkPanelsTest::npcRefusals()
     QFETCH(QString, toast);
     QFETCH(int, trades);
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.Serve(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1,2,3,4")));
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Answer(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1,2,3,4")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1"));
     if (step == QLatin1String("trade"))
@@ -602,8 +566,8 @@ void WorkPanelsTest::npcRefusals()
 void WorkPanelsTest::npcEarlierArmDoesNotCutALaterOneShort()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.Serve(QStringLiteral("POST ") + PreviewPath,
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Answer(QStringLiteral("POST ") + PreviewPath,
         Plan(QStringLiteral("0,0,0,0"), QStringLiteral("x"), QStringLiteral("لا.")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1")); // armed at 0
@@ -633,9 +597,9 @@ void WorkPanelsTest::npcAfterThePanelMovedOnStillToastsAndReads()
 {
     QFETCH(QString, change);
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
-    f.Serve(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
-    f.Serve(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1,2,3,4")));
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Answer(QStringLiteral("GET villages/1001/buildings/22/hospital"), Hospital);
+    f.Answer(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("1,2,3,4")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-1"));
     auto held = f.http.HoldNext();
@@ -670,7 +634,7 @@ void WorkPanelsTest::npcAfterThePanelMovedOnStillToastsAndReads()
 void WorkPanelsTest::academyPanel()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET villages/1001/buildings/24/research"), Academy);
+    f.Answer(QStringLiteral("GET villages/1001/buildings/24/research"), Academy);
     f.Open(QStringLiteral("academy"), 24);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
         QStringList({ QStringLiteral("جارٍ بحث حامل الرمح"), QStringLiteral("0:25:00") }));
@@ -694,7 +658,7 @@ void WorkPanelsTest::academyPanel()
     QVERIFY(Element::Displayed(f.W(QStringLiteral("work-soon-toggle"))));
     QVERIFY(!Element::Displayed(f.W(QStringLiteral("work-soon"))));
 
-    f.Serve(QStringLiteral("GET villages/1001/buildings/24/research"), QByteArrayLiteral(R"({"slot":24})"));
+    f.Answer(QStringLiteral("GET villages/1001/buildings/24/research"), QByteArrayLiteral(R"({"slot":24})"));
     f.Open(QStringLiteral("academy"), 24);
     QCOMPARE(f.Texts(QStringLiteral("work-list")), QStringList { QStringLiteral("لا أبحاث متاحة الآن.") });
     QVERIFY(!Element::Displayed(f.W(QStringLiteral("work-soon-toggle"))));
@@ -716,13 +680,13 @@ void WorkPanelsTest::smithyValues()
     QFETCH(int, itemId);
     QFETCH(QString, note);
     Fix f;
-    f.Serve(QStringLiteral("GET villages/1001/buildings/27/smithy"), Smithy(itemId));
+    f.Answer(QStringLiteral("GET villages/1001/buildings/27/smithy"), Smithy(itemId));
     f.Open(QStringLiteral("smithy"), 27);
     const QStringList texts = f.Texts(QStringLiteral("smithy-1"));
     QCOMPARE(texts, QStringList({ QStringLiteral("جنديّ المشاة"), note }));
     QCOMPARE(Button::CaptionOf(f.B(QStringLiteral("smithy-1-button"))), QStringLiteral("تطوير"));
 
-    f.Serve(QStringLiteral("GET villages/1001/buildings/27/smithy"),
+    f.Answer(QStringLiteral("GET villages/1001/buildings/27/smithy"),
         QByteArrayLiteral(R"({"slot":27,"running":{"name":"حامل الرمح","level":3,"remainingSeconds":60}})"));
     f.Open(QStringLiteral("smithy"), 27);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
@@ -734,19 +698,19 @@ void WorkPanelsTest::smithyValues()
 void WorkPanelsTest::celebrationsAndBrewery()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET villages/1001/buildings/29/celebrations"), TownHall);
+    f.Answer(QStringLiteral("GET villages/1001/buildings/29/celebrations"), TownHall);
     f.Open(QStringLiteral("celebrations"), 29);
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
         QStringList({ QStringLiteral("جارٍ: احتفال صغير"), QStringLiteral("0:10:00") }));
     QVERIFY(f.Texts(QStringLiteral("celebrate-2"))
                 .contains(QStringLiteral("نقاط الحضارة +2,000  ·  يتطلّب المستوى 10")));
     // No text for an empty list.
-    f.Serve(
+    f.Answer(
         QStringLiteral("GET villages/1001/buildings/29/celebrations"), QByteArrayLiteral(R"({"slot":29})"));
     f.Open(QStringLiteral("celebrations"), 29);
     QCOMPARE(f.W(QStringLiteral("work-list"))->layout()->count(), 0);
 
-    f.Serve(QStringLiteral("GET villages/1001/buildings/35/brewery"), Brewery);
+    f.Answer(QStringLiteral("GET villages/1001/buildings/35/brewery"), Brewery);
     f.Open(QStringLiteral("brewery"), 35);
     const QList<QWidget *> cards
         = f.W(QStringLiteral("work-list"))->findChildren<QWidget *>(QStringLiteral("brewery-festival"));
@@ -766,7 +730,7 @@ void WorkPanelsTest::demolitionTwoTapsAndRunning()
 {
     Fix f;
     const QString path = QStringLiteral("villages/1001/buildings/19/demolish");
-    f.Serve(QStringLiteral("GET ") + path, Main(false));
+    f.Answer(QStringLiteral("GET ") + path, Main(false));
     f.Open(QStringLiteral("demolish"), 19);
     QCOMPARE(f.Texts(QStringLiteral("work-list")).first(),
         QStringLiteral("هدم مستوى واحد من مبنى في مركز القرية."));
@@ -788,7 +752,7 @@ void WorkPanelsTest::demolitionTwoTapsAndRunning()
     QCOMPARE(Button::CaptionOf(drop), QStringLiteral("اضغط للتأكيد"));
     f.Settle(4000);
     QCOMPARE(Button::CaptionOf(drop), QStringLiteral("هدم مستوى"));
-    f.Serve(QStringLiteral("GET ") + path, Main(true));
+    f.Answer(QStringLiteral("GET ") + path, Main(true));
     held.Set(HttpReply { 204, QByteArray() });
     f.Settle();
     QCOMPARE(f.host.Toasts, QStringList { QStringLiteral("بدأ هدم المخبأ.") });
@@ -802,7 +766,7 @@ void WorkPanelsTest::demolitionTwoTapsAndRunning()
         QStringList({ QStringLiteral("هدم السور (المستوى 2)"), QStringLiteral("0:05:00") }));
     QCOMPARE(Button::CaptionOf(f.B(QStringLiteral("demolish-cancel"))), QStringLiteral("إلغاء"));
 
-    f.Serve(QStringLiteral("GET ") + path, QByteArrayLiteral(R"({"slot":19})"));
+    f.Answer(QStringLiteral("GET ") + path, QByteArrayLiteral(R"({"slot":19})"));
     f.Open(QStringLiteral("demolish"), 19);
     QCOMPARE(f.Texts(QStringLiteral("work-list")),
         QStringList({ QStringLiteral("هدم مستوى واحد من مبنى في مركز القرية."),
@@ -885,15 +849,15 @@ void WorkPanelsTest::npcSetsTheSliderOfACardNotYetBuilt()
             { "unitCost", QJsonArray { QJsonObject { { "id", 1 }, { "amount", 10 } } } }, { "max", 3 },
             { "npcMax", 9 } });
     barracks["options"] = options;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
-    f.Serve(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("90,0,0,0")));
-    f.Serve(QStringLiteral("POST ") + TradePath, Plan(QStringLiteral("90,0,0,0")));
+    f.Answer(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
+    f.Answer(QStringLiteral("POST ") + PreviewPath, Plan(QStringLiteral("90,0,0,0")));
+    f.Answer(QStringLiteral("POST ") + TradePath, Plan(QStringLiteral("90,0,0,0")));
     f.Open(QStringLiteral("troops"), 22);
     f.Press(QStringLiteral("train-npc-12"));
     // The reload after the trade draws the last card on a later turn; its slider is still set.
     options[11] = QJsonObject { { "troopId", 12 }, { "name", "وحدة 12" }, { "max", 9 }, { "npcMax", 9 } };
     barracks["options"] = options;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
+    f.Answer(QStringLiteral("GET ") + TroopsPath, QJsonDocument(barracks).toJson());
     f.Press(QStringLiteral("train-npc-12"));
     QCOMPARE(f.host.Toasts, QStringList { QStringLiteral("بُدّلت الموارد: تستطيع تدريب 9 وحدة 12.") });
     QCOMPARE(f.Slider(12)->value(), 9);
@@ -956,18 +920,18 @@ void WorkPanelsTest::sampleWorldPanelsAnswerAndChange()
 void WorkPanelsTest::barracksScreenshot()
 {
     Fix f;
-    f.Serve(QStringLiteral("GET ") + TroopsPath, Barracks());
+    f.Answer(QStringLiteral("GET ") + TroopsPath, Barracks());
     f.host.RootBox()->show();
     f.host.OpenWork(QStringLiteral("troops"), 22, QStringLiteral("الثكنة"));
     f.Settle();
     QVERIFY(f.W(QStringLiteral("train-3")));
     QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("work-panels-barracks")));
-    f.Serve(QStringLiteral("GET villages/1001/buildings/24/research"), Academy);
+    f.Answer(QStringLiteral("GET villages/1001/buildings/24/research"), Academy);
     f.host.OpenWork(QStringLiteral("academy"), 24, QStringLiteral("الأكاديمية"));
     f.Settle();
     Element::SetDisplayed(f.W(QStringLiteral("work-soon")), true);
     QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("work-panels-academy")));
-    f.Serve(QStringLiteral("GET villages/1001/buildings/19/demolish"), Main(true));
+    f.Answer(QStringLiteral("GET villages/1001/buildings/19/demolish"), Main(true));
     f.host.OpenWork(QStringLiteral("demolish"), 19, QStringLiteral("المبنى الرئيسي"));
     f.Settle();
     QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("work-panels-demolish")));

@@ -1,4 +1,4 @@
-#include "MapRig.h"
+#include "VillageScreenRig.h"
 
 #include "SampleWorld.h"
 #include "kit/FailureText.h"
@@ -57,9 +57,9 @@ QString MapPath(const QString &query)
     return QStringLiteral("GET villages/1001/map?") + query;
 }
 
-struct Layer : MapRig {
+struct Layer : VillageScreenRig {
     explicit Layer(QSize size = QSize(1080, 1920))
-        : MapRig(size)
+        : VillageScreenRig(OnMap(size))
     {
     }
     void Open(qint64 x, qint64 y, const QJsonObject &window)
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(f.Label(1, -2)->text(), QStringLiteral("1,-2"));
         QVERIFY(f.Label(1, -2)->property("kv-display").toBool());
         QCOMPARE(f.Text(QStringLiteral("map-centre")), QStringLiteral("(20|-3)"));
-        reply.Set(MapRig::Reply(Window(2, 2, 3)));
+        reply.Set(VillageScreenRig::Reply(Window(2, 2, 3)));
         f.Pump();
         QCOMPARE(f.Text(QStringLiteral("map-centre")), QStringLiteral("(2|2)"));
         QVERIFY(!f.Label(4, 0)->property("kv-display").toBool());
@@ -173,9 +173,9 @@ private slots:
         f.screen->OpenMap(1, 1, std::nullopt);
         auto second = f.http.HoldNext();
         f.screen->OpenMap(2, 2, std::nullopt);
-        second.Set(MapRig::Reply(Window(2, 2, 10)));
+        second.Set(VillageScreenRig::Reply(Window(2, 2, 10)));
         f.Pump();
-        first.Set(MapRig::Reply(Window(1, 1, 10)));
+        first.Set(VillageScreenRig::Reply(Window(1, 1, 10)));
         f.Pump();
         QCOMPARE(f.screen->Map().MapX(), 2);
         QCOMPARE(f.Text(QStringLiteral("map-centre")), QStringLiteral("(2|2)"));
@@ -184,7 +184,7 @@ private slots:
         auto late = f.http.HoldNext();
         f.screen->OpenMap(5, 5, std::nullopt);
         f.screen->Map().ShowMapLayer(false);
-        late.Set(MapRig::Reply(Window(5, 5, 10)));
+        late.Set(VillageScreenRig::Reply(Window(5, 5, 10)));
         f.Pump();
         QCOMPARE(f.screen->Map().MapX(), 2);
         QCOMPARE(f.runs.Escaped(), QStringList());

@@ -1,4 +1,4 @@
-#include "MapRig.h"
+#include "VillageScreenRig.h"
 
 #include "Screenshot.h"
 #include "kit/FailureText.h"
@@ -44,7 +44,7 @@ private slots:
         QFETCH(int, width);
         QFETCH(double, x);
         QFETCH(double, centre);
-        MapRig f(QSize(width, 1920));
+        VillageScreenRig f(OnMap(QSize(width, 1920)));
         const double s = Scale::Current();
         const double at = x * s;
         f.screen->Map().MapTapMenu(5, QPointF(at, 300));
@@ -90,7 +90,7 @@ private slots:
         QFETCH(QJsonObject, card);
         QFETCH(QStringList, buttons);
         QFETCH(QString, sendCaption);
-        MapRig f;
+        VillageScreenRig f(OnMap());
         f.Answer(CellPath + "5", card);
         f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
@@ -114,7 +114,7 @@ private slots:
 
     void failed_read_titles_the_menu()
     {
-        MapRig f;
+        VillageScreenRig f(OnMap());
         f.replies[CellPath + "5"] = HttpReply { 503, QByteArray() };
         f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
@@ -125,15 +125,17 @@ private slots:
 
     void two_quick_taps_answered_in_reverse_fill_only_the_second()
     {
-        MapRig f;
+        VillageScreenRig f(OnMap());
         auto first = f.http.HoldNext();
         f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         auto second = f.http.HoldNext();
         f.screen->Map().MapTapMenu(6, QPointF(500, 500));
         QPointer<QWidget> menu = f.screen->Map().TapMenuShown();
-        second.Set(MapRig::Reply(CellCard(6, QJsonArray { Action("raid") }, { { "title", "الثانية" } })));
+        second.Set(
+            VillageScreenRig::Reply(CellCard(6, QJsonArray { Action("raid") }, { { "title", "الثانية" } })));
         f.Pump();
-        first.Set(MapRig::Reply(CellCard(5, QJsonArray { Action("send") }, { { "title", "الأولى" } })));
+        first.Set(
+            VillageScreenRig::Reply(CellCard(5, QJsonArray { Action("send") }, { { "title", "الأولى" } })));
         f.Pump();
         QCOMPARE(f.screen->Map().TapMenuShown(), menu.data());
         QCOMPARE(f.root.findChildren<QWidget *>(QStringLiteral("map-tap-menu")).size(), 1);
@@ -144,12 +146,13 @@ private slots:
 
     void a_reply_after_a_village_switch_is_dropped()
     {
-        MapRig f;
+        VillageScreenRig f(OnMap());
+        f.Answer(QStringLiteral("GET villages/1002"), VillageOf(1002));
         auto held = f.http.HoldNext();
         f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Run([&]() -> QCoro::Task<void> { co_await f.screen->SelectVillageAsync(1002); });
         f.Pump();
-        held.Set(MapRig::Reply(CellCard(5, QJsonArray { Action("send") })));
+        held.Set(VillageScreenRig::Reply(CellCard(5, QJsonArray { Action("send") })));
         f.Pump();
         QVERIFY(f.MenuButtons().isEmpty());
         QCOMPARE(f.runs.Escaped(), QStringList());
@@ -157,7 +160,7 @@ private slots:
 
     void raid_opens_the_send_form_with_the_hand_over_once()
     {
-        MapRig f;
+        VillageScreenRig f(OnMap());
         f.Answer(QStringLiteral("GET villages/1001/send"), SendForm());
         f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("raid"), Action("send") }));
         f.screen->Map().MapTapMenu(5, QPointF(400, 400));
@@ -186,7 +189,7 @@ private slots:
     void send_settle_and_explore_give_no_kind()
     {
         QFETCH(QString, kind);
-        MapRig f;
+        VillageScreenRig f(OnMap());
         f.Answer(QStringLiteral("GET villages/1001/send"), SendForm());
         f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action(kind) }));
         f.screen->Map().MapTapMenu(5, QPointF(400, 400));
@@ -200,8 +203,8 @@ private slots:
 
     void trade_without_and_with_a_market()
     {
-        MapRig f;
-        QJsonObject village = MapRig::Json(TestAssets::Fixture(QStringLiteral("sample-world/village.json")));
+        VillageScreenRig f(OnMap());
+        QJsonObject village = Json(QStringLiteral("sample-world/village.json"));
         QJsonArray centre = village["centre"].toArray();
         for (int i = 0; i < centre.size(); ++i)
             if (centre[i].toObject()["itemId"].toInt() == 17) {
@@ -236,7 +239,7 @@ private slots:
 
     void farm_entry_posts_and_toasts_without_a_read()
     {
-        MapRig f;
+        VillageScreenRig f(OnMap());
         f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("farm") }));
         f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
@@ -260,7 +263,7 @@ private slots:
 
     void return_after_send_with_the_map_on_and_off()
     {
-        MapRig f;
+        VillageScreenRig f(OnMap());
         f.Answer(QStringLiteral("GET villages/1001/map?x=20&y=-3&radius=10"), Window(20, -3));
         f.screen->OpenMap(20, -3, std::nullopt);
         f.Pump();
@@ -290,7 +293,7 @@ private slots:
     // A raid begun on a map cell is previewed, sent and comes back to the map around the same centre.
     void raid_from_a_cell_end_to_end()
     {
-        MapRig f;
+        VillageScreenRig f(OnMap());
         f.Answer(QStringLiteral("GET villages/1001/map?x=20&y=-3&radius=10"), Window(20, -3));
         f.Answer(QStringLiteral("GET villages/1001/send"), SendForm());
         f.Answer(CellPath + "5", CellCard(5, QJsonArray { Action("raid") }));
