@@ -186,6 +186,8 @@ void ScreenHostBase::FindView()
         e.bottom = Length::Pct(20);
         Lift(toast, e);
         Element::IgnorePointer(toast);
+        // Clear until shown, and then hidden: a clear toast over a moving stage still repaints.
+        Element::SetDisplayed(toast, false);
     }
 }
 
@@ -377,10 +379,14 @@ void ScreenHostBase::Toast(const QString &text)
     auto *toast = qobject_cast<QLabel *>(Find(QStringLiteral("toast")));
     if (!toast)
         return;
+    Element::SetDisplayed(toast, true);
     toast->setText(text);
     Classes::Add(toast, QStringLiteral("shown"));
     toast->raise();
-    ElementTimer::After(toast, 2600, [toast] { Classes::Remove(toast, QStringLiteral("shown")); });
+    ElementTimer::After(toast, 2600, [toast] {
+        Classes::Remove(toast, QStringLiteral("shown"));
+        Element::SetDisplayed(toast, false);
+    });
 }
 
 qint64 ScreenHostBase::CountdownClock::Left(double now) const

@@ -495,15 +495,20 @@ void ScreenHostTest::zeroCountdownsReloadAtMostEveryFewSeconds()
 void ScreenHostTest::toastsHideOnTheFirstTimer()
 {
     Fix f;
+    QWidget *toast = f.W(QStringLiteral("toast"));
+    // Clear and hidden until a toast comes: nothing paints it over the moving stage.
+    QVERIFY(toast->isHidden());
     f.host.Toast(QStringLiteral("الأوّل"));
+    QVERIFY(!toast->isHidden());
     f.Settle(1000);
     f.host.Toast(QStringLiteral("الثاني"));
-    QWidget *toast = f.W(QStringLiteral("toast"));
     QCOMPARE(f.Text(QStringLiteral("toast")), QStringLiteral("الثاني"));
     f.Settle(1599);
     QVERIFY(Classes::Has(toast, QStringLiteral("shown")));
+    QVERIFY(!toast->isHidden());
     f.Settle(1);
     QVERIFY(!Classes::Has(toast, QStringLiteral("shown")));
+    QVERIFY(toast->isHidden());
 }
 
 void ScreenHostTest::clockCountsFromItsRegistration()
