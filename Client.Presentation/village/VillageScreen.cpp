@@ -77,10 +77,10 @@ void Say(const ScreenHostBase &host, const QString &text)
 
 VillageScreen::VillageScreen(Parts parts)
     : ScreenHostBase(parts.api, parts.root, std::move(parts.run), parts.ct)
-    , _parts(std::move(parts))
-    , _stageControl(*this, _parts.stage, _parts.centre)
-    , _live(*this, _parts.live)
-    , _mapLayer(*this, _screens, _parts.map,
+    , _show(std::move(parts.show))
+    , _stageControl(*this, parts.stage, parts.centre)
+    , _live(*this, parts.live)
+    , _mapLayer(*this, _screens, parts.map,
           MapLayer::Stages {
               .aside = [this] { _stageControl.HideStages(); },
               .closeMenu = [this] { _stageControl.CloseTapMenu(); },
@@ -88,7 +88,7 @@ VillageScreen::VillageScreen(Parts parts)
           })
 {
     Route({ &_nav, [this] { _nav.OpenCredits(); }, [this](const QString &tab) { _nav.OpenHero(tab); },
-        _parts.signOut, _parts.reenter });
+        std::move(parts.signOut), std::move(parts.reenter) });
     WorkPanels::Register(_panels, this);
     _panels.Add(
         { VillageTables::BannedPanel },
@@ -131,8 +131,8 @@ void VillageScreen::Start()
 
 QCoro::Task<void> VillageScreen::OpenAsync()
 {
-    if (_parts.show)
-        _parts.show(QStringLiteral("VillageView"));
+    if (_show)
+        _show(QStringLiteral("VillageView"));
     FindView();
     QPointer<VillageScreen> self(this);
     for (const QString &tab : VillageTables::Tabs)

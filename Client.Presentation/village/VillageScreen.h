@@ -131,7 +131,8 @@ protected:
 private:
     QCoro::Task<bool> ChooseVillageAsync();
 
-    Parts _parts;
+    // Loads a view of that name into the root.
+    std::function<void(const QString &)> _show;
 
     std::optional<VillageOverviewResponse> _village;
     qint64 _villageId = 0;
