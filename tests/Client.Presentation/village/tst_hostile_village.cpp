@@ -237,10 +237,13 @@ private Q_SLOTS:
         QVERIFY2(watch.Answered(), qPrintable(watch.Report()));
         // The client holds the body while it reads it (a streamed or compressed one up to the
         // transport's cap), and a list past its bound costs nothing beyond its text: within a MB
-        // of a sane read.
-        const bool capped = reply.StreamBytes > 0 || !reply.Headers.isEmpty();
+        // of a sane read. Qt decodes a compressed chunk whole before the client sees it, and
+        // deflate grows a byte into at most 1032.
+        const bool compressed = !reply.Headers.isEmpty();
+        const bool capped = reply.StreamBytes > 0 || compressed;
         const qint64 body = capped ? WebRequestTransport::MaxBodyBytes : reply.Body.size();
-        const qint64 allowed = body + 1024 * 1024 + canvasKept;
+        const qint64 decoded = compressed ? WebRequestTransport::ReadChunkBytes * 1032 : 0;
+        const qint64 allowed = body + decoded + 1024 * 1024 + canvasKept;
         QVERIFY2(watch.PeakGrowth() < saneGrowth + allowed,
             qPrintable(watch.Report() + QStringLiteral(", sane read +%1 KB").arg(saneGrowth / 1024)));
 
