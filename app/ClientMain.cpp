@@ -1,10 +1,14 @@
 #include "ClientMain.h"
 
+#include "Clock.h"
 #include "shell/GameApp.h"
 #include "ui/RootWindow.h"
+#include "ui/TextField.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
+#include <QSaveFile>
 #include <QScreen>
 #include <QTimer>
 
@@ -14,6 +18,46 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+
+namespace {
+
+#ifndef NDEBUG
+// Debug builds with -places=FILE write, twice a second, where each shown named button and text
+// field is on the screen ("name x y width height" a line), so a test outside the process can press it.
+TimerHandle WritePlaces(RootWindow &root)
+{
+    const QString prefix = QStringLiteral("-places=");
+    QString path;
+    for (const QString &arg : QApplication::arguments())
+        if (arg.startsWith(prefix))
+            path = arg.mid(prefix.size());
+    if (path.isEmpty())
+        return {};
+    return Clock::Current().Every(500, &root, [&root, path] {
+        QByteArray lines;
+        for (const QWidget *w : root.findChildren<QWidget *>()) {
+            if (w->objectName().isEmpty() || !w->isVisible()
+                || !(qobject_cast<const QAbstractButton *>(w) || qobject_cast<const TextField *>(w)))
+                continue;
+            const QRect at(w->mapToGlobal(QPoint(0, 0)), w->size());
+            lines += QStringLiteral("%1 %2 %3 %4 %5\n")
+                         .arg(w->objectName())
+                         .arg(at.x())
+                         .arg(at.y())
+                         .arg(at.width())
+                         .arg(at.height())
+                         .toUtf8();
+        }
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(lines);
+            file.commit();
+        }
+    });
+}
+#endif
+
+} // namespace
 
 int ClientMain(int argc, char **argv, const std::function<void(GameApp &, RootWindow &)> &extend)
 {
@@ -59,6 +103,9 @@ int ClientMain(int argc, char **argv, const std::function<void(GameApp &, RootWi
     // widget polished once, not again after the view arrives.
     game.Enable();
     root.show();
+#ifndef NDEBUG
+    const TimerHandle places = WritePlaces(root);
+#endif
     const int code = app.exec();
     // Disable at quit leaves the client's teardown, and the cancelled work's last steps, to later
     // turns of the loop (three at most): give them, so nothing is left half gone.

@@ -8,6 +8,7 @@ packages=(
   libqt6svg6 qt6-qpa-plugins libqt6opengl6-dev libgl-dev
   qcoro-qt6-dev fonts-noto-core libbenchmark-dev libclang-rt-14-dev
   gstreamer1.0-plugins-base clang-format-14 python3
+  xvfb xdotool imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
