@@ -130,6 +130,7 @@ def main():
     args.add_argument("--server", required=True)
     args.add_argument("--assets", required=True)
     args.add_argument("--out", required=True)
+    args.add_argument("--docs", help="also open the store (key 8) and write small pictures here")
     opts = args.parse_args()
     for tool in ("Xvfb", "xdotool", "import", "compare", "convert"):
         if not shutil.which(tool):
@@ -194,6 +195,18 @@ def main():
                 fail("the window did not change after pressing %s (%s)" % (pressed, path))
             print("window smoke: %s photographed in %s" % (shot, path))
             previous = path
+
+        if opts.docs:
+            subprocess.run(["xdotool", "key", "8"], env=env, check=True)
+            path = os.path.join(opts.out, "window-store.png")
+            time.sleep(1)
+            settled(env, path, client, "store")
+            if differs(previous, path) < WIDTH * HEIGHT // 50:
+                fail("the store did not open on the key 8 (%s)" % path)
+            os.makedirs(opts.docs, exist_ok=True)
+            for shot in ("login", "village", "map", "store"):
+                subprocess.run(["convert", os.path.join(opts.out, "window-%s.png" % shot), "-resize", "360x",
+                                "-strip", "-colors", "256", os.path.join(opts.docs, shot + ".png")], check=True)
 
         client.send_signal(signal.SIGTERM)
         try:
