@@ -80,7 +80,8 @@ void RootWindow::AddGameAreas()
 
 void RootWindow::SetSheet()
 {
-    setStyleSheet(Scale::Sheet(_gameAreas ? _themeText : WithoutGameAreas(_themeText)));
+    // Pictures are found after the lengths are scaled, so no folder's name is taken for a length.
+    setStyleSheet(Assets::SheetUrls(Scale::Sheet(_gameAreas ? _themeText : WithoutGameAreas(_themeText))));
 }
 
 void RootWindow::resizeEvent(QResizeEvent *event)
