@@ -121,7 +121,13 @@ void TextField::Align()
         QTextOption option = _multi->document()->defaultTextOption();
         option.setAlignment(start);
         option.setTextDirection(layoutDirection());
-        _multi->document()->setDefaultTextOption(option);
+        QTextDocument *document = _multi->document();
+        if (option.alignment() == document->defaultTextOption().alignment()
+            && option.textDirection() == document->defaultTextOption().textDirection())
+            return;
+        document->setDefaultTextOption(option);
+        // The plain-text layout keeps lines it has laid out: lay the text out again.
+        document->markContentsDirty(0, document->characterCount());
     }
 }
 

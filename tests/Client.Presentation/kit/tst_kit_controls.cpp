@@ -71,9 +71,9 @@ struct Sheet {
     }
 };
 
-TextField *Field(bool multi)
+TextField *Field(bool multi, const QString &value = QStringLiteral("Sara"))
 {
-    auto *f = new TextField(QStringLiteral("f"), QStringLiteral("الاسم"), QStringLiteral("Sara"));
+    auto *f = new TextField(QStringLiteral("f"), QStringLiteral("الاسم"), value);
     Classes::Set(f, QStringLiteral("field war-field"));
     f->SetMultiline(multi);
     Style::Of(f).Width(420);
@@ -308,27 +308,35 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("text");
-        for (const char *control : { "line", "multi-line", "drop-down" }) {
-            QTest::addRow("%s, Latin", control) << QString::fromLatin1(control) << QStringLiteral("Sara");
-            QTest::addRow("%s, Arabic", control) << QString::fromLatin1(control) << QStringLiteral("الرومان");
-        }
+        QTest::addColumn<bool>("before");
+        for (const char *control : { "line", "multi-line", "drop-down" })
+            for (bool before : { false, true }) {
+                const char *when = before ? "before it is shown" : "once shown";
+                QTest::addRow("%s, Latin, %s", control, when)
+                    << QString::fromLatin1(control) << QStringLiteral("Sara") << before;
+                QTest::addRow("%s, Arabic, %s", control, when)
+                    << QString::fromLatin1(control) << QStringLiteral("الرومان") << before;
+            }
     }
     void textStartsAtTheRight()
     {
         QFETCH(QString, control);
         QFETCH(QString, text);
+        QFETCH(bool, before); // the text is there before the control joins the right-to-left tree
         Sheet sheet(Screenshot::HalfPhone);
         QWidget *ink = nullptr;
         if (control == QLatin1String("drop-down")) {
-            auto *d = sheet.Add(Choices());
+            auto *d = Choices();
+            d->SetChoices({ before ? text : QString() }, 0);
+            sheet.Add(d);
             d->SetChoices({ text }, 0);
             ink = d;
         } else {
-            auto *f = sheet.Add(Field(control == QLatin1String("multi-line")));
+            auto *f = Field(control == QLatin1String("multi-line"), before ? text : QString());
+            sheet.Add(f);
             f->SetValue(text);
             ink = f->Editor();
         }
-        sheet.Settle();
         const double centre = InkCentre(sheet.Picture(ink));
         QVERIFY2(centre > 0.7, qPrintable(QString::number(centre)));
     }
@@ -378,18 +386,18 @@ private slots:
         Sheet sheet(window);
         const QList<QPair<QString, QList<Cell>>> rows = {
             { QStringLiteral("حقل"),
-                { { QStringLiteral("عادي"), [] { return Sized(Field(false), 300); } },
-                    { QStringLiteral("معطّل"), [] { return Disabled(Sized(Field(false), 300)); } },
-                    { QStringLiteral("مركّز"), [] { return Sized(Field(false), 300); }, true } } },
+                { { QStringLiteral("عادي"), [] { return Sized(Field(false), 260); } },
+                    { QStringLiteral("معطّل"), [] { return Disabled(Sized(Field(false), 260)); } },
+                    { QStringLiteral("مركّز"), [] { return Sized(Field(false), 260); }, true } } },
             { QStringLiteral("حقل متعدد الأسطر"),
                 { { QStringLiteral("عادي"),
                       [] {
-                          auto *f = Sized(Field(true), 300);
+                          auto *f = Sized(Field(true), 260);
                           f->SetValue(QStringLiteral("مرحبًا بكم في تحالف النخيل.\nالهجوم فجر الجمعة."));
                           return f;
                       } },
-                    { QStringLiteral("معطّل"), [] { return Disabled(Sized(Field(true), 300)); } },
-                    { QStringLiteral("مركّز"), [] { return Sized(Field(true), 300); }, true } } },
+                    { QStringLiteral("معطّل"), [] { return Disabled(Sized(Field(true), 260)); } },
+                    { QStringLiteral("مركّز"), [] { return Sized(Field(true), 260); }, true } } },
             { QStringLiteral("مربّع اختيار"),
                 { { QStringLiteral("عادي"), [] { return Switch(QStringLiteral("الرومان"), false); } },
                     { QStringLiteral("مؤشَّر"), [] { return Switch(QStringLiteral("الإغريق"), true); } },
@@ -404,9 +412,9 @@ private slots:
                     { QStringLiteral("معطّل"), [] { return Disabled(Sized(new Slider(0, 100, 60), 260)); } },
                     { QStringLiteral("مركّز"), [] { return Sized(new Slider(0, 100, 80), 260); }, true } } },
             { QStringLiteral("قائمة منسدلة"),
-                { { QStringLiteral("عادي"), [] { return Sized(Choices(), 300); } },
-                    { QStringLiteral("معطّل"), [] { return Disabled(Sized(Choices(), 300)); } },
-                    { QStringLiteral("مركّز"), [] { return Sized(Choices(), 300); }, true } } },
+                { { QStringLiteral("عادي"), [] { return Sized(Choices(), 260); } },
+                    { QStringLiteral("معطّل"), [] { return Disabled(Sized(Choices(), 260)); } },
+                    { QStringLiteral("مركّز"), [] { return Sized(Choices(), 260); }, true } } },
             { QStringLiteral("مدخل الشريط"),
                 { { QStringLiteral("عادي"),
                       [] {
@@ -438,11 +446,26 @@ private slots:
                                 marketkit::TabButton(QStringLiteral("t"), QStringLiteral("المحفوظ"), false));
                         } } } },
         };
+        // A landscape window shows the rows in two columns, so that each keeps its own height.
+        const int columns = window.width() > window.height() ? 2 : 1;
+        auto *pages = Box::Row();
+        Style::Of(pages).Spacing(40);
+        pages->SetCrossAlignment(Qt::AlignTop);
+        QList<Box *> page;
+        for (int i = 0; i < columns; ++i) {
+            page.append(Box::Column());
+            Style::Of(page.last()).Spacing(10);
+            page.last()->SetCrossAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+            Element::Add(pages, page.last());
+        }
+        Element::Add(sheet.list, pages);
         QList<QWidget *> focused;
-        for (const auto &[title, cells] : rows) {
+        for (int r = 0; r < rows.size(); ++r) {
+            const auto &[title, cells] = rows[r];
+            Box *into = page[r * columns / rows.size()];
             auto *head = new Label(title);
             Style::Of(head).FontSize(22).Bold().Colour(UiKit::StoreGold);
-            Element::Add(sheet.list, head);
+            Element::Add(into, head);
             auto *row = Box::Row();
             Style::Of(row).Spacing(18);
             row->SetCrossAlignment(Qt::AlignTop);
@@ -458,7 +481,7 @@ private slots:
                     focused.append(control);
                 Element::Add(row, column);
             }
-            Element::Add(sheet.list, row);
+            Element::Add(into, row);
         }
         sheet.Settle();
         // Only one control has the focus at a time: each focused cell is pictured in its turn.
