@@ -42,7 +42,7 @@ RootWindow::~RootWindow()
 
 QString RootWindow::ThemeText()
 {
-    return Assets::Text(QStringLiteral("Kavrolin/Theme")).value_or(QString());
+    return Assets::SheetUrls(Assets::Text(QStringLiteral("Kavrolin/Theme")).value_or(QString()));
 }
 
 QString RootWindow::WithoutGameAreas(const QString &theme)
@@ -80,8 +80,7 @@ void RootWindow::AddGameAreas()
 
 void RootWindow::SetSheet()
 {
-    // Pictures are found after the lengths are scaled, so no folder's name is taken for a length.
-    setStyleSheet(Assets::SheetUrls(Scale::Sheet(_gameAreas ? _themeText : WithoutGameAreas(_themeText))));
+    setStyleSheet(Scale::Sheet(_gameAreas ? _themeText : WithoutGameAreas(_themeText)));
 }
 
 void RootWindow::resizeEvent(QResizeEvent *event)

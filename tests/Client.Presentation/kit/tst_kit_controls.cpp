@@ -378,6 +378,17 @@ private slots:
                 .arg(tick));
     }
 
+    // Scaling the theme's lengths leaves a picture's file name alone, a folder named like a length too.
+    void picturesKeepTheirNamesWhenScaled()
+    {
+        const double before = Scale::Current();
+        Scale::SetCurrent(0.5);
+        const QString scaled
+            = Scale::Sheet(QStringLiteral("a { image: url(\"/x/12px/t.svg\"); width: 12px; }"));
+        Scale::SetCurrent(before);
+        QCOMPARE(scaled, QStringLiteral("a { image: url(\"/x/12px/t.svg\"); width: 6px; }"));
+    }
+
     // Every control in every state at each size, for looking at.
     void sheetOfLooks_data() { switchesInARowStandApart_data(); }
     void sheetOfLooks()
