@@ -216,6 +216,13 @@ private slots:
                     s.Add(rail);
                     return Element::ContentOf(rail)->findChildren<QPushButton *>().value(1)->height();
                 } },
+            { "round button", 64,
+                [](Sheet &s) {
+                    return s
+                        .Add(UiKit::RoundButton(
+                            QStringLiteral("r"), QStringLiteral("+"), UiKit::StoreGold, UiKit::StoreDark, {}))
+                        ->height();
+                } },
             { "pill", 69, [](Sheet &s) { return s.Add(UiKit::ActiveTag(QStringLiteral("نشط")))->height(); } },
             { "badge", 26, [](Sheet &s) { return s.Add(Badge(QStringLiteral("3")))->height(); } },
             { "tab", 57,
