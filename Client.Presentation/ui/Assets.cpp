@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QPixmapCache>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 
 #ifndef KV_SOURCE_ASSETS
@@ -97,6 +98,28 @@ std::optional<QString> Assets::Text(const QString &path)
     if (f.fileName().isEmpty() || !f.open(QIODevice::ReadOnly))
         return std::nullopt;
     return QString::fromUtf8(f.readAll());
+}
+
+QString Assets::SheetUrls(const QString &sheet)
+{
+    static const QRegularExpression asset(QStringLiteral("url\\(\\s*\"asset:([^\"]*)\"\\s*\\)"));
+    QString out;
+    qsizetype at = 0;
+    auto it = asset.globalMatch(sheet);
+    if (!it.hasNext())
+        return sheet;
+    while (it.hasNext()) {
+        const auto m = it.next();
+        out += QStringView(sheet).mid(at, m.capturedStart() - at);
+        const QString file = File(m.captured(1));
+        // A quote or bracket in the folder's name would end the sheet's url early.
+        const bool plain = !file.isEmpty() && !file.contains(QLatin1Char('"'))
+            && !file.contains(QLatin1Char(')')) && !file.contains(QLatin1Char('\\'));
+        out += plain ? QStringLiteral("url(\"%1\")").arg(file) : QStringLiteral("none");
+        at = m.capturedEnd();
+    }
+    out += QStringView(sheet).mid(at);
+    return out;
 }
 
 std::optional<QPixmap> Assets::Texture(const QString &path, QSize size)

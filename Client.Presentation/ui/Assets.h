@@ -20,6 +20,8 @@ public:
     static bool Exists(const QString &path) { return !File(path).isEmpty(); }
 
     static std::optional<QString> Text(const QString &path);
+    // A style sheet whose url("asset:PATH") pictures point at their files; a missing one is none.
+    static QString SheetUrls(const QString &sheet);
     // A picture; vector pictures are drawn at size (or their own size when none is given).
     static std::optional<QPixmap> Texture(const QString &path, QSize size = {});
 

@@ -31,4 +31,8 @@ public:
     }
     int Index() const { return currentIndex(); }
     void SetIndex(int index) { setCurrentIndex(index >= 0 && index < count() ? index : -1); }
+
+protected:
+    // The picked text starts at the reading side (the styled combo box puts it at the left).
+    void paintEvent(QPaintEvent *event) override;
 };

@@ -42,7 +42,7 @@ RootWindow::~RootWindow()
 
 QString RootWindow::ThemeText()
 {
-    return Assets::Text(QStringLiteral("Kavrolin/Theme")).value_or(QString());
+    return Assets::SheetUrls(Assets::Text(QStringLiteral("Kavrolin/Theme")).value_or(QString()));
 }
 
 QString RootWindow::WithoutGameAreas(const QString &theme)

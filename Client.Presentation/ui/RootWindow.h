@@ -15,6 +15,7 @@ public:
     ~RootWindow() override;
     // Reads the theme again (a missing theme leaves the widgets' own look).
     void ApplyTheme();
+    // The theme's text, its pictures pointing at their files (Assets::SheetUrls).
     static QString ThemeText();
     // The theme without its game areas (those headed "/* ==== "), the rest in its order.
     static QString WithoutGameAreas(const QString &theme);

@@ -157,13 +157,16 @@ QSizeF Scale::ReferenceSize(const QWidget *w)
 
 QString Scale::Sheet(const QString &referenceSheet)
 {
-    static const QRegularExpression length(QStringLiteral("(-?\\d+(?:\\.\\d+)?)px\\b"));
+    // A picture's url is passed over whole: a folder may be named like a length.
+    static const QRegularExpression length(QStringLiteral("url\\([^)]*\\)|(-?\\d+(?:\\.\\d+)?)px\\b"));
     QString out;
     out.reserve(referenceSheet.size());
     qsizetype at = 0;
     auto it = length.globalMatch(referenceSheet);
     while (it.hasNext()) {
         const auto m = it.next();
+        if (m.capturedLength(1) == 0)
+            continue;
         out += QStringView(referenceSheet).mid(at, m.capturedStart() - at);
         out += QString::number(Px(m.captured(1).toDouble())) + QStringLiteral("px");
         at = m.capturedEnd();

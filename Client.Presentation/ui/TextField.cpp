@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 TextField::TextField(QWidget *parent)
@@ -111,9 +113,22 @@ void TextField::SetMultiline(bool on)
 void TextField::Align()
 {
     // A typed Latin name starts where an Arabic one does, at the layout's start.
+    const Qt::Alignment start
+        = Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
     if (_line)
-        _line->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-            | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        _line->setAlignment(start | Qt::AlignVCenter);
+    if (_multi) {
+        QTextOption option = _multi->document()->defaultTextOption();
+        option.setAlignment(start);
+        option.setTextDirection(layoutDirection());
+        QTextDocument *document = _multi->document();
+        if (option.alignment() == document->defaultTextOption().alignment()
+            && option.textDirection() == document->defaultTextOption().textDirection())
+            return;
+        document->setDefaultTextOption(option);
+        // The plain-text layout keeps lines it has laid out: lay the text out again.
+        document->markContentsDirty(0, document->characterCount());
+    }
 }
 
 void TextField::changeEvent(QEvent *event)

@@ -5,6 +5,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Loader.h"
+#include "ui/RootWindow.h"
 #include "ui/Scale.h"
 
 #include <QCoreApplication>
@@ -26,8 +27,8 @@ fakehost::Frame::Frame()
     Element::MarkRoot(root.get());
     root->setLayoutDirection(Qt::RightToLeft);
     Classes::Set(root.get(), QStringLiteral("app"));
-    if (const auto theme = Assets::Text(QStringLiteral("Kavrolin/Theme")))
-        Scale::OwnSheet(root.get(), *theme);
+    if (const QString theme = RootWindow::ThemeText(); !theme.isEmpty())
+        Scale::OwnSheet(root.get(), theme);
     root->resize(1080, 1920);
     QWidget *view = Loader::Load(QStringLiteral("Kavrolin/VillageView"));
     Grow::Set(view, 1);

@@ -1,0 +1,23 @@
+#include "Dropdown.h"
+
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+void Dropdown::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QString text = option.currentText;
+    option.currentText.clear();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QRect field
+        = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (text.isEmpty() || field.isEmpty())
+        return;
+    const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, field.width());
+    style()->drawItemText(&painter, field,
+        int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), palette(),
+        isEnabled(), shown, QPalette::Text);
+}
