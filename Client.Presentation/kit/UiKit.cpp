@@ -686,9 +686,11 @@ Button *UiKit::RoundButton(const QString &name, const QString &text, const QColo
 {
     auto *b = new Button(text);
     b->setObjectName(name);
+    // The style's own minimum height too: the theme's button rules would set a lower one.
     Style::Of(b)
         .Width(64)
         .Height(64)
+        .MinHeight(64)
         .NoShrink()
         .FontSize(28)
         .Colour(ink)

@@ -148,7 +148,8 @@ private slots:
         QVERIFY(dot && dot->width() > 0 && dot->isVisible());
         const QImage mark = dot->grab().toImage();
         const QColor centre = mark.pixelColor(mark.width() / 2, mark.height() / 2);
-        QVERIFY2(centre.red() > 200 && centre.green() > 150 && centre.blue() < 120, qPrintable(centre.name()));
+        QVERIFY2(
+            centre.red() > 200 && centre.green() > 150 && centre.blue() < 120, qPrintable(centre.name()));
         const auto middle = [](QWidget *row) {
             const QImage image = row->grab().toImage();
             return image.pixelColor(image.width() / 2, image.height() - 4);
