@@ -3,6 +3,7 @@
 #include "ScreenRig.h"
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
+#include "ui/Image.h"
 
 #include "player/CodexScreen.h"
 #include "ui/Box.h"
@@ -106,6 +107,37 @@ struct Fix : HostRig {
 class CodexTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every rail entry shows its tab's picture; the medal banner keeps 12 between its icon and words.
+    void railPicturesAndTheMedalBanner()
+    {
+        Fix f;
+        f.OpenBook(3, 0, Book(3600));
+        f.host.RootBox()->resize(Screenshot::Phone);
+        f.Settle(400);
+        QWidget *body = f.W(QStringLiteral("codex-body"));
+        QVERIFY(body);
+        QList<QAbstractButton *> entries;
+        for (auto *b : body->findChildren<QAbstractButton *>())
+            if (b->objectName().isEmpty())
+                entries << b;
+        QCOMPARE(entries.size(), CodexScreen::HelpTabs.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            auto *icon = entries[i]->findChild<Image *>();
+            QVERIFY2(icon && icon->HasPicture(), qPrintable(CodexScreen::HelpTabs[i].title));
+        }
+        QWidget *banner = f.W(QStringLiteral("help-medals-next"));
+        QVERIFY(banner);
+        auto *icon = banner->findChild<Image *>();
+        QLabel *words = nullptr;
+        for (auto *l : banner->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                words = l;
+        QVERIFY(icon && words);
+        // Right to left: the icon on the right, the words left of it.
+        QVERIFY2(icon->x() - (words->x() + words->width()) >= 12,
+            qPrintable(QString::number(icon->x() - (words->x() + words->width()))));
+    }
+
     void onceAnOpening()
     {
         Fix f;
