@@ -327,8 +327,10 @@ private slots:
 
         // Reading it: POST, then the news again, then the village.
         f.http.Queue(200, "{}");
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("world-news")));
         f.http.Queue(200,
-            Json({ { "kind", "voting" }, { "title", "أيّ حدث؟" }, { "answers", QJsonArray { "أ", "ب" } } }));
+            Json({ { "kind", "voting" }, { "title", "أيّ حدث تريدون في الأسبوع القادم؟" },
+                { "answers", QJsonArray { "سباق القوافل بين القرى", "بطولة الأبطال", "مهرجان الحصاد" } } }));
         f.Press(QStringLiteral("news-next"));
         QCOMPARE(f.http.Requests.size(), 3);
         QCOMPARE(f.http.Requests[1].Method, QStringLiteral("POST"));
