@@ -3,6 +3,8 @@
 #include "ScreenRig.h"
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
+
+#include <QFile>
 #include "ui/Image.h"
 
 #include "player/CodexScreen.h"
@@ -136,6 +138,28 @@ private slots:
         // Right to left: the icon on the right, the words left of it.
         QVERIFY2(icon->x() - (words->x() + words->width()) >= 12,
             qPrintable(QString::number(icon->x() - (words->x() + words->width()))));
+    }
+
+    // The sample world's book, each tab the troops and awards pictures leave out.
+    void sampleBookPictures()
+    {
+        QFile file(QStringLiteral(KV_FIXTURES) + QStringLiteral("/sample-world/help.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Fix f;
+        f.OpenBook(1, 0, file.readAll());
+        f.Settle(400);
+        const struct {
+            int tab;
+            const char *name;
+        } tabs[] = { { 1, "codex-buildings" }, { 2, "codex-plus" }, { 4, "codex-rules" }, { 5, "codex-faq" },
+            { 6, "codex-servers" } };
+        for (const auto &t : tabs) {
+            if (t.tab != 1)
+                f.Pick(t.tab);
+            QCOMPARE(f.codex.Tab(), t.tab);
+            QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QString::fromLatin1(t.name)));
+        }
+        QCOMPARE(f.Sent(QStringLiteral("help")), 1);
     }
 
     void onceAnOpening()
