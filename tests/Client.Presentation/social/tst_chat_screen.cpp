@@ -944,13 +944,14 @@ private slots:
         QTest::addColumn<QSize>("size");
         QTest::newRow("1080x1920") << Screenshot::Phone;
         QTest::newRow("540x960") << Screenshot::HalfPhone;
+        QTest::newRow("1280x800") << Screenshot::Landscape;
     }
     void headKeepsItsShape()
     {
         QFETCH(QSize, size);
         Chat c;
         c.OpenOn({ Line(1, 7, Today, "x") }, { Channel("world", 1), Channel("alliance", 1) });
-        const double scale = size.width() / 1080.0;
+        const double scale = Scale::For(QSizeF(size), Scale::Reference(), Scale::Match());
         Scale::SetCurrent(scale);
         c.rig.host.RootBox()->resize(size);
         c.rig.host.RootBox()->show();
@@ -979,6 +980,7 @@ private slots:
         QVERIFY2(firstInk - tabsEnd >= int(18 * scale), qPrintable(QString::number(firstInk - tabsEnd)));
         QWidget *ignored = c.rig.W("chat-ignored");
         QCOMPARE(ignored->height(), qRound(64 * scale));
+        QCOMPARE(c.rig.W("chat-close")->height(), qRound(64 * scale));
         const QImage face = ignored->grab().toImage();
         const QColor middle = face.pixelColor(face.width() / 2, face.height() / 2);
         const QColor corner = face.pixelColor(1, 1);
