@@ -690,17 +690,19 @@ Button *UiKit::RoundButton(const QString &name, const QString &text, const QColo
 {
     auto *b = new Button(text);
     b->setObjectName(name);
+    // The style's own minimum height too, with no padding under or over it: the theme's button
+    // rules would set a lower one, and a padding adds to it.
     Style::Of(b)
         .Width(64)
         .Height(64)
+        .MinHeight(64)
         .NoShrink()
         .FontSize(28)
         .Colour(ink)
         .Background(back)
         .Radius(32)
         .BorderWidth(0)
-        .Set(QStringLiteral("padding-left"), Style::Px(0))
-        .Set(QStringLiteral("padding-right"), Style::Px(0));
+        .Padding(0, 0, 0, 0);
     QObject::connect(b, &QPushButton::clicked, b, [click] {
         if (click)
             click();

@@ -369,10 +369,10 @@ QWidget *CodexScreen::MedalsBanner(qint64 seconds)
     Element::IgnorePointer(banner);
     banner->SetCrossAlignment(Qt::AlignVCenter);
     Panel(banner, 16, UiKit::WithAlpha(UiKit::StoreGold, 0.14), UiKit::StoreGold);
-    Style::Of(banner).Margin(0, 0, 14, 0).Padding(12, 18, 12, 18);
+    // The label's right margin of 12 is the row's spacing: a label's own margin is not laid out.
+    Style::Of(banner).Margin(0, 0, 14, 0).Padding(12, 18, 12, 18).Spacing(12);
     Element::Add(banner, UiKit::Icon(QStringLiteral("icon-statistics"), 34, UiKit::StoreGold));
     auto *label = Text(QString(), 24, UiKit::StoreInk, true);
-    Style::Of(label).Margin(0, 12, 0, 0);
     Grow::Set(label, 1);
     Element::Add(banner, label);
 

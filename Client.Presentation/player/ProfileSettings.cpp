@@ -38,6 +38,18 @@ Toggle *Switch(const QString &name, const QString &caption, bool on)
     return toggle;
 }
 
+// Two settings of one kind side by side, each taking half the card.
+QWidget *Pair(QWidget *first, QWidget *second)
+{
+    auto *row = Box::Row();
+    Classes::Set(row, QStringLiteral("settings-pair"));
+    Grow::Set(first, 1);
+    Grow::Set(second, 1);
+    Element::Add(row, first);
+    Element::Add(row, second);
+    return row;
+}
+
 QString Value(const QPointer<TextField> &field)
 {
     return field ? field->Value() : QString();
@@ -96,8 +108,7 @@ QWidget *ProfileScreen::NotifyCard(const ProfileSettingsResponse &s)
             QStringLiteral("notify-in-") + kind.Type, kind.Name + QStringLiteral(" — في اللعبة"), kind.InApp);
         Toggle *push = Switch(QStringLiteral("notify-push-") + kind.Type,
             kind.Name + QStringLiteral(" — على الجهاز"), kind.Push);
-        Element::Add(card, inApp);
-        Element::Add(card, push);
+        Element::Add(card, Pair(inApp, push));
         _notify.append({ kind.Type, inApp, push });
     }
     auto *save = Action(QStringLiteral("notify-save"), QStringLiteral("حفظ"), QStringLiteral("line-action"));
@@ -131,8 +142,7 @@ QWidget *ProfileScreen::PasswordCard()
     SocialSignIn::ConfirmBeside(card, old);
     QPointer<TextField> fresh = UiKit::Secret(QStringLiteral("password-new"), QStringLiteral("الجديدة"));
     QPointer<TextField> repeat = UiKit::Secret(QStringLiteral("password-repeat"), QStringLiteral("أعدها"));
-    Element::Add(card, fresh);
-    Element::Add(card, repeat);
+    Element::Add(card, Pair(fresh, repeat));
     auto *save
         = Action(QStringLiteral("password-save"), QStringLiteral("تغيير"), QStringLiteral("line-action"));
     QObject::connect(save, &QPushButton::clicked, this, [this, save, old, fresh, repeat] {

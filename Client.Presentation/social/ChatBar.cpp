@@ -244,10 +244,12 @@ QWidget *ChatScreen::BarLine(const ChatLineState &line)
     auto *row = Box::Row();
     row->setObjectName(QStringLiteral("chat-bar-line-") + QString::number(line.Id));
     Element::IgnorePointer(row);
+    // The writer's left margin of 6 is the row's spacing: a label's own margin is not laid out.
+    Style::Of(row).Spacing(6);
     auto *writer = new Label(WriterName(line) + QStringLiteral(":"));
     writer->setObjectName(QStringLiteral("chat-bar-writer"));
     Element::IgnorePointer(writer);
-    Style::Of(writer).FontSize(21).Bold().Colour(RelationColour(line)).NoShrink().Margin(0, 0, 0, 6);
+    Style::Of(writer).FontSize(21).Bold().Colour(RelationColour(line)).NoShrink();
     Element::Add(row, writer);
     auto *text = new Label(line.Deleted ? QStringLiteral("حُذفت هذه الرسالة.") : line.Text);
     text->setObjectName(QStringLiteral("chat-bar-text"));

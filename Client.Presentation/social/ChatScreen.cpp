@@ -441,8 +441,13 @@ QWidget *ChatScreen::BuildChatScreen()
         .BorderColour(UiKit::WithAlpha(ChatGold, 0.5));
     auto *title = new Label(QStringLiteral("الدردشة"));
     Element::IgnorePointer(title);
-    Style::Of(title).FontSize(32).Bold().Colour(ChatGold).Margin(0, 0, 0, 18);
-    Element::Add(head, title);
+    Style::Of(title).FontSize(32).Bold().Colour(ChatGold);
+    // A label's own margin is not laid out: the 18 on its left is the inset of a box around it.
+    auto *titled = Box::Row();
+    Element::IgnorePointer(titled);
+    Style::Of(titled).NoShrink().Inset(0, 0, 0, 18);
+    Element::Add(titled, title);
+    Element::Add(head, titled);
     auto *tabs = Box::Row();
     tabs->setObjectName(QStringLiteral("chat-tabs"));
     Style::Of(tabs).Grow(1);

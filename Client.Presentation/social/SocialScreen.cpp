@@ -165,7 +165,8 @@ QWidget *SocialScreen::MessageTabs(const QString &picked)
         Classes::Set(b, name == picked ? QStringLiteral("msg-tab selected") : QStringLiteral("msg-tab"));
         auto *inner = new QHBoxLayout(b);
         inner->setContentsMargins(0, 0, 0, 0);
-        auto *icon = new QWidget;
+        inner->setAlignment(Qt::AlignCenter);
+        auto *icon = new Image;
         Classes::Set(icon, QStringLiteral("msg-tab-icon ") + QString::fromLatin1(t.icon));
         Element::Add(b, Passive(icon));
         Element::Add(b, Passive(Classed(QString::fromUtf8(t.caption), QStringLiteral("msg-tab-text"))));
@@ -228,7 +229,7 @@ void SocialScreen::DrawMessages(const MessageBoxResponse &box)
         Grow::Set(words, 1);
         Element::Add(row, Passive(words));
         if (unread) {
-            auto *dot = new QWidget;
+            auto *dot = new Box;
             Classes::Set(dot, QStringLiteral("msg-dot"));
             Element::Add(row, Passive(dot));
         }
@@ -262,7 +263,7 @@ void SocialScreen::DrawMessages(const MessageBoxResponse &box)
         auto *empty = Box::Column();
         empty->setObjectName(QStringLiteral("messages-empty"));
         Classes::Set(empty, QStringLiteral("msg-empty"));
-        auto *icon = new QWidget;
+        auto *icon = new Image;
         Classes::Set(icon, QStringLiteral("msg-empty-icon icon-messages"));
         Element::Add(empty, icon);
         Element::Add(empty,

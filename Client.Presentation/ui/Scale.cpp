@@ -168,7 +168,16 @@ QString Scale::Sheet(const QString &referenceSheet)
         if (m.capturedLength(1) == 0)
             continue;
         out += QStringView(referenceSheet).mid(at, m.capturedStart() - at);
-        out += QString::number(Px(m.captured(1).toDouble())) + QStringLiteral("px");
+        // A radius rounds down: half a size that rounded down would be larger than the scaled
+        // size's half, and the style then draws the box square.
+        const QStringView before = QStringView(referenceSheet).left(m.capturedStart());
+        const qsizetype property
+            = std::max(before.lastIndexOf(QLatin1Char(';')), before.lastIndexOf(QLatin1Char('{')));
+        const bool radius = before.mid(property + 1).contains(QLatin1String("radius"));
+        const double reference = m.captured(1).toDouble();
+        const int px
+            = radius && reference > 0 ? std::max(1, int(std::floor(reference * Current()))) : Px(reference);
+        out += QString::number(px) + QStringLiteral("px");
         at = m.capturedEnd();
     }
     out += QStringView(referenceSheet).mid(at);

@@ -4,6 +4,9 @@
 #include "FakeScreenHost.h"
 #include "Screenshot.h"
 
+#include <QFile>
+#include "ui/Image.h"
+
 #include "player/CodexScreen.h"
 #include "ui/Box.h"
 #include "ui/Classes.h"
@@ -106,6 +109,59 @@ struct Fix : HostRig {
 class CodexTest : public QObject {
     Q_OBJECT
 private slots:
+    // Every rail entry shows its tab's picture; the medal banner keeps 12 between its icon and words.
+    void railPicturesAndTheMedalBanner()
+    {
+        Fix f;
+        f.OpenBook(3, 0, Book(3600));
+        f.host.RootBox()->resize(Screenshot::Phone);
+        f.Settle(400);
+        QWidget *body = f.W(QStringLiteral("codex-body"));
+        QVERIFY(body);
+        QList<QAbstractButton *> entries;
+        for (auto *b : body->findChildren<QAbstractButton *>())
+            if (b->objectName().isEmpty())
+                entries << b;
+        QCOMPARE(entries.size(), CodexScreen::HelpTabs.size());
+        for (int i = 0; i < entries.size(); ++i) {
+            auto *icon = entries[i]->findChild<Image *>();
+            QVERIFY2(icon && icon->HasPicture(), qPrintable(CodexScreen::HelpTabs[i].title));
+        }
+        QWidget *banner = f.W(QStringLiteral("help-medals-next"));
+        QVERIFY(banner);
+        auto *icon = banner->findChild<Image *>();
+        QLabel *words = nullptr;
+        for (auto *l : banner->findChildren<QLabel *>())
+            if (!l->text().isEmpty())
+                words = l;
+        QVERIFY(icon && words);
+        // Right to left: the icon on the right, the words left of it.
+        QVERIFY2(icon->x() - (words->x() + words->width()) >= 12,
+            qPrintable(QString::number(icon->x() - (words->x() + words->width()))));
+    }
+
+    // The sample world's book, each tab the troops and awards pictures leave out.
+    void sampleBookPictures()
+    {
+        QFile file(QStringLiteral(KV_FIXTURES) + QStringLiteral("/sample-world/help.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Fix f;
+        f.OpenBook(1, 0, file.readAll());
+        f.Settle(400);
+        const struct {
+            int tab;
+            const char *name;
+        } tabs[] = { { 1, "codex-buildings" }, { 2, "codex-plus" }, { 4, "codex-rules" }, { 5, "codex-faq" },
+            { 6, "codex-servers" } };
+        for (const auto &t : tabs) {
+            if (t.tab != 1)
+                f.Pick(t.tab);
+            QCOMPARE(f.codex.Tab(), t.tab);
+            QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QString::fromLatin1(t.name)));
+        }
+        QCOMPARE(f.Sent(QStringLiteral("help")), 1);
+    }
+
     void onceAnOpening()
     {
         Fix f;

@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -327,8 +328,10 @@ private slots:
 
         // Reading it: POST, then the news again, then the village.
         f.http.Queue(200, "{}");
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("world-news")));
         f.http.Queue(200,
-            Json({ { "kind", "voting" }, { "title", "أيّ حدث؟" }, { "answers", QJsonArray { "أ", "ب" } } }));
+            Json({ { "kind", "voting" }, { "title", "أيّ حدث تريدون في الأسبوع القادم؟" },
+                { "answers", QJsonArray { "سباق القوافل بين القرى", "بطولة الأبطال", "مهرجان الحصاد" } } }));
         f.Press(QStringLiteral("news-next"));
         QCOMPARE(f.http.Requests.size(), 3);
         QCOMPARE(f.http.Requests[1].Method, QStringLiteral("POST"));
@@ -444,6 +447,32 @@ private slots:
         f.Settle(5000);
         QVERIFY(f.Loading() != Wait);
         QVERIFY(!f.Loading().isEmpty());
+    }
+
+    // The overview's other views over the sample world's villages, and the round's results.
+    void pictures()
+    {
+        QFile file(QStringLiteral(KV_FIXTURES) + QStringLiteral("/sample-world/overview.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray villages = file.readAll();
+        Fix f;
+        const char *views[] = { "world-overview-movements", nullptr, "world-overview-stores",
+            "world-overview-troops", "world-overview-culture" };
+        for (int tab = 0; tab < 5; ++tab) {
+            if (!views[tab])
+                continue;
+            f.OpenOverview(tab, villages);
+            QVERIFY(f.W(QStringLiteral("overview-1001")));
+            QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QString::fromLatin1(views[tab])));
+        }
+        f.http.Queue(200,
+            Json({ { "over", true }, { "winner", "سيف الصحراء" }, { "winnerAlliance", "ذئاب" },
+                { "topPopulation", "ليلى" }, { "topAttacker", "مروان" }, { "topDefender", "هدى" },
+                { "topHero", "ليث" } }));
+        f.host.OpenWork(QStringLiteral("over"), 0, QStringLiteral("نهاية الجولة"));
+        f.Settle();
+        QVERIFY(f.W(QStringLiteral("over-card")));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("world-round-over")));
     }
 
     void roundResults()

@@ -922,6 +922,7 @@ private slots:
         // A role, then a donation.
         rig.W<QAbstractButton>("member-role-63")->click();
         QTRY_VERIFY(rig.W("role-form"));
+        QVERIFY(Screenshot::SavePhoneSizes(rig.host.RootBox(), "alliance-role-panel"));
         rig.W<Toggle>("role-right-32")->SetOn(true);
         rig.W<QAbstractButton>("role-save")->click();
         QTRY_VERIFY(rig.W("alliance-head"));
@@ -942,10 +943,15 @@ private slots:
         QTRY_COMPARE(donations(), QStringLiteral("19,000 / 40,000"));
         rig.W<QAbstractButton>("alliance-tab-alliance-charts")->click();
         QTRY_VERIFY(rig.W("charts-fights"));
+        QVERIFY(Screenshot::SavePhoneSizes(rig.host.RootBox(), "alliance-charts-panel"));
         rig.W<QAbstractButton>("alliance-tab-alliance-reports")->click();
         QTRY_VERIFY(rig.W("alliance-report-7"));
+        QVERIFY(Screenshot::SavePhoneSizes(rig.host.RootBox(), "alliance-reports-panel"));
         rig.W<QAbstractButton>("alliance-reports-1")->click();
         QTRY_VERIFY(rig.W("alliance-report-1") && !rig.W("alliance-report-7"));
+        rig.W<QAbstractButton>("alliance-tab-alliance-events")->click();
+        QTRY_VERIFY(rig.host.WorkPanel() == QStringLiteral("alliance-events") && !rig.W("alliance-report-1"));
+        QVERIFY(Screenshot::SavePhoneSizes(rig.host.RootBox(), "alliance-events-panel"));
         QTRY_VERIFY(rig.host.runs.Idle());
         QCOMPARE(rig.host.runs.Escaped(), QStringList());
     }
@@ -964,8 +970,8 @@ private slots:
         a.rig.host.RootBox()->resize(1080, 1920);
         a.rig.host.RootBox()->show();
         for (const char *panel : { "alliance", "alliance-options", "alliance-bonuses" }) {
-            for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
-                Scale::SetCurrent(size.width() / 1080.0);
+            for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
+                Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
                 a.rig.host.RootBox()->resize(size);
                 a.Open(panel);
                 a.rig.Pump(50);

@@ -1032,8 +1032,8 @@ private slots:
         l.rig.Pump(100);
         QVERIFY(Classes::Has(l.rig.W("chat-preview"), "shown"));
         QCOMPARE(l.rig.Text("chat-unread"), QStringLiteral("4"));
-        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
-            Scale::SetCurrent(size.width() / 1080.0);
+        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
+            Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
             l.rig.host.RootBox()->resize(size);
             l.rig.Pump(50);
             chat.PlaceBubble();
@@ -1045,13 +1045,27 @@ private slots:
         l.rig.host.RootBox()->resize(1080, 1920);
         l.OpenPanel();
         QVERIFY(l.rig.W("queue-stats"));
-        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
-            Scale::SetCurrent(size.width() / 1080.0);
+        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
+            Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
             l.rig.host.RootBox()->resize(size);
             l.rig.Pump(50);
             QVERIFY(!Screenshot::Save(l.rig.host.RootBox(), "broadcasts-panel", size).isNull());
         }
         Scale::SetCurrent(1);
+        // The notifications panel behind the bell.
+        l.rig.host.OnLoad("notify", [&chat](QString p, qint64 s) { return chat.LoadAsync(p, s); });
+        l.Serve("notify",
+            Notices(
+                { Notice("attack", "هجوم قادم على قرية النخيل", 3000, "reports", "يصل الجيش بعد 42 دقيقة."),
+                    Notice("crop", "القمح ينفد في قرية الواحة", 3000, "centre",
+                        "الاستهلاك يفوق الإنتاج بـ 120 في الساعة."),
+                    Notice("storage", "المخزن ممتلئ", 3000, "centre", "الخشب والطين بلغا سعة المخزن."),
+                    Notice("protection", "تنتهي حماية المبتدئين غدًا", 3000, "profile"),
+                    Notice("medal", "نلت وسام أفضل مهاجم هذا الأسبوع", 3000, "profile") }));
+        l.rig.host.OpenWork("notify", 0, "التنبيهات");
+        l.rig.Pump();
+        QVERIFY(l.rig.W("notify-4"));
+        QVERIFY(Screenshot::SavePhoneSizes(l.rig.host.RootBox(), "notify-panel"));
         l.rig.host.RootBox()->hide();
     }
 };

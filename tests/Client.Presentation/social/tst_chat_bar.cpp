@@ -1,5 +1,8 @@
 // The chat orb on the HUD and the notifications panel.
 #include "ChatRig.h"
+#include "ui/Label.h"
+#include "ui/Scale.h"
+#include "Screenshot.h"
 
 #include "social/ChatScreen.h"
 #include "ui/Classes.h"
@@ -170,6 +173,48 @@ private slots:
         QCOMPARE(o.rig.Text("chat-bar-writer"), QStringLiteral("ليلى:"));
         QCOMPARE(o.rig.Text("chat-bar-text"), QStringLiteral("مرحبا"));
         QCOMPARE(o.chat.BarCursor(), qint64(8));
+    }
+
+    // A long line ends in "…" inside the bubble, and the writer keeps 6 from the text.
+    void aLongLineIsElidedInTheBubble_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080x1920") << Screenshot::Phone;
+        QTest::newRow("540x960") << Screenshot::HalfPhone;
+        QTest::newRow("1280x800") << Screenshot::Landscape;
+    }
+    void aLongLineIsElidedInTheBubble()
+    {
+        QFETCH(QSize, size);
+        Orb o;
+        const double scale = Scale::For(QSizeF(size), Scale::Reference(), Scale::Match());
+        Scale::SetCurrent(scale);
+        o.rig.host.RootBox()->resize(size);
+        o.rig.host.RootBox()->show();
+        o.Make(Others(1, 1));
+        const QString text
+            = QStringLiteral("من يساعدني في الهجوم على الواحة القريبة قبل أن يصل جيش نسور إليها؟");
+        o.Serve("chat?since=1&channel=world", Page({ Line(2, 9, Today, text, { { "name", "ليلى" } }) }));
+        o.Poll();
+        o.chat.PlaceBubble();
+        o.rig.Pump(50);
+        auto *shown = o.rig.W<Label>("chat-bar-text");
+        auto *writer = o.rig.W<Label>("chat-bar-writer");
+        QVERIFY(shown && writer);
+        QCOMPARE(shown->text(), text);
+        // The font's own ellipsis, or three dots where the font has none.
+        const QString elided = shown->ShownText();
+        QVERIFY2(elided.endsWith(QStringLiteral("…")) || elided.endsWith(QStringLiteral("...")),
+            qPrintable(elided));
+        QVERIFY(elided.size() < text.size());
+        // Inside the bubble, and apart from the writer (right to left: the writer on the right).
+        QWidget *bubble = o.Bubble();
+        const QRect box(shown->mapTo(bubble, QPoint()), shown->size());
+        QVERIFY2(bubble->rect().contains(box),
+            qPrintable(QStringLiteral("%1 in %2").arg(box.right()).arg(bubble->width())));
+        const int gap = writer->mapTo(bubble, QPoint()).x() - box.right() - 1;
+        QVERIFY2(gap >= int(6 * scale), qPrintable(QString::number(gap)));
+        Scale::SetCurrent(1);
     }
 
     void aLineAlreadySeenDoesNotPop()

@@ -937,6 +937,57 @@ private slots:
 
     // ---- picture ----
 
+    // The head at both phone sizes: the title keeps 18 from the tabs and the ignore-list button is a
+    // pill, its corners showing the head behind it.
+    void headKeepsItsShape_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080x1920") << Screenshot::Phone;
+        QTest::newRow("540x960") << Screenshot::HalfPhone;
+        QTest::newRow("1280x800") << Screenshot::Landscape;
+    }
+    void headKeepsItsShape()
+    {
+        QFETCH(QSize, size);
+        Chat c;
+        c.OpenOn({ Line(1, 7, Today, "x") }, { Channel("world", 1), Channel("alliance", 1) });
+        const double scale = Scale::For(QSizeF(size), Scale::Reference(), Scale::Match());
+        Scale::SetCurrent(scale);
+        c.rig.host.RootBox()->resize(size);
+        c.rig.host.RootBox()->show();
+        c.rig.Pump(200);
+        QWidget *head = c.rig.W("chat-head");
+        QLabel *title = nullptr;
+        for (QLabel *l : head->findChildren<QLabel *>())
+            if (l->text() == QStringLiteral("الدردشة"))
+                title = l;
+        QVERIFY(title);
+        const QRect titleBox(title->mapTo(head, QPoint()), title->size());
+        QWidget *tabs = c.rig.W("chat-tabs");
+        // Right to left: the title sits right of the tabs; its glyphs start 18 beyond their end.
+        const QImage shot = head->grab().toImage();
+        const int tabsEnd = tabs->geometry().right();
+        int firstInk = -1;
+        for (int x = tabsEnd + 1; x < shot.width() && firstInk < 0; ++x)
+            for (int y = titleBox.top(); y <= titleBox.bottom(); ++y) {
+                const QColor p = shot.pixelColor(x, y);
+                if (p.red() > 150 && p.green() > 110) {
+                    firstInk = x;
+                    break;
+                }
+            }
+        QVERIFY(firstInk > 0);
+        QVERIFY2(firstInk - tabsEnd >= int(18 * scale), qPrintable(QString::number(firstInk - tabsEnd)));
+        QWidget *ignored = c.rig.W("chat-ignored");
+        QCOMPARE(ignored->height(), qRound(64 * scale));
+        QCOMPARE(c.rig.W("chat-close")->height(), qRound(64 * scale));
+        const QImage face = ignored->grab().toImage();
+        const QColor middle = face.pixelColor(face.width() / 2, face.height() / 2);
+        const QColor corner = face.pixelColor(1, 1);
+        QVERIFY2(corner != middle, qPrintable(corner.name() + " " + middle.name()));
+        Scale::SetCurrent(1);
+    }
+
     void screenshot()
     {
         Chat c;
@@ -964,8 +1015,8 @@ private slots:
         c.rig.host.RootBox()->show();
         c.rig.Pump(200);
         QTRY_COMPARE(Element::Translate(c.rig.W("chat-panel")).x(), 0);
-        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
-            Scale::SetCurrent(size.width() / 1080.0);
+        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
+            Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
             c.rig.host.RootBox()->resize(size);
             c.rig.Pump(200);
             QVERIFY(!Screenshot::Save(c.rig.host.RootBox(), "chat-overlay", size).isNull());

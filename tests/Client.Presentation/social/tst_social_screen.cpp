@@ -9,6 +9,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Image.h"
 #include "ui/Placement.h"
 #include "ui/Scale.h"
 #include "ui/TextField.h"
@@ -79,18 +80,11 @@ QStringList Cells(QWidget *row)
     return out;
 }
 
-// Both phone sizes, each at its panel scale.
+// The three screen sizes, each at its panel scale.
 bool SaveScaled(Social &s, const QString &name)
 {
-    bool saved = true;
-    for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
-        Scale::SetCurrent(size.width() / 1080.0);
-        s.host.RootBox()->resize(size);
-        s.Pump();
-        saved &= !Screenshot::Save(s.host.RootBox(), name, size).isNull();
-    }
-    Scale::SetCurrent(1);
-    return saved;
+    s.Pump();
+    return Screenshot::SavePhoneSizes(s.host.RootBox(), name);
 }
 
 } // namespace
@@ -133,6 +127,36 @@ private slots:
         const QString meta = qobject_cast<QLabel *>(Element::QClass(s.W("message-1"), "msg-meta"))->text();
         QCOMPARE(
             meta, (inbox ? QStringLiteral("من ") : QStringLiteral("إلى ")) + "سامي  ·  2026/01/01 10:00");
+    }
+
+    // The tabs carry their pictures, and an unread row is marked and set apart as the theme draws it.
+    void rowsAndTabsAsDrawn()
+    {
+        Social s;
+        s.Answer("messages?box=in&page=0", MessageBox(true, { Letter(1, false), Letter(2, true) }));
+        s.social.OpenMessages(false);
+        s.Pump();
+        s.host.RootBox()->resize(Screenshot::Phone);
+        s.Pump();
+        for (const char *tab : { "messages-in", "messages-out", "messages-write" }) {
+            auto *icon = qobject_cast<Image *>(Element::QClass(s.W(tab), "msg-tab-icon"));
+            QVERIFY2(icon && icon->HasPicture(), tab);
+            QVERIFY2(icon->width() > 0 && icon->isVisible(), tab);
+        }
+        // The mark is a gold dot; read and unread rows are boxes of different colours.
+        QWidget *dot = Element::QClass(s.W("message-1"), "msg-dot");
+        QVERIFY(dot && dot->width() > 0 && dot->isVisible());
+        const QImage mark = dot->grab().toImage();
+        const QColor centre = mark.pixelColor(mark.width() / 2, mark.height() / 2);
+        QVERIFY2(
+            centre.red() > 200 && centre.green() > 150 && centre.blue() < 120, qPrintable(centre.name()));
+        const auto middle = [](QWidget *row) {
+            const QImage image = row->grab().toImage();
+            return image.pixelColor(image.width() / 2, image.height() - 4);
+        };
+        QVERIFY(middle(s.W("message-1")) != middle(s.W("message-2")));
+        QWidget *seal = Element::QClass(s.W("message-1"), "msg-seal");
+        QVERIFY(seal && seal->width() == seal->height() && seal->width() > 0);
     }
 
     void emptySubjectsAndNames()
@@ -771,10 +795,16 @@ private slots:
         Social s;
         const QJsonArray friends { QJsonObject { { "playerId", 21 }, { "name", "سامي" } },
             QJsonObject { { "playerId", 63 }, { "name", "هدى" } } };
+        const char *senders[] = { "سامي", "ليلى", "مروان", "هدى", "أبو خالد", "" };
+        const char *subjects[] = { "عن الهجوم القادم", "طلب تعزيزات عاجل", "عرض تجارة: حديد مقابل قمح", "",
+            "دعوة إلى التحالف", "تهنئة بالوسام" };
         QJsonArray rows;
-        for (int i = 0; i < 6; ++i)
-            rows.append(
-                Letter(i + 1, i > 1, i == 3 ? QString() : QStringLiteral("عن الهجوم القادم %1").arg(i + 1)));
+        for (int i = 0; i < 6; ++i) {
+            QJsonObject row = Letter(i + 1, i > 1, QString::fromUtf8(subjects[i]));
+            row["playerName"] = QString::fromUtf8(senders[i]);
+            row["date"] = QStringLiteral("2026/01/0%1 1%2:2%3").arg(6 - i).arg(i).arg(i * 3 % 10);
+            rows.append(row);
+        }
         s.Answer("messages?box=in&page=0", MessageBox(true, rows, 0, 2, friends, true));
         s.Answer("messages/1",
             Json(
@@ -803,6 +833,27 @@ private slots:
         s.social.OpenReport(9);
         s.Pump();
         QVERIFY(SaveScaled(s, "social-report"));
+        const struct {
+            int id, result;
+            bool read;
+            const char *title, *outcome, *date;
+        } reports[] = {
+            { 9, 2, false, "demo يهاجم قرية الصخرة", "انتصار مع خسائر", "اليوم 05:12" },
+            { 8, 4, false, "مروان يهاجم قرية النخيل", "صدّ الهجوم", "اليوم 03:40" },
+            { 7, 11, true, "وصلت البضائع من هدى", "تجارة", "أمس 22:05" },
+            { 6, 8, true, "تعزيزات من ليلى", "تعزيزات", "أمس 18:30" },
+            { 5, 3, true, "demo يهاجم الواحة (14|-9)", "هزيمة", "2026/01/04 09:15" },
+        };
+        QJsonArray lines;
+        for (const auto &r : reports)
+            lines.append(QJsonObject { { "id", r.id }, { "title", QString::fromUtf8(r.title) },
+                { "result", r.result }, { "read", r.read }, { "resultText", QString::fromUtf8(r.outcome) },
+                { "date", QString::fromUtf8(r.date) } });
+        s.Answer("reports?category=0&page=0",
+            Json({ { "page", 0 }, { "pages", 3 }, { "unread", 2 }, { "reports", lines } }));
+        s.social.OpenReports(0);
+        s.Pump();
+        QVERIFY(SaveScaled(s, "social-reports"));
     }
 };
 

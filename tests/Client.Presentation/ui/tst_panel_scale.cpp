@@ -99,6 +99,32 @@ private slots:
         QVERIFY(std::abs(Scale::For(window, QSizeF(1080, 1920), match) - scale) < 1e-9);
     }
 
+    // A sheet's lengths round to the nearest pixel, a radius down: a circle (radius half its size)
+    // stays within half its scaled size, which the style would otherwise draw square.
+    void sheetLengths_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("scaled");
+        QTest::newRow("landscape circle") << 0.703 << "QLabel { min-height: 56px; border-radius: 28px; }"
+                                          << "QLabel { min-height: 39px; border-radius: 19px; }";
+        QTest::newRow("half dot") << 0.5 << "*{max-width: 11px;border-top-left-radius:5.5px;margin: -3px 1px}"
+                                  << "*{max-width: 6px;border-top-left-radius:2px;margin: -2px 1px}";
+        QTest::newRow("a hairline radius") << 0.1 << "a { border-radius: 2px; padding: 2px }"
+                                           << "a { border-radius: 1px; padding: 1px }";
+    }
+    void sheetLengths()
+    {
+        QFETCH(double, scale);
+        QFETCH(QString, sheet);
+        QFETCH(QString, scaled);
+        const double before = Scale::Current();
+        Scale::SetCurrent(scale);
+        const QString out = Scale::Sheet(sheet);
+        Scale::SetCurrent(before);
+        QCOMPARE(out, scaled);
+    }
+
     // The root sets the scale from its own size once the size has settled; an empty size
     // keeps the scale it had.
     void rootSetsScaleAndReferenceSize()
