@@ -228,7 +228,7 @@ QWidget *HeroScreen::ResourceKinds(qint32 current)
         auto *button = ContentButton(QStringLiteral("hero-kind-") + QString::number(kind), 12);
         Style style = Style::Of(button);
         style.Height(48)
-            .Set(QStringLiteral("margin-left"), Style::Px(8))
+            .Set(MarginOn("left"), Style::Px(8))
             .BorderWidth(0)
             .Background(chosen ? UiKit::StoreGold : PanelDeep);
         UiKit::Rounded(style, 24);
@@ -244,8 +244,7 @@ QWidget *HeroScreen::ResourceKinds(qint32 current)
         }
         auto *label = new Label(kind >= 1 ? ResourceNames()[kind - 1] : QStringLiteral("الأربعة"));
         Element::IgnorePointer(label);
-        Style::Of(label).FontSize(18).Colour(ink).Set(
-            QStringLiteral("margin-right"), Style::Px(kind >= 1 ? 6 : 0));
+        Style::Of(label).FontSize(18).Colour(ink).Set(MarginOn("right"), Style::Px(kind >= 1 ? 6 : 0));
         button->layout()->addWidget(label);
         button->setEnabled(!chosen);
         QPointer<QAbstractButton> self = button;
@@ -384,7 +383,7 @@ QWidget *HeroScreen::GenderPicker(QWidget *preview)
         button->setProperty("choice", choice);
         Classes::Add(button, QStringLiteral("look-choice"));
         Style style = Style::Of(button);
-        style.FontSize(22).Set(QStringLiteral("margin-left"), Style::Px(12));
+        style.FontSize(22).Set(MarginOn("left"), Style::Px(12));
         Size(button, 150, 56);
         style.Colour(UiKit::StoreInk).Background(PanelDeep);
         UiKit::Rounded(style, 14);

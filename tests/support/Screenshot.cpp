@@ -70,7 +70,7 @@ bool SavePhoneSizes(QWidget *widget, const QString &name)
     const QSize before = widget->size();
     const double scale = Scale::Current();
     bool saved = true;
-    for (QSize size : { Phone, HalfPhone }) {
+    for (QSize size : { Phone, HalfPhone, Landscape }) {
         Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
         saved = saved && !Save(widget, name, size).isNull();
     }

@@ -13,6 +13,7 @@ namespace Screenshot {
 
 inline constexpr QSize Phone { 1080, 1920 }; // the reference resolution, scale 1
 inline constexpr QSize HalfPhone { 540, 960 };
+inline constexpr QSize Landscape { 1280, 800 }; // a landscape window: the blend of both ratios
 
 // The output folder, made when missing.
 QString Folder();
@@ -26,7 +27,8 @@ QImage Save(QWidget *widget, const QString &name, QSize size);
 bool SaveImage(const QImage &image, const QString &name);
 // One frame of a stage canvas painted over a background, as the window would show it.
 QImage PaintCanvas(StageCanvas &canvas, QSize size, const QColor &background = Qt::transparent);
-// Saves at both phone sizes (1080x1920, then 540x960); false when one could not be saved.
+// Saves at both phone sizes (1080x1920, then 540x960) and in the landscape window (1280x800);
+// false when one could not be saved.
 bool SavePhoneSizes(QWidget *widget, const QString &name);
 // The largest difference of any channel between two pictures of one size; -1 when the sizes
 // differ. Translucent layers blended in another order may round a step or two apart.
