@@ -5,7 +5,9 @@
 #include "Screenshot.h"
 #include "market/MarketScreen.h"
 #include "ui/Assets.h"
+#include "ui/Element.h"
 #include "ui/Scale.h"
+#include "ui/ScrollView.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -91,6 +93,12 @@ private slots:
         w.host.OpenMarket(QStringLiteral("market-own"), MarketSlot);
         QVERIFY(w.WaitFor(QStringLiteral("own-form")));
         QVERIFY(Screenshot::SavePhoneSizes(w.host.RootBox(), QStringLiteral("market-own")));
+        // The player's open offers, under the form.
+        auto *scroll = qobject_cast<ScrollView *>(w.W(QStringLiteral("work-scroll")));
+        QWidget *offer = Element::QClass(w.W(QStringLiteral("work-list")), QStringLiteral("war-section"));
+        QVERIFY(scroll && offer);
+        scroll->ScrollTo(offer);
+        QVERIFY(Screenshot::SavePhoneSizes(w.host.RootBox(), QStringLiteral("market-own-offers")));
         w.host.OpenWork(QStringLiteral("treasury"), TreasurySlot, QStringLiteral("الخزنة"));
         QVERIFY(w.WaitFor(QStringLiteral("treasury-all")));
         QVERIFY(Screenshot::SavePhoneSizes(w.host.RootBox(), QStringLiteral("treasury")));
