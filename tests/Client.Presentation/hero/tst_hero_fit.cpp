@@ -181,6 +181,39 @@ private slots:
         }
     }
 
+    // The colour swatches are the Part's 64 by 64 circles and the gender buttons 56 high, at
+    // every scale.
+    void swatchesAreRound_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080x1920") << Screenshot::Phone;
+        QTest::newRow("540x960") << Screenshot::HalfPhone;
+        QTest::newRow("1280x800") << Screenshot::Landscape;
+    }
+    void swatchesAreRound()
+    {
+        QFETCH(QSize, size);
+        World w;
+        w.Resize(size);
+        QVERIFY(w.Open(QStringLiteral("appearance"), QStringLiteral("hero-appearance")));
+        w.Settle();
+        // One picked and one not: the picked border is wider.
+        for (const char *name : { "hero-look-11", "hero-look-12", "hero-look-23" }) {
+            QWidget *swatch = w.W(QString::fromLatin1(name));
+            QVERIFY(swatch);
+            // Each scaled length rounds on its own: a pixel either way.
+            QVERIFY2(
+                qAbs(swatch->width() - Scale::Px(64)) <= 1 && qAbs(swatch->height() - Scale::Px(64)) <= 1,
+                qPrintable(QStringLiteral("%1x%2").arg(swatch->width()).arg(swatch->height())));
+        }
+        for (const char *name : { "hero-look-0m", "hero-look-0f" }) {
+            QWidget *gender = w.W(QString::fromLatin1(name));
+            QVERIFY(gender);
+            QVERIFY2(
+                qAbs(gender->height() - Scale::Px(56)) <= 1, qPrintable(QString::number(gender->height())));
+        }
+    }
+
     void cardShowsEveryTile_data()
     {
         QTest::addColumn<QSize>("size");
