@@ -50,11 +50,19 @@ namespace {
 const QColor Faint = Rgba(1, 1, 1, 0.1);
 
 // The mark of a look choice: a gold border when picked.
+// The height a choice button is given, in reference pixels (the style sheet's heights count
+// inside the border, and the theme's least button height would otherwise win over it).
+constexpr const char *ChoiceHeight = "kvChoiceHeight";
+
 void MarkChoice(QWidget *choice, bool picked)
 {
-    Style::Of(choice)
-        .BorderWidth(picked ? 4 : 2)
-        .BorderColour(picked ? UiKit::StoreGold : Rgba(1, 1, 1, 0.2));
+    const int border = picked ? 4 : 2;
+    Style style = Style::Of(choice);
+    style.BorderWidth(border).BorderColour(picked ? UiKit::StoreGold : Rgba(1, 1, 1, 0.2));
+    if (const double height = choice->property(ChoiceHeight).toDouble(); height > 0) {
+        const QString inner = Style::Px(height - 2 * border);
+        style.Set(QStringLiteral("min-height"), inner).Set(QStringLiteral("max-height"), inner);
+    }
 }
 
 bool Picked(const QString &draft, const QString &choice)
@@ -228,7 +236,7 @@ QWidget *HeroScreen::ResourceKinds(qint32 current)
         auto *button = ContentButton(QStringLiteral("hero-kind-") + QString::number(kind), 12);
         Style style = Style::Of(button);
         style.Height(48)
-            .Set(QStringLiteral("margin-left"), Style::Px(8))
+            .Set(MarginOn("left"), Style::Px(8))
             .BorderWidth(0)
             .Background(chosen ? UiKit::StoreGold : PanelDeep);
         UiKit::Rounded(style, 24);
@@ -244,8 +252,7 @@ QWidget *HeroScreen::ResourceKinds(qint32 current)
         }
         auto *label = new Label(kind >= 1 ? ResourceNames()[kind - 1] : QStringLiteral("الأربعة"));
         Element::IgnorePointer(label);
-        Style::Of(label).FontSize(18).Colour(ink).Set(
-            QStringLiteral("margin-right"), Style::Px(kind >= 1 ? 6 : 0));
+        Style::Of(label).FontSize(18).Colour(ink).Set(MarginOn("right"), Style::Px(kind >= 1 ? 6 : 0));
         button->layout()->addWidget(label);
         button->setEnabled(!chosen);
         QPointer<QAbstractButton> self = button;
@@ -384,8 +391,11 @@ QWidget *HeroScreen::GenderPicker(QWidget *preview)
         button->setProperty("choice", choice);
         Classes::Add(button, QStringLiteral("look-choice"));
         Style style = Style::Of(button);
-        style.FontSize(22).Set(QStringLiteral("margin-left"), Style::Px(12));
+        style.FontSize(22).Set(MarginOn("left"), Style::Px(12));
         Size(button, 150, 56);
+        button->setProperty(ChoiceHeight, 56.0);
+        style.Set(QStringLiteral("padding-top"), Style::Px(0))
+            .Set(QStringLiteral("padding-bottom"), Style::Px(0));
         style.Colour(UiKit::StoreInk).Background(PanelDeep);
         UiKit::Rounded(style, 14);
         MarkChoice(button, Picked(_draft, choice));
@@ -424,6 +434,7 @@ QWidget *HeroScreen::SwatchPicker(
         Classes::Add(button, QStringLiteral("look-choice"));
         Style style = Style::Of(button);
         style.Width(64).Height(64).Background(option.Colour);
+        button->setProperty(ChoiceHeight, 64.0);
         // Just under half the side: a style sheet drops a radius that does not fit the border.
         UiKit::Rounded(style, 31);
         style.Set(QStringLiteral("padding"), Style::Px(0));

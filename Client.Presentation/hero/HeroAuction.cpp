@@ -168,7 +168,7 @@ QCoro::Task<void> HeroScreen::DrawAuctionAsync(QWidget *listElement)
             .FontSize(19)
             .Colour(chosen ? UiKit::StoreDark : UiKit::StoreInk)
             .Set(QStringLiteral("margin-bottom"), Style::Px(8))
-            .Set(QStringLiteral("margin-left"), Style::Px(8));
+            .Set(MarginOn("left"), Style::Px(8));
         Chosen(button, chosen, 48, 24, 18);
         const QString key = tab.Key;
         QObject::connect(button, &QPushButton::clicked, button, Guarded([this, key] {
@@ -216,9 +216,7 @@ void HeroScreen::DrawOffers(QWidget *list, const AuctionHouseResponse &house)
         auto *button = ContentButton(
             QStringLiteral("auction-kind-") + (kind.Key.isEmpty() ? QStringLiteral("all") : kind.Key));
         button->setToolTip(kind.Label.toHtmlEscaped());
-        Style::Of(button)
-            .Set(QStringLiteral("margin-left"), Style::Px(6))
-            .Set(QStringLiteral("margin-top"), Style::Px(6));
+        Style::Of(button).Set(MarginOn("left"), Style::Px(6)).Set(QStringLiteral("margin-top"), Style::Px(6));
         Chosen(button, chosen, 52, 14, 12);
         Scale::Margins(button, QMarginsF(12 + 6, 6, 12, 0));
         if (kind.Icon > 0)
@@ -228,7 +226,7 @@ void HeroScreen::DrawOffers(QWidget *list, const AuctionHouseResponse &house)
         Style::Of(label)
             .FontSize(17)
             .Colour(chosen ? UiKit::StoreDark : UiKit::StoreInk)
-            .Set(QStringLiteral("margin-right"), Style::Px(kind.Icon > 0 ? 6 : 0));
+            .Set(MarginOn("right"), Style::Px(kind.Icon > 0 ? 6 : 0));
         button->layout()->addWidget(label);
         const QString key = kind.Key;
         QObject::connect(button, &QPushButton::clicked, button, Guarded([this, key, searchRef] {

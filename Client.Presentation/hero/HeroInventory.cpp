@@ -68,8 +68,7 @@ Button *HeroScreen::ItemSquare(const QString &name, qint32 itemId, qint32 tier, 
     square->setToolTip(title.toHtmlEscaped());
     square->setProperty("rarity", RarityIndex(rarity));
     Style style = Style::Of(square);
-    style.Set(QStringLiteral("margin-left"), Style::Px(10))
-        .Set(QStringLiteral("margin-bottom"), Style::Px(10));
+    style.Set(MarginOn("left"), Style::Px(10)).Set(QStringLiteral("margin-bottom"), Style::Px(10));
     style.Set(QStringLiteral("padding-left"), Style::Px(0))
         .Set(QStringLiteral("padding-right"), Style::Px(0));
     style.Background(PanelDeep);
@@ -215,7 +214,7 @@ QWidget *HeroScreen::SlotColumn(
             auto *button = ItemSquare(QStringLiteral("hero-slot-") + wear.Key, item.ItemId, item.Tier,
                 item.Rarity, 1, item.Name, 120, Guarded([this, item] { ShowItem(item, true); }));
             Style::Of(button)
-                .Set(QStringLiteral("margin-left"), Style::Px(0))
+                .Set(MarginOn("left"), Style::Px(0))
                 .Set(QStringLiteral("margin-bottom"), Style::Px(4));
             Size(button, 120, 120);
             Scale::Margins(button, QMarginsF(0, 0, 0, 4));

@@ -67,10 +67,23 @@ inline void Put(QWidget *parent, QWidget *child, Qt::Alignment align)
         content->layout()->setAlignment(child, align);
 }
 
-// One margin side in reference pixels.
+// The style sheet's name of the margin on one side ("left", "right", "top", "bottom") as seen on
+// the screen: under the right-to-left root the style sheet lays a left margin out on the right
+// and a right one on the left, so those two are named the other way round.
+inline QString MarginOn(const char *side)
+{
+    const QLatin1String seen(side);
+    if (seen == QLatin1String("left"))
+        return QStringLiteral("margin-right");
+    if (seen == QLatin1String("right"))
+        return QStringLiteral("margin-left");
+    return QStringLiteral("margin-") + seen;
+}
+
+// One margin side as seen on the screen, in reference pixels.
 inline void Margin(QWidget *w, const char *side, double px)
 {
-    Style::Of(w).Set(QStringLiteral("margin-") + QLatin1String(side), Style::Px(px));
+    Style::Of(w).Set(MarginOn(side), Style::Px(px));
 }
 
 // A widget a late reply must not touch: deleted, or no longer under a UI root

@@ -21,6 +21,7 @@
 #include "ui/ScrollView.h"
 #include "ui/Style.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
@@ -51,6 +52,20 @@ const QList<HeroScreen::TabRow> HeroScreen::Tabs = {
 };
 
 namespace {
+// Stacked, the card takes at most 42 % of the layout's height, and no more than its content needs.
+int StackedCardHeight(QWidget *card, QWidget *layout)
+{
+    const int cap = int(std::floor(layout->height() * 0.42));
+    auto *scroll = card->findChild<QAbstractScrollArea *>();
+    auto *column = card->findChild<QWidget *>(QStringLiteral("hero-card-column"));
+    if (!scroll || !column || column->width() <= 0)
+        return cap;
+    const int content
+        = column->hasHeightForWidth() ? column->heightForWidth(column->width()) : column->sizeHint().height();
+    // The card's border lies around its scroll view.
+    return std::min(cap, content + card->height() - scroll->viewport()->height());
+}
+
 // Closes a modal window on a click that starts and ends on the veil itself.
 class VeilClick final : public QObject {
 public:
@@ -195,9 +210,16 @@ QCoro::Task<void> HeroScreen::LoadAsync()
     Put(body, layout, Qt::Alignment());
 
     QPointer<QWidget> cardRef = card, mainRef = main, layoutRef = layout;
-    new EventWatch(layout, QEvent::Resize, Guarded([this, body, layoutRef, cardRef, mainRef] {
+    const auto arrange = Guarded([this, body, layoutRef, cardRef, mainRef] {
         if (body && layoutRef && cardRef && mainRef)
             Arrange(body, layoutRef, cardRef, mainRef);
+    });
+    new EventWatch(layout, QEvent::Resize, arrange);
+    // The card's content is laid out at the card's width: its height follows the card's too.
+    new EventWatch(card, QEvent::Resize, Guarded([layoutRef, cardRef] {
+        auto *box = qobject_cast<Box *>(layoutRef.data());
+        if (box && cardRef && box->LayoutKind() == Box::Kind::Column)
+            cardRef->setMaximumHeight(StackedCardHeight(cardRef, box));
     }));
     Arrange(body, layout, card, main);
 
@@ -227,7 +249,7 @@ void HeroScreen::Arrange(QWidget *body, QWidget *layout, QWidget *card, QWidget 
     const bool narrow = width < NarrowWidth;
     // The card's share of the height follows every resize of the stacked layout.
     if (narrow)
-        card->setMaximumHeight(int(std::floor(layout->height() * 0.42)));
+        card->setMaximumHeight(StackedCardHeight(card, layout));
     const Box::Kind wanted = narrow ? Box::Kind::Column : Box::Kind::Row;
     if (box->LayoutKind() == wanted)
         return;
@@ -235,13 +257,25 @@ void HeroScreen::Arrange(QWidget *body, QWidget *layout, QWidget *card, QWidget 
     if (narrow) {
         Scale::MinimumSize(card, 0, -1);
         Scale::MaximumSize(card, QWIDGETSIZE_MAX, -1);
-        card->setMaximumHeight(int(std::floor(layout->height() * 0.42)));
+        card->setMaximumHeight(StackedCardHeight(card, layout));
     } else {
         Scale::FixedSize(card, 380, -1);
         card->setMaximumHeight(QWIDGETSIZE_MAX);
     }
     Margin(main, "right", narrow ? 0 : 16);
     Margin(main, "top", narrow ? 12 : 0);
+    // Stacked, the card is wide and short: the portrait stands beside the name, state and bars,
+    // so that every figure tile shows whole within the card's share of the height.
+    if (auto *head = card->findChild<Box *>(QStringLiteral("hero-card-head"))) {
+        head->SetKind(narrow ? Box::Kind::Row : Box::Kind::Column);
+        auto *portrait = head->findChild<QWidget *>(QStringLiteral("hero-art"), Qt::FindDirectChildrenOnly);
+        auto *identity = head->findChild<QWidget *>(QStringLiteral("hero-card-identity"));
+        if (portrait && identity && head->layout()) {
+            head->layout()->setAlignment(portrait, narrow ? Qt::AlignVCenter : Qt::AlignHCenter);
+            head->layout()->setAlignment(identity, narrow ? Qt::AlignVCenter : Qt::Alignment());
+            Margin(identity, "right", narrow ? 24 : 0);
+        }
+    }
 }
 
 // ---- the hero card ----
@@ -302,13 +336,22 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
         Placement::Set(level, edges);
         Element::Add(portrait, level);
     }
-    Put(column, portrait, Qt::AlignHCenter);
+    // The portrait over the name, state and bars; beside them in the stacked sheet (Arrange).
+    auto *head = Box::Column();
+    head->setObjectName(QStringLiteral("hero-card-head"));
+    Put(head, portrait, Qt::AlignHCenter);
+    auto *identity = Box::Column();
+    identity->setObjectName(QStringLiteral("hero-card-identity"));
+    identity->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Grow::Set(identity, 1);
+    Element::Add(head, identity);
+    Element::Add(column, head);
 
     auto *name = Title(reply.Hero ? reply.Hero->Name : QStringLiteral("البطل"), 28);
     name->setObjectName(QStringLiteral("hero-card-name"));
     name->setAlignment(Qt::AlignCenter);
     Margin(name, "top", 28);
-    Element::Add(column, name);
+    Element::Add(identity, name);
 
     QString state;
     QColor back;
@@ -325,10 +368,10 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
     auto *pill = Pill(state, back);
     pill->setObjectName(QStringLiteral("hero-state"));
     Margin(pill, "top", 6);
-    Put(column, pill, Qt::AlignHCenter);
+    Put(identity, pill, Qt::AlignHCenter);
 
     if (const auto &hero = reply.Hero) {
-        Element::Add(column,
+        Element::Add(identity,
             Bar(QStringLiteral("hero-health"),
                 QStringLiteral("الصحّة ") + QString::number(hero->Health) + QStringLiteral("%"),
                 hero->Health / 100.0, hero->Health >= 34 ? HealthGreen : HealthRed, 26));
@@ -337,13 +380,13 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
                 QStringLiteral("تكتمل بعد ") + UiKit::Duration(hero->HealSeconds), 16, UiKit::StoreDim);
             heal->setObjectName(QStringLiteral("hero-heal"));
             heal->setAlignment(Qt::AlignCenter);
-            Element::Add(column, heal);
+            Element::Add(identity, heal);
         }
         const QString experience = hero->ExperienceNext > 0
             ? UiKit::N(hero->ExperienceTotal) + QStringLiteral(" / ") + UiKit::N(hero->ExperienceNext)
                 + QStringLiteral(" خبرة")
             : UiKit::N(hero->ExperienceTotal) + QStringLiteral(" خبرة");
-        Element::Add(column,
+        Element::Add(identity,
             Bar(QStringLiteral("hero-experience"), experience, hero->Experience / 100.0, ExperienceBlue, 26));
 
         auto *tiles = Box::Flow();
@@ -407,7 +450,7 @@ QWidget *HeroScreen::TabRibbon()
         Element::IgnorePointer(label);
         Style::Of(label)
             .FontSize(21)
-            .Set(QStringLiteral("margin-right"), Style::Px(8))
+            .Set(MarginOn("right"), Style::Px(8))
             .Bold(selected)
             .Colour(selected ? UiKit::StoreDark : UiKit::StoreInk);
         Element::Add(content, label);
@@ -463,7 +506,6 @@ HeroScreen::Modal HeroScreen::Window(const QString &name)
 
     auto *veil = Box::Column();
     veil->setObjectName(name);
-    veil->layout()->setAlignment(Qt::AlignCenter);
     Style::Of(veil).Background(Rgba(0, 0, 0, 0.6));
     Placement::Fill(veil);
 
@@ -497,7 +539,9 @@ HeroScreen::Modal HeroScreen::Window(const QString &name)
         if (closeButton)
             closeButton->raise();
     });
-    Element::Add(veil, box);
+    // Centred as an item, so the box is as tall as its wrapped texts need at its width (a
+    // layout's own alignment keeps a box to its preferred height).
+    Put(veil, box, Qt::AlignCenter);
     new VeilClick(veil, close);
     Element::Add(container, veil);
     if (auto *p = Placement::Of(veil))

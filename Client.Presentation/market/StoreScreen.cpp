@@ -427,7 +427,7 @@ QWidget *StoreScreen::OfferCard(const QString &name, const QString &icon, const 
     if (ribbon)
         Classes::Add(card, QStringLiteral("unread"));
     Style::Of(card)
-        .Width(300)
+        .Width(CardWidth)
         .Background(UiKit::Rgba(1, 1, 1, 0.05))
         .Radius(18)
         .BorderWidth(2)
@@ -445,7 +445,8 @@ QWidget *StoreScreen::OfferCard(const QString &name, const QString &icon, const 
     Style::Of(disc)
         .Size(96, 96)
         .Background(UiKit::WithAlpha(tint, 0.55))
-        .Radius(48)
+        // Just under half the side: a style sheet drops a radius that does not fit once scaled.
+        .Radius(47)
         .BorderWidth(3)
         .Set(QStringLiteral("border-style"), QStringLiteral("solid"))
         .BorderColour(rim)

@@ -38,6 +38,8 @@ public:
     static const std::array<QColor, 4> ResourceTints;
     // The preset gold amounts of the resources tab.
     static const QList<qint64> PresetGold;
+    // An offer card's width; the cards of a grid widen to fill their rows.
+    static constexpr double CardWidth = 300;
 
     // The form orders are answered with a message and a done flag.
     using FormOrder = std::function<QCoro::Task<ApiResult<PlusMessageResponse>>()>;

@@ -11,13 +11,16 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/FlowLayout.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Scale.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
 #include "ui/TextField.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -33,11 +36,64 @@ Label *Bold(const QString &text, double size, const QColor &colour)
     return l;
 }
 
+// The cards of a grid share each row's width: as many columns as cards of the offer card's
+// width fit (no more than there are cards), each as wide as the row allows, the last row's cards
+// as wide as the others.
+class EvenColumns final : public QObject {
+public:
+    EvenColumns(Box *grid, double cardWidth)
+        : QObject(grid)
+        , _grid(grid)
+        , _cardWidth(cardWidth)
+    {
+        grid->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            _percent = -1;
+        if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)
+            Spread();
+        return false;
+    }
+
+private:
+    void Spread()
+    {
+        auto *flow = _grid->layout();
+        const int width = _grid->contentsRect().width();
+        if (!flow || width <= 0)
+            return;
+        const int gap = qMax(0, flow->spacing());
+        const auto cards = _grid->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        // Fewer cards than fit share the one row.
+        const int fit = qMax(1, (width + gap) / qMax(1, Scale::Px(_cardWidth) + gap));
+        const int columns = qMax(1, qMin(fit, int(cards.size())));
+        const double percent = 100.0 * (width - (columns - 1) * gap) / columns / width;
+        if (percent == _percent)
+            return;
+        _percent = percent;
+        for (auto *card : cards) {
+            // The card's own width gives way to its column's.
+            Scale::MinimumSize(card, 0, -1);
+            Scale::MaximumSize(card, QWIDGETSIZE_MAX, -1);
+            FlowLayout::Percent(card, percent);
+        }
+    }
+
+    Box *_grid;
+    double _cardWidth;
+    double _percent = -1;
+};
+
 // The grid of a tab's cards.
 Box *CardGrid()
 {
     Box *grid = UiKit::Grid();
     grid->SetSpacing(12);
+    new EvenColumns(grid, StoreScreen::CardWidth);
     return grid;
 }
 

@@ -9,11 +9,18 @@ const QString HeroPath = QStringLiteral("GET hero?villageId=1001");
 const QString HousePath = QStringLiteral("GET hero/auctions");
 const QString BagPath = QStringLiteral("GET hero/items");
 
+// Each offer's item is of its own kind: a helmet, an ointment, a bucket, another helmet, a sword.
+qint32 ItemOf(qint64 offerId)
+{
+    static const QHash<qint64, qint32> items { { 1, 2 }, { 2, 113 }, { 3, 112 }, { 4, 5 }, { 5, 16 } };
+    return items.value(offerId, 2);
+}
+
 QJsonObject Offer(qint64 id, const QString &name, const QString &slot, qint64 price = 1000, qint64 count = 1,
     bool leading = false, qint64 myMax = 0, const QString &effect = QString())
 {
-    return QJsonObject { { "id", id }, { "itemId", 2 }, { "name", name }, { "slot", slot }, { "tier", 2 },
-        { "count", count }, { "price", price }, { "endsIn", 3600 }, { "leading", leading },
+    return QJsonObject { { "id", id }, { "itemId", ItemOf(id) }, { "name", name }, { "slot", slot },
+        { "tier", 2 }, { "count", count }, { "price", price }, { "endsIn", 3600 }, { "leading", leading },
         { "myMax", myMax }, { "cancellable", true }, { "shown", true }, { "effect", effect } };
 }
 
@@ -416,6 +423,38 @@ private slots:
         f.host.CloseSheetScreen();
         f.Drain();
         QCOMPARE(f.host.runs.Escaped(), QStringList());
+    }
+
+    void pictureFollowsTheKind_data()
+    {
+        QTest::addColumn<qint64>("offer");
+        QTest::addColumn<QString>("picture");
+        QTest::newRow("helmet") << qint64(1) << "Items/item_1";
+        QTest::newRow("ointment") << qint64(2) << "Items/item_113";
+        QTest::newRow("bucket") << qint64(3) << "Items/item_112";
+        QTest::newRow("another helmet") << qint64(4) << "Items/item_4";
+        QTest::newRow("sword") << qint64(5) << "Items/item_16";
+    }
+    // The offer's row and its bid window show the picture of the offer's own item.
+    void pictureFollowsTheKind()
+    {
+        QFETCH(qint64, offer);
+        QFETCH(QString, picture);
+        HeroFix f;
+        f.Reply(HeroPath, HeroReply());
+        f.Reply(HousePath, House(Offers()));
+        f.Open("auction");
+        const QString row = QStringLiteral("auction-") + QString::number(offer);
+        QVERIFY(f.Q(row));
+        auto *icon = f.Q(row)->findChild<QWidget *>(QStringLiteral("item-icon"));
+        QVERIFY(icon);
+        QCOMPARE(icon->property("picture").toString(), picture);
+        f.Press(QStringLiteral("auction-bid-") + QString::number(offer));
+        auto *big = f.Q("auction-bid-window")->findChild<QWidget *>(QStringLiteral("item-icon"));
+        QVERIFY(big);
+        QCOMPARE(big->property("picture").toString(), picture);
+        // The shipped picture is shown, not the letter square.
+        QVERIFY(!big->findChild<QWidget *>(QStringLiteral("item-letter")));
     }
 
     void screenshots()

@@ -54,9 +54,11 @@ struct StoreFix : MarketFix {
     }
     static QJsonObject Feature(int action, bool active = false, bool autoOn = false, qint64 seconds = 0)
     {
-        return QJsonObject { { "action", action }, { "name", QStringLiteral("ميزة %1").arg(action) },
-            { "text", "" }, { "cost", 10 }, { "days", 7 }, { "remainingSeconds", seconds },
-            { "active", active }, { "auto", autoOn } };
+        static const QStringList names { QStringLiteral("قائمة المزارع"), QStringLiteral("إنتاج الخشب"),
+            QStringLiteral("إنتاج الطين"), QStringLiteral("إنتاج الحديد"), QStringLiteral("إنتاج القمح") };
+        return QJsonObject { { "action", action },
+            { "name", names.value(action, QStringLiteral("ميزة الحساب")) }, { "text", "" }, { "cost", 10 },
+            { "days", 7 }, { "remainingSeconds", seconds }, { "active", active }, { "auto", autoOn } };
     }
     static HttpReply Json(const QJsonObject &o, int status = 200)
     {

@@ -8,16 +8,25 @@
 #include "kit/SocialSignIn.h"
 #include "kit/UiKit.h"
 #include "platform/DeepLinks.h"
+#include "ui/FlowLayout.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Scale.h"
+
+#include <QMap>
+#include <QSet>
 
 namespace {
 
 QJsonObject Boost(int action, bool active = false)
 {
-    return QJsonObject { { "action", action }, { "name", QStringLiteral("+50% %1").arg(action) },
-        { "text", "نصّ" }, { "cost", 25 }, { "days", 0 }, { "remainingSeconds", 0 }, { "active", active },
-        { "auto", false } };
+    // Named by the resource the bonus raises; an action outside 30 to 33 by its number.
+    static const QStringList names { QStringLiteral("خشب وفير"), QStringLiteral("طين وفير"),
+        QStringLiteral("حديد وفير"), QStringLiteral("قمح وفير") };
+    return QJsonObject { { "action", action },
+        { "name", names.value(action - 30, QStringLiteral("مكافأة %1").arg(action)) },
+        { "text", "نصف الإنتاج فوقه في هذه القرية" }, { "cost", 25 }, { "days", 0 },
+        { "remainingSeconds", 0 }, { "active", active }, { "auto", false } };
 }
 
 // The icon class shown in a card's disc.
@@ -90,11 +99,12 @@ private slots:
         QVERIFY(Named(f.W(QStringLiteral("store-list")), QStringLiteral("plus-left-")).isEmpty());
         for (int action : { 28, 40 }) {
             f.Press(QStringLiteral("plus-buy-%1").arg(action));
-            QCOMPARE(f.Text(QStringLiteral("store-ask-title")), QStringLiteral("+50% %1").arg(action));
+            QCOMPARE(f.Text(QStringLiteral("store-ask-title")), Boost(action)["name"].toString());
             f.Press(QStringLiteral("store-ask-yes"));
             QCOMPARE(f.LastBody(StoreFix::BuyPath),
                 QJsonObject({ { "villageId", 1001 }, { "action", action }, { "gold", 0 } }));
-            QCOMPARE(f.host.Toasts.last(), QStringLiteral("فُعِّل +50% %1.").arg(action));
+            QCOMPARE(f.host.Toasts.last(),
+                QStringLiteral("فُعِّل ") + Boost(action)["name"].toString() + QLatin1Char('.'));
         }
     }
 
@@ -157,9 +167,9 @@ private slots:
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("سيُمدَّد تلقائيًّا ما دام ذهبك يكفي."));
 
         f.Press(QStringLiteral("plus-buy-0"));
-        QCOMPARE(f.Text(QStringLiteral("store-ask-title")), QStringLiteral("ميزة 0"));
+        QCOMPARE(f.Text(QStringLiteral("store-ask-title")), QStringLiteral("قائمة المزارع"));
         f.Press(QStringLiteral("store-ask-yes"));
-        QCOMPARE(f.host.Toasts.last(), QStringLiteral("مُدِّدت ميزة 0."));
+        QCOMPARE(f.host.Toasts.last(), QStringLiteral("مُدِّدت قائمة المزارع."));
     }
 
     void the_offers_and_production_tabs_look()
@@ -178,6 +188,65 @@ private slots:
         QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("store-offers")));
         f.Press(QStringLiteral("plus-tab-production"));
         QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("store-production")));
+    }
+
+    void a_row_of_cards_fills_its_width_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QSize>("size");
+        for (QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape })
+            for (const char *tab : { "balance", "production" })
+                QTest::addRow("%s %dx%d", tab, size.width(), size.height())
+                    << QString::fromLatin1(tab) << size;
+    }
+    // The cards of a grid are of one width and a full row of them spans the grid.
+    void a_row_of_cards_fills_its_width()
+    {
+        QFETCH(QString, tab);
+        QFETCH(QSize, size);
+        StoreFix f;
+        QJsonArray features { StoreFix::Feature(0, true), StoreFix::Feature(0), StoreFix::Feature(0),
+            StoreFix::Feature(1), StoreFix::Feature(2), StoreFix::Feature(3), StoreFix::Feature(4) };
+        QJsonArray boosts { Boost(30, true), Boost(31), Boost(32), Boost(33) };
+        f.Answer(StoreFix::Read,
+            StoreFix::StoreJson(
+                { { "features", features }, { "boosts", boosts }, { "finishTroopsOn", true } }));
+        Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
+        f.host.RootBox()->resize(size);
+        f.Open(tab);
+        f.Pump();
+        QSet<QWidget *> grids;
+        for (auto *card : f.W(QStringLiteral("store-list"))->findChildren<QWidget *>())
+            if (qobject_cast<FlowLayout *>(card->parentWidget()->layout())
+                && card->objectName().startsWith(QStringLiteral("plus-")))
+                grids << card->parentWidget();
+        QVERIFY(grids.size() >= 2);
+        for (QWidget *grid : grids) {
+            const auto cards = grid->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+            const int gap = grid->layout()->spacing();
+            const int width = grid->contentsRect().width();
+            QMap<int, QList<QWidget *>> rows;
+            for (QWidget *card : cards) {
+                QVERIFY2(qAbs(card->width() - cards.first()->width()) <= 1, qPrintable(card->objectName()));
+                rows[card->y()] << card;
+            }
+            const QList<QWidget *> first = rows.first();
+            int left = INT_MAX, right = 0;
+            for (QWidget *card : first) {
+                left = qMin(left, card->geometry().left());
+                right = qMax(right, card->geometry().right());
+            }
+            // A full row leaves at most a pixel a card of rounding.
+            if (rows.size() > 1 || first.size() == cards.size())
+                QVERIFY2(right - left + 1 >= width - int(first.size()),
+                    qPrintable(QStringLiteral("%1 cards span %2 of %3 (gap %4)")
+                                   .arg(first.size())
+                                   .arg(right - left + 1)
+                                   .arg(width)
+                                   .arg(gap)));
+            // A card keeps at least the card's width.
+            QVERIFY(first.first()->width() >= Scale::Px(StoreScreen::CardWidth) - 1 || first.size() == 1);
+        }
     }
 
     // ---- resources ----
