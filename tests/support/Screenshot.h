@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 class StageCanvas;
 
 // Pictures of widgets for looking at, kept under build/test-output/.
@@ -13,6 +15,7 @@ namespace Screenshot {
 
 inline constexpr QSize Phone { 1080, 1920 }; // the reference resolution, scale 1
 inline constexpr QSize HalfPhone { 540, 960 };
+inline constexpr QSize Landscape { 1280, 800 }; // a landscape window, the blend of both ratios
 
 // The output folder, made when missing.
 QString Folder();
@@ -28,6 +31,10 @@ bool SaveImage(const QImage &image, const QString &name);
 QImage PaintCanvas(StageCanvas &canvas, QSize size, const QColor &background = Qt::transparent);
 // Saves at both phone sizes (1080x1920, then 540x960); false when one could not be saved.
 bool SavePhoneSizes(QWidget *widget, const QString &name);
+// Saves at both phone sizes and in the landscape window (1280x800).
+bool SaveScreenSizes(QWidget *widget, const QString &name);
+// Saves at each size, drawn at the panel scale of that size.
+bool SaveSizes(QWidget *widget, const QString &name, std::initializer_list<QSize> sizes);
 // The largest difference of any channel between two pictures of one size; -1 when the sizes
 // differ. Translucent layers blended in another order may round a step or two apart.
 int Difference(const QImage &a, const QImage &b);
