@@ -58,6 +58,22 @@ protected:
     }
 };
 
+// Stands the menu with its origin on the point, moved in from the screen's edge so that all of
+// it can be seen and pressed.
+void PlaceInside(QWidget *menu, QPointF at)
+{
+    const QWidget *layer = menu ? menu->parentWidget() : nullptr;
+    if (!layer || !std::isfinite(at.x()) || !std::isfinite(at.y()))
+        return;
+    const QSize size = menu->size();
+    const int x = int(std::lround(at.x() - menu->property(AnchorX).toDouble() * size.width()));
+    const int y = int(std::lround(at.y() - menu->property(AnchorY).toDouble() * size.height()));
+    const QRect r(std::clamp(x, 0, std::max(0, layer->width() - size.width())),
+        std::clamp(y, 0, std::max(0, layer->height() - size.height())), size.width(), size.height());
+    if (menu->geometry() != r)
+        menu->setGeometry(r);
+}
+
 // Shows the button pressed: drawn at 0.9 of its size about its middle, its icon with it.
 class PressScale : public QObject {
 public:
@@ -233,7 +249,8 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
         const Ring &r = ring[i];
         QAbstractButton *button = RingButton(r.name, r.icon, r.text, r.colour, r.enabled, r.act);
         button->setParent(menu);
-        Style::Of(button).Size(56 * grow, 56 * grow).Radius(28 * grow);
+        // A radius past half the side would be drawn square: half the rounded side at most.
+        Style::Of(button).Size(56 * grow, 56 * grow).Radius(std::floor(side / 2.0) / Scale::Current());
         button->resize(side, side);
         if (auto *icon = Element::Q(button, QStringLiteral("ring-icon"))) {
             const int iconSide = int(std::lround(28 * unit));
@@ -281,24 +298,28 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
         item.caption->move(int(std::lround(centre.x() - item.caption->width() / 2.0)),
             int(std::lround(centre.y() + side / 2.0)));
         bounds |= item.button->geometry() | item.caption->geometry();
+        // The mask bounds the drawing too: the captions keep their place in it.
         hits += item.button->geometry();
+        hits += item.caption->geometry();
         item.button->show();
     }
     title->move(int(std::lround(-title->width() / 2.0)), int(std::lround(-86 * unit)));
     bounds |= title->geometry();
+    hits += title->geometry();
     // The box holds every piece; its origin is the badge's point.
     for (QObject *o : menu->children())
         if (auto *w = qobject_cast<QWidget *>(o))
             w->move(w->pos() - bounds.topLeft());
     hits.translate(-bounds.topLeft());
     menu->resize(bounds.size());
-    // Only the buttons take presses: the rest of the box lets them through to the stage.
+    // Only the buttons and captions take presses: the rest of the box lets them through to the
+    // stage.
     menu->setMask(hits);
     menu->setProperty(AnchorX, -bounds.left() / std::max(1.0, double(bounds.width())));
     menu->setProperty(AnchorY, -bounds.top() / std::max(1.0, double(bounds.height())));
     const QPointF at = badge ? Pinned(badge) : QPointF();
-    Pin(menu, at.x(), at.y(), menu->size(), menu->property(AnchorX).toDouble(),
-        menu->property(AnchorY).toDouble());
+    Anchor(menu, at.x(), at.y());
+    PlaceInside(menu, at);
     menu->show();
     menu->raise();
     _tapMenu = menu;
@@ -308,8 +329,8 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
             return false;
         if (followed && Element::Attached(followed)) {
             const QPointF p = Pinned(followed);
-            Pin(asked, p.x(), p.y(), asked->size(), asked->property(AnchorX).toDouble(),
-                asked->property(AnchorY).toDouble());
+            Anchor(asked, p.x(), p.y());
+            PlaceInside(asked, p);
         }
         return true;
     });
