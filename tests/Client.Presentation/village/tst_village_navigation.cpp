@@ -702,7 +702,15 @@ void VillageNavigationTest::moreTileClosesTheSheetFirst()
             QStringLiteral("ملفّي"), QStringLiteral("الإعدادات") }));
     QCOMPARE(lines.first(), QStringLiteral("ترتيب اللاعبين والتحالفات"));
     QCOMPARE(lines.last(), QStringLiteral("الصوت والتنبيهات والحساب"));
-    QVERIFY(Screenshot::SavePhoneSizes(&f.root, "village-more"));
+    // The tiles fill their rows evenly from both sides and start under the sheet's head.
+    QRect tiles;
+    for (QWidget *tile : Element::QAllClass(grid, "menu-tile"))
+        tiles |= QRect(tile->mapTo(grid, QPoint()), tile->size());
+    QVERIFY2(std::abs(tiles.left() - (grid->width() - 1 - tiles.right())) <= 2,
+        qPrintable(QStringLiteral("%1 and %2").arg(tiles.left()).arg(grid->width() - 1 - tiles.right())));
+    QWidget *holder = grid->parentWidget();
+    QVERIFY(grid->mapTo(holder, QPoint()).y() < holder->height() / 8);
+    QVERIFY(Screenshot::SaveScreenSizes(&f.root, "village-more"));
     // The guide opens a sheet of its own: the tile closed "more" before it acted.
     f.Press("more-guide");
     f.Settle();
@@ -734,7 +742,7 @@ void VillageNavigationTest::screenshots()
     f.Open();
     f.Press("avatar");
     f.Settle(300);
-    QVERIFY(Screenshot::SavePhoneSizes(&f.root, "village-ring"));
+    QVERIFY(Screenshot::SaveScreenSizes(&f.root, "village-ring"));
     f.screen->Navigation().ToggleVillageList();
     f.Settle(50);
     QVERIFY(Screenshot::SavePhoneSizes(&f.root, "village-list"));
