@@ -35,6 +35,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -426,7 +427,8 @@ void VillageNavigation::OpenPlayerMenu()
         fill.left = fill.top = Length::Px(0);
         fill.width = fill.height = Length::Px(s);
         Placement::Set(button, fill);
-        Style::Of(button).Radius(s / 2);
+        // Just under half the side: a radius past half, after rounding, is drawn square.
+        Style::Of(button).Radius(s / 2 - 1);
         auto *icon = new Image;
         Classes::Set(icon, QStringLiteral("ring-icon ") + item.icon);
         Element::IgnorePointer(icon);
@@ -477,9 +479,12 @@ void VillageNavigation::OpenPlayerMenu()
         if (title) {
             title->ensurePolished();
             const QSize hint = title->sizeHint();
+            // Kept on the screen when the ring reaches past its edge.
+            const QSizeF room = Scale::ReferenceSize(_v.Root());
+            const double w = Scale::ToReference(hint.width()), h = Scale::ToReference(hint.height());
             Edges at;
-            at.left = Length::Px(point.x() - Scale::ToReference(hint.width()) / 2);
-            at.top = Length::Px(point.y() - Scale::ToReference(hint.height()) / 2);
+            at.left = Length::Px(std::clamp(point.x() - w / 2, 0.0, std::max(0.0, room.width() - w)));
+            at.top = Length::Px(std::clamp(point.y() - h / 2, 0.0, std::max(0.0, room.height() - h)));
             Placement::Set(title, at);
         }
     Classes::Add(avatar, QStringLiteral("ring-open"));
