@@ -3,6 +3,7 @@
 #include "Box.h"
 #include "Classes.h"
 #include "FlowLayout.h"
+#include "Overhang.h"
 #include "Placement.h"
 #include "ScrollView.h"
 
@@ -20,9 +21,13 @@ template <class Pred> QWidget *FirstDepth(QWidget *w, const Pred &pred)
     if (pred(w))
         return w;
     for (auto *obj : w->children())
-        if (auto *child = qobject_cast<QWidget *>(obj))
+        if (auto *child = qobject_cast<QWidget *>(obj); child && !Overhang::OwnerOf(child))
             if (auto *hit = FirstDepth(child, pred))
                 return hit;
+    // What hangs over the element's edge is found under the element, not under its host.
+    for (QWidget *child : Overhang::Of(w))
+        if (auto *hit = FirstDepth(child, pred))
+            return hit;
     return nullptr;
 }
 
@@ -33,8 +38,10 @@ template <class Pred> void AllDepth(QWidget *w, const Pred &pred, QList<QWidget 
     if (pred(w))
         out.append(w);
     for (auto *obj : w->children())
-        if (auto *child = qobject_cast<QWidget *>(obj))
+        if (auto *child = qobject_cast<QWidget *>(obj); child && !Overhang::OwnerOf(child))
             AllDepth(child, pred, out);
+    for (QWidget *child : Overhang::Of(w))
+        AllDepth(child, pred, out);
 }
 } // namespace
 

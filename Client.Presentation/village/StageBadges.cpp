@@ -10,6 +10,8 @@
 #include "ui/Element.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Overhang.h"
+#include "ui/PassThrough.h"
 #include "ui/Placement.h"
 #include "ui/Scale.h"
 #include "ui/Style.h"
@@ -132,9 +134,10 @@ QPointF StageController::Pinned(const QWidget *w)
 void StageController::MakeBadges()
 {
     QWidget *layer = _v.Find(QStringLiteral("stage-layer"));
-    // The view's own fillers let taps through to the stage beneath them.
+    // The view's own fillers let taps through to the stage beneath them, and the orbs in them
+    // take theirs.
     if (QWidget *middle = _v.Find(QStringLiteral("village-middle")))
-        Element::IgnorePointer(middle);
+        PassThrough::Set(middle);
     QPointer<StageController> self(this);
     auto make = [&](const QString &name, const QString &cls) {
         auto *badge = new Button;
@@ -145,9 +148,9 @@ void StageController::MakeBadges()
         ready->setObjectName(QStringLiteral("badge-ready"));
         Classes::Set(ready, QStringLiteral("badge-ready"));
         Element::IgnorePointer(ready);
-        KindMarks(badge);
         if (layer)
             badge->setParent(layer);
+        KindMarks(badge);
         SetDisplay(badge, false);
         return badge;
     };
@@ -179,7 +182,15 @@ void StageController::KindMarks(QAbstractButton *badge)
 {
     if (!badge)
         return;
-    auto *kind = new Box(badge);
+    // The mark and the plate stand over the badge's edges: they hang in the stage layer.
+    QWidget *host = badge->parentWidget() ? badge->parentWidget() : _v.Find(QStringLiteral("stage-layer"));
+    auto hang = [badge, host](QWidget *w, const Edges &e) {
+        if (host && host->isAncestorOf(badge))
+            Overhang::Set(w, badge, host, e);
+        else
+            w->setParent(badge);
+    };
+    auto *kind = new Box;
     kind->setObjectName(QStringLiteral("badge-kind"));
     Element::IgnorePointer(kind);
     kind->setAttribute(Qt::WA_StyledBackground);
@@ -190,10 +201,14 @@ void StageController::KindMarks(QAbstractButton *badge)
     Element::IgnorePointer(icon);
     Style::Of(icon).Size(18, 18);
     Element::Add(kind, icon);
-    kind->move(Scale::Px(-18), Scale::Px(-10));
     kind->hide();
+    Edges k;
+    k.left = Length::Px(-18);
+    k.top = Length::Px(-10);
+    k.width = k.height = Length::Px(30);
+    hang(kind, k);
 
-    auto *plate = new Label(badge);
+    auto *plate = new Label;
     plate->setObjectName(QStringLiteral("badge-plate"));
     plate->setTextFormat(Qt::PlainText);
     Element::IgnorePointer(plate);
@@ -205,7 +220,12 @@ void StageController::KindMarks(QAbstractButton *badge)
         .Background(QColor::fromRgbF(0.12, 0.08, 0.04, 0.88))
         .Padding(1, 7, 1, 7);
     UiKit::Round(plate, 6, QColor::fromRgbF(0.78, 0.6, 0.27, 0.9));
+    plate->setWordWrap(false);
     plate->hide();
+    Edges e;
+    e.top = Length::Px(58);
+    e.centerX = true;
+    hang(plate, e);
     _plates.emplace_back(plate);
 }
 
@@ -218,7 +238,7 @@ void StageController::ShowKind(QAbstractButton *badge, const FieldState &state)
     if (!kind || !plate)
         return;
     const QString icon = state.ItemId != 0 ? VillageTables::KindIcons.value(state.ItemId) : QString();
-    kind->setVisible(!icon.isEmpty());
+    Overhang::Show(kind, !icon.isEmpty());
     if (auto *image = Element::Q<Image>(kind, QStringLiteral("badge-kind-icon")); image && !icon.isEmpty())
         image->SetSource(QStringLiteral("Kavrolin/Icons/") + icon);
     plate->setText(state.ItemId != 0 ? state.Name : QString());
@@ -230,8 +250,8 @@ void StageController::ShowPlates(bool near)
     for (const QPointer<QLabel> &plate : _plates)
         if (plate) {
             const bool on = near && plate->property(PlateFlag).toBool();
-            if (plate->isHidden() == on)
-                plate->setVisible(on);
+            if (Overhang::Wanted(plate) != on)
+                Overhang::Show(plate, on);
         }
 }
 
@@ -326,10 +346,10 @@ void ClassicLook(QAbstractButton *badge)
     if (!badge->text().isEmpty())
         badge->setText(QString());
     if (QWidget *kind = Element::Q(badge, QStringLiteral("badge-kind")))
-        kind->hide();
+        Overhang::Show(kind, false);
     if (QWidget *plate = Element::Q(badge, QStringLiteral("badge-plate"))) {
         plate->setProperty(PlateFlag, false);
-        plate->hide();
+        Overhang::Show(plate, false);
     }
 }
 
@@ -376,6 +396,9 @@ void StageController::ClassicSlotBadge(QAbstractButton *badge, const FieldState 
         return;
     _placedFor.clear();
     ClassicLook(badge);
+    // A building keeps its name plate: the centre's pictures alone do not tell the kinds apart.
+    if (QWidget *plate = Element::Q(badge, QStringLiteral("badge-plate")))
+        plate->setProperty(PlateFlag, state.ItemId != 0);
     Image *mark = LevelMarkOf(badge, true);
     const auto picture = _centre ? _centre->LevelMark() : nullptr;
     const QString source = picture ? picture->Path() : QString();

@@ -234,8 +234,11 @@ void StageController::MakeStageTools()
         image->setObjectName(QStringLiteral("stage-sign"));
         Element::IgnorePointer(image);
         image->SetSource(QStringLiteral("Kavrolin/Icons/") + QLatin1String(sign));
-        const int whole = Scale::Px(76), side = Scale::Px(36);
-        image->setGeometry((whole - side) / 2, (whole - side) / 2, side, side);
+        // In the middle of the button at every scale.
+        Edges middle;
+        middle.centerX = middle.centerY = true;
+        middle.width = middle.height = Length::Px(36);
+        Placement::Set(image, middle);
         Element::Add(tools, button);
     }
     QAbstractButton *sound = StageButton(QStringLiteral("stage-sound"),

@@ -109,6 +109,10 @@ private:
     // Keeps where a stage element belongs (its style left and top) for the next Pin of its size.
     static void Anchor(QWidget *w, double left, double top);
     void CloseTapMenuOf(const QPointer<QWidget> &asked);
+    // The centre's free rectangle made smaller and moved, as little as needed, so that at the
+    // resting zoom every shown site and its level mark stand clear of the orbs and tools at the
+    // screen's sides.
+    ViewRect ClearOfOrbs(double width, double height, const ViewRect &free) const;
     QCoro::Task<void> TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
     QCoro::Task<void> TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
     QCoro::Task<void> TapFinishAsync(QPointer<QWidget> asked, qint64 village);

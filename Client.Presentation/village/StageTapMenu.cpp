@@ -26,12 +26,14 @@
 
 namespace {
 
-// The menu's own origin inside its box, in reference pixels: room for the title above and the
-// ring below.
-constexpr double OriginX = 140;
-constexpr double OriginY = 110;
-constexpr double BoxWidth = 280;
-constexpr double BoxHeight = 250;
+// Below these window sizes the ring grows as a whole: a button a finger can hit, a caption
+// that can be read.
+constexpr double LeastSide = 44;
+constexpr double LeastCaption = 11;
+// Space kept between two neighbours of the ring (button and caption), in reference pixels.
+constexpr double RingGap = 6;
+constexpr const char *AnchorX = "kvMenuAnchorX";
+constexpr const char *AnchorY = "kvMenuAnchorY";
 
 // A press on the menu stops there.
 class StopPress : public QObject {
@@ -56,11 +58,52 @@ protected:
     }
 };
 
-void Place(QWidget *w, double x, double y)
+// Stands the menu with its origin on the point, moved in from the screen's edge so that all of
+// it can be seen and pressed.
+void PlaceInside(QWidget *menu, QPointF at)
 {
-    w->move(int(std::lround(Scale::Exact(OriginX + x) - w->width() / 2.0)),
-        int(std::lround(Scale::Exact(OriginY + y) - w->height() / 2.0)));
+    const QWidget *layer = menu ? menu->parentWidget() : nullptr;
+    if (!layer || !std::isfinite(at.x()) || !std::isfinite(at.y()))
+        return;
+    const QSize size = menu->size();
+    const int x = int(std::lround(at.x() - menu->property(AnchorX).toDouble() * size.width()));
+    const int y = int(std::lround(at.y() - menu->property(AnchorY).toDouble() * size.height()));
+    const QRect r(std::clamp(x, 0, std::max(0, layer->width() - size.width())),
+        std::clamp(y, 0, std::max(0, layer->height() - size.height())), size.width(), size.height());
+    if (menu->geometry() != r)
+        menu->setGeometry(r);
 }
+
+// Shows the button pressed: drawn at 0.9 of its size about its middle, its icon with it.
+class PressScale : public QObject {
+public:
+    explicit PressScale(QAbstractButton *button)
+        : QObject(button)
+        , _button(button)
+    {
+        connect(button, &QAbstractButton::pressed, this, [this] { Set(0.9); });
+        connect(button, &QAbstractButton::released, this, [this] { Set(1); });
+    }
+
+private:
+    void Set(double scale)
+    {
+        if (scale < 1 && _button->property("scale").toDouble() >= 1)
+            _rest = _button->geometry();
+        _button->setProperty("scale", scale);
+        if (_rest.isEmpty())
+            return;
+        const QSizeF size = QSizeF(_rest.size()) * scale;
+        const QPointF centre = QRectF(_rest).center();
+        _button->setGeometry(QRectF(centre - QPointF(size.width(), size.height()) / 2, size).toRect());
+        if (auto *icon = Element::Q(_button, QStringLiteral("ring-icon"))) {
+            const int side = int(std::lround(_button->width() / 2.0));
+            icon->setGeometry((_button->width() - side) / 2, (_button->height() - side) / 2, side, side);
+        }
+    }
+    QAbstractButton *_button;
+    QRect _rest;
+};
 
 } // namespace
 
@@ -86,6 +129,8 @@ QAbstractButton *StageController::RingButton(const QString &name, const QString 
     const int side = Scale::Px(28);
     const int whole = Scale::Px(56);
     image->setGeometry((whole - side) / 2, (whole - side) / 2, side, side);
+    button->setProperty("scale", 1.0);
+    new PressScale(button);
     button->setEnabled(enabled);
     if (!enabled) {
         auto *dim = new QGraphicsOpacityEffect(button);
@@ -118,8 +163,9 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
     auto *menu = new QWidget(layer);
     menu->setObjectName(QStringLiteral("tap-menu"));
     Classes::Set(menu, QStringLiteral("tap-menu"));
-    menu->resize(Scale::Px(BoxWidth), Scale::Px(BoxHeight));
     menu->installEventFilter(new StopPress(menu));
+    const double grow
+        = std::max({ 1.0, LeastSide / (56 * Scale::Current()), LeastCaption / (12 * Scale::Current()) });
 
     auto *title = new Label(state.Name + QStringLiteral("  ·  ") + QString::number(state.Level), menu);
     title->setObjectName(QStringLiteral("tap-title"));
@@ -127,14 +173,12 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
     Element::IgnorePointer(title);
     Style::Of(title)
         .Colour(QColor::fromRgbF(1, 0.94, 0.8, 1))
-        .FontSize(16)
+        .FontSize(16 * grow)
         .Bold()
         .Background(QColor::fromRgbF(0.16, 0.1, 0.05, 0.92))
-        .Padding(3, 12, 3, 12);
-    UiKit::Round(title, 8, QColor::fromRgbF(0.85, 0.65, 0.3, 1));
+        .Padding(3 * grow, 12 * grow, 3 * grow, 12 * grow);
+    UiKit::Round(title, 8 * grow, QColor::fromRgbF(0.85, 0.65, 0.3, 1));
     title->adjustSize();
-    title->move(int(std::lround(Scale::Exact(OriginX) - title->width() / 2.0)),
-        int(std::lround(Scale::Exact(OriginY - 86))));
 
     const VillageOverviewResponse *overview = _village->Village();
     const BuildState *build = nullptr;
@@ -191,15 +235,30 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
                             co_await self->TapFinishAsync(asked, village);
                     });
             } });
+    // The Part's sizes, scaled; on a small window the ring grows as a whole so its buttons can
+    // be hit and its captions read.
+    const double unit = Scale::Current() * grow; // window pixels of a reference pixel of the ring
+    const int side = int(std::lround(56 * unit));
+    struct Item {
+        QAbstractButton *button;
+        Label *caption;
+        double x, y;
+    };
+    std::vector<Item> items;
     for (size_t i = 0; i < ring.size(); ++i) {
         const Ring &r = ring[i];
         QAbstractButton *button = RingButton(r.name, r.icon, r.text, r.colour, r.enabled, r.act);
         button->setParent(menu);
-        button->resize(Scale::Px(56), Scale::Px(56));
+        // A radius past half the side would be drawn square: half the rounded side at most.
+        Style::Of(button).Size(56 * grow, 56 * grow).Radius(std::floor(side / 2.0) / Scale::Current());
+        button->resize(side, side);
+        if (auto *icon = Element::Q(button, QStringLiteral("ring-icon"))) {
+            const int iconSide = int(std::lround(28 * unit));
+            icon->setGeometry((side - iconSide) / 2, (side - iconSide) / 2, iconSide, iconSide);
+        }
         const double a = VillageTables::RingAngles[std::min<size_t>(i, 3)] * M_PI / 180;
         const double x = std::cos(a) * 84;
         const double y = std::sin(a) * 60 + 18;
-        Place(button, x, y);
         button->setProperty("ring-x", x);
         button->setProperty("ring-y", y);
         auto *caption = new Label(r.text, menu);
@@ -208,17 +267,59 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
         Element::IgnorePointer(caption);
         Style::Of(caption)
             .Colour(Qt::white)
-            .FontSize(12)
+            .FontSize(12 * grow)
             .Bold()
             .Background(QColor::fromRgbF(0, 0, 0, 0.55))
-            .Padding(0, 5, 0, 5);
-        UiKit::Round(caption, 6, Qt::transparent);
+            .Padding(0, 5 * grow, 0, 5 * grow);
+        UiKit::Round(caption, 6 * grow, Qt::transparent);
         caption->adjustSize();
-        Place(caption, x, y + 28 + Scale::ToReference(caption->height()) / 2);
-        button->show();
+        items.push_back({ button, caption, x, y });
     }
+    // The Part's arc puts neighbours closer than a button is wide: it is spread about the badge
+    // until no two buttons or captions meet.
+    const double gap = RingGap * unit;
+    double spread = 1;
+    for (size_t i = 0; i + 1 < items.size(); ++i) {
+        const Item &p = items[i], &q = items[i + 1];
+        const double dx = std::abs(q.x - p.x) * unit, dy = std::abs(q.y - p.y) * unit;
+        const double wide
+            = (std::max<double>(side, p.caption->width()) + std::max<double>(side, q.caption->width())) / 2;
+        const double tall = side + (p.caption->height() + q.caption->height()) / 2.0;
+        const double kx = dx > 0 ? (wide + gap) / dx : HUGE_VAL;
+        const double ky = dy > 0 ? (tall + gap) / dy : HUGE_VAL;
+        spread = std::max(spread, std::min(kx, ky));
+    }
+    QRect bounds;
+    QRegion hits;
+    for (const Item &item : items) {
+        const QPointF centre(item.x * unit * spread, item.y * unit * spread);
+        item.button->move(
+            int(std::lround(centre.x() - side / 2.0)), int(std::lround(centre.y() - side / 2.0)));
+        item.caption->move(int(std::lround(centre.x() - item.caption->width() / 2.0)),
+            int(std::lround(centre.y() + side / 2.0)));
+        bounds |= item.button->geometry() | item.caption->geometry();
+        // The mask bounds the drawing too: the captions keep their place in it.
+        hits += item.button->geometry();
+        hits += item.caption->geometry();
+        item.button->show();
+    }
+    title->move(int(std::lround(-title->width() / 2.0)), int(std::lround(-86 * unit)));
+    bounds |= title->geometry();
+    hits += title->geometry();
+    // The box holds every piece; its origin is the badge's point.
+    for (QObject *o : menu->children())
+        if (auto *w = qobject_cast<QWidget *>(o))
+            w->move(w->pos() - bounds.topLeft());
+    hits.translate(-bounds.topLeft());
+    menu->resize(bounds.size());
+    // Only the buttons and captions take presses: the rest of the box lets them through to the
+    // stage.
+    menu->setMask(hits);
+    menu->setProperty(AnchorX, -bounds.left() / std::max(1.0, double(bounds.width())));
+    menu->setProperty(AnchorY, -bounds.top() / std::max(1.0, double(bounds.height())));
     const QPointF at = badge ? Pinned(badge) : QPointF();
-    Pin(menu, at.x(), at.y(), menu->size(), OriginX / BoxWidth, OriginY / BoxHeight);
+    Anchor(menu, at.x(), at.y());
+    PlaceInside(menu, at);
     menu->show();
     menu->raise();
     _tapMenu = menu;
@@ -228,7 +329,8 @@ void StageController::TapMenu(QWidget *badge, const FieldState &state)
             return false;
         if (followed && Element::Attached(followed)) {
             const QPointF p = Pinned(followed);
-            Pin(asked, p.x(), p.y(), asked->size(), OriginX / BoxWidth, OriginY / BoxHeight);
+            Anchor(asked, p.x(), p.y());
+            PlaceInside(asked, p);
         }
         return true;
     });

@@ -3,6 +3,7 @@
 #include "village/StageController.h"
 
 #include "platform/GameAudio.h"
+#include "scene/math/StageMath.h"
 #include "social/BroadcastLayer.h"
 #include "ui/Box.h"
 #include "ui/Classes.h"
@@ -10,7 +11,9 @@
 #include "ui/ElementTimer.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/PassThrough.h"
 #include "ui/Placement.h"
+#include "ui/Scale.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
 #include "village/CentreStage.h"
@@ -30,65 +33,6 @@ QRect InRoot(const QWidget *w, const QWidget *root)
 {
     return QRect(w->mapTo(root, QPoint(0, 0)), w->size());
 }
-
-// Lets presses through where a container holds none of its children, so the stage beneath the
-// view's fillers takes them.
-class PassThrough : public QObject {
-public:
-    explicit PassThrough(QWidget *container)
-        : QObject(container)
-        , _container(container)
-    {
-        container->installEventFilter(this);
-        Watch();
-        Mask();
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::ChildAdded:
-            if (watched == _container)
-                Watch();
-            Mask();
-            break;
-        case QEvent::Resize:
-        case QEvent::Move:
-        case QEvent::Show:
-        case QEvent::Hide:
-        case QEvent::LayoutRequest:
-            Mask();
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    void Watch()
-    {
-        for (QObject *child : _container->children())
-            if (child->isWidgetType())
-                child->installEventFilter(this);
-    }
-    void Mask()
-    {
-        QRegion region;
-        for (QObject *child : _container->children())
-            if (auto *w = qobject_cast<QWidget *>(child); w && !w->isHidden()
-                && !w->testAttribute(Qt::WA_TransparentForMouseEvents)
-                && !Classes::Has(w, QStringLiteral("gap")))
-                region += w->geometry();
-        // An empty mask would mean none at all.
-        if (region.isEmpty())
-            region = QRect(-2, -2, 1, 1);
-        if (_container->mask() != region)
-            _container->setMask(region);
-    }
-    QWidget *_container;
-};
 
 } // namespace
 
@@ -119,6 +63,8 @@ QWidget *StageController::Bubble(const QString &name)
     Style::Of(text).Colour(Qt::white).FontSize(14).Bold().Margin(0, 0, 0, 4);
     Element::Add(bubble, text);
     SetDisplay(bubble, false);
+    // Made without a parent it would keep a window's default size until first placed.
+    bubble->adjustSize();
     return bubble;
 }
 
@@ -176,12 +122,14 @@ void StageController::MakeTown()
     Element::IgnorePointer(gate);
     add(gate);
     _gateBubble = gate;
+    // It stands over the centre's wall: with no centre stage it is never seen.
+    if (!_centre)
+        SetVisibility(gate, false);
 
     // The village view's fillers over the stage pass presses on to it; the centre button is
     // pinned by the placement, not by the layer's layout.
     if (QWidget *middle = _v.Find(QStringLiteral("village-middle")))
-        if (!middle->findChild<PassThrough *>(QString(), Qt::FindDirectChildrenOnly))
-            new PassThrough(middle);
+        PassThrough::Set(middle);
     if (QWidget *button = _v.Find(QStringLiteral("village-centre")))
         if (QWidget *parent = button->parentWidget(); parent && parent->layout())
             parent->layout()->removeWidget(button);
@@ -299,6 +247,15 @@ void StageController::PlaceBubbles(double width, double height)
     };
     const bool centre = _inCentre && !_v.Map().InMap();
     const bool fields = !_inCentre && !_v.Map().InMap();
+    // Without its stage a bubble has nowhere to stand.
+    if (!_centre) {
+        for (const QPointer<QWidget> &b : _bubbles)
+            SetVisibility(b, false);
+        SetVisibility(_gateBubble, false);
+    }
+    if (!_stage)
+        for (const QPointer<QWidget> &b : _fieldBubbles)
+            SetVisibility(b, false);
     if (_centre) {
         const int n = std::min(int(_bubbles.size()), _centre->SlotCount());
         for (int i = 0; i < n; ++i)
@@ -314,6 +271,71 @@ void StageController::PlaceBubbles(double width, double height)
 }
 
 // ---- the placement pass ----
+
+ViewRect StageController::ClearOfOrbs(double W, double H, const ViewRect &free) const
+{
+    QWidget *root = _host->Root();
+    QWidget *view = _v.View();
+    if (!_centre || !root || !view || W <= 0 || H <= 0)
+        return free;
+    // The band the stage is framed in, in window pixels, narrowed by what stands at its sides.
+    const double gap = Scale::Exact(8);
+    double left = 0, right = W;
+    const double top = (1 - free.y - free.height) * H, bottom = (1 - free.y) * H;
+    QList<QWidget *> sides = Element::QAllClass(view, QStringLiteral("orb"));
+    if (_stageTools)
+        sides.append(_stageTools);
+    for (QWidget *w : sides) {
+        if (!w->isVisibleTo(root))
+            continue;
+        const QRect r(w->mapTo(root, QPoint()), w->size());
+        if (r.bottom() < top || r.top() > bottom)
+            continue;
+        if (r.center().x() < W / 2)
+            left = std::max(left, r.right() + 1 + gap);
+        else
+            right = std::min(right, r.left() - gap);
+    }
+    if (right - left < W * 0.2)
+        return free;
+    // Where the shown sites stand at the resting zoom, framed in the whole band, against the
+    // point the band's middle looks at.
+    OrthoCamera home = _centre->View();
+    const Vec3 stage = _centre->Object().WorldPosition();
+    StageMath::FramePainted(home, W / H, free,
+        { _centre->paintedPitch, _centre->paintedView, stage, _centre->paintedMiddle, Vec3 {}, HomeNear() });
+    auto at = [&home, W, H](const Vec3 &p) {
+        const Vec3 v = home.Project(p);
+        return QPointF(W * v.x, H * (1 - v.y));
+    };
+    const QPointF middle = at(stage + _centre->paintedMiddle);
+    const double px = std::abs(
+        at(_centre->SlotTop(0) + Vec3 { _centre->ClassicPixel(), 0, 0 }).x() - at(_centre->SlotTop(0)).x());
+    QRectF sites;
+    const int n = std::min(int(_slotBadges.size()), _centre->SlotCount());
+    for (int i = 0; i < n; ++i) {
+        // Only the sites the read displays (the flag the redraw sets).
+        if (!_slotBadges[size_t(i)] || !_slotBadges[size_t(i)]->property("kv-stage-display").toBool())
+            continue;
+        const Vec2 hit = _centre->ClassicHitSize(i);
+        const Vec2 from = _centre->ClassicHitFromLevel(i);
+        const QPointF c = at(_centre->ClassicHitPoint(i)) - middle;
+        sites |= QRectF(c.x() - px * hit.x / 2, c.y() - px * hit.y / 2, px * hit.x, px * hit.y);
+        sites |= QRectF(c.x() - px * from.x - 8.5 * px, c.y() - px * from.y - 8.5 * px, 17 * px, 17 * px);
+    }
+    if (sites.isEmpty() || !std::isfinite(px))
+        return free;
+    // Smaller by as much as the sites overflow the band, then moved so they stand in it.
+    const double s = std::min({ 1.0, (right - left) / sites.width(), (bottom - top) / sites.height() });
+    const double cx = (left + right) / 2 - (sites.left() + sites.right()) * s / 2;
+    const double cy = (top + bottom) / 2 - (sites.top() + sites.bottom()) * s / 2;
+    ViewRect out;
+    out.width = free.width * s;
+    out.height = free.height * s;
+    out.x = cx / W - out.width / 2;
+    out.y = 1 - cy / H - out.height / 2;
+    return out;
+}
 
 void StageController::PlaceStage()
 {
@@ -351,7 +373,10 @@ void StageController::PlaceStage()
         }
     const double bottom = std::clamp((H - navRect.y()) * 0.5 / H, 0.0, 1.0);
     const double height = std::clamp(1 - (topRect.y() + topRect.height()) / H, 0.0, 1.0) - bottom;
-    stage->Frame(W / H, ViewRect { 0, bottom, 1, height });
+    ViewRect free { 0, bottom, 1, height };
+    if (_inCentre && stage == _centre)
+        free = ClearOfOrbs(W, H, free);
+    stage->Frame(W / H, free);
 
     QWidget *layer = _v.Kept(QStringLiteral("stage-layer"));
     const QPoint offset = layer ? layer->mapTo(_host->Root(), QPoint(0, 0)) : QPoint();

@@ -17,6 +17,7 @@
 #include "ui/Guard.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/Overhang.h"
 #include "ui/Placement.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
@@ -217,17 +218,14 @@ void VillageHud::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
     QWidget *fill = Element::Q(avatar, QStringLiteral("hero-portrait-fill"));
     auto *level = Element::Q<Label>(avatar, QStringLiteral("hero-portrait-level"));
     if (!fill || !level) {
-        // Qt clips a child to its parent: the bar sits on the avatar's bottom edge and the level
-        // in its top corner, inside the button.
+        // Both stand over the avatar's edge: they hang in the top bar, over the avatar.
+        QWidget *host = _v.Find(QStringLiteral("village-top"));
+        if (!host || !host->isAncestorOf(avatar))
+            host = avatar->parentWidget();
         auto *health = new Box;
         health->setObjectName(QStringLiteral("hero-portrait-health"));
         health->setAttribute(Qt::WA_StyledBackground);
         Element::IgnorePointer(health);
-        Edges e;
-        e.left = e.right = Length::Pct(18);
-        e.bottom = Length::Px(0);
-        e.height = Length::Px(12);
-        Placement::Set(health, e);
         Style::Of(health)
             .Background(UiKit::Rgba(0.1, 0.07, 0.05, 0.95))
             .Radius(6)
@@ -239,16 +237,17 @@ void VillageHud::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
         Element::IgnorePointer(bar);
         Style::Of(bar).Radius(4);
         Element::Add(health, bar);
-        Element::Add(avatar, health);
+        Edges e;
+        e.left = e.right = Length::Pct(18);
+        e.bottom = Length::Px(-10);
+        e.height = Length::Px(12);
+        Overhang::Set(health, avatar, host, e);
         fill = bar;
 
         level = new Label;
         level->setObjectName(QStringLiteral("hero-portrait-level"));
         Classes::Set(level, QStringLiteral("hero-portrait-level"));
         Element::IgnorePointer(level);
-        Edges l;
-        l.left = l.top = Length::Px(0);
-        Placement::Set(level, l);
         Style::Of(level)
             .MinSize(40, 40)
             .FontSize(20)
@@ -257,7 +256,9 @@ void VillageHud::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
             .Background(UiKit::StoreGold)
             .Radius(20);
         level->setAlignment(Qt::AlignCenter);
-        Element::Add(avatar, level);
+        Edges l;
+        l.left = l.top = Length::Px(-6);
+        Overhang::Set(level, avatar, host, l);
     }
     const bool dead = !hero || !hero->Alive;
     const qint32 health = dead ? 0 : hero->Health;
@@ -374,9 +375,6 @@ void VillageHud::MakeArmyTabs()
     if (_v.View())
         for (QWidget *count : Element::QAllClass(_v.View(), QStringLiteral("nav-count")))
             Element::SetDisplayed(count, false);
-    // The dock's troops button stands for both army tabs.
-    if (QWidget *folded = _v.Find(QStringLiteral("tab-movements")))
-        Element::SetDisplayed(folded, false);
     QWidget *head = Element::QClass(panel, QStringLiteral("drawer-head"));
     const int at = head ? Element::IndexOf(head) : -1;
     Element::Insert(at >= 0 ? Element::ParentOf(head) : panel, at + 1, strip);

@@ -19,6 +19,7 @@
 #include "ui/ElementTimer.h"
 #include "ui/Image.h"
 #include "ui/Label.h"
+#include "ui/PassThrough.h"
 #include "ui/Placement.h"
 #include "ui/Scale.h"
 #include "ui/ScrollView.h"
@@ -34,6 +35,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -191,6 +193,21 @@ void VillageNavigation::MakeDock()
                 self->_v.Hud().ToggleTab(QStringLiteral("production"));
         });
     }
+    // A navigation button's counter stands on its icon's corner, not in the column under the
+    // caption, where it pushed the icon onto the caption and hung at the screen's edge.
+    if (QWidget *nav = _v.Find(QStringLiteral("nav")))
+        for (QWidget *button : Element::QAllClass(nav, QStringLiteral("nav-button")))
+            if (QWidget *count = Element::QClass(button, QStringLiteral("nav-count"));
+                count && !Placement::IsPlaced(count)) {
+                if (QWidget *body = count->parentWidget(); body && body->layout())
+                    body->layout()->removeWidget(count);
+                Edges e;
+                e.top = Length::Px(0);
+                e.right = Length::Pct(55);
+                Placement::Set(count, e);
+                count->setParent(button);
+                count->raise();
+            }
     _v.Hud().MakeArmyTabs();
     _v.Live().MakeSignal();
     MakeVillageSwitcher();
@@ -384,6 +401,7 @@ void VillageNavigation::OpenPlayerMenu()
         { QStringLiteral("player-signout"), QStringLiteral("icon-logout"), QStringLiteral("خروج"),
             [](VillageScreen &v) { v.Navigation().ConfirmSignOut(); } },
     };
+    std::vector<std::pair<QPointer<Label>, QPointF>> titles;
     for (int i = 0; i < items.size(); ++i) {
         const Item &item = items[i];
         const double theta = double(VillageTables::PortraitRingAngles[size_t(i)]) * std::numbers::pi / 180.0;
@@ -391,8 +409,8 @@ void VillageNavigation::OpenPlayerMenu()
         const double top = cy - reach * std::sin(theta) - side / 2;
         auto *holder = new Box;
         holder->setObjectName(item.name + QStringLiteral("-holder"));
+        // As large as its button: not transparent, which would take the button's presses too.
         Classes::Set(holder, QStringLiteral("ring-item ring-folded"));
-        Element::IgnorePointer(holder);
         Edges place;
         place.left = Length::Px(Scale::ToReference(left));
         place.top = Length::Px(Scale::ToReference(top));
@@ -409,7 +427,8 @@ void VillageNavigation::OpenPlayerMenu()
         fill.left = fill.top = Length::Px(0);
         fill.width = fill.height = Length::Px(s);
         Placement::Set(button, fill);
-        Style::Of(button).Radius(s / 2);
+        // Just under half the side: a radius past half, after rounding, is drawn square.
+        Style::Of(button).Radius(s / 2 - 1);
         auto *icon = new Image;
         Classes::Set(icon, QStringLiteral("ring-icon ") + item.icon);
         Element::IgnorePointer(icon);
@@ -428,12 +447,14 @@ void VillageNavigation::OpenPlayerMenu()
         // it is the ring's child, placed from the holder's corner.
         Label *title = Passive(item.title, QStringLiteral("ring-title"));
         title->setObjectName(item.name + QStringLiteral("-title"));
-        Edges at;
-        at.left = Length::Px(
-            Scale::ToReference(left) + s / 2 + (s / 2 + VillageTables::RingTitleReach) * std::cos(theta));
-        at.top = Length::Px(
+        const QPointF point(
+            Scale::ToReference(left) + s / 2 + (s / 2 + VillageTables::RingTitleReach) * std::cos(theta),
             Scale::ToReference(top) + s / 2 - (s / 2 + VillageTables::RingTitleReach) * std::sin(theta));
+        Edges at;
+        at.left = Length::Px(point.x());
+        at.top = Length::Px(point.y());
         Placement::Set(title, at);
+        titles.push_back({ title, point });
 
         Element::Add(ring, holder);
         Element::Add(ring, title);
@@ -452,6 +473,20 @@ void VillageNavigation::OpenPlayerMenu()
     }
     Element::Add(_v.Root(), ring);
     ring->raise();
+    // Each title stands on its point by its middle, so it reads outward from the ring and not
+    // back over its button; its themed size is known once it is in the themed tree.
+    for (const auto &[title, point] : titles)
+        if (title) {
+            title->ensurePolished();
+            const QSize hint = title->sizeHint();
+            // Kept on the screen when the ring reaches past its edge.
+            const QSizeF room = Scale::ReferenceSize(_v.Root());
+            const double w = Scale::ToReference(hint.width()), h = Scale::ToReference(hint.height());
+            Edges at;
+            at.left = Length::Px(std::clamp(point.x() - w / 2, 0.0, std::max(0.0, room.width() - w)));
+            at.top = Length::Px(std::clamp(point.y() - h / 2, 0.0, std::max(0.0, room.height() - h)));
+            Placement::Set(title, at);
+        }
     Classes::Add(avatar, QStringLiteral("ring-open"));
     ElementTimer::After(ring, 16, [ring] { Classes::Add(ring, QStringLiteral("shown")); });
 }
@@ -497,6 +532,9 @@ QWidget *VillageNavigation::MenuGrid(QWidget *body)
     grid->setObjectName(QStringLiteral("menu-grid"));
     Classes::Set(grid, QStringLiteral("menu-grid"));
     Element::Add(body, grid);
+    // The tiles start under the sheet's head, not in its middle.
+    if (QWidget *holder = grid->parentWidget(); holder && holder->layout())
+        holder->layout()->setAlignment(grid, Qt::AlignTop);
     return grid;
 }
 
@@ -505,6 +543,8 @@ void VillageNavigation::MenuTile(QWidget *grid, const QString &name, const QStri
 {
     auto *tile = Holding(new Button);
     tile->setObjectName(name);
+    // The tiles of a row share its width, so the rows end evenly on both sides.
+    Grow::Set(tile, 1);
     Classes::Set(tile, alarm ? QStringLiteral("menu-tile danger") : QStringLiteral("menu-tile"));
     auto *image = new Image;
     Classes::Set(image, QStringLiteral("menu-tile-icon ") + icon);
@@ -587,7 +627,6 @@ void VillageNavigation::MakeShortcuts()
     stack->setObjectName(QStringLiteral("shortcuts"));
     Classes::Set(stack, QStringLiteral("shortcuts"));
     stack->SetCrossAlignment(Qt::AlignHCenter);
-    Element::IgnorePointer(stack);
     Edges at;
     at.right = Length::Px(24);
     at.bottom = Length::Px(240);
@@ -614,7 +653,11 @@ void VillageNavigation::MakeShortcuts()
         Element::Insert(_v.View(), index, stack);
     else
         Element::Add(_v.View(), stack);
-    stack->raise();
+    // Before the drawer also in the drawing order: the drawer and the sheets over it cover it.
+    if (panel)
+        stack->stackUnder(panel);
+    // Presses between and around the shortcuts reach the stage.
+    PassThrough::Set(stack);
 
     if (QWidget *nav = Element::Q(_v.View(), QStringLiteral("nav"))) {
         QPointer<QWidget> keep(stack);
@@ -667,7 +710,6 @@ QAbstractButton *VillageNavigation::Shortcut(const QString &name, const std::opt
     auto *holder = Box::Column();
     holder->setObjectName(name + QStringLiteral("-holder"));
     holder->SetCrossAlignment(Qt::AlignHCenter);
-    Element::IgnorePointer(holder);
     Style::Of(holder).Margin(16, 0, 0, 0);
     auto *button = new Button;
     button->setObjectName(name);

@@ -63,6 +63,11 @@ QImage PaintCanvas(StageCanvas &canvas, QSize size, const QColor &background)
 
 bool SavePhoneSizes(QWidget *widget, const QString &name)
 {
+    return SaveSizes(widget, name, { Phone, HalfPhone, Landscape });
+}
+
+bool SaveSizes(QWidget *widget, const QString &name, std::initializer_list<QSize> sizes)
+{
     if (!widget)
         return false;
     // Each size is drawn at the panel scale the game would use there; the test goes on at the
@@ -70,7 +75,7 @@ bool SavePhoneSizes(QWidget *widget, const QString &name)
     const QSize before = widget->size();
     const double scale = Scale::Current();
     bool saved = true;
-    for (QSize size : { Phone, HalfPhone, Landscape }) {
+    for (QSize size : sizes) {
         Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
         saved = saved && !Save(widget, name, size).isNull();
     }

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <initializer_list>
+
 class StageCanvas;
 
 // Pictures of widgets for looking at, kept under build/test-output/.
@@ -30,6 +32,8 @@ QImage PaintCanvas(StageCanvas &canvas, QSize size, const QColor &background = Q
 // Saves at both phone sizes (1080x1920, then 540x960) and in the landscape window (1280x800);
 // false when one could not be saved.
 bool SavePhoneSizes(QWidget *widget, const QString &name);
+// Saves at each size, drawn at the panel scale of that size.
+bool SaveSizes(QWidget *widget, const QString &name, std::initializer_list<QSize> sizes);
 // The largest difference of any channel between two pictures of one size; -1 when the sizes
 // differ. Translucent layers blended in another order may round a step or two apart.
 int Difference(const QImage &a, const QImage &b);

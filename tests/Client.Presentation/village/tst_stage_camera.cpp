@@ -48,6 +48,8 @@ private slots:
     void upgradeAndFinishOrders();
     void enterOpensThePanelOrTheCard();
     void racesWhileARingButtonWaits();
+    void ringClearsItself_data();
+    void ringClearsItself();
     void tapMenuScreenshot();
 };
 
@@ -484,18 +486,77 @@ void StageCameraTest::racesWhileARingButtonWaits()
     }
 }
 
+void StageCameraTest::ringClearsItself_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("field");
+    QTest::addRow("1080x1920") << Screenshot::Phone << 2;
+    QTest::addRow("540x960") << Screenshot::HalfPhone << 2;
+    QTest::addRow("540x960 at the edge") << Screenshot::HalfPhone << 11;
+    QTest::addRow("1280x800") << Screenshot::Landscape << 2;
+}
+
+void StageCameraTest::ringClearsItself()
+{
+    // No two buttons or captions of the ring meet, the captions can be read, everything stands
+    // on the screen above the stage tools, and a pressed button is drawn at 0.9 of its size.
+    QFETCH(QSize, size);
+    QFETCH(int, field);
+    VillageScreenRig f(OnStages(size));
+    f.village[QStringLiteral("builds")] = QJsonArray { Build(field + 1, 500) };
+    f.village[QStringLiteral("gold")] = 5000;
+    f.Open();
+    f.screen->Sheets().ShowField(field);
+    f.Settle(50);
+    QWidget *menu = f.W("tap-menu");
+    QVERIFY(menu);
+    const auto in = [&f](QWidget *w) { return QRect(w->mapTo(&f.root, QPoint()), w->size()); };
+    QList<QPair<QString, QRect>> parts;
+    for (const char *name : { "tap-upgrade", "tap-enter", "tap-info", "tap-finish" }) {
+        QWidget *button = f.W(name);
+        QVERIFY2(button, name);
+        auto *caption = qobject_cast<QLabel *>(f.W(QString::fromLatin1(name) + "-caption"));
+        QVERIFY2(caption && caption->isVisibleTo(&f.root), name);
+        QVERIFY2(caption->font().pixelSize() >= 11 || caption->fontInfo().pixelSize() >= 11, name);
+        QVERIFY2(caption->width() >= caption->sizeHint().width(), name);
+        QVERIFY2(button->width() >= 44 && button->width() >= Scale::Px(56) - 1, name);
+        parts.append({ QString::fromLatin1(name), in(button) });
+        parts.append({ QString::fromLatin1(name) + "-caption", in(caption) });
+    }
+    parts.append({ "tap-title", in(f.W("tap-title")) });
+    for (int i = 0; i < parts.size(); ++i) {
+        QVERIFY2(f.root.rect().contains(parts[i].second), qPrintable(parts[i].first));
+        for (int j = i + 1; j < parts.size(); ++j)
+            QVERIFY2(!parts[i].second.intersects(parts[j].second),
+                qPrintable(parts[i].first + " meets " + parts[j].first));
+    }
+    // Over the tools in the drawing order, and what it draws is what a press reaches.
+    QWidget *layer = f.W("stage-layer");
+    QVERIFY(layer->children().indexOf(menu) > layer->children().indexOf(f.W("stage-tools")));
+    QWidget *enter = f.W("tap-enter");
+    QWidget *top = f.root.childAt(enter->mapTo(&f.root, enter->rect().center()));
+    QVERIFY(top == enter || enter->isAncestorOf(top));
+    const QRect rest = enter->geometry();
+    QTest::mousePress(enter, Qt::LeftButton, {}, enter->rect().center());
+    QVERIFY(std::abs(enter->width() - rest.width() * 0.9) <= 1);
+    QVERIFY(std::abs(enter->geometry().center().x() - rest.center().x()) <= 1);
+    QCOMPARE(enter->property("scale").toDouble(), 0.9);
+    QTest::mouseRelease(enter, Qt::LeftButton, {}, enter->rect().center());
+    QCOMPARE(enter->property("scale").toDouble(), 1.0);
+    if (QPointer<QWidget> e = enter; e && Element::Attached(e))
+        QCOMPARE(e->geometry(), rest);
+}
+
 void StageCameraTest::tapMenuScreenshot()
 {
-    for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
+    for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
         VillageScreenRig f(OnStages(size));
         f.village[QStringLiteral("builds")] = QJsonArray { Build(3, 500) };
         f.village[QStringLiteral("gold")] = 5000;
         f.Open();
         f.screen->Sheets().ShowField(2);
         f.Settle(600);
-        QVERIFY(!Screenshot::Save(
-            &f.root, QStringLiteral("tap-menu-%1x%2").arg(size.width()).arg(size.height()), size)
-                     .isNull());
+        QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("tap-menu"), size).isNull());
     }
 }
 

@@ -32,11 +32,15 @@ private slots:
     void buildBubblesComeAndGo();
     void gateBubbleForAnAttackOnly();
     void bubblesPerMode();
+    void bubblesFitTheirText_data();
+    void bubblesFitTheirText();
     void platesFromZoom();
     void farClass_data();
     void farClass();
     void centreButtonFollowsTheFields();
     void theViewReplacedWhileTheStageRuns();
+    void centreSitesClearOfOrbs_data();
+    void centreSitesClearOfOrbs();
     void stageScreenshots();
 };
 
@@ -439,6 +443,59 @@ void VillageBadgesTest::bubblesPerMode()
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
 
+void VillageBadgesTest::bubblesFitTheirText_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("stages");
+    QTest::addRow("1080x1920") << Screenshot::Phone << true;
+    QTest::addRow("540x960") << Screenshot::HalfPhone << true;
+    QTest::addRow("1280x800") << Screenshot::Landscape << true;
+    QTest::addRow("no stages") << Screenshot::Phone << false;
+}
+
+void VillageBadgesTest::bubblesFitTheirText()
+{
+    // A bubble is as large as its icon and countdown with its padding and border, wherever it
+    // stands; with no stage under it, it is not seen at all.
+    QFETCH(QSize, size);
+    QFETCH(bool, stages);
+    VillageScreenOptions options = OnStages(size);
+    options.stages = stages;
+    Fix f(options);
+    f.village[QStringLiteral("builds")] = QJsonArray { Build(19, 3725, QStringLiteral("المبنى الرئيسي"), 6) };
+    f.village[QStringLiteral("movements")] = QJsonArray { QJsonObject {
+        { "direction", "in" }, { "kind", "attack" }, { "count", 2 }, { "firstArrivesIn", 1840 } } };
+    f.Open();
+    f.screen->Stage().ShowCentre(true);
+    f.Settle(3000);
+    // Without stages there are no site bubbles, only the gate's.
+    const QStringList names
+        = stages ? QStringList { "bubble-gate", "bubble-19" } : QStringList { "bubble-gate" };
+    for (const QString &name : names) {
+        QWidget *bubble = f.W(name);
+        QVERIFY2(bubble, qPrintable(name));
+        if (!stages) {
+            QVERIFY2(!bubble->isVisibleTo(&f.root), qPrintable(name));
+            continue;
+        }
+        QVERIFY2(bubble->isVisibleTo(&f.root), qPrintable(name));
+        auto *text = Element::Q<QLabel>(bubble, QStringLiteral("text"));
+        QVERIFY(text && !text->text().isEmpty());
+        const QSize words = text->sizeHint();
+        // icon 20, the text's margin 4, padding 6 and 8 across, 3 and 3 down, border 2 each side
+        const int across = Scale::Px(20 + 4 + 6 + 8 + 4);
+        const int down = Scale::Px(3 + 3 + 4);
+        QVERIFY2(bubble->width() >= words.width() && bubble->width() <= words.width() + across + 4,
+            qPrintable(QStringLiteral("%1: %2 for %3").arg(name).arg(bubble->width()).arg(words.width())));
+        QVERIFY2(bubble->height() <= std::max(words.height(), Scale::Px(20)) + down + 4,
+            qPrintable(QStringLiteral("%1: %2 for %3").arg(name).arg(bubble->height()).arg(words.height())));
+        QVERIFY2(f.root.rect().contains(QRect(bubble->mapTo(&f.root, QPoint()), bubble->size())),
+            qPrintable(name));
+    }
+    if (stages)
+        QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("village-bubbles"), size).isNull());
+}
+
 void VillageBadgesTest::platesFromZoom()
 {
     Fix f(OnStages());
@@ -534,9 +591,55 @@ void VillageBadgesTest::theViewReplacedWhileTheStageRuns()
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
 
+void VillageBadgesTest::centreSitesClearOfOrbs_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("1080x1920") << Screenshot::Phone;
+    QTest::addRow("540x960") << Screenshot::HalfPhone;
+    QTest::addRow("1280x800") << Screenshot::Landscape;
+}
+
+void VillageBadgesTest::centreSitesClearOfOrbs()
+{
+    // At the resting zoom every site of the centre, with its level mark, stands on the screen
+    // clear of the side orbs and the stage tools.
+    QFETCH(QSize, size);
+    Fix f(OnStages(size));
+    f.Open();
+    f.screen->Stage().ShowCentre(true);
+    f.Settle(3000);
+    QVERIFY(std::abs(f.centre->Near() - f.screen->Stage().HomeNear()) < 0.01);
+    const auto in = [&f](QWidget *w) { return QRect(w->mapTo(&f.root, QPoint()), w->size()); };
+    QList<QWidget *> covers = Element::QAllClass(f.W("village"), "orb");
+    covers.append(f.W("stage-tools"));
+    QStringList seen;
+    for (QWidget *c : covers)
+        if (c && c->isVisibleTo(&f.root))
+            seen << c->objectName();
+    QVERIFY2(seen.contains("nav-alliance") && seen.contains("stage-tools"), qPrintable(seen.join(' ')));
+    int sites = 0;
+    for (int slot = 19; slot <= 40; ++slot) {
+        QAbstractButton *badge = f.B(QStringLiteral("slot-%1").arg(slot));
+        if (!badge || !badge->isVisibleTo(&f.root))
+            continue;
+        ++sites;
+        QList<QRect> parts { in(badge) };
+        if (QWidget *mark = f.Mark(badge->objectName()); mark && mark->isVisibleTo(&f.root))
+            parts << in(mark);
+        for (const QRect &part : parts) {
+            QVERIFY2(f.root.rect().contains(part), qPrintable(badge->objectName()));
+            for (QWidget *c : covers)
+                if (c && c->isVisibleTo(&f.root))
+                    QVERIFY2(!part.intersects(in(c)),
+                        qPrintable(badge->objectName() + " under " + c->objectName()));
+        }
+    }
+    QCOMPARE(sites, 22);
+}
+
 void VillageBadgesTest::stageScreenshots()
 {
-    for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone }) {
+    for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
         Fix f(OnStages(size));
         f.village[QStringLiteral("builds")]
             = QJsonArray { Build(5, 540), Build(22, 1800, QStringLiteral("الثكنة"), 4), Build(34, 300) };
@@ -548,11 +651,14 @@ void VillageBadgesTest::stageScreenshots()
             { "direction", "in" }, { "kind", "attack" }, { "count", 2 }, { "firstArrivesIn", 900 } } };
         f.Open();
         f.Settle(200);
-        const QString suffix = QStringLiteral("-%1x%2").arg(size.width()).arg(size.height());
-        QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("village-fields") + suffix, size).isNull());
+        QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("village-fields"), size).isNull());
         f.screen->Stage().ShowCentre(true);
-        f.Settle(200);
-        QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("village-centre") + suffix, size).isNull());
+        f.Settle(3000); // the first entry eases out to the resting zoom
+        QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("village-centre"), size).isNull());
+        // Near enough for the buildings' name plates.
+        f.screen->Stage().StageNearer(1.35);
+        f.Settle(3000);
+        QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("village-centre-near"), size).isNull());
         QCOMPARE(f.runs.Escaped(), QStringList());
     }
 }

@@ -253,7 +253,7 @@ void VillageHudTest::heroPortrait()
     // The two elements are made once and kept across redraws.
     f.Reread();
     QCOMPARE(Element::Q(avatar, "hero-portrait-fill"), fill);
-    QCOMPARE(avatar->findChildren<QWidget *>("hero-portrait-health").size(), 1);
+    QCOMPARE(f.root.findChildren<QWidget *>("hero-portrait-health").size(), 1);
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
 
@@ -264,7 +264,12 @@ void VillageHudTest::drawerAndArmyTabs()
     QWidget *strip = f.W("army-tabs");
     QVERIFY(strip);
     QVERIFY(!Shown(strip));
-    QVERIFY(!Shown(f.W("tab-movements"))); // folded into "tab-troops"
+    // The dock keeps its own movements tab beside the troops tab that stands for both.
+    QVERIFY(Shown(f.W("tab-movements")));
+    f.Press("tab-movements");
+    QCOMPARE(f.Text("drawer-title"), QStringLiteral("تحرّكات القوات"));
+    QVERIFY(Classes::Has(f.W("tab-movements"), "active"));
+    f.screen->ShowDrawer("");
     // Right after the drawer head.
     QWidget *head = Element::QClass(f.W("village-panel"), "drawer-head");
     QCOMPARE(Element::IndexOf(strip), Element::IndexOf(head) + 1);

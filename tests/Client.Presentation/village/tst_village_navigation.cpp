@@ -13,6 +13,7 @@
 #include "ui/Style.h"
 
 #include <QLineEdit>
+#include <functional>
 #include <QTest>
 
 namespace {
@@ -91,6 +92,10 @@ private slots:
     void table_data();
     void table();
     void dockHidesAndPlaces();
+    void sheetsCoverShortcuts();
+    void pointerReachesTheButtons();
+    void dockCaptionsClear_data();
+    void dockCaptionsClear();
     void ringGeometry();
     void ringToggles();
     void villageList();
@@ -223,7 +228,7 @@ void VillageNavigationTest::dockHidesAndPlaces()
     QCOMPARE(f.W("nav-alliance")->property("class").toString(), QStringLiteral("orb orb-side"));
     QWidget *stack = f.W("shortcuts");
     QCOMPARE(Element::ParentOf(stack), f.W("village"));
-    QVERIFY(stack->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(!stack->testAttribute(Qt::WA_TransparentForMouseEvents)); // that would take the buttons' presses
     // Above the dock's actions: its bottom follows the geometry of "nav".
     QWidget *nav = f.W("nav");
     QWidget *actions = Element::QClass(nav, "actions");
@@ -249,6 +254,142 @@ void VillageNavigationTest::dockHidesAndPlaces()
     QVERIFY(chevron);
     QCOMPARE(Element::ParentOf(chevron), f.W("village-title-row"));
     QVERIFY(Classes::Has(Element::QClass(&f.root, "player-text"), "village-switch"));
+}
+
+void VillageNavigationTest::pointerReachesTheButtons()
+{
+    // A press goes where the window's pointer would take it: to each button of the view, also
+    // those in the layers that let the stage take the rest, and to the stage between them.
+    VillageScreenRig f(OnStages());
+    f.Open();
+    f.Settle();
+    const auto hits = [&f](const QString &name) {
+        QWidget *w = f.W(name);
+        if (!w || !w->isVisibleTo(&f.root))
+            return false;
+        for (QWidget *top = f.root.childAt(w->mapTo(&f.root, w->rect().center())); top;
+             top = top->parentWidget())
+            if (top == w)
+                return true;
+        return false;
+    };
+    for (const char *name :
+        { "nav-alliance", "chat-bar", "shortcut-tasks", "nav-map", "avatar", "stage-near" })
+        QVERIFY2(hits(QString::fromLatin1(name)), name);
+    // Beside the side orbs the stage takes the press.
+    QWidget *orb = f.W("nav-alliance");
+    const QPoint beside = orb->mapTo(&f.root, QPoint(orb->width() + Scale::Px(40), orb->height() / 2));
+    QWidget *under = f.root.childAt(beside);
+    QVERIFY(under);
+    QVERIFY2(
+        under == f.W("stage-touch") || Classes::Has(under, "field-badge"), qPrintable(under->objectName()));
+    f.Press("avatar");
+    f.Settle(300);
+    for (const char *name : { "player-hero", "player-profile", "player-settings", "player-signout" })
+        QVERIFY2(hits(QString::fromLatin1(name)), name);
+}
+
+void VillageNavigationTest::sheetsCoverShortcuts()
+{
+    // The shortcuts stand before the drawer: every sheet and the open drawer lie over them, so a
+    // press where the tasks shortcut stands reaches what covers it.
+    const auto topAt = [](VillageScreenRig &f, QWidget *w) {
+        return f.root.childAt(w->mapTo(&f.root, w->rect().center()));
+    };
+    const auto under = [](QWidget *w, QWidget *parent) {
+        for (; w; w = w->parentWidget())
+            if (w == parent)
+                return true;
+        return false;
+    };
+    struct Case {
+        const char *name;
+        std::function<void(VillageScreenRig &)> open;
+        const char *cover;
+    };
+    const QList<Case> cases {
+        { "work sheet", [](VillageScreenRig &f) { f.screen->OpenWork("news", 0, QStringLiteral("الأخبار")); },
+            "work-sheet" },
+        { "field sheet",
+            [](VillageScreenRig &f) { f.screen->Sheets().OpenCard(f.screen->Village()->Fields.front()); },
+            "field-sheet" },
+        { "more sheet", [](VillageScreenRig &f) { f.Press("nav-more"); }, "more" },
+        { "drawer", [](VillageScreenRig &f) { f.screen->ShowDrawer("movements"); }, "village-panel" },
+    };
+    for (const Case &c : cases) {
+        VillageScreenRig f;
+        f.Open();
+        QWidget *tasks = f.W("shortcut-tasks");
+        QVERIFY(tasks);
+        QWidget *before = topAt(f, tasks);
+        QVERIFY2(under(before, tasks),
+            qPrintable(QString::fromLatin1(c.name) + " "
+                + (before ? before->objectName() + " " + before->metaObject()->className() + " "
+                            + Classes::List(before).join(' ')
+                          : QString())));
+        c.open(f);
+        f.Settle();
+        QWidget *top = topAt(f, tasks);
+        QVERIFY2(!under(top, tasks), c.name);
+        QVERIFY2(under(top, f.W(c.cover)), c.name);
+    }
+}
+
+void VillageNavigationTest::dockCaptionsClear_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addRow("1080x1920") << Screenshot::Phone;
+    QTest::addRow("540x960") << Screenshot::HalfPhone;
+    QTest::addRow("1280x800") << QSize(1280, 800);
+}
+
+void VillageNavigationTest::dockCaptionsClear()
+{
+    // Every button of the dock shows its caption whole: no icon or counter over it, the counter
+    // on the button and the button on the screen.
+    QFETCH(QSize, size);
+    VillageScreenOptions options;
+    options.size = size;
+    VillageScreenRig f(options);
+    f.SetFrame("newMessages", 3);
+    f.SetFrame("newReports", 12);
+    f.Open();
+    f.Settle();
+    const auto in = [&f](QWidget *w) { return QRect(w->mapTo(&f.root, QPoint()), w->size()); };
+    int counted = 0;
+    const QList<QWidget *> buttons = Element::QAllClass(f.W("nav"), "nav-button");
+    QVERIFY(!buttons.isEmpty());
+    for (QWidget *button : buttons) {
+        if (!button->isVisibleTo(&f.root))
+            continue;
+        auto *caption = qobject_cast<QLabel *>(Element::QClass(button, "nav-label"));
+        QWidget *icon = Element::QClass(button, "nav-icon");
+        QVERIFY(caption && icon);
+        const QString name = button->objectName() + QLatin1Char(' ') + caption->text();
+        QVERIFY2(!in(caption).intersects(in(icon)), qPrintable(name));
+        QVERIFY2(in(button).contains(in(caption)), qPrintable(name));
+        QVERIFY2(caption->width() >= caption->sizeHint().width(), qPrintable(name));
+        QVERIFY2(f.root.rect().contains(in(button)), qPrintable(name));
+        if (QWidget *count = Element::QClass(button, "nav-count"); count && count->isVisibleTo(&f.root)) {
+            ++counted;
+            QVERIFY2(!in(count).intersects(in(caption)), qPrintable(name));
+            QVERIFY2(in(button).contains(in(count)), qPrintable(name));
+        }
+    }
+    QCOMPARE(counted, 2); // messages and reports
+    // The drawer's five tabs in a row, from the right.
+    int right = f.root.width() + 1;
+    for (const char *tab :
+        { "tab-troops", "tab-movements", "tab-builds", "tab-production", "tab-villages" }) {
+        QWidget *w = f.W(tab);
+        QVERIFY2(w && w->isVisibleTo(&f.root), tab);
+        QVERIFY2(in(w).right() < right, tab);
+        right = in(w).left();
+    }
+    if (size == Screenshot::Phone)
+        QVERIFY(Screenshot::SavePhoneSizes(&f.root, "village-dock"));
+    else if (size.width() > size.height())
+        QVERIFY(!Screenshot::Save(&f.root, "village-dock", size).isNull());
 }
 
 void VillageNavigationTest::ringGeometry()
@@ -278,7 +419,24 @@ void VillageNavigationTest::ringGeometry()
         QCOMPARE(
             holder->mapTo(&f.root, QPoint(0, 0)), QPoint(qRound(cx - s / 2.0), qRound(cy + reach - s / 2.0)));
         QVERIFY(!Classes::Has(holder, "ring-folded"));
-        QCOMPARE(f.W("player-signout-title")->pos() - holder->pos(), QPoint(s / 2, s / 2 + s / 2 + 52));
+        // Each title stands by its middle on its point beyond its button, so none lies over its
+        // own button or another item.
+        QWidget *title = f.W("player-signout-title");
+        const QPoint middle = title->geometry().center() - holder->pos();
+        QVERIFY2(std::abs(middle.x() - s / 2) <= 1 && std::abs(middle.y() - (s + 52)) <= 1,
+            qPrintable(QStringLiteral("%1,%2").arg(middle.x()).arg(middle.y())));
+        QList<QRect> taken;
+        for (const char *item : { "player-hero", "player-profile", "player-settings", "player-signout" }) {
+            QWidget *button = f.W(item);
+            taken << QRect(button->mapTo(&f.root, QPoint()), button->size());
+        }
+        for (const char *item : { "player-hero", "player-profile", "player-settings", "player-signout" }) {
+            QWidget *t = f.W(QString::fromLatin1(item) + "-title");
+            const QRect r(t->mapTo(&f.root, QPoint()), t->size());
+            for (const QRect &other : taken)
+                QVERIFY2(!r.intersects(other), item);
+            taken << r;
+        }
         if (!wide)
             QCOMPARE(holder->mapTo(&f.root, QPoint(0, 0)), QPoint(qRound(cx - 40), qRound(cy + 114)));
         // The first (168°) sits left of the avatar and a little above it.
@@ -544,6 +702,14 @@ void VillageNavigationTest::moreTileClosesTheSheetFirst()
             QStringLiteral("ملفّي"), QStringLiteral("الإعدادات") }));
     QCOMPARE(lines.first(), QStringLiteral("ترتيب اللاعبين والتحالفات"));
     QCOMPARE(lines.last(), QStringLiteral("الصوت والتنبيهات والحساب"));
+    // The tiles fill their rows evenly from both sides and start under the sheet's head.
+    QRect tiles;
+    for (QWidget *tile : Element::QAllClass(grid, "menu-tile"))
+        tiles |= QRect(tile->mapTo(grid, QPoint()), tile->size());
+    QVERIFY2(std::abs(tiles.left() - (grid->width() - 1 - tiles.right())) <= 2,
+        qPrintable(QStringLiteral("%1 and %2").arg(tiles.left()).arg(grid->width() - 1 - tiles.right())));
+    QWidget *holder = grid->parentWidget();
+    QVERIFY(grid->mapTo(holder, QPoint()).y() < holder->height() / 8);
     QVERIFY(Screenshot::SavePhoneSizes(&f.root, "village-more"));
     // The guide opens a sheet of its own: the tile closed "more" before it acted.
     f.Press("more-guide");

@@ -740,16 +740,28 @@ void VillageScreenTest::creditsSheet()
         texts << l->text();
     for (const auto &row : VillageTables::Credits)
         QVERIFY2(texts.contains(row.first), qPrintable(row.first));
+    f.Settle();
+    QVERIFY(Screenshot::SavePhoneSizes(&f.root, QStringLiteral("village-credits")));
 }
 
 void VillageScreenTest::villageViewScreenshot()
 {
+    // The village as the player finds it, on its stages with its builds and movements, at each
+    // window shape; the ban panel in a picture of its own.
+    for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
+        VillageScreenOptions options = OnStages(size);
+        options.village.reset();
+        VillageScreenRig f(options);
+        f.Open();
+        f.screen->Toast(QStringLiteral("انطلق التجار."));
+        f.Settle(600);
+        QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("village-view"), size).isNull());
+    }
     Fix f;
     f.Open();
     f.screen->OpenWork(QStringLiteral("banned"), 0, QStringLiteral("حساب موقوف"));
-    f.screen->Toast(QStringLiteral("انطلق التجار."));
     f.Settle();
-    QVERIFY(Screenshot::SavePhoneSizes(&f.root, QStringLiteral("village-view")));
+    QVERIFY(Screenshot::SavePhoneSizes(&f.root, QStringLiteral("village-banned")));
 }
 
 QTEST_MAIN(VillageScreenTest)

@@ -14,6 +14,7 @@
 #include "ui/TextField.h"
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QLayout>
 #include <QTest>
 
@@ -46,9 +47,21 @@ QJsonObject FieldCard(const QJsonObject &patch = {})
     return c;
 }
 
+// What the build sheet says of a building, as a server would.
+QString DescriptionOf(int item)
+{
+    static const QHash<int, QString> texts {
+        { 14, QStringLiteral("ساحة يتدرّب فيها الجند على المسير، فتسرع قوّاتك في الطرق الطويلة.") },
+        { 16, QStringLiteral("هنا تجتمع قوّاتك قبل أن تخرج للهجوم أو للتعزيز، ومنها ترى تحرّكاتها.") },
+        { 21, QStringLiteral("تُصنع في الورشة الكباش والمقاليع التي تهدم أسوار الأعداء ومبانيهم.") },
+        { 36, QStringLiteral("ينصب الصيّاد الفخاخ حول القرية فيأسر من يهاجمها من الجند.") },
+    };
+    return texts.value(item, QStringLiteral("مبنى يزيد قريتك قوّة كلّما رفعت مستواه."));
+}
+
 QJsonObject Offer(int item, const QString &name, const QJsonObject &patch = {})
 {
-    QJsonObject o { { "itemId", item }, { "name", name }, { "description", "وصف." },
+    QJsonObject o { { "itemId", item }, { "name", name }, { "description", DescriptionOf(item) },
         { "cost", Cost({ { 1, 50 }, { 2, 60 } }) }, { "populationIncrease", 3 }, { "buildSeconds", 600 },
         { "block", "" }, { "readyInSeconds", 0 }, { "free", false } };
     for (auto it = patch.begin(); it != patch.end(); ++it)

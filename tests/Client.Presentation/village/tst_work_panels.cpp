@@ -935,6 +935,28 @@ void WorkPanelsTest::barracksScreenshot()
     f.host.OpenWork(QStringLiteral("demolish"), 19, QStringLiteral("المبنى الرئيسي"));
     f.Settle();
     QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("work-panels-demolish")));
+    // The other building panels, each once.
+    struct Shot {
+        const char *panel;
+        qint64 slot;
+        const char *path;
+        QByteArray reply;
+        QString title;
+    };
+    const QList<Shot> shots {
+        { "hospital", 22, "22/hospital", Hospital, QStringLiteral("المشفى") },
+        { "smithy", 27, "27/smithy", Smithy(13), QStringLiteral("الحدّاد") },
+        { "celebrations", 29, "29/celebrations", TownHall, QStringLiteral("البلدية") },
+        { "brewery", 35, "35/brewery", Brewery, QStringLiteral("المعصرة") },
+    };
+    for (const Shot &shot : shots) {
+        f.Answer(QStringLiteral("GET villages/1001/buildings/") + QLatin1String(shot.path), shot.reply);
+        f.host.OpenWork(QString::fromLatin1(shot.panel), shot.slot, shot.title);
+        f.Settle();
+        QCOMPARE(f.Text(QStringLiteral("work-title")), shot.title);
+        QVERIFY(Screenshot::SavePhoneSizes(
+            f.host.RootBox(), QStringLiteral("work-panels-") + QLatin1String(shot.panel)));
+    }
 }
 
 QTEST_MAIN(WorkPanelsTest)
