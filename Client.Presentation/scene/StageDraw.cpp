@@ -52,6 +52,25 @@ bool DrawSeenPart(QPainter &p, const View &view, Texture &texture, QSize size, Q
     return true;
 }
 
+// Qt's raster engine hands a blend of 96 lines or more to its thread pool and waits for it: the
+// hand-over costs more than blending a picture the size of a march's head. A picture drawn at a
+// whole-pixel place is drawn in bands short enough to stay on this thread, and a band outside
+// what is painted is left out.
+constexpr int BandLines = 16;
+
+void DrawAt(QPainter &p, const View &view, QPoint at, const QImage &image)
+{
+    if (image.height() < 2 * BandLines || p.deviceTransform().type() > QTransform::TxTranslate) {
+        p.drawImage(at, image);
+        return;
+    }
+    for (int y = 0; y < image.height(); y += BandLines) {
+        const int lines = std::min(BandLines, image.height() - y);
+        if (view.Meets(QRectF(at.x(), at.y() + y, image.width(), lines)))
+            p.drawImage(QPoint(at.x(), at.y() + y), image, QRect(0, y, image.width(), lines));
+    }
+}
+
 } // namespace
 
 bool Finite(const QPointF &p)
@@ -139,7 +158,7 @@ void DrawQuad(QPainter &p, const View &view, const Renderer &r, const Affine &wo
             p.fillRect(source, brush);
             p.resetTransform();
         } else if (upright) {
-            p.drawImage(at, img);
+            DrawAt(p, view, at, img);
         } else {
             p.setTransform(toDest, true);
             p.drawImage(QPointF(0, 0), img);

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -152,6 +153,48 @@ private Q_SLOTS:
         QVERIFY2(std::abs(got.red() - pixel.red()) <= 2 && std::abs(got.green() - pixel.green()) <= 2
                 && std::abs(got.blue() - pixel.blue()) <= 2,
             qPrintable(got.name()));
+    }
+
+    // A picture taller than the engine's threaded blends draws as one blit of it would, the
+    // whole canvas or a part of it, translucent over what is there.
+    void aTallPictureDrawsAsOneBlit_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("whole canvas") << QRect();
+        QTest::newRow("a band across its middle") << QRect(0, 77, 200, 29);
+        QTest::newRow("its bottom corner") << QRect(130, 150, 70, 50);
+    }
+    void aTallPictureDrawsAsOneBlit()
+    {
+        QFETCH(QRect, area);
+        QImage picture(80, 120, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixelColor(x, y, QColor(2 * y, 255 - 2 * y, 3 * x, 100 + y));
+        ProbeStage stage(1);
+        QuadRenderer *q = stage.Quad(0, 0, Texture::FromImage(picture), 0);
+        q->Node()->SetLocalScale({ 4, 6, 1 });
+        PropertyBlock block;
+        block.SetColor(PropertyBlock::BaseColor, Colour { 1, 1, 1, 0.6 });
+        q->SetPropertyBlock(block);
+        QWidget root;
+        StageCanvas canvas(&root);
+        canvas.AddStage(&stage);
+        const auto paint = [&area](const std::function<void(QPainter &)> &draw) {
+            QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor(30, 60, 90));
+            QPainter p(&image);
+            if (!area.isEmpty())
+                p.setClipRect(area);
+            draw(p);
+            return image;
+        };
+        const QImage got = paint([&](QPainter &p) { canvas.Paint(p, QSize(200, 200), area); });
+        const QImage want = paint([&](QPainter &p) {
+            p.setOpacity(0.6);
+            p.drawImage(QPoint(60, 40), picture);
+        });
+        QCOMPARE(got, want);
     }
 
     void repaintsOnlyOnChangeAndAnimates()
