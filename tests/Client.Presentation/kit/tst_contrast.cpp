@@ -301,8 +301,15 @@ private slots:
             QVERIFY(gold->ShownText() == gold->text());
             QWidget *pill = f.W("gold");
             const QRect inPill(gold->mapTo(pill, QPoint()), gold->size());
-            QVERIFY2(pill->rect().contains(inPill),
-                qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+            // Clear of the pill's rounded ends, not only inside its box.
+            const int room = Scale::Px(8);
+            QVERIFY2(pill->rect().adjusted(room, 0, -room, 0).contains(inPill),
+                qPrintable(QStringLiteral("%1x%2: pill %3 wide, amount at %4..%5")
+                               .arg(size.width())
+                               .arg(size.height())
+                               .arg(pill->width())
+                               .arg(inPill.left())
+                               .arg(inPill.right())));
         }
         QStringList shortOf;
         QWidget *front = scope == QLatin1String("root") ? &f.root : f.W(scope);
