@@ -117,6 +117,11 @@ QMargins Label::Room() const
 QRect Label::TextRect(QRect contents) const
 {
     const int m = margin();
+    // The style sheet draws a label's margin, border and background on the sides it names, but
+    // hands the frame its contents mirrored in a right-to-left layout: a pill with a margin on
+    // one side would show its text shifted out of its background. Mirrored back, they agree.
+    if (isRightToLeft() && style()->inherits("QStyleSheetStyle"))
+        contents.moveLeft(width() - contents.left() - contents.width());
     return contents.marginsRemoved(QMargins(m, m, m, m));
 }
 

@@ -3,6 +3,7 @@
 #include "Assets.h"
 #include "Classes.h"
 #include "Element.h"
+#include "Fonts.h"
 #include "Scale.h"
 
 #include <QLayout>
@@ -27,7 +28,7 @@ RootWindow::RootWindow(QWidget *parent, GameAreas areas)
     // The window keeps the size it was given: content that does not fit scrolls in its view.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
     connect(Scale::Notifier(), &Scale::PanelChanged, this, &RootWindow::Settle);
-    _themeText = ThemeText();
+    Fonts::Register();
     ApplyTheme();
 }
 

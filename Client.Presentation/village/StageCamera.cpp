@@ -6,7 +6,6 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
-#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
 #include "ui/Scale.h"
@@ -225,22 +224,11 @@ void StageController::MakeStageTools()
                 (self.data()->*step)(factor);
         };
     };
-    // The fonts here have no full-width plus and minus: a drawn sign stands over the caption.
-    for (const auto &[name, text, sign, factor] : { std::tuple { "stage-near", "＋", "plus", 1.35 },
-             std::tuple { "stage-far", "－", "minus", 0.7407407 } }) {
-        QAbstractButton *button = StageButton(
-            QString::fromLatin1(name), QString::fromUtf8(text), act(&StageController::StageNearer, factor));
-        auto *image = new Image(button);
-        image->setObjectName(QStringLiteral("stage-sign"));
-        Element::IgnorePointer(image);
-        image->SetSource(QStringLiteral("Kavrolin/Icons/") + QLatin1String(sign));
-        // In the middle of the button at every scale.
-        Edges middle;
-        middle.centerX = middle.centerY = true;
-        middle.width = middle.height = Length::Px(36);
-        Placement::Set(image, middle);
-        Element::Add(tools, button);
-    }
+    for (const auto &[name, text, factor] :
+        { std::tuple { "stage-near", "＋", 1.35 }, std::tuple { "stage-far", "－", 0.7407407 } })
+        Element::Add(tools,
+            StageButton(QString::fromLatin1(name), QString::fromUtf8(text),
+                act(&StageController::StageNearer, factor)));
     QAbstractButton *sound = StageButton(QStringLiteral("stage-sound"),
         GameAudio::Muted() ? QStringLiteral("صامت") : QStringLiteral("صوت"), [self] {
             if (!self)

@@ -4,6 +4,7 @@
 #include "ui/Box.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Fonts.h"
 #include "ui/Loader.h"
 #include "ui/RootWindow.h"
 #include "ui/Scale.h"
@@ -27,6 +28,7 @@ fakehost::Frame::Frame()
     Element::MarkRoot(root.get());
     root->setLayoutDirection(Qt::RightToLeft);
     Classes::Set(root.get(), QStringLiteral("app"));
+    Fonts::Register();
     if (const QString theme = RootWindow::ThemeText(); !theme.isEmpty())
         Scale::OwnSheet(root.get(), theme);
     root->resize(1080, 1920);
