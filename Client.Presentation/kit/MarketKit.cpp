@@ -90,7 +90,7 @@ Coordinates CoordinateFields(QWidget *parent, const QString &prefix, const QStri
 {
     auto *row = Box::Row();
     Classes::Set(row, QStringLiteral("war-coords"));
-    row->setLayoutDirection(Qt::LeftToRight);
+    // X first from the right, as in every row of the view.
     Coordinates out { UiKit::Input(prefix + QStringLiteral("-x"), QStringLiteral("X"), x),
         UiKit::Input(prefix + QStringLiteral("-y"), QStringLiteral("Y"), y) };
     Grow::Set(out.x, 1);

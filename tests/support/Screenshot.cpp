@@ -61,7 +61,9 @@ QImage PaintCanvas(StageCanvas &canvas, QSize size, const QColor &background)
     return image;
 }
 
-bool SavePhoneSizes(QWidget *widget, const QString &name)
+namespace {
+
+bool SaveSizes(QWidget *widget, const QString &name, std::initializer_list<QSize> sizes)
 {
     if (!widget)
         return false;
@@ -70,13 +72,25 @@ bool SavePhoneSizes(QWidget *widget, const QString &name)
     const QSize before = widget->size();
     const double scale = Scale::Current();
     bool saved = true;
-    for (QSize size : { Phone, HalfPhone }) {
+    for (QSize size : sizes) {
         Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
         saved = saved && !Save(widget, name, size).isNull();
     }
     Scale::SetCurrent(scale);
     Grab(widget, before);
     return saved;
+}
+
+} // namespace
+
+bool SavePhoneSizes(QWidget *widget, const QString &name)
+{
+    return SaveSizes(widget, name, { Phone, HalfPhone });
+}
+
+bool SaveAllSizes(QWidget *widget, const QString &name)
+{
+    return SaveSizes(widget, name, { Phone, HalfPhone, Landscape });
 }
 
 } // namespace Screenshot

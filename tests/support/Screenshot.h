@@ -13,6 +13,7 @@ namespace Screenshot {
 
 inline constexpr QSize Phone { 1080, 1920 }; // the reference resolution, scale 1
 inline constexpr QSize HalfPhone { 540, 960 };
+inline constexpr QSize Landscape { 1280, 800 }; // a landscape window, both ratios blended
 
 // The output folder, made when missing.
 QString Folder();
@@ -28,6 +29,8 @@ bool SaveImage(const QImage &image, const QString &name);
 QImage PaintCanvas(StageCanvas &canvas, QSize size, const QColor &background = Qt::transparent);
 // Saves at both phone sizes (1080x1920, then 540x960); false when one could not be saved.
 bool SavePhoneSizes(QWidget *widget, const QString &name);
+// Saves at both phone sizes and in the landscape window; false when one could not be saved.
+bool SaveAllSizes(QWidget *widget, const QString &name);
 // The largest difference of any channel between two pictures of one size; -1 when the sizes
 // differ. Translucent layers blended in another order may round a step or two apart.
 int Difference(const QImage &a, const QImage &b);

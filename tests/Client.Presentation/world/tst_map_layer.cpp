@@ -298,7 +298,7 @@ private slots:
 
         QVERIFY(f.Label(1, 0)->isVisible());
         QVERIFY(!Classes::Has(f.Label(1, 0), QStringLiteral("small")));
-        QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-layer"));
+        QVERIFY(Screenshot::SaveAllSizes(&f.root, "map-layer"));
         f.map->Zoom(3.6);
         f.screen->Stage().PlaceStage();
         QVERIFY(Classes::Has(f.Label(0, 0), QStringLiteral("small")));
@@ -534,10 +534,10 @@ private slots:
         QCOMPARE(f.map->DrawnMarches().size(), size_t(7)); // the unknown raid is not drawn
         f.map->Zoom(2.6);
         f.screen->Stage().PlaceStage();
-        QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-sample-window"));
+        QVERIFY(Screenshot::SaveAllSizes(&f.root, "map-sample-window"));
         f.map->Zoom(10);
         f.screen->Stage().PlaceStage();
-        QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-sample-window-far"));
+        QVERIFY(Screenshot::SaveAllSizes(&f.root, "map-sample-window-far"));
         canvas->DropStage(f.map.get());
     }
 };

@@ -61,7 +61,7 @@ private slots:
                 CellPath + "5", CellCard(5, QJsonArray { Action("send"), Action("raid"), Action("trade") }));
             f.screen->Map().MapTapMenu(5, QPointF(at, 300));
             f.Pump();
-            QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-tap-menu"));
+            QVERIFY(Screenshot::SaveAllSizes(&f.root, "map-tap-menu"));
         }
     }
 

@@ -106,7 +106,7 @@ private slots:
         QCOMPARE(f.Text(QStringLiteral("cell-farm-count")), QStringLiteral("12"));
         QCOMPARE(f.W<TextField>(QStringLiteral("cell-farm-count"))->LabelText(),
             QStringLiteral("قوات المزرعة (جندي)"));
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "map-cell-card"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "map-cell-card"));
 
         f.Press(QStringLiteral("cell-centre"));
         QCOMPARE(f.host.Calls.last(), QStringLiteral("OpenMap - - 5210"));
@@ -301,7 +301,7 @@ private slots:
             QStringLiteral("danger")));
         f.time.Advance(60);
         f.Pump();
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "map-crops"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "map-crops"));
 
         f.Press(QStringLiteral("crop-show-7002"));
         QCOMPARE(f.host.Calls.last(), QStringLiteral("OpenMap - - 7002"));

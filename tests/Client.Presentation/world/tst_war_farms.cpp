@@ -165,7 +165,7 @@ private slots:
         QCOMPARE(shown, reasons);
         QCOMPARE(f.host.Toasts.last(), QStringLiteral("بدأ الهجوم على المزارع."));
         QCOMPARE(f.VillageReads(), 1);
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "war-farms"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "war-farms"));
     }
 
     void failed_raid_enables_the_button_again()

@@ -3,6 +3,8 @@
 
 #include "Screenshot.h"
 
+#include <QTextLayout>
+
 #include <algorithm>
 
 namespace {
@@ -49,6 +51,23 @@ QStringList Sections(QWidget *list)
             out << QStringLiteral("=") + l->text();
     }
     return out;
+}
+
+// Where the character at index stands when the label's text is laid out on one line in the
+// label's direction (its left edge in the line).
+qreal VisualX(const QLabel *label, int index)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    const qreal a = line.cursorToX(index);
+    const qreal b = line.cursorToX(index + 1);
+    return std::min(a, b);
 }
 
 QJsonObject BackForm(const QJsonArray &troops, bool hero)
@@ -140,8 +159,17 @@ private slots:
         f.Open(QStringLiteral("rally"));
         QCOMPARE(Sections(f.W(QStringLiteral("work-list"))),
             (QStringList { "القوات القادمة  (1)", "القوات على الطريق  (2)", "القوات في القرية  (2)",
-                "قوات في قرى أخرى  (2)", QStringLiteral("واحة مستعمرة \u200E(13|-1250)\u200E  (0)"),
-                "=لا شيء.", QStringLiteral("واحة مستعمرة \u200E(11|-8)\u200E  (2)") }));
+                "قوات في قرى أخرى  (2)", QStringLiteral("واحة مستعمرة \u200E(13|-1250)\u200E\u200F  (0)"),
+                "=لا شيء.", QStringLiteral("واحة مستعمرة \u200E(11|-8)\u200E\u200F  (2)") }));
+        // Read from the right, the title gives the coordinates, then the count.
+        for (auto *l : f.W(QStringLiteral("work-list"))->findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("(11|-8)"))) {
+                const QString t = l->text();
+                QVERIFY(VisualX(l, int(t.indexOf(QStringLiteral("(2)"))) + 1)
+                    < VisualX(l, int(t.indexOf(QStringLiteral("-8")))));
+                QVERIFY(VisualX(l, int(t.indexOf(QStringLiteral("-8"))))
+                    < VisualX(l, int(t.indexOf(QStringLiteral("مستعمرة")))));
+            }
         // Captives at home release, troops away withdraw, captives held elsewhere have no button.
         QCOMPARE(f.Text(QStringLiteral("group-back-home-1001")), QStringLiteral("إرجاع"));
         QCOMPARE(f.Text(QStringLiteral("group-back-captive-44")), QStringLiteral("إطلاق الأسرى"));
@@ -154,7 +182,7 @@ private slots:
         f.Press(QStringLiteral("group-back-oasis-1001"));
         QCOMPARE(f.host.WorkPanel(), QStringLiteral("back"));
         QCOMPARE(f.To("GET", "villages/1001/troops/back?kind=oasis&village=1001&oasis=901").size(), 1);
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "war-back-empty"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "war-back-empty"));
     }
 
     void troop_summary_data()
@@ -270,7 +298,7 @@ private slots:
         QCOMPARE(WarFix::Texts(card),
             (QStringList { "قرية النخيل", "demo", "جندي 1,500  ·  البطل", "الصيانة 2,400 قمح كل ساعة" }));
         QVERIFY(Element::QClass(card, QStringLiteral("option-facts")));
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "war-rally-home"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "war-rally-home"));
     }
 
     void rally_point_screenshot()
@@ -289,7 +317,7 @@ private slots:
                         { "incoming", QJsonArray {} },
                         { "troops", QJsonArray { Group(1001, "oasis") } } } } } }));
         f.Open(QStringLiteral("rally"));
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "war-rally"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "war-rally"));
     }
 
     // ---- send-back ----
@@ -318,7 +346,7 @@ private slots:
         const QStringList texts = WarFix::Texts(f.W(QStringLiteral("back-form")));
         QVERIFY(texts.contains(QStringLiteral("من: واحة الشمال")));
         QVERIFY(texts.contains(QStringLiteral("مدّة العودة ") + UiKit::Duration(3725)));
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "war-back"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "war-back"));
 
         fourth->setValue(0);
         const int rallies = f.To("GET", "villages/1001/buildings/39/rally").size();

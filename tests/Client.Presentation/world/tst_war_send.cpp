@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(f.W<Dropdown>(QStringLiteral("send-target1"))->Choices(),
             (QStringList { "عشوائي", "المخزن", "المبنى الرئيسي" }));
         QVERIFY(f.W(QStringLiteral("send-target2")));
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "war-send-plan"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "war-send-plan"));
 
         // Defaults first: spy 1, targets 0.
         f.Press(QStringLiteral("send-go"));
@@ -389,7 +389,7 @@ private slots:
         QCOMPARE(f.war.Waves().size(), 3);
         QVERIFY(WarFix::Texts(f.W(QStringLiteral("waves-ready")))
                     .contains(QStringLiteral("الموجات على قرية الوادي \u200E(14|-5)\u200E")));
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "war-waves"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "war-waves"));
 
         // Full: the fourth is refused and the list stays.
         f.Press(QStringLiteral("send-preview"));

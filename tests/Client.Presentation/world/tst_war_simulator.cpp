@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(WarFix::Texts(f.W(QStringLiteral("sim-result-4"))),
             (QStringList { "المدافع: الطبيعة", "لا قوات." }));
         QCOMPARE(f.VillageReads(), 0);
-        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), "war-simulator"));
+        QVERIFY(Screenshot::SaveAllSizes(f.host.RootBox(), "war-simulator"));
 
         // A reply without an attacking group empties the results.
         f.Answer(SimPath, QJsonObject { { "defence", QJsonArray {} } });
