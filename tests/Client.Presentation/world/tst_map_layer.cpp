@@ -122,6 +122,50 @@ private slots:
         QCOMPARE(f.screen->WorkPanel(), QStringLiteral("cropfinder"));
     }
 
+    void bar_stands_under_the_top_bar_inside_the_width_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(1080, 1920);
+        QTest::newRow("half phone") << QSize(540, 960);
+        QTest::newRow("landscape") << QSize(1280, 800);
+    }
+    void bar_stands_under_the_top_bar_inside_the_width()
+    {
+        QFETCH(QSize, size);
+        Layer f;
+        f.Open(12, -7, Window(12, -7, 10));
+        // A new window size (and panel scale): the bar follows at once, not at the next tick.
+        f.root.resize(size);
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(f.root.size(), size);
+        QWidget *bar = f.W(QStringLiteral("map-bar"));
+        QWidget *top = f.W(QStringLiteral("village-top"));
+        const QRect barAt(bar->mapTo(&f.root, QPoint()), bar->size());
+        const QRect topAt(top->mapTo(&f.root, QPoint()), top->size());
+        QVERIFY2(qAbs(barAt.top() - (topAt.bottom() + 1 + 6 * Scale::Current())) <= 1,
+            qPrintable(QStringLiteral("bar at %1, top bar ends at %2").arg(barAt.top()).arg(topAt.bottom())));
+        QVERIFY(barAt.left() >= 0 && barAt.right() < size.width());
+        // Every control of the bar is inside the window and every caption whole.
+        for (const char *name : { "map-centre", "map-x", "map-y", "map-go", "map-home", "map-zoom-in",
+                 "map-zoom-out", "map-crops" }) {
+            QWidget *w = f.W(QString::fromLatin1(name));
+            const QRect at(w->mapTo(&f.root, QPoint()), w->size());
+            QVERIFY2(
+                at.left() >= barAt.left() && at.right() <= barAt.right() && at.bottom() <= barAt.bottom(),
+                name);
+            if (qobject_cast<QAbstractButton *>(w))
+                QVERIFY2(at.width() >= w->minimumSizeHint().width(), name);
+        }
+        // The names below it keep clear of it.
+        f.screen->Stage().PlaceStage();
+        for (int i = 0; i < 441; ++i)
+            if (auto *l = f.W<QLabel>(QStringLiteral("map-cell-") + QString::number(i)); l->isVisible())
+                QVERIFY(l->mapTo(&f.root, QPoint()).y() > barAt.bottom());
+    }
+
     void leaving_the_map_lets_its_widgets_go_and_a_return_makes_them_again()
     {
         Layer f;
