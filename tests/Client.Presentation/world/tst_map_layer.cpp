@@ -552,7 +552,8 @@ private slots:
 
     void sample_window_screenshot()
     {
-        QByteArray window;
+        QByteArray window, aliCard;
+        qint64 aliId = 0;
         {
             LoopbackRig side;
             SampleWorld world { side.server, {}, &side.time };
@@ -564,6 +565,12 @@ private slots:
             QCOMPARE(read.Value()->Cells.size(), 441);
             QVERIFY(!read.Value()->Moves.isEmpty());
             window = side.json.Write(*read.Value());
+            // The card of the capital's own oasis, for the tap menu.
+            const auto card
+                = RunReal(side.api.CellAsync(1001, read.Value()->Cells[MapStage::IndexOf(1, 1)].Id, {}));
+            QVERIFY(card.Ok());
+            aliCard = side.json.Write(*card.Value());
+            aliId = card.Value()->Id;
         }
         Layer f;
         auto *canvas = new StageCanvas(&f.root);
@@ -582,6 +589,24 @@ private slots:
         f.map->Zoom(10);
         f.screen->Stage().PlaceStage();
         QVERIFY(Screenshot::SaveAllSizes(&f.root, "map-sample-window-far"));
+
+        // A tap on the own oasis opens its menu over the map, at each window size.
+        f.map->Zoom(2.6);
+        f.replies[QStringLiteral("GET villages/1001/map/cells/%1").arg(aliId)] = HttpReply { 200, aliCard };
+        for (QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
+            f.screen->Map().CloseTapMenu();
+            f.root.resize(size);
+            f.Pump();
+            f.screen->Stage().PlaceStage();
+            QWidget *touch = f.W(QStringLiteral("map-touch"));
+            QTest::mouseClick(touch, Qt::LeftButton, {}, touch->mapFrom(&f.root, f.Screen(1, 1)));
+            f.Pump();
+            QWidget *menu = f.screen->Map().TapMenuShown();
+            QVERIFY(menu);
+            QVERIFY(f.root.rect().contains(QRect(menu->mapTo(&f.root, QPoint()), menu->size())));
+            QVERIFY(f.W(QStringLiteral("map-tap-details")));
+            QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("map-tap-menu"), size).isNull());
+        }
         canvas->DropStage(f.map.get());
     }
 };

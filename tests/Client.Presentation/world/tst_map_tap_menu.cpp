@@ -1,6 +1,5 @@
 #include "VillageScreenRig.h"
 
-#include "Screenshot.h"
 #include "kit/FailureText.h"
 #include "shell/GameApp.h"
 #include "ui/Dropdown.h"
@@ -56,13 +55,6 @@ private slots:
         QVERIFY2(qAbs(box.left() - (expected - 125 * s)) <= 1, qPrintable(QString::number(box.left())));
         QVERIFY(qAbs(box.width() - 250 * s) <= 1);
         QVERIFY(qAbs(box.top() - (300 + 18 * s)) <= 1);
-        if (width == 1080 && x == 500.0) {
-            f.Answer(
-                CellPath + "5", CellCard(5, QJsonArray { Action("send"), Action("raid"), Action("trade") }));
-            f.screen->Map().MapTapMenu(5, QPointF(at, 300));
-            f.Pump();
-            QVERIFY(Screenshot::SaveAllSizes(&f.root, "map-tap-menu"));
-        }
     }
 
     void buttons_from_the_actions_data()
