@@ -87,6 +87,14 @@ private slots:
         f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         QCOMPARE(f.MenuButtons(), buttons);
+        // Every button is 40 high and the menu holds them all inside its padding.
+        QWidget *menu = f.W(QStringLiteral("map-tap-menu"));
+        for (const QString &name : buttons) {
+            QWidget *b = f.W(name);
+            QVERIFY2(qAbs(b->height() - 40 * Scale::Current()) <= 1, qPrintable(name));
+            QVERIFY2(b->mapTo(menu, QPoint(0, b->height())).y() <= menu->height() - 8 * Scale::Current() + 1,
+                qPrintable(name));
+        }
         QCOMPARE(f.Text(QStringLiteral("map-tap-title")), QStringLiteral("قرية الوادي"));
         auto *sub = f.W<QLabel>(QStringLiteral("map-tap-subtitle"));
         QCOMPARE(sub->layoutDirection(), Qt::LeftToRight);
