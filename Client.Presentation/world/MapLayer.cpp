@@ -139,8 +139,6 @@ private:
     QPointer<MapLayer> _screen;
 };
 
-// The cell at (dx, dy) of a window, or null where the window has none (a missing entry reads
-// as a record of id 0).
 // Places the map again when the bars it fits between change their place or size (a new window
 // size, a new panel scale), without waiting for the next tick; one placement for a burst.
 class FollowBars final : public QObject {
@@ -176,6 +174,8 @@ private:
     bool _queued = false;
 };
 
+// The cell at (dx, dy) of a window, or null where the window has none (a missing entry reads
+// as a record of id 0).
 const MapCellState *CellOf(const MapWindowResponse &window, int dx, int dy)
 {
     const qint64 r = window.Radius;

@@ -366,6 +366,33 @@ private slots:
         QVERIFY(shown > 0);
     }
 
+    void far_out_a_long_name_breaks_rather_than_loses_its_end()
+    {
+        Layer f;
+        QJsonObject w = Window(0, 0, 10);
+        QJsonArray cells = w["cells"].toArray();
+        QJsonObject own = cells[220].toObject();
+        own["relation"] = "own";
+        own["playerName"] = "demo";
+        own["allianceName"] = "الصقور الذهبية";
+        cells[220] = own;
+        w["cells"] = cells;
+        f.Open(0, 0, w);
+        for (double zoom : { 10.0, 2.0 }) {
+            f.map->Zoom(zoom);
+            f.screen->Stage().PlaceStage();
+            auto *l = qobject_cast<Label *>(f.Label(0, 0));
+            QVERIFY(l && l->isVisible());
+            QVERIFY(l->width() <= l->maximumWidth());
+            // Either the whole line fits or the name takes the lines it needs: nothing is elided.
+            const bool fits = l->width() >= l->sizeHint().width() && !l->wordWrap();
+            QVERIFY2(fits || (l->wordWrap() && l->height() >= l->heightForWidth(l->width())),
+                qPrintable(QString::number(zoom)));
+            if (!l->wordWrap())
+                QCOMPARE(l->ShownText(), Label::Isolate(l->text()));
+        }
+    }
+
     void map_go_and_home()
     {
         Layer f;
