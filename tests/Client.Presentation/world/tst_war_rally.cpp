@@ -3,8 +3,6 @@
 
 #include "Screenshot.h"
 
-#include <QTextLayout>
-
 #include <algorithm>
 
 namespace {
@@ -51,23 +49,6 @@ QStringList Sections(QWidget *list)
             out << QStringLiteral("=") + l->text();
     }
     return out;
-}
-
-// Where the character at index stands when the label's text is laid out on one line in the
-// label's direction (its left edge in the line).
-qreal VisualX(const QLabel *label, int index)
-{
-    QTextLayout layout(label->text(), label->font());
-    QTextOption option;
-    option.setTextDirection(label->layoutDirection());
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(100000);
-    layout.endLayout();
-    const qreal a = line.cursorToX(index);
-    const qreal b = line.cursorToX(index + 1);
-    return std::min(a, b);
 }
 
 QJsonObject BackForm(const QJsonArray &troops, bool hero)
