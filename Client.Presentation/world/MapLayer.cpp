@@ -382,6 +382,9 @@ void MapLayer::MakeWidgets()
         field->SetValue(typed);
         Classes::Set(field, QStringLiteral("map-coord"));
         Style::Of(field).Width(120);
+        // A coordinate reads left to right ("-7", not "7-").
+        if (QWidget *editor = field->Editor())
+            editor->setLayoutDirection(Qt::LeftToRight);
         Element::Add(row, field);
     }
     QPointer<MapLayer> self(this);

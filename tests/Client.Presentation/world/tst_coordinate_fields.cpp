@@ -63,6 +63,9 @@ private slots:
         QVERIFY2(yAt.right() < xAt.left(),
             qPrintable(QStringLiteral("x at %1, y at %2").arg(xAt.x()).arg(yAt.x())));
         QCOMPARE(xAt.top(), yAt.top());
+        // What is typed in them reads left to right.
+        for (TextField *field : { x, y })
+            QCOMPARE(field->Editor()->layoutDirection(), Qt::LeftToRight);
         QCOMPARE(w.host.runs.Escaped(), QStringList());
     }
 };

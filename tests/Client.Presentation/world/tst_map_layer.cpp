@@ -148,6 +148,12 @@ private slots:
         QVERIFY2(qAbs(barAt.top() - (topAt.bottom() + 1 + 6 * Scale::Current())) <= 1,
             qPrintable(QStringLiteral("bar at %1, top bar ends at %2").arg(barAt.top()).arg(topAt.bottom())));
         QVERIFY(barAt.left() >= 0 && barAt.right() < size.width());
+        // X stands right of Y, as in every form, and both read left to right.
+        auto *x = f.W<TextField>(QStringLiteral("map-x"));
+        auto *y = f.W<TextField>(QStringLiteral("map-y"));
+        QVERIFY(y->mapTo(&f.root, QPoint(y->width(), 0)).x() <= x->mapTo(&f.root, QPoint()).x());
+        QCOMPARE(x->Editor()->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(y->Editor()->layoutDirection(), Qt::LeftToRight);
         // Every control of the bar is inside the window and every caption whole.
         for (const char *name : { "map-centre", "map-x", "map-y", "map-go", "map-home", "map-zoom-in",
                  "map-zoom-out", "map-crops" }) {
