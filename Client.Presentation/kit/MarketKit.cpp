@@ -90,11 +90,15 @@ Coordinates CoordinateFields(QWidget *parent, const QString &prefix, const QStri
 {
     auto *row = Box::Row();
     Classes::Set(row, QStringLiteral("war-coords"));
-    row->setLayoutDirection(Qt::LeftToRight);
+    // X first from the right, as in every row of the view.
     Coordinates out { UiKit::Input(prefix + QStringLiteral("-x"), QStringLiteral("X"), x),
         UiKit::Input(prefix + QStringLiteral("-y"), QStringLiteral("Y"), y) };
-    Grow::Set(out.x, 1);
-    Grow::Set(out.y, 1);
+    for (TextField *field : { out.x.data(), out.y.data() }) {
+        Grow::Set(field, 1);
+        // A coordinate reads left to right ("-7", not "7-").
+        if (QWidget *editor = field->Editor())
+            editor->setLayoutDirection(Qt::LeftToRight);
+    }
     Element::Add(row, out.x);
     Element::Add(row, out.y);
     Element::Add(parent, row);

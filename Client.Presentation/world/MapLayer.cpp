@@ -139,6 +139,41 @@ private:
     QPointer<MapLayer> _screen;
 };
 
+// Places the map again when the bars it fits between change their place or size (a new window
+// size, a new panel scale), without waiting for the next tick; one placement for a burst.
+class FollowBars final : public QObject {
+public:
+    FollowBars(MapLayer *screen, QWidget *owner, std::initializer_list<QWidget *> bars)
+        : QObject(owner)
+        , _screen(screen)
+    {
+        for (QWidget *bar : bars)
+            if (bar)
+                bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if ((e->type() == QEvent::Resize || e->type() == QEvent::Move) && !_queued) {
+            _queued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    _queued = false;
+                    if (_screen && _screen->InMap())
+                        _screen->Place();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QPointer<MapLayer> _screen;
+    bool _queued = false;
+};
+
 // The cell at (dx, dy) of a window, or null where the window has none (a missing entry reads
 // as a record of id 0).
 const MapCellState *CellOf(const MapWindowResponse &window, int dx, int dy)
@@ -347,6 +382,9 @@ void MapLayer::MakeWidgets()
         field->SetValue(typed);
         Classes::Set(field, QStringLiteral("map-coord"));
         Style::Of(field).Width(120);
+        // A coordinate reads left to right ("-7", not "7-").
+        if (QWidget *editor = field->Editor())
+            editor->setLayoutDirection(Qt::LeftToRight);
         Element::Add(row, field);
     }
     QPointer<MapLayer> self(this);
@@ -384,6 +422,8 @@ void MapLayer::MakeWidgets()
     // Second from the bottom: over the stage, under the village view's own elements and sheets.
     if (QWidget *top = _view.Find(QStringLiteral("village-top")))
         bar->stackUnder(top);
+    new FollowBars(this, bar,
+        { _view.Find(QStringLiteral("village-top")), _view.Find(QStringLiteral("nav")), _host->Root() });
     _mapBar = bar;
     Element::SetDisplayed(bar, false);
     Element::SetDisplayed(touch, false);
@@ -592,7 +632,13 @@ void MapLayer::PlaceMap(int width, int height)
         if (Classes::Has(label, QStringLiteral("small")) != small)
             Classes::Enable(label, QStringLiteral("small"), small);
         label->setMaximumWidth(maxWidth);
-        const QSize size = label->sizeHint().boundedTo(QSize(maxWidth, QWIDGETSIZE_MAX));
+        // A name wider than its room breaks onto a second line rather than losing its end.
+        label->setWordWrap(false);
+        QSize size = label->sizeHint();
+        if (size.width() > maxWidth) {
+            label->setWordWrap(true);
+            size = QSize(maxWidth, label->heightForWidth(maxWidth));
+        }
         const QPoint origin = _mapTouch ? _mapTouch->mapTo(root, QPoint()) : QPoint();
         label->setGeometry(int(std::lround(left - size.width() / 2.0)) - origin.x(),
             int(std::lround(at)) - origin.y(), size.width(), size.height());

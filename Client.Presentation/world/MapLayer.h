@@ -50,6 +50,8 @@ public:
     void MakeMap();
     void ShowMapLayer(bool on);
     void PlaceMap(int width, int height);
+    // The view's placement pass, which places the map while it is shown.
+    void Place() override;
     QAbstractButton *MapButton(const QString &name, const QString &text, std::function<void()> clicked);
     // Runs LoadMapAsync through the run delegate.
     void FetchMap(
@@ -94,7 +96,6 @@ private:
     double Zoom() const override;
     void SetZoom(double level) override;
     void SetSlide(const Vec3 &slide) override;
-    void Place() override;
     void Fetch(long long dx, long long dy) override;
     void Tap(Vec2 position) override;
     void CloseMenu() override { CloseTapMenu(); }

@@ -87,6 +87,9 @@ QAbstractButton *MapLayer::TapButton(const QString &name, const QString &text, b
     Style::Of(b)
         .MinSize(84, -1)
         .Height(40)
+        // The theme's button height and padding would make it taller than 40.
+        .MinHeight(0)
+        .Padding(0, 10, 0, 10)
         .FontSize(16)
         .Margin(4, 4, 0, 4)
         .Colour(QColor(Qt::white))

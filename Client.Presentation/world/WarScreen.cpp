@@ -134,7 +134,9 @@ void WarScreen::DrawRally(const RallyPointResponse &rally)
     for (const auto &g : rally.AwayCaptives)
         Element::Add(list, GroupCard(g, 0, QString()));
     for (const auto &oasis : rally.Oases) {
-        UiKit::Section(list, QStringLiteral("واحة مستعمرة ") + UiKit::CoordsInText(oasis.X, oasis.Y),
+        // The right-to-left mark ends the coordinates' run: the count reads after them.
+        UiKit::Section(list,
+            QStringLiteral("واحة مستعمرة ") + UiKit::CoordsInText(oasis.X, oasis.Y) + QChar(0x200F),
             Count(oasis.Incoming.size() + oasis.Troops.size()));
         for (const auto &m : oasis.Incoming)
             Element::Add(list, MovementCard(m, true));

@@ -148,7 +148,9 @@ void WarScreen::PlanCard(const SendRequest &request, const SendPlanResponse &pla
         return;
     QWidget *card = UiKit::Card(QStringLiteral("send-plan"), plan.Title);
     Classes::Add(card, QStringLiteral("war-plan"));
-    QString where = plan.TargetName + QStringLiteral("  ") + UiKit::CoordsInText(plan.X, plan.Y);
+    // The right-to-left mark ends the coordinates' run: a Latin player name reads after them.
+    QString where
+        = plan.TargetName + QStringLiteral("  ") + UiKit::CoordsInText(plan.X, plan.Y) + QChar(0x200F);
     if (!plan.TargetPlayerName.isEmpty())
         where += QStringLiteral("  ·  ") + plan.TargetPlayerName;
     Element::Add(card, UiKit::Note(where));

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QSlider>
+#include <QTextLayout>
 #include <QtTest>
 
 // The war screen on the test host, over the real client and a scripted transport that answers
@@ -58,4 +59,21 @@ inline QJsonObject Merged(QJsonObject a, const QJsonObject &b)
     for (auto it = b.begin(); it != b.end(); ++it)
         a.insert(it.key(), it.value());
     return a;
+}
+
+// Where the character at index stands when the label's text is laid out on one line in the
+// label's direction (its left edge in the line).
+inline qreal VisualX(const QLabel *label, int index)
+{
+    QTextLayout layout(label->text(), label->font());
+    QTextOption option;
+    option.setTextDirection(label->layoutDirection());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(100000);
+    layout.endLayout();
+    const qreal a = line.cursorToX(index);
+    const qreal b = line.cursorToX(index + 1);
+    return std::min(a, b);
 }

@@ -122,6 +122,56 @@ private slots:
         QCOMPARE(f.screen->WorkPanel(), QStringLiteral("cropfinder"));
     }
 
+    void bar_stands_under_the_top_bar_inside_the_width_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("phone") << QSize(1080, 1920);
+        QTest::newRow("half phone") << QSize(540, 960);
+        QTest::newRow("landscape") << QSize(1280, 800);
+    }
+    void bar_stands_under_the_top_bar_inside_the_width()
+    {
+        QFETCH(QSize, size);
+        Layer f;
+        f.Open(12, -7, Window(12, -7, 10));
+        // A new window size (and panel scale): the bar follows at once, not at the next tick.
+        f.root.resize(size);
+        for (int i = 0; i < 4; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        QCOMPARE(f.root.size(), size);
+        QWidget *bar = f.W(QStringLiteral("map-bar"));
+        QWidget *top = f.W(QStringLiteral("village-top"));
+        const QRect barAt(bar->mapTo(&f.root, QPoint()), bar->size());
+        const QRect topAt(top->mapTo(&f.root, QPoint()), top->size());
+        QVERIFY2(qAbs(barAt.top() - (topAt.bottom() + 1 + 6 * Scale::Current())) <= 1,
+            qPrintable(QStringLiteral("bar at %1, top bar ends at %2").arg(barAt.top()).arg(topAt.bottom())));
+        QVERIFY(barAt.left() >= 0 && barAt.right() < size.width());
+        // X stands right of Y, as in every form, and both read left to right.
+        auto *x = f.W<TextField>(QStringLiteral("map-x"));
+        auto *y = f.W<TextField>(QStringLiteral("map-y"));
+        QVERIFY(y->mapTo(&f.root, QPoint(y->width(), 0)).x() <= x->mapTo(&f.root, QPoint()).x());
+        QCOMPARE(x->Editor()->layoutDirection(), Qt::LeftToRight);
+        QCOMPARE(y->Editor()->layoutDirection(), Qt::LeftToRight);
+        // Every control of the bar is inside the window and every caption whole.
+        for (const char *name : { "map-centre", "map-x", "map-y", "map-go", "map-home", "map-zoom-in",
+                 "map-zoom-out", "map-crops" }) {
+            QWidget *w = f.W(QString::fromLatin1(name));
+            const QRect at(w->mapTo(&f.root, QPoint()), w->size());
+            QVERIFY2(
+                at.left() >= barAt.left() && at.right() <= barAt.right() && at.bottom() <= barAt.bottom(),
+                name);
+            if (qobject_cast<QAbstractButton *>(w))
+                QVERIFY2(at.width() >= w->minimumSizeHint().width(), name);
+        }
+        // The names below it keep clear of it.
+        f.screen->Stage().PlaceStage();
+        for (int i = 0; i < 441; ++i)
+            if (auto *l = f.W<QLabel>(QStringLiteral("map-cell-") + QString::number(i)); l->isVisible())
+                QVERIFY(l->mapTo(&f.root, QPoint()).y() > barAt.bottom());
+    }
+
     void leaving_the_map_lets_its_widgets_go_and_a_return_makes_them_again()
     {
         Layer f;
@@ -322,6 +372,33 @@ private slots:
         QVERIFY(shown > 0);
     }
 
+    void far_out_a_long_name_breaks_rather_than_loses_its_end()
+    {
+        Layer f;
+        QJsonObject w = Window(0, 0, 10);
+        QJsonArray cells = w["cells"].toArray();
+        QJsonObject own = cells[220].toObject();
+        own["relation"] = "own";
+        own["playerName"] = "demo";
+        own["allianceName"] = "الصقور الذهبية";
+        cells[220] = own;
+        w["cells"] = cells;
+        f.Open(0, 0, w);
+        for (double zoom : { 10.0, 2.0 }) {
+            f.map->Zoom(zoom);
+            f.screen->Stage().PlaceStage();
+            auto *l = qobject_cast<Label *>(f.Label(0, 0));
+            QVERIFY(l && l->isVisible());
+            QVERIFY(l->width() <= l->maximumWidth());
+            // Either the whole line fits or the name takes the lines it needs: nothing is elided.
+            const bool fits = l->width() >= l->sizeHint().width() && !l->wordWrap();
+            QVERIFY2(fits || (l->wordWrap() && l->height() >= l->heightForWidth(l->width())),
+                qPrintable(QString::number(zoom)));
+            if (!l->wordWrap())
+                QCOMPARE(l->ShownText(), Label::Isolate(l->text()));
+        }
+    }
+
     void map_go_and_home()
     {
         Layer f;
@@ -508,7 +585,8 @@ private slots:
 
     void sample_window_screenshot()
     {
-        QByteArray window;
+        QByteArray window, aliCard;
+        qint64 aliId = 0;
         {
             LoopbackRig side;
             SampleWorld world { side.server, {}, &side.time };
@@ -520,6 +598,12 @@ private slots:
             QCOMPARE(read.Value()->Cells.size(), 441);
             QVERIFY(!read.Value()->Moves.isEmpty());
             window = side.json.Write(*read.Value());
+            // The card of the capital's own oasis, for the tap menu.
+            const auto card
+                = RunReal(side.api.CellAsync(1001, read.Value()->Cells[MapStage::IndexOf(1, 1)].Id, {}));
+            QVERIFY(card.Ok());
+            aliCard = side.json.Write(*card.Value());
+            aliId = card.Value()->Id;
         }
         Layer f;
         auto *canvas = new StageCanvas(&f.root);
@@ -538,6 +622,24 @@ private slots:
         f.map->Zoom(10);
         f.screen->Stage().PlaceStage();
         QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-sample-window-far"));
+
+        // A tap on the own oasis opens its menu over the map, at each window size.
+        f.map->Zoom(2.6);
+        f.replies[QStringLiteral("GET villages/1001/map/cells/%1").arg(aliId)] = HttpReply { 200, aliCard };
+        for (QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
+            f.screen->Map().CloseTapMenu();
+            f.root.resize(size);
+            f.Pump();
+            f.screen->Stage().PlaceStage();
+            QWidget *touch = f.W(QStringLiteral("map-touch"));
+            QTest::mouseClick(touch, Qt::LeftButton, {}, touch->mapFrom(&f.root, f.Screen(1, 1)));
+            f.Pump();
+            QWidget *menu = f.screen->Map().TapMenuShown();
+            QVERIFY(menu);
+            QVERIFY(f.root.rect().contains(QRect(menu->mapTo(&f.root, QPoint()), menu->size())));
+            QVERIFY(f.W(QStringLiteral("map-tap-details")));
+            QVERIFY(!Screenshot::Save(&f.root, QStringLiteral("map-tap-menu"), size).isNull());
+        }
         canvas->DropStage(f.map.get());
     }
 };

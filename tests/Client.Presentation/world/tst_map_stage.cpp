@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -450,11 +451,117 @@ private Q_SLOTS:
         QVERIFY(stage->View() == before);
     }
 
+    // Far out on a small phone, where a cell is some 25 pixels wide, each look name draws a
+    // picture of its own: any two looks differ in at least a twentieth of the cell's pixels (a
+    // valley's plot).
+    void everyLookKeyDrawsApart()
+    {
+        const QSize size(540, 960);
+        QWidget root;
+        StageCanvas canvas(&root);
+        auto stage = Shipped();
+        canvas.AddStage(stage.get());
+        stage->Size(10);
+        stage->Zoom(10);
+        stage->Frame(double(size.width()) / size.height(), { 0, 0, 1, 1 });
+        // Each name on a tile of its own, every other tile empty ground.
+        const std::vector<QString> names = stage->classicNames;
+        QVERIFY(names.size() >= 47);
+        std::vector<std::pair<int, int>> at;
+        for (size_t k = 0; k < names.size(); ++k) {
+            const QString &name = names[k];
+            const int dx = -9 + 2 * int(k % 10), dy = -8 + 2 * int(k / 10);
+            at.emplace_back(dx, dy);
+            const int number = name.mid(1).toInt();
+            if (name == QLatin1String("o99"))
+                stage->Show(dx, dy, QStringLiteral("village"), 0, 0, true, QString(), QString(), 5);
+            else if (name.startsWith(QLatin1Char('o')))
+                stage->Show(dx, dy, QStringLiteral("oasis"), number, 0, false, QString(), QString(), 0);
+            else if (name.startsWith(QLatin1Char('t')))
+                stage->Show(dx, dy, QStringLiteral("valley"), number, 0, false, QString(), QString(), 0);
+            else
+                stage->Show(dx, dy, QStringLiteral("village"), 0, number / 10, false,
+                    MapStage::Relations.value(number % 10), QString(), 1);
+            QCOMPARE(
+                MapStage::LookName(name.startsWith(QLatin1Char('t')) ? QStringLiteral("valley")
+                        : name.startsWith(QLatin1Char('d')) || name == QLatin1String("o99")
+                        ? QStringLiteral("village")
+                        : QStringLiteral("oasis"),
+                    number, number / 10, name == QLatin1String("o99"), MapStage::Relations.value(number % 10),
+                    QString(), name == QLatin1String("o99") ? 5 : 1),
+                name);
+        }
+        const QImage image = Screenshot::PaintCanvas(canvas, size, Qt::black);
+        const OrthoCamera &cam = stage->View();
+        const auto cellAt = [&](int dx, int dy) {
+            const Vec3 c = cam.Project(stage->Slot(MapStage::IndexOf(dx, dy))->WorldPosition());
+            const Vec3 e = cam.Project(stage->Slot(MapStage::IndexOf(dx - 1, dy))->WorldPosition());
+            const int side = int(std::abs(e.x - c.x) * size.width()) - 2;
+            const QPoint centre(int(c.x * size.width()), int((1 - c.y) * size.height()));
+            return image.copy(QRect(centre - QPoint(side / 2, side / 2), QSize(side, side)));
+        };
+        std::vector<QImage> cells;
+        for (auto [dx, dy] : at)
+            cells.push_back(cellAt(dx, dy));
+        const QImage ground = cellAt(9, 10);
+        const auto apart = [](const QImage &a, const QImage &b) {
+            int differ = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                    if (std::max({ std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                            std::abs(p.blue() - q.blue()) })
+                        > 40)
+                        ++differ;
+                }
+            return double(differ) / (a.width() * a.height());
+        };
+        QVERIFY(ground.width() >= 20);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            QVERIFY2(apart(cells[i], ground) >= 0.05, qPrintable(names[i]));
+            for (size_t j = i + 1; j < cells.size(); ++j)
+                QVERIFY2(apart(cells[i], cells[j]) >= 0.05,
+                    qPrintable(names[i] + QStringLiteral(" and ") + names[j] + QStringLiteral(": ")
+                        + QString::number(apart(cells[i], cells[j]))));
+        }
+    }
+
+    // The land goes on past the window's own cells: no edge of the board shows at any zoom.
+    void boardFillsTheView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("zoom");
+        for (QSize size : { QSize(1080, 1920), QSize(540, 960), QSize(1280, 800) })
+            for (double zoom : { 2.0, 6.0, 10.0 })
+                QTest::addRow("%dx%d zoom %g", size.width(), size.height(), zoom) << size << zoom;
+    }
+    void boardFillsTheView()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, zoom);
+        QWidget root;
+        StageCanvas canvas(&root);
+        auto stage = Shipped();
+        canvas.AddStage(stage.get());
+        stage->Size(10);
+        stage->Zoom(zoom);
+        // The free part of a map view: from under the bar to halfway into the navigation.
+        stage->Frame(double(size.width()) / size.height(), { 0, 0.04, 1, 0.74 });
+        // A drag slides the board by up to a few cells before the next window comes.
+        stage->Slide({ 3 * MapStage::Step, 0, -3 * MapStage::Step });
+        const QImage image = Screenshot::PaintCanvas(canvas, size, Qt::black);
+        for (int y : { 0, size.height() / 2, size.height() - 1 })
+            for (int x : { 0, size.width() / 2, size.width() - 1 })
+                QVERIFY2(image.pixelColor(x, y) != QColor(Qt::black),
+                    qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::newRow("1080x1920") << QSize(1080, 1920);
         QTest::newRow("540x960") << QSize(540, 960);
+        QTest::newRow("1280x800") << QSize(1280, 800);
     }
     void screenshots()
     {

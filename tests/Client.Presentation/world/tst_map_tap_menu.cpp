@@ -1,6 +1,5 @@
 #include "VillageScreenRig.h"
 
-#include "Screenshot.h"
 #include "kit/FailureText.h"
 #include "shell/GameApp.h"
 #include "ui/Dropdown.h"
@@ -56,13 +55,6 @@ private slots:
         QVERIFY2(qAbs(box.left() - (expected - 125 * s)) <= 1, qPrintable(QString::number(box.left())));
         QVERIFY(qAbs(box.width() - 250 * s) <= 1);
         QVERIFY(qAbs(box.top() - (300 + 18 * s)) <= 1);
-        if (width == 1080 && x == 500.0) {
-            f.Answer(
-                CellPath + "5", CellCard(5, QJsonArray { Action("send"), Action("raid"), Action("trade") }));
-            f.screen->Map().MapTapMenu(5, QPointF(at, 300));
-            f.Pump();
-            QVERIFY(Screenshot::SavePhoneSizes(&f.root, "map-tap-menu"));
-        }
     }
 
     void buttons_from_the_actions_data()
@@ -95,6 +87,14 @@ private slots:
         f.screen->Map().MapTapMenu(5, QPointF(400, 400));
         f.Pump();
         QCOMPARE(f.MenuButtons(), buttons);
+        // Every button is 40 high and the menu holds them all inside its padding.
+        QWidget *menu = f.W(QStringLiteral("map-tap-menu"));
+        for (const QString &name : buttons) {
+            QWidget *b = f.W(name);
+            QVERIFY2(qAbs(b->height() - 40 * Scale::Current()) <= 1, qPrintable(name));
+            QVERIFY2(b->mapTo(menu, QPoint(0, b->height())).y() <= menu->height() - 8 * Scale::Current() + 1,
+                qPrintable(name));
+        }
         QCOMPARE(f.Text(QStringLiteral("map-tap-title")), QStringLiteral("قرية الوادي"));
         auto *sub = f.W<QLabel>(QStringLiteral("map-tap-subtitle"));
         QCOMPARE(sub->layoutDirection(), Qt::LeftToRight);

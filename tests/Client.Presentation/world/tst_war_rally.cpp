@@ -140,8 +140,17 @@ private slots:
         f.Open(QStringLiteral("rally"));
         QCOMPARE(Sections(f.W(QStringLiteral("work-list"))),
             (QStringList { "القوات القادمة  (1)", "القوات على الطريق  (2)", "القوات في القرية  (2)",
-                "قوات في قرى أخرى  (2)", QStringLiteral("واحة مستعمرة \u200E(13|-1250)\u200E  (0)"),
-                "=لا شيء.", QStringLiteral("واحة مستعمرة \u200E(11|-8)\u200E  (2)") }));
+                "قوات في قرى أخرى  (2)", QStringLiteral("واحة مستعمرة \u200E(13|-1250)\u200E\u200F  (0)"),
+                "=لا شيء.", QStringLiteral("واحة مستعمرة \u200E(11|-8)\u200E\u200F  (2)") }));
+        // Read from the right, the title gives the coordinates, then the count.
+        for (auto *l : f.W(QStringLiteral("work-list"))->findChildren<QLabel *>())
+            if (l->text().contains(QStringLiteral("(11|-8)"))) {
+                const QString t = l->text();
+                QVERIFY(VisualX(l, int(t.indexOf(QStringLiteral("(2)"))) + 1)
+                    < VisualX(l, int(t.indexOf(QStringLiteral("-8")))));
+                QVERIFY(VisualX(l, int(t.indexOf(QStringLiteral("-8"))))
+                    < VisualX(l, int(t.indexOf(QStringLiteral("مستعمرة")))));
+            }
         // Captives at home release, troops away withdraw, captives held elsewhere have no button.
         QCOMPARE(f.Text(QStringLiteral("group-back-home-1001")), QStringLiteral("إرجاع"));
         QCOMPARE(f.Text(QStringLiteral("group-back-captive-44")), QStringLiteral("إطلاق الأسرى"));

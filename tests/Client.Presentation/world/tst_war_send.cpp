@@ -202,7 +202,16 @@ private slots:
         QVERIFY(Classes::Has(plan, QStringLiteral("war-plan")));
         QVERIFY(Element::Q(f.W(QStringLiteral("work-running")), QStringLiteral("send-plan")));
         const QStringList texts = WarFix::Texts(plan);
-        QVERIFY(texts.contains(QStringLiteral("قرية الوادي  \u200E(14|-5)\u200E  ·  Ali")));
+        QVERIFY(texts.contains(QStringLiteral("قرية الوادي  \u200E(14|-5)\u200E\u200F  ·  Ali")));
+        // Read from the right: the village, its coordinates, then the player.
+        for (auto *l : plan->findChildren<QLabel *>())
+            if (l->text().endsWith(QStringLiteral("Ali"))) {
+                const QString t = l->text();
+                QVERIFY(VisualX(l, int(t.indexOf(QStringLiteral("Ali"))))
+                    < VisualX(l, int(t.indexOf(QStringLiteral("14")))));
+                QVERIFY(VisualX(l, int(t.indexOf(QStringLiteral("-5"))))
+                    < VisualX(l, int(t.indexOf(QStringLiteral("الوادي")))));
+            }
         QVERIFY(texts.contains(QStringLiteral("جندي 20  ·  البطل")));
         QVERIFY(texts.contains(QStringLiteral("تحمل معها لبناء القرية:")));
         QVERIFY(texts.contains(QStringLiteral("الوصول بعد ") + UiKit::Duration(754)));
