@@ -99,13 +99,12 @@ void HeroScreen::DrawAttributes(QWidget *list, const HeroScreenResponse &s)
     Element::Add(list,
         Attribute(hero, 67, QStringLiteral("مكافأة الهجوم"),
             QStringLiteral("هجوم جيشه المرافق: 0.2% لكلّ نقطة، حتّى 20%."), hero.AttackBonusPoints,
-            UiKit::OneDecimal(hero.AttackBonusPercent) + QStringLiteral("%"), QStringLiteral("attack-bonus"),
-            100));
+            UiKit::Percent(UiKit::OneDecimal(hero.AttackBonusPercent)), QStringLiteral("attack-bonus"), 100));
     Element::Add(list,
         Attribute(hero, 76, QStringLiteral("مكافأة الدفاع"),
             QStringLiteral("دفاع قوّاتك المدافعة معه: 0.2% لكلّ نقطة، حتّى 20%."), hero.DefenceBonusPoints,
-            UiKit::OneDecimal(hero.DefenceBonusPercent) + QStringLiteral("%"),
-            QStringLiteral("defence-bonus"), 100));
+            UiKit::Percent(UiKit::OneDecimal(hero.DefenceBonusPercent)), QStringLiteral("defence-bonus"),
+            100));
     auto *resources
         = Attribute(hero, -1, QStringLiteral("الموارد"), QStringLiteral("تُنتج في دار البطل كلّ ساعة."),
             hero.ResourcePoints, ProductionText(hero.Production), QStringLiteral("resources"), 0);
@@ -179,7 +178,8 @@ QWidget *HeroScreen::Attribute(const HeroState &hero, qint32 icon, const QString
 
     const bool open = hero.Points >= 1 && (!capped || points < max);
     auto *buttons = Box::Column();
-    auto *add = GoldAction(QStringLiteral("hero-") + on + QStringLiteral("-add"), QStringLiteral("+1"), {});
+    auto *add = GoldAction(
+        QStringLiteral("hero-") + on + QStringLiteral("-add"), UiKit::Signed(QStringLiteral("1")), {});
     auto *all
         = QuietAction(QStringLiteral("hero-") + on + QStringLiteral("-all"), QStringLiteral("الكلّ"), {});
     for (QAbstractButton *b : { static_cast<QAbstractButton *>(add), static_cast<QAbstractButton *>(all) }) {

@@ -277,7 +277,8 @@ QWidget *HeroScreen::OfferRow(const AuctionLineState &offer, const AuctionHouseR
     Element::Add(column, name);
     if (!offer.Effect.isEmpty()) {
         auto *effect = Text(
-            QString(offer.Effect).replace(QLatin1Char('\n'), QStringLiteral(" · ")), 15, UiKit::StoreDim);
+            UiKit::AmountsInText(QString(offer.Effect).replace(QLatin1Char('\n'), QStringLiteral(" · "))), 15,
+            UiKit::StoreDim);
         effect->setObjectName(QStringLiteral("auction-effect"));
         Element::Add(column, effect);
     }
@@ -347,7 +348,7 @@ void HeroScreen::BidWindow(const AuctionLineState &offer, const AuctionHouseResp
     for (qint64 p : Steps) {
         const qint64 price = offer.Price;
         auto *step = QuietAction(QStringLiteral("auction-step-") + QString::number(p),
-            QStringLiteral("+") + QString::number(p) + QStringLiteral("%"), [fieldRef, price, p] {
+            UiKit::Percent(QString::number(p), UiKit::Plus), [fieldRef, price, p] {
                 if (fieldRef)
                     fieldRef->SetValue(QString::number(StepPrice(price, p)));
             });
@@ -418,7 +419,7 @@ void HeroScreen::DrawLedger(QWidget *list, const AuctionHouseResponse &house)
         Grow::Set(reason, 1);
         Margin(reason, "right", 14);
         Element::Add(row, reason);
-        auto *amount = Title((line.Amount > 0 ? QStringLiteral("+") : QString()) + UiKit::N(line.Amount), 20);
+        auto *amount = Title(UiKit::Change(line.Amount), 20);
         amount->setObjectName(QStringLiteral("auction-ledger-amount"));
         amount->setWordWrap(false);
         Style::Of(amount).Colour(line.Amount >= 0 ? HealthGreen : HealthRed);
@@ -522,7 +523,7 @@ void HeroScreen::SellWindow(const HeroBagItemState &item)
     auto *column = GrowingColumn(16);
     Element::Add(column, Title(item.Name, 26));
     if (!item.Effect.isEmpty())
-        Element::Add(column, Text(item.Effect, 17, UiKit::StoreDim));
+        Element::Add(column, Text(UiKit::AmountsInText(item.Effect), 17, UiKit::StoreDim));
     Element::Add(head, column);
     Element::Add(window.Box, head);
 

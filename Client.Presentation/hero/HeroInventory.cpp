@@ -280,7 +280,7 @@ void HeroScreen::ShowItem(const HeroBagItemState &item, bool alive)
         Element::Add(pills, Pill(text, Faint));
     }
     Element::Add(column, pills);
-    auto *effect = Text(item.Effect.isEmpty() ? QStringLiteral("—") : item.Effect, 20);
+    auto *effect = Text(item.Effect.isEmpty() ? QStringLiteral("—") : UiKit::AmountsInText(item.Effect), 20);
     effect->setObjectName(QStringLiteral("hero-item-effect"));
     Margin(effect, "top", 12);
     Element::Add(column, effect);

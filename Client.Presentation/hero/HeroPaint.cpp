@@ -1,6 +1,7 @@
 #include "HeroPaint.h"
 
 #include "ui/Scale.h"
+#include "ui/TextDirection.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -103,7 +104,7 @@ void OutlineLabel::paintEvent(QPaintEvent *event)
     // taken glyph by glyph as outlines.
     QTextLayout layout(text(), font());
     QTextOption option;
-    option.setTextDirection(layoutDirection());
+    option.setTextDirection(TextDirection::Of(text(), layoutDirection()));
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();

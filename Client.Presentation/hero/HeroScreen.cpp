@@ -373,7 +373,7 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
     if (const auto &hero = reply.Hero) {
         Element::Add(identity,
             Bar(QStringLiteral("hero-health"),
-                QStringLiteral("الصحّة ") + QString::number(hero->Health) + QStringLiteral("%"),
+                QStringLiteral("الصحّة ") + UiKit::Percent(QString::number(hero->Health)),
                 hero->Health / 100.0, hero->Health >= 34 ? HealthGreen : HealthRed, 26));
         if (hero->HealSeconds >= 1) {
             auto *heal = Text(
@@ -400,10 +400,10 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
         Element::Add(tiles, StatTile(16, QStringLiteral("القوّة القتاليّة"), UiKit::N(hero->FightingStrength)));
         Element::Add(tiles,
             StatTile(67, QStringLiteral("مكافأة الهجوم"),
-                UiKit::OneDecimal(hero->AttackBonusPercent) + QStringLiteral("%")));
+                UiKit::Percent(UiKit::OneDecimal(hero->AttackBonusPercent))));
         Element::Add(tiles,
             StatTile(76, QStringLiteral("مكافأة الدفاع"),
-                UiKit::OneDecimal(hero->DefenceBonusPercent) + QStringLiteral("%")));
+                UiKit::Percent(UiKit::OneDecimal(hero->DefenceBonusPercent))));
         Element::Add(tiles, StatTile(-1, QStringLiteral("الإنتاج/ساعة"), UiKit::N(production)));
         Element::Add(column, tiles);
     }

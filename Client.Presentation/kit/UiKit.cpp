@@ -149,11 +149,6 @@ QString UiKit::Coords(qint64 x, qint64 y)
     return QStringLiteral("(%1|%2)").arg(QString::number(x), QString::number(y));
 }
 
-QString UiKit::CoordsInText(qint64 x, qint64 y)
-{
-    return QChar(0x200E) + Coords(x, y) + QChar(0x200E);
-}
-
 std::optional<qint64> UiKit::Number(const QString &text)
 {
     QString t = text.trimmed();

@@ -49,6 +49,27 @@ public:
     // Coordinates for use inside an Arabic text: "(x|y)" between left-to-right marks, so the
     // bidi algorithm keeps their order.
     static QString CoordsInText(qint64 x, qint64 y);
+    // Signed amounts, shares and requirement marks for use inside a text of either direction;
+    // every screen writes its signs and percent signs with these. Each begins with a
+    // left-to-right mark (U+200E), so the bidi algorithm keeps the sign and the percent sign where
+    // they are written beside Arabic words ("السكّان +3", "الولاء 80%" and "+25% لكلّ قراك", never
+    // "3+", "%80" and "25%+"); one in brackets or with a sign after it ends with one too, as
+    // coordinates do. A count without a sign needs no mark.
+    static const QChar Plus;
+    static const QChar Minus; // U+2212 MINUS SIGN
+    // The sign, then the amount as written: "+3", "−1,250".
+    static QString Signed(const QString &amount, QChar sign = Plus);
+    // A count with group separators (N) with "+" above 0; below 0 it keeps its own "-"; 0 bare.
+    static QString Change(qint64 n);
+    // The amount, then "%", after the sign when one is given: "80%", "+25%", "-0.5%".
+    static QString Percent(const QString &amount, QChar sign = QChar());
+    // What a requirement still lacks, in brackets: "(+3)".
+    static QString Missing(const QString &amount);
+    // The amount or more: "20+".
+    static QString AtLeast(const QString &amount);
+    // Text from the server with the same mark before each signed amount in it ("+25% خشب",
+    // "دفاع +500", "(-3)"); the rest stays as written.
+    static QString AmountsInText(const QString &text);
     static std::optional<qint64> Number(const QString &text);
     static std::optional<QPixmap> ResourceArt(int id);
     // The tribe portrait "Classic/tribe-" + id, or none (the registration wizard's TribeArt).

@@ -471,7 +471,7 @@ QWidget *StoreScreen::OfferCard(const QString &name, const QString &icon, const 
         Element::Add(card, tag);
     }
 
-    auto *titleLabel = new Label(title);
+    auto *titleLabel = new Label(UiKit::AmountsInText(title));
     Element::IgnorePointer(titleLabel);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->Wrap();

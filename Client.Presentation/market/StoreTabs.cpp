@@ -209,7 +209,8 @@ void StoreScreen::DrawStoreOffers(QWidget *list, const PlusResponse &p)
 
 void StoreScreen::DrawStoreProduction(QWidget *list, const PlusResponse &p)
 {
-    Element::Add(list, UiKit::Heading(QStringLiteral("+25% لكلّ قراك")));
+    Element::Add(list,
+        UiKit::Heading(UiKit::Percent(QStringLiteral("25"), UiKit::Plus) + QStringLiteral(" لكلّ قراك")));
     Box *all = CardGrid();
     for (const PlusFeatureState &f : p.Features)
         if (f.Action >= 1 && f.Action <= 4)
@@ -218,7 +219,9 @@ void StoreScreen::DrawStoreProduction(QWidget *list, const PlusResponse &p)
                     QStringLiteral("إنتاج أعلى في كلّ قراك")));
     Element::Add(list, all);
 
-    Element::Add(list, UiKit::Heading(QStringLiteral("+50% في هذه القرية طوال الجولة")));
+    Element::Add(list,
+        UiKit::Heading(UiKit::Percent(QStringLiteral("50"), UiKit::Plus)
+            + QStringLiteral(" في هذه القرية طوال الجولة")));
     Box *here = CardGrid();
     for (const PlusFeatureState &b : p.Boosts) {
         const int i = int(std::clamp<qint64>(qint64(b.Action) - 30, 0, 3));
@@ -560,8 +563,7 @@ void StoreScreen::DrawStoreTransfer(QWidget *list, const PlusResponse &p)
         date->SetIsolated();
         Style::Of(date).FontSize(19).Colour(UiKit::StoreDim);
         Element::Add(row, date);
-        auto *amount
-            = new Label((t.Incoming ? QStringLiteral("+") : QString(QChar(0x2212))) + UiKit::N(t.Gold));
+        auto *amount = new Label(UiKit::Signed(UiKit::N(t.Gold), t.Incoming ? UiKit::Plus : UiKit::Minus));
         amount->setObjectName(QStringLiteral("transfer-amount"));
         amount->SetIsolated(); // the sign stays in front of the digits
         Style::Of(amount).FontSize(22).Bold().Colour(

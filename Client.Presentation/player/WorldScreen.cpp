@@ -279,7 +279,7 @@ void WorldScreen::FillView(QWidget *card, const OverviewVillageState &v)
             const qint64 store = i < v.Stores.size() ? v.Stores[i] : 0;
             const qint64 fill = store >= 1 ? Saturating::Mul(v.Resources[i], 100) / store : 0;
             Element::Add(card,
-                UiKit::Line(VillageTables::ResourceNames[i], UiKit::N(fill) + QStringLiteral("%"),
+                UiKit::Line(VillageTables::ResourceNames[i], UiKit::Percent(UiKit::N(fill)),
                     fill >= 95 ? std::optional<QString>(QStringLiteral("danger")) : std::nullopt));
         }
         return;

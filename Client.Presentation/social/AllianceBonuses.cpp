@@ -76,7 +76,7 @@ QString AllianceScreen::Gain(qint32 kind, qint64 level)
         return QString();
     const BonusKind &k = BonusKinds[kind];
     const double gain = std::trunc(k.PerLevel * double(level));
-    return QStringLiteral("+") + UiKit::N(Saturating::FromDouble(gain)) + k.Unit;
+    return UiKit::Signed(UiKit::N(Saturating::FromDouble(gain)) + k.Unit);
 }
 
 double AllianceScreen::Filled(qint64 donated, qint64 required)

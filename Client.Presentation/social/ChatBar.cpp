@@ -177,7 +177,7 @@ void ChatScreen::DrawBar()
     else if (count <= 19)
         text = count == 0 ? QStringLiteral("•") : QString::number(count);
     else
-        text = QStringLiteral("20+");
+        text = UiKit::AtLeast(QStringLiteral("20"));
     badge->setText(text);
     Element::SetDisplayed(badge, count > 0 || mentioned || elsewhere);
 }

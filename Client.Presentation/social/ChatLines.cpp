@@ -351,8 +351,9 @@ QWidget *ChatScreen::Stamp(const ChatLineState &line)
     time->setObjectName(QStringLiteral("chat-time-") + Id(line.Id));
     Element::Add(row, time);
     if (!line.Deleted && (line.Likes > 0 || line.Dislikes > 0)) {
-        auto *votes = Text(QStringLiteral("+") + Id(line.Likes) + QStringLiteral("  -") + Id(line.Dislikes),
-            16, line.MyVote != 0 ? ChatGold : ChatDim);
+        auto *votes = Text(
+            UiKit::Signed(Id(line.Likes)) + QStringLiteral("  ") + UiKit::Signed(Id(line.Dislikes), u'-'), 16,
+            line.MyVote != 0 ? ChatGold : ChatDim);
         votes->setObjectName(QStringLiteral("chat-votes-") + Id(line.Id));
         votes->setLayoutDirection(Qt::LeftToRight);
         Style::Of(votes).Margin(0, 10, 0, 10);

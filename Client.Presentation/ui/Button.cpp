@@ -1,6 +1,7 @@
 #include "Button.h"
 
 #include "Backdrop.h"
+#include "TextDirection.h"
 
 #include <QLayout>
 #include <QPainter>
@@ -58,12 +59,14 @@ QSize Button::minimumSizeHint() const
 }
 
 // As the style draws a push button (bevel, caption, focus frame), with the bevel copied once
-// the same look has been drawn at the same size before.
+// the same look has been drawn at the same size before. The caption is laid out as a label lays
+// out its text: a painter on its own follows the application's direction, not the button's.
 void Button::paintEvent(QPaintEvent *)
 {
     QStyleOptionButton opt;
     initStyleOption(&opt);
     QPainter p(this);
+    p.setLayoutDirection(TextDirection::Of(Caption(), layoutDirection()));
     if (!Backdrop::PaintBevel(this, opt, p)) {
         style()->drawControl(QStyle::CE_PushButton, &opt, &p, this);
         return;

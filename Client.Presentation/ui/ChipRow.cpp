@@ -125,7 +125,7 @@ void ChipRow::paintEvent(QPaintEvent *)
         const int textWidth = _textWidths.value(at.chip);
         const int x = rtl ? box.right() + 1 - lead - pad - textWidth : box.left() + lead + pad;
         p.setPen(chip.shortOf && _short.isValid() ? _short : ink);
-        p.drawText(QRect(x, box.top(), textWidth, box.height()),
+        DrawItemText(p, QRect(x, box.top(), textWidth, box.height()),
             Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, chip.text);
     }
 }

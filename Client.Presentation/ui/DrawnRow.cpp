@@ -1,8 +1,10 @@
 #include "DrawnRow.h"
 
 #include "Scale.h"
+#include "TextDirection.h"
 
 #include <QEvent>
+#include <QPainter>
 
 DrawnRow::DrawnRow(int spacing, QWidget *parent)
     : QWidget(parent)
@@ -23,6 +25,13 @@ void DrawnRow::SetSpacing(int reference)
 int DrawnRow::ItemGap() const
 {
     return Scale::Px(_spacing);
+}
+
+void DrawnRow::DrawItemText(QPainter &p, const QRect &box, int flags, const QString &text) const
+{
+    // A painter on its own follows the application's direction, not the element's.
+    p.setLayoutDirection(TextDirection::Of(text, layoutDirection()));
+    p.drawText(box, flags, text);
 }
 
 void DrawnRow::changeEvent(QEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 // An element that draws a row of small items itself (ChipRow, FactRow), where elements of its
 // own for each would each be matched against the theme as they join the tree. The theme sets
 // its font, its colours and the gap between its items (qproperty-spacing, reference pixels);
@@ -24,6 +26,9 @@ protected:
     // The gap between items in window pixels.
     int ItemGap() const;
     bool RightToLeft() const { return layoutDirection() == Qt::RightToLeft; }
+    // Draws an item's text in its box (QPainter::drawText flags) in the direction a label lays
+    // the same text out in (TextDirection).
+    void DrawItemText(QPainter &p, const QRect &box, int flags, const QString &text) const;
     void changeEvent(QEvent *event) override;
 
 private:

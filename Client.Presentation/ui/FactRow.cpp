@@ -103,6 +103,6 @@ void FactRow::paintEvent(QPaintEvent *)
     for (int i = 0; i < _facts.size(); ++i) {
         // A fact that fits is drawn on one line, without laying it out for wrapping.
         const int flags = Fits(i, columns[i].width()) ? Flags() & ~Qt::TextWordWrap : Flags();
-        p.drawText(columns[i], flags, _facts[i]);
+        DrawItemText(p, columns[i], flags, _facts[i]);
     }
 }

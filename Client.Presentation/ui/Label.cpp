@@ -1,5 +1,7 @@
 #include "Label.h"
 
+#include "TextDirection.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -16,33 +18,6 @@ int LinesHeight(const QTextLayout &layout, const QFontMetricsF &fm)
     for (int i = 0; i < layout.lineCount(); ++i)
         height += layout.lineAt(i).height();
     return int(std::ceil(qMax(height, fm.height())));
-}
-
-// True when no character of the text has a strong direction: digits, signs, brackets, spaces.
-bool Neutral(const QString &text)
-{
-    for (const QChar ch : text) {
-        switch (ch.direction()) {
-        case QChar::DirL:
-        case QChar::DirR:
-        case QChar::DirAL:
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
-// A text with no letters in it ("(14|-9)", "-250", "1:02:05") reads left to right whatever the
-// layout; its place in the box still follows the layout direction.
-QTextOption Option(Qt::LayoutDirection direction, Qt::Alignment align, bool wrap, const QString &text)
-{
-    const bool neutral = Neutral(text);
-    QTextOption o(neutral ? QStyle::visualAlignment(direction, align) | Qt::AlignAbsolute : align);
-    o.setTextDirection(neutral ? Qt::LeftToRight : direction);
-    o.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    return o;
 }
 } // namespace
 
@@ -136,7 +111,8 @@ const QTextLayout &Label::Layout(Laid &slot, const QString &shown, int width) co
     auto layout = std::make_shared<QTextLayout>(laid, f);
     layout->setCacheEnabled(true);
     // Placed on the left: the lines are aligned in the box when drawn.
-    layout->setTextOption(Option(layoutDirection(), Qt::AlignLeft | Qt::AlignAbsolute, width >= 0, laid));
+    layout->setTextOption(
+        TextDirection::Option(layoutDirection(), Qt::AlignLeft | Qt::AlignAbsolute, width >= 0, laid));
     // Lines one under the other on whole pixels, as QPainter::drawText places them.
     const qreal leading = QFontMetricsF(f).leading();
     qreal y = -leading;
@@ -275,7 +251,7 @@ void Label::paintEvent(QPaintEvent *event)
         shown.replace(QLatin1Char('\n'), QChar::LineSeparator);
         // The layout turns a logical alignment into a visual one by the text direction.
         const QTextOption option
-            = Option(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask, true, shown);
+            = TextDirection::Option(layoutDirection(), alignment() & Qt::AlignHorizontal_Mask, true, shown);
         p.setFont(font());
         p.drawText(QRectF(box.left(), top, box.width(), height), shown, option);
         return;

@@ -179,7 +179,7 @@ void ExpansionScreen::DrawResidence(const ResidenceResponse &r)
             r.CultureTotal >= r.CultureNeeded ? std::make_optional(QStringLiteral("ally")) : std::nullopt));
     Element::Add(list, culture);
     Element::Add(list,
-        UiKit::Line(QStringLiteral("الولاء"), QString::number(r.Loyalty) + u'%',
+        UiKit::Line(QStringLiteral("الولاء"), UiKit::Percent(QString::number(r.Loyalty)),
             r.Loyalty < 61 ? std::make_optional(QStringLiteral("danger")) : std::nullopt));
 
     UiKit::Section(list, QStringLiteral("القرى التي أُسّست من هنا"), int(r.ChildVillages.size()));
@@ -292,9 +292,10 @@ void ExpansionScreen::DrawMansion(const MansionResponse &m)
             = UiKit::Card(QStringLiteral("oasis-") + id, QStringLiteral("واحة ") + UiKit::Coords(o.X, o.Y));
         if (QWidget *title = Element::QClass(card, QStringLiteral("option-name")))
             title->setLayoutDirection(Qt::LeftToRight);
-        Element::Add(card, UiKit::Line(QStringLiteral("الولاء"), QString::number(o.Loyalty) + u'%'));
-        Element::Add(
-            card, UiKit::Note(QStringList(o.Bonus.begin(), o.Bonus.end()).join(QStringLiteral("  ·  "))));
+        Element::Add(card, UiKit::Line(QStringLiteral("الولاء"), UiKit::Percent(QString::number(o.Loyalty))));
+        Element::Add(card,
+            UiKit::Note(UiKit::AmountsInText(
+                QStringList(o.Bonus.begin(), o.Bonus.end()).join(QStringLiteral("  ·  ")))));
         if (o.LeavingTaskId <= 0) {
             auto *leave = ActionButton(QStringLiteral("oasis-leave-") + id, QStringLiteral("ترك الواحة"),
                 QStringLiteral("line-action"));

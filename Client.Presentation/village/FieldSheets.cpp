@@ -288,7 +288,7 @@ QCoro::Task<void> FieldSheets::LoadFieldAsync(qint32 slot)
     set("field-prod-now-name", d.ValueLabel);
     set("field-time", UiKit::Duration(d.BuildSeconds));
     set("field-prod", UiKit::N(d.CurrentPerHour) + QStringLiteral("  إلى  ") + UiKit::N(d.NextPerHour));
-    set("field-people", u'+' + QString::number(d.PopulationIncrease));
+    set("field-people", UiKit::Signed(QString::number(d.PopulationIncrease)));
     if (auto *up = Element::Q<QAbstractButton>(_v.Root(), QStringLiteral("field-upgrade-button"))) {
         Button::SetCaptionOf(up, QStringLiteral("ترقية"));
         up->setEnabled(d.UpgradeBlock.isEmpty());
@@ -556,7 +556,7 @@ QWidget *FieldSheets::Option(qint32 slot, const NewBuildingOption &option)
     Element::Add(card, UiKit::CostRow(option.Cost, true));
     Element::Add(card,
         UiKit::Facts({ QStringLiteral("المدّة ") + UiKit::Duration(option.BuildSeconds),
-            QStringLiteral("السكّان +") + QString::number(option.PopulationIncrease) }));
+            QStringLiteral("السكّان ") + UiKit::Signed(QString::number(option.PopulationIncrease)) }));
     const QString why = option.Free ? QStringLiteral("نقطة التجمّع: المستوى الأوّل مجّانًا.")
                                     : FailureText::Reason(option.Block, option.ReadyInSeconds);
     Label *reason = ClassLabel(why, QStringLiteral("option-reason"))->Wrap();
@@ -576,7 +576,7 @@ QWidget *FieldSheets::Soon(const SoonBuildingOption &option)
         QString text;
         if (r.Level != 0)
             text = r.Name + QStringLiteral("  المستوى ") + QString::number(r.Level)
-                + (r.Missing > 0 ? QStringLiteral("  (+") + QString::number(r.Missing) + u')'
+                + (r.Missing > 0 ? QStringLiteral("  ") + UiKit::Missing(QString::number(r.Missing))
                                  : QStringLiteral("  ✓"));
         else
             text = r.Name + QStringLiteral("  (يجب ألّا يكون موجودًا)");

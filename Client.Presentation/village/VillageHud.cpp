@@ -59,8 +59,9 @@ Button *LineAction(const QString &name, const QString &text)
 // "+" for a rate of 0 or more, "−" below; the whole number of the absolute rate, short form.
 QString Rate(double perHour)
 {
-    const QString sign = perHour >= 0 ? QStringLiteral("+") : QString(QChar(0x2212));
-    return QChar(0x200E) + sign + UiKit::Short(std::abs(std::floor(perHour))) + QStringLiteral(" / ساعة");
+    return UiKit::Signed(
+               UiKit::Short(std::abs(std::floor(perHour))), perHour >= 0 ? UiKit::Plus : UiKit::Minus)
+        + QStringLiteral(" / ساعة");
 }
 
 enum class QueueOrder { Finish, Cancel, CancelHeld };
@@ -102,7 +103,7 @@ void VillageHud::Draw(const VillageOverviewResponse &overview)
         meta->setText(UiKit::CoordsInText(v.X, v.Y) + QStringLiteral("   السكّان ") + UiKit::N(v.Population));
     if (QLabel *loyalty = LabelIn(_v.Root(), QStringLiteral("village-loyalty"))) {
         AppKit::Say(loyalty,
-            v.Loyalty < 100 ? QStringLiteral("الولاء ") + Num(v.Loyalty) + QStringLiteral("%") : QString());
+            v.Loyalty < 100 ? QStringLiteral("الولاء ") + UiKit::Percent(Num(v.Loyalty)) : QString());
         Classes::Enable(loyalty, QStringLiteral("low"), v.Loyalty <= 60);
     }
     if (QLabel *gold = LabelIn(_v.Root(), QStringLiteral("gold-amount")))
@@ -276,7 +277,7 @@ void VillageHud::DrawHeroPortrait(const std::optional<HeroPortraitState> &hero)
         }
     }
     if (!dead)
-        avatar->setToolTip(QStringLiteral("البطل · الصحّة ") + Num(health) + QStringLiteral("%"));
+        avatar->setToolTip(QStringLiteral("البطل · الصحّة ") + UiKit::Percent(Num(health)));
     else if (hero && hero->Reviving)
         avatar->setToolTip(QStringLiteral("البطل يعود إلى الحياة"));
     else

@@ -465,7 +465,7 @@ void WorkPanels::DrawAcademy(const AcademyResponse &academy)
             const bool met = r.Missing < 1;
             auto *need = new Label(r.Name + QStringLiteral("  المستوى ") + QString::number(r.Level)
                 + (met ? QStringLiteral("  ✓")
-                       : QStringLiteral("  (+") + QString::number(r.Missing) + QStringLiteral(")")));
+                       : QStringLiteral("  ") + UiKit::Missing(QString::number(r.Missing))));
             Classes::Set(need, met ? QStringLiteral("requirement met") : QStringLiteral("requirement"));
             Element::Add(entry, need);
         }
@@ -519,7 +519,7 @@ void WorkPanels::DrawTownHall(const TownHallResponse &hall)
             const qint32 id = option.Id;
             return p.UpgradeCard(QStringLiteral("celebrate-") + QString::number(id), option,
                 QStringLiteral("احتفال"),
-                QStringLiteral("نقاط الحضارة +") + UiKit::N(option.Value)
+                QStringLiteral("نقاط الحضارة ") + UiKit::Signed(UiKit::N(option.Value))
                     + QStringLiteral("  ·  يتطلّب المستوى ") + QString::number(option.Level),
                 p.PickOrder(
                     [slot, id](ApiClient &api, qint64 v, std::stop_token ct) {
@@ -546,7 +546,7 @@ void WorkPanels::DrawBrewery(const TownHallResponse &brewery)
     for (const UpgradeOption &option : brewery.Options)
         cards.push_back([option, festival](WorkPanels &p) {
             return p.UpgradeCard(QStringLiteral("brewery-festival"), option, QStringLiteral("احتفال"),
-                QStringLiteral("الهجوم +") + UiKit::N(option.Value) + QStringLiteral("%"), festival);
+                QStringLiteral("الهجوم ") + UiKit::Percent(UiKit::N(option.Value), UiKit::Plus), festival);
         });
     Feed(std::move(cards));
 }

@@ -129,7 +129,7 @@ void MapViewsScreen::DrawCell(const CellCardResponse &cell)
         if (cell.Loyalty) {
             const qint32 loyalty = *cell.Loyalty;
             Element::Add(holder,
-                UiKit::Line(QStringLiteral("الولاء"), QString::number(loyalty) + QLatin1Char('%'),
+                UiKit::Line(QStringLiteral("الولاء"), UiKit::Percent(QString::number(loyalty)),
                     loyalty < 61 ? std::optional<QString>(QStringLiteral("danger")) : std::nullopt));
         }
         Element::Add(list, holder);
@@ -138,7 +138,7 @@ void MapViewsScreen::DrawCell(const CellCardResponse &cell)
     if (!cell.Bonus.isEmpty()) {
         QWidget *bonus = UiKit::Card(QStringLiteral("cell-bonus"), QStringLiteral("الزيادة"));
         for (const auto &text : cell.Bonus)
-            Element::Add(bonus, UiKit::Note(text));
+            Element::Add(bonus, UiKit::Note(UiKit::AmountsInText(text)));
         Element::Add(list, bonus);
     }
 

@@ -80,8 +80,8 @@ private slots:
         QCOMPARE(Fill(f.Q("hero-attack-bonus-bar"))->property("share").toDouble(), 0.4);
         QCOMPARE(f.TextOf("hero-strength-bar-text"), QStringLiteral("15 نقطة"));
         QCOMPARE(Fill(f.Q("hero-strength-bar"))->property("share").toDouble(), 1.0);
-        QCOMPARE(f.TextOf("hero-attack-bonus-value"), QStringLiteral("20%"));
-        QCOMPARE(f.TextOf("hero-defence-bonus-value"), QStringLiteral("4.4%"));
+        QCOMPARE(f.TextOf("hero-attack-bonus-value"), QStringLiteral("\u200E20%"));
+        QCOMPARE(f.TextOf("hero-defence-bonus-value"), QStringLiteral("\u200E4.4%"));
         QCOMPARE(f.TextOf("hero-strength-value"), QStringLiteral("1,234,567"));
         QCOMPARE(f.TextOf("hero-resources-value"), QStringLiteral("120"));
     }

@@ -383,9 +383,9 @@ private slots:
         const auto amounts = f.Q("auction-silver")->findChildren<QLabel *>("auction-ledger-amount");
         const auto times = f.Q("auction-silver")->findChildren<QLabel *>("auction-ledger-time");
         QCOMPARE(amounts.size(), 3);
-        QCOMPARE(amounts[0]->text(), QStringLiteral("+1,250"));
+        QCOMPARE(amounts[0]->text(), QStringLiteral("\u200E+1,250"));
         QCOMPARE(amounts[1]->text(), QStringLiteral("0"));
-        QCOMPARE(amounts[2]->text(), QStringLiteral("-250"));
+        QCOMPARE(amounts[2]->text(), QStringLiteral("\u200E-250"));
         QCOMPARE(Style::Of(amounts[0]).Get("color"), Style::Css(HeroScreen::HealthGreen));
         QCOMPARE(Style::Of(amounts[1]).Get("color"), Style::Css(HeroScreen::HealthGreen));
         QCOMPARE(Style::Of(amounts[2]).Get("color"), Style::Css(HeroScreen::HealthRed));

@@ -143,7 +143,7 @@ private slots:
         f.Open("inventory");
         f.Press("hero-item-15");
         QCOMPARE(HeroFix::Texts(f.Q("hero-item-pills")), (QStringList { "ملحميّ", "الدرجة III" }));
-        QCOMPARE(f.TextOf("hero-item-effect"), QStringLiteral("دفاع +500"));
+        QCOMPARE(f.TextOf("hero-item-effect"), QStringLiteral("دفاع \u200E+500"));
         f.Press("hero-item-window-close");
         f.Press("hero-item-14");
         QCOMPARE(HeroFix::Texts(f.Q("hero-item-pills")), QStringList { "مستهلَك · 3" });

@@ -105,7 +105,8 @@ private slots:
         QVERIFY(bar);
         QCOMPARE(Share(bar), share);
         QCOMPARE(Tint(bar), green ? HeroScreen::HealthGreen : HeroScreen::HealthRed);
-        QCOMPARE(f.TextOf("hero-health-text"), QStringLiteral("الصحّة ") + QString::number(health) + "%");
+        QCOMPARE(
+            f.TextOf("hero-health-text"), QStringLiteral("الصحّة \u200E") + QString::number(health) + "%");
     }
 
     void cardOfALivingHero()
@@ -123,7 +124,7 @@ private slots:
         QStringList values;
         for (auto *v : f.Q("hero-card")->findChildren<QLabel *>("hero-stat-value"))
             values << v->text();
-        QCOMPARE(values, (QStringList { "1,500", "4.4%", "20%", "160" }));
+        QCOMPARE(values, (QStringList { "1,500", "\u200E4.4%", "\u200E20%", "160" }));
         // Player text is plain text.
         QCOMPARE(f.Q<QLabel>("hero-card-name")->textFormat(), Qt::PlainText);
         auto *art = qobject_cast<HeroArt *>(f.Q("hero-card")->findChild<QWidget *>("hero-art"));

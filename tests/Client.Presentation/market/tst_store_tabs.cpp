@@ -674,8 +674,8 @@ private slots:
         f.Open(tab);
         const QStringList texts = f.Texts(f.W(QStringLiteral("store-list")));
         if (tab == QLatin1String("transfer")) {
-            QVERIFY(texts.contains(QStringLiteral("+1,000")));
-            QVERIFY(texts.contains(QString(QChar(0x2212)) + QStringLiteral("1,000")));
+            QVERIFY(texts.contains(QStringLiteral("\u200E+1,000")));
+            QVERIFY(texts.contains(QStringLiteral("\u200E\u22121,000")));
             QVERIFY(texts.contains(QStringLiteral("من ") + Label::Isolate("<b>X</b>")));
             QVERIFY(texts.contains(QStringLiteral("إلى ") + Label::Isolate("Ali")));
             QVERIFY(texts.contains(QStringLiteral("سجلّ تحويل الذهب")));

@@ -94,19 +94,21 @@ private slots:
         QTest::addColumn<QList<bool>>("danger");
         QTest::newRow("near full") << QJsonArray { 9500, 9499, 0, 100 }
                                    << QJsonArray { 10000, 10000, 10000, 100 }
-                                   << QStringList { "95%", "94%", "0%", "100%" }
+                                   << QStringList { "\u200E95%", "\u200E94%", "\u200E0%", "\u200E100%" }
                                    << QList<bool> { true, false, false, true };
-        QTest::newRow("a store of 0")
-            << QJsonArray { 500, 10, 10, 10 } << QJsonArray { 0, 100, 100, 100 }
-            << QStringList { "0%", "10%", "10%", "10%" } << QList<bool> { false, false, false, false };
+        QTest::newRow("a store of 0") << QJsonArray { 500, 10, 10, 10 } << QJsonArray { 0, 100, 100, 100 }
+                                      << QStringList { "\u200E0%", "\u200E10%", "\u200E10%", "\u200E10%" }
+                                      << QList<bool> { false, false, false, false };
         QTest::newRow("two stores for four resources")
             << QJsonArray { 50, 50, 50, 50 } << QJsonArray { 100, 100 }
-            << QStringList { "50%", "50%", "0%", "0%" } << QList<bool> { false, false, false, false };
-        QTest::newRow("two resources") << QJsonArray { 50, 99 } << QJsonArray { 100, 100, 100, 100 }
-                                       << QStringList { "50%", "99%" } << QList<bool> { false, true };
+            << QStringList { "\u200E50%", "\u200E50%", "\u200E0%", "\u200E0%" }
+            << QList<bool> { false, false, false, false };
+        QTest::newRow("two resources")
+            << QJsonArray { 50, 99 } << QJsonArray { 100, 100, 100, 100 }
+            << QStringList { "\u200E50%", "\u200E99%" } << QList<bool> { false, true };
         QTest::newRow("huge amounts")
             << QJsonArray { 9223372036854775807LL, 0, 0, 0 } << QJsonArray { 1, 1, 1, 1 }
-            << QStringList { "9,223,372,036,854,775,807%", "0%", "0%", "0%" }
+            << QStringList { "\u200E9,223,372,036,854,775,807%", "\u200E0%", "\u200E0%", "\u200E0%" }
             << QList<bool> { true, false, false, false };
     }
     void storesView()

@@ -615,11 +615,11 @@ private slots:
                            "اليوميّ الباقي: 25,000 مورد."));
         QWidget *one = a.rig.W("bonus-1");
         QCOMPARE(Title(one), QStringLiteral("التجنيد — المستوى 3 من 5"));
-        QCOMPARE(a.LineValue(one, "تدريب القوّات أسرع"), QStringLiteral("+6%"));
-        QCOMPARE(a.LineValue(one, "في المستوى 4"), QStringLiteral("+8%"));
+        QCOMPARE(a.LineValue(one, "تدريب القوّات أسرع"), QStringLiteral("\u200E+6%"));
+        QCOMPARE(a.LineValue(one, "في المستوى 4"), QStringLiteral("\u200E+8%"));
         QCOMPARE(a.LineValue(one, "التبرّعات"), QStringLiteral("250 / 1,000"));
         QCOMPARE(a.rig.W("bonus-progress-1-fill")->property("percent").toDouble(), 25.0);
-        QCOMPARE(a.LineValue(a.rig.W("bonus-4"), "حمولة التجّار أكبر"), QStringLiteral("+60%"));
+        QCOMPARE(a.LineValue(a.rig.W("bonus-4"), "حمولة التجّار أكبر"), QStringLiteral("\u200E+60%"));
         QCOMPARE(a.rig.W("bonus-progress-4-fill")->property("percent").toDouble(), 0.0);
         // The top level: its gain and the note only.
         QWidget *top = a.rig.W("bonus-2");
@@ -652,10 +652,10 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<qint64>("level");
         QTest::addColumn<QString>("gain");
-        QTest::newRow("recruiting 3") << 1 << qint64(3) << "+6%";
-        QTest::newRow("philosophy 4") << 2 << qint64(4) << "+16%";
-        QTest::newRow("trade 2") << 4 << qint64(2) << "+60%";
-        QTest::newRow("trade 100") << 4 << qint64(100) << "+3,000%";
+        QTest::newRow("recruiting 3") << 1 << qint64(3) << "\u200E+6%";
+        QTest::newRow("philosophy 4") << 2 << qint64(4) << "\u200E+16%";
+        QTest::newRow("trade 2") << 4 << qint64(2) << "\u200E+60%";
+        QTest::newRow("trade 100") << 4 << qint64(100) << "\u200E+3,000%";
         QTest::newRow("no kind") << 0 << qint64(3) << "";
         QTest::newRow("kind 5") << 5 << qint64(3) << "";
     }

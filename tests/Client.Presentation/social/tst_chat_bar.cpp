@@ -114,7 +114,7 @@ private slots:
         QTest::newRow("nineteen") << Others(1, 19) << worldOnly << ""
                                   << "19";
         QTest::newRow("twenty") << Others(1, 20) << worldOnly << ""
-                                << "20+";
+                                << "\u200E20+\u200E";
         QTest::newRow("seen ones do not count") << Others(1, 5) << worldOnly << "world:3"
                                                 << "2";
         QTest::newRow("unread elsewhere")

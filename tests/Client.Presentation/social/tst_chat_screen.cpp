@@ -635,7 +635,7 @@ private slots:
         QCOMPARE(c.Top("chat-2"), 3);
         QVERIFY(!c.rig.W("chat-mark-2"));
         QVERIFY(!c.rig.W("chat-acts"));
-        QCOMPARE(c.rig.Text("chat-votes-2"), QStringLiteral("+2  -0"));
+        QCOMPARE(c.rig.Text("chat-votes-2"), QStringLiteral("\u200E+2  \u200E-0"));
         c.Tap("chat-bubble-2");
         QVERIFY(Classes::Has(c.rig.W("chat-like-2"), "selected"));
         // A second press withdraws the vote.
@@ -643,7 +643,7 @@ private slots:
         c.Click("chat-like-2");
         c.Tap("chat-bubble-2");
         QVERIFY(!Classes::Has(c.rig.W("chat-like-2"), "selected"));
-        QCOMPARE(c.rig.Text("chat-votes-2"), QStringLiteral("+1  -0"));
+        QCOMPARE(c.rig.Text("chat-votes-2"), QStringLiteral("\u200E+1  \u200E-0"));
     }
 
     void aFailedVoteLeavesTheRowOpen()
@@ -785,9 +785,9 @@ private slots:
         QTest::addColumn<QJsonObject>("more");
         QTest::addColumn<QString>("votes");
         QTest::newRow("no votes") << QJsonObject {} << "<none>";
-        QTest::newRow("likes only") << QJsonObject { { "likes", 2 } } << "+2  -0";
+        QTest::newRow("likes only") << QJsonObject { { "likes", 2 } } << "\u200E+2  \u200E-0";
         QTest::newRow("voted") << QJsonObject { { "likes", 2 }, { "dislikes", 1 }, { "myVote", -1 } }
-                               << "+2  -1";
+                               << "\u200E+2  \u200E-1";
     }
     void stamps()
     {
@@ -923,7 +923,7 @@ private slots:
         // An order changes the next read: a like is counted, then the ignore list lets a player back.
         QTest::mouseClick(rig.W("chat-bubble-9"), Qt::LeftButton, {}, QPoint(2, 2));
         rig.W<QAbstractButton>("chat-like-9")->click();
-        QTRY_COMPARE(rig.Text("chat-votes-9"), QStringLiteral("+1  -0"));
+        QTRY_COMPARE(rig.Text("chat-votes-9"), QStringLiteral("\u200E+1  \u200E-0"));
         rig.W<QAbstractButton>("chat-ignored")->click();
         QTRY_VERIFY(rig.W("chat-unignore-57"));
         rig.W<QAbstractButton>("chat-unignore-57")->click();

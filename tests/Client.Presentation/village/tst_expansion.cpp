@@ -272,7 +272,7 @@ void ExpansionTest::loyaltyAndCulture()
     QFETCH(bool, ally);
     Fix f;
     f.Open("residence", 25, Residence({ { "loyalty", loyalty }, { "cultureTotal", total } }));
-    QCOMPARE(f.Value("الولاء"), QStringLiteral("%1%").arg(loyalty));
+    QCOMPARE(f.Value("الولاء"), QStringLiteral("\u200E%1%").arg(loyalty));
     QCOMPARE(Classes::Has(f.Line("الولاء"), "danger"), danger);
     QWidget *culture = f.W("culture");
     QCOMPARE(f.Texts(culture, "option-name"), QStringList { "نقاط الحضارة" });
@@ -449,8 +449,8 @@ void ExpansionTest::mansion()
     auto *title = qobject_cast<QLabel *>(Element::QClass(f.W("oasis-5001"), "option-name"));
     QCOMPARE(title->text(), QStringLiteral("واحة (13|-6)"));
     QCOMPARE(title->layoutDirection(), Qt::LeftToRight);
-    QCOMPARE(f.Value("الولاء", f.W("oasis-5001")), QStringLiteral("80%"));
-    QVERIFY(f.Texts(f.W("oasis-5001"), "option-desc").contains("+25% قمح  ·  +25% حديد"));
+    QCOMPARE(f.Value("الولاء", f.W("oasis-5001")), QStringLiteral("\u200E80%"));
+    QVERIFY(f.Texts(f.W("oasis-5001"), "option-desc").contains("\u200E+25% قمح  ·  \u200E+25% حديد"));
     QCOMPARE(f.Text("oasis-leave-5001"), QStringLiteral("ترك الواحة"));
     QVERIFY(!f.W("oasis-stay-5001"));
     // Being left: the countdown with its stay button, and no leave button.

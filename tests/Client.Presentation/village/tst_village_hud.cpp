@@ -90,8 +90,8 @@ void VillageHudTest::topBar_data()
     QTest::addColumn<QString>("loyaltyText");
     QTest::addColumn<bool>("low");
     QTest::newRow("100 hides") << 100 << QString() << false;
-    QTest::newRow("61") << 61 << QStringLiteral("الولاء 61%") << false;
-    QTest::newRow("60 low") << 60 << QStringLiteral("الولاء 60%") << true;
+    QTest::newRow("61") << 61 << QStringLiteral("الولاء \u200E61%") << false;
+    QTest::newRow("60 low") << 60 << QStringLiteral("الولاء \u200E60%") << true;
 }
 
 void VillageHudTest::topBar()
@@ -206,11 +206,11 @@ void VillageHudTest::heroPortrait_data()
     QTest::addColumn<QString>("tip");
     QTest::addColumn<bool>("dark");
     QTest::newRow("33 red") << QJsonValue(Hero(true, 33)) << 33.0 << false << "7"
-                            << QStringLiteral("البطل · الصحّة 33%") << false;
+                            << QStringLiteral("البطل · الصحّة \u200E33%") << false;
     QTest::newRow("34 green") << QJsonValue(Hero(true, 34)) << 34.0 << true << "7"
-                              << QStringLiteral("البطل · الصحّة 34%") << false;
+                              << QStringLiteral("البطل · الصحّة \u200E34%") << false;
     QTest::newRow("over 100 is full") << QJsonValue(Hero(true, 140)) << 100.0 << true << "7"
-                                      << QStringLiteral("البطل · الصحّة 140%") << false;
+                                      << QStringLiteral("البطل · الصحّة \u200E140%") << false;
     QTest::newRow("dead, reviving") << QJsonValue(Hero(false, 80, true)) << 0.0 << false << "7"
                                     << QStringLiteral("البطل يعود إلى الحياة") << true;
     QTest::newRow("dead") << QJsonValue(Hero(false, 80)) << 0.0 << false << "7"

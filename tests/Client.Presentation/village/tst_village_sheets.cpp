@@ -208,7 +208,7 @@ void VillageSheetsTest::cardOpensWaitingThenDrawsTheReply()
     QCOMPARE(Probe::Chips(f.W("field-cost")).size(), 4);
     QVERIFY(f.Shows("field-cost"));
     QCOMPARE(f.Text("field-time"), QStringLiteral("1:02:05"));
-    QCOMPARE(f.Text("field-people"), QStringLiteral("+2"));
+    QCOMPARE(f.Text("field-people"), QStringLiteral("\u200E+2"));
     QCOMPARE(f.Text("field-prod-name"), QStringLiteral("الإنتاج"));
     QCOMPARE(f.Text("field-prod"), QStringLiteral("1,250  إلى  1,600"));
     QCOMPARE(f.Text("field-prod-now"), QStringLiteral("1,250 في الساعة"));
@@ -680,7 +680,7 @@ void VillageSheetsTest::buildSheetOptions()
     QWidget *open = f.W("option-36");
     QVERIFY(!Element::Displayed(Element::QClass(open, "option-reason")));
     QCOMPARE(qobject_cast<FactRow *>(Element::QClass(open, "option-facts"))->Facts(),
-        (QStringList { "المدّة 0:10:00", "السكّان +3" }));
+        (QStringList { "المدّة 0:10:00", "السكّان \u200E+3" }));
     QCOMPARE(Probe::Chips(open).size(), 2);
     // A gold-club member's busy option: a disabled build, an enabled master builder.
     QVERIFY(!f.B("build-14")->isEnabled());
@@ -712,7 +712,7 @@ void VillageSheetsTest::buildSheetOptions()
         lines << qobject_cast<QLabel *>(w)->text() + " [" + (Classes::Has(w, "met") ? "met" : "")
                 + (Classes::Has(w, "excluded") ? "excluded" : "") + "]";
     QCOMPARE(lines,
-        (QStringList { "المبنى الرئيسي  المستوى 10  (+3) []", "السفارة  المستوى 1  ✓ [met]",
+        (QStringList { "المبنى الرئيسي  المستوى 10  \u200E(+3)\u200E []", "السفارة  المستوى 1  ✓ [met]",
             "السكن  (يجب ألّا يكون موجودًا) [excluded]" }));
     QCOMPARE(
         qobject_cast<QLabel *>(Element::QClass(soon, "option-fact"))->text(), QStringLiteral("المتطلّبات:"));

@@ -646,7 +646,7 @@ void WorkPanelsTest::academyPanel()
     QVERIFY(!f.Texts(QStringLiteral("research-3")).contains(QStringLiteral("تكفي الموارد بعد 0:10:00")));
 
     QCOMPARE(f.Texts(QStringLiteral("work-soon")),
-        QStringList({ QStringLiteral("فارس الرعد"), QStringLiteral("الأكاديمية  المستوى 5  (+4)"),
+        QStringList({ QStringLiteral("فارس الرعد"), QStringLiteral("الأكاديمية  المستوى 5  \u200E(+4)\u200E"),
             QStringLiteral("الإسطبل  المستوى 3  ✓") }));
     const QList<QLabel *> needs = f.W(QStringLiteral("work-soon"))->findChildren<QLabel *>();
     QVERIFY(Classes::Has(needs[1], QStringLiteral("requirement"))
@@ -703,7 +703,7 @@ void WorkPanelsTest::celebrationsAndBrewery()
     QCOMPARE(f.Texts(QStringLiteral("work-running")),
         QStringList({ QStringLiteral("جارٍ: احتفال صغير"), QStringLiteral("0:10:00") }));
     QVERIFY(f.Texts(QStringLiteral("celebrate-2"))
-                .contains(QStringLiteral("نقاط الحضارة +2,000  ·  يتطلّب المستوى 10")));
+                .contains(QStringLiteral("نقاط الحضارة \u200E+2,000  ·  يتطلّب المستوى 10")));
     // No text for an empty list.
     f.Answer(
         QStringLiteral("GET villages/1001/buildings/29/celebrations"), QByteArrayLiteral(R"({"slot":29})"));
@@ -718,7 +718,7 @@ void WorkPanelsTest::celebrationsAndBrewery()
     QCOMPARE(f.Texts(QStringLiteral("work-list")).first(),
         QStringLiteral("أثناء احتفال المعصرة تقوى هجمات حسابك كلّه، ويضعف إقناع الزعماء إلى النصف، وتضرب "
                        "المقاليع أهدافًا عشوائيّة."));
-    QVERIFY(f.Texts(QStringLiteral("work-list")).contains(QStringLiteral("الهجوم +10%")));
+    QVERIFY(f.Texts(QStringLiteral("work-list")).contains(QStringLiteral("الهجوم \u200E+10%")));
     // The second card sends the same festival.
     cards[1]->findChild<QAbstractButton *>(QStringLiteral("brewery-festival-button"))->click();
     f.Settle();

@@ -82,9 +82,9 @@ private slots:
         QVERIFY(WarFix::Texts(f.W(QStringLiteral("cell-holder"))).contains(QStringLiteral("(عاصمة)")));
         QCOMPARE(f.Lines(QStringLiteral("cell-holder")),
             (QStringList {
-                "القبيلة=الرومان", "التحالف=الصقور", "المالك=Ali", "السكان=1,250", "الولاء=100%" }));
+                "القبيلة=الرومان", "التحالف=الصقور", "المالك=Ali", "السكان=1,250", "الولاء=\u200E100%" }));
         QCOMPARE(WarFix::Texts(f.W(QStringLiteral("cell-bonus"))),
-            (QStringList { "الزيادة", "+25% خشب", "+25% قمح" }));
+            (QStringList { "الزيادة", "\u200E+25% خشب", "\u200E+25% قمح" }));
         QCOMPARE(f.Lines(QStringLiteral("cell-troops")), (QStringList { "جندي=1,500", "رامح=0" }));
         // Report tones by result: 1 and 4 ally, 3 and 6 danger, others none.
         const auto reports = Element::QAllClass(f.W(QStringLiteral("cell-reports")), QStringLiteral("line"));
@@ -120,14 +120,14 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("no holder") << QJsonObject { { "playerId", 0 } } << QString() << QStringList();
-        QTest::newRow("oasis with parent")
-            << QJsonObject { { "state", 3 }, { "parentId", 880 }, { "parentName", "قرية الصقر" },
-                   { "allianceId", 0 }, { "loyalty", 60 }, { "isCapital", false } }
-            << QStringLiteral("صاحب الواحة")
-            << QStringList { "القبيلة=الرومان", "التحالف", "المالك=Ali", "القرية=قرية الصقر", "الولاء=60%" };
+        QTest::newRow("oasis with parent") << QJsonObject { { "state", 3 }, { "parentId", 880 },
+            { "parentName", "قرية الصقر" }, { "allianceId", 0 }, { "loyalty", 60 }, { "isCapital", false } }
+                                           << QStringLiteral("صاحب الواحة")
+                                           << QStringList { "القبيلة=الرومان", "التحالف", "المالك=Ali",
+                                                  "القرية=قرية الصقر", "الولاء=\u200E60%" };
         QTest::newRow("loyalty 61") << QJsonObject { { "loyalty", 61 } } << QStringLiteral("القرية")
                                     << QStringList { "القبيلة=الرومان", "التحالف=الصقور", "المالك=Ali",
-                                           "السكان=1,250", "الولاء=61%" };
+                                           "السكان=1,250", "الولاء=\u200E61%" };
         QJsonObject noLoyalty = Cell();
         noLoyalty.remove("loyalty");
         QTest::newRow("loyalty absent")
@@ -155,7 +155,7 @@ private slots:
         const auto loyalty = all.last();
         if (lines.last().startsWith(QStringLiteral("الولاء")))
             QCOMPARE(Classes::Has(loyalty, QStringLiteral("danger")),
-                lines.last() == QStringLiteral("الولاء=60%"));
+                lines.last() == QStringLiteral("الولاء=\u200E60%"));
         // An alliance of id 0 is an empty link with no tap; the parent link opens its card.
         if (over.value("allianceId") == QJsonValue(0)) {
             QTest::mouseClick(all[1], Qt::LeftButton);
