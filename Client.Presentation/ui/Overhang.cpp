@@ -1,41 +1,10 @@
 #include "Overhang.h"
 
-#include "Scale.h"
-
 #include <QEvent>
 #include <QWidget>
 
-#include <cmath>
-
 namespace {
 constexpr const char *HangProp = "kvOverhang";
-
-double Resolve(const Length &l, int whole)
-{
-    if (l.percent)
-        return l.value * whole / 100.0;
-    return l.window ? l.value : Scale::Exact(l.value);
-}
-
-// One axis against the owner's extent: start edge, end edge, size, centring and the hint.
-std::pair<int, int> Axis(const std::optional<Length> &a, const std::optional<Length> &b,
-    const std::optional<Length> &size, bool centre, int whole, int hint)
-{
-    double start = 0, extent = hint;
-    if (size)
-        extent = Resolve(*size, whole);
-    if (a && b && !size) {
-        start = Resolve(*a, whole);
-        extent = whole - start - Resolve(*b, whole);
-    } else if (a) {
-        start = Resolve(*a, whole);
-    } else if (b) {
-        start = whole - Resolve(*b, whole) - extent;
-    } else if (centre) {
-        start = (whole - extent) / 2.0;
-    }
-    return { int(std::lround(start)), qMax(0, int(std::lround(extent))) };
-}
 } // namespace
 
 Overhang::Overhang(QWidget *child, QWidget *owner, QWidget *host, const Edges &edges)
@@ -166,12 +135,9 @@ void Overhang::Apply()
     const bool seen = _wanted && under && _owner->isVisibleTo(_host);
     if (seen) {
         const QPoint at = _owner->mapTo(_host, QPoint(0, 0));
-        const QSize hint = _child->sizeHint().expandedTo(_child->minimumSizeHint());
-        auto [x, w]
-            = Axis(_edges.left, _edges.right, _edges.width, _edges.centerX, _owner->width(), hint.width());
-        auto [y, h]
-            = Axis(_edges.top, _edges.bottom, _edges.height, _edges.centerY, _owner->height(), hint.height());
-        const QRect rect(at.x() + x, at.y() + y, w, h);
+        const QRect rect = Placement::Within(
+            _edges, _owner->size(), _child->sizeHint().expandedTo(_child->minimumSizeHint()))
+                               .translated(at);
         if (_child->geometry() != rect)
             _child->setGeometry(rect);
     }

@@ -95,12 +95,15 @@ void Placement::Apply()
     QWidget *parent = _child->parentWidget();
     if (!parent)
         return;
-    const QSize hint = _child->sizeHint().expandedTo(_child->minimumSizeHint());
-    auto [x, w]
-        = Axis(_edges.left, _edges.right, _edges.width, _edges.centerX, parent->width(), hint.width());
-    auto [y, h]
-        = Axis(_edges.top, _edges.bottom, _edges.height, _edges.centerY, parent->height(), hint.height());
-    _child->setGeometry(x, y, w, h);
+    _child->setGeometry(
+        Within(_edges, parent->size(), _child->sizeHint().expandedTo(_child->minimumSizeHint())));
+}
+
+QRect Placement::Within(const Edges &edges, QSize area, QSize hint)
+{
+    auto [x, w] = Axis(edges.left, edges.right, edges.width, edges.centerX, area.width(), hint.width());
+    auto [y, h] = Axis(edges.top, edges.bottom, edges.height, edges.centerY, area.height(), hint.height());
+    return QRect(x, y, w, h);
 }
 
 bool Placement::eventFilter(QObject *watched, QEvent *event)

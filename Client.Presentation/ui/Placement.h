@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <optional>
 
@@ -33,6 +34,8 @@ public:
     static void Fill(QWidget *child);
     static bool IsPlaced(const QWidget *child);
     static Placement *Of(const QWidget *child);
+    // Where edges put a child of the given size hint in an area of the given size.
+    static QRect Within(const Edges &edges, QSize area, QSize hint);
 
     const Edges &Current() const { return _edges; }
     void Apply();
