@@ -587,6 +587,31 @@ void ExpansionTest::residenceScreenshot()
     Fix f;
     f.Open("residence", 25, Residence({ { "loyalty", 60 } }));
     QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("residence")));
+    // The other three panels, each with what a player in the middle of a round sees.
+    const QList<std::pair<QString, std::pair<qint64, QJsonObject>>> panels {
+        { "embassy",
+            { 26,
+                QJsonObject { { "allianceId", 0 }, { "canFound", true },
+                    { "invites",
+                        QJsonArray { QJsonObject { { "allianceId", 31 }, { "name", "حرّاس الواحة" } },
+                            QJsonObject { { "allianceId", 32 }, { "name", "فرسان الشمال" } } } } } } },
+        { "mansion",
+            { 31,
+                QJsonObject { { "hero", QJsonObject { { "name", "سيف" }, { "level", 7 } } },
+                    { "oases", QJsonArray { Oasis(5001, 13, -6, 0), Oasis(5002, 11, -8, 9100) } },
+                    { "maxOases", 3 } } } },
+        { "warriors",
+            { 35,
+                QJsonObject { { "open", true }, { "gold", 1250 }, { "hours", 2 },
+                    { "kinds",
+                        QJsonArray {
+                            Mercenary(51, "راجل"), Mercenary(52, "رامٍ"), Mercenary(53, "فارس") } } } } },
+    };
+    for (const auto &[panel, reply] : panels) {
+        f.Open(panel, reply.first, reply.second);
+        QVERIFY(f.W("work-list"));
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("work-panels-") + panel));
+    }
 }
 
 namespace {
