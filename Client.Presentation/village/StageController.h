@@ -112,7 +112,7 @@ private:
     // The centre's free rectangle made smaller and moved, as little as needed, so that at the
     // resting zoom every shown site and its level mark stand clear of the orbs and tools at the
     // screen's sides.
-    ViewRect ClearOfOrbs(double width, double height, const ViewRect &free, PaintedStage &stage) const;
+    ViewRect ClearOfOrbs(double width, double height, const ViewRect &free) const;
     QCoro::Task<void> TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
     QCoro::Task<void> TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
     QCoro::Task<void> TapFinishAsync(QPointer<QWidget> asked, qint64 village);

@@ -272,30 +272,11 @@ void StageController::PlaceBubbles(double width, double height)
 
 // ---- the placement pass ----
 
-namespace {
-
-// The half width and depth, in world units, of the slot's shown picture (a field's plot).
-Vec2 PictureReach(const SceneNode *slot)
-{
-    Vec2 reach {};
-    if (!slot)
-        return reach;
-    for (const Renderer *r : slot->Renderers(false))
-        if (r->Type() == Renderer::Kind::Quad && r->enabled && r->Node()
-            && r->Node()->name == QLatin1String("Picture")) {
-            const Vec3 s = r->Node()->LossyScale();
-            reach = { std::max(reach.x, std::abs(s.x) / 2), std::max(reach.y, std::abs(s.y) / 2) };
-        }
-    return reach;
-}
-
-} // namespace
-
-ViewRect StageController::ClearOfOrbs(double W, double H, const ViewRect &free, PaintedStage &stage) const
+ViewRect StageController::ClearOfOrbs(double W, double H, const ViewRect &free) const
 {
     QWidget *root = _host->Root();
     QWidget *view = _v.View();
-    if (!root || !view || W <= 0 || H <= 0)
+    if (!_centre || !root || !view || W <= 0 || H <= 0)
         return free;
     // The band the stage is framed in, in window pixels, narrowed by what stands at its sides.
     const double gap = Scale::Exact(8);
@@ -319,46 +300,30 @@ ViewRect StageController::ClearOfOrbs(double W, double H, const ViewRect &free, 
         return free;
     // Where the shown sites stand at the resting zoom, framed in the whole band, against the
     // point the band's middle looks at.
-    OrthoCamera home = stage.View();
-    const Vec3 origin = stage.Object().WorldPosition();
+    OrthoCamera home = _centre->View();
+    const Vec3 stage = _centre->Object().WorldPosition();
     StageMath::FramePainted(home, W / H, free,
-        { stage.paintedPitch, stage.paintedView, origin, stage.paintedMiddle, Vec3 {}, HomeNear() });
+        { _centre->paintedPitch, _centre->paintedView, stage, _centre->paintedMiddle, Vec3 {}, HomeNear() });
     auto at = [&home, W, H](const Vec3 &p) {
         const Vec3 v = home.Project(p);
         return QPointF(W * v.x, H * (1 - v.y));
     };
-    const QPointF middle = at(origin + stage.paintedMiddle);
+    const QPointF middle = at(stage + _centre->paintedMiddle);
+    const double px = std::abs(
+        at(_centre->SlotTop(0) + Vec3 { _centre->ClassicPixel(), 0, 0 }).x() - at(_centre->SlotTop(0)).x());
     QRectF sites;
-    if (&stage == _centre) {
-        const double px = std::abs(at(_centre->SlotTop(0) + Vec3 { _centre->ClassicPixel(), 0, 0 }).x()
-            - at(_centre->SlotTop(0)).x());
-        if (!std::isfinite(px))
-            return free;
-        const int n = std::min(int(_slotBadges.size()), _centre->SlotCount());
-        for (int i = 0; i < n; ++i) {
-            // Only the sites the read displays (the flag the redraw sets).
-            if (!_slotBadges[size_t(i)] || !_slotBadges[size_t(i)]->property("kv-stage-display").toBool())
-                continue;
-            const Vec2 hit = _centre->ClassicHitSize(i);
-            const Vec2 from = _centre->ClassicHitFromLevel(i);
-            const QPointF c = at(_centre->ClassicHitPoint(i)) - middle;
-            sites |= QRectF(c.x() - px * hit.x / 2, c.y() - px * hit.y / 2, px * hit.x, px * hit.y);
-            sites |= QRectF(c.x() - px * from.x - 8.5 * px, c.y() - px * from.y - 8.5 * px, 17 * px, 17 * px);
-        }
-    } else {
-        // Each field's plot, corner to corner.
-        for (int i = 0; i < stage.SlotCount(); ++i) {
-            const SceneNode *slot = stage.Slot(i);
-            const Vec2 reach = PictureReach(slot);
-            if (!slot || !(reach.x > 0))
-                continue;
-            const Vec3 p = slot->WorldPosition();
-            sites |= QRectF(
-                at(p - Vec3 { reach.x, 0, reach.y }) - middle, at(p + Vec3 { reach.x, 0, reach.y }) - middle)
-                         .normalized();
-        }
+    const int n = std::min(int(_slotBadges.size()), _centre->SlotCount());
+    for (int i = 0; i < n; ++i) {
+        // Only the sites the read displays (the flag the redraw sets).
+        if (!_slotBadges[size_t(i)] || !_slotBadges[size_t(i)]->property("kv-stage-display").toBool())
+            continue;
+        const Vec2 hit = _centre->ClassicHitSize(i);
+        const Vec2 from = _centre->ClassicHitFromLevel(i);
+        const QPointF c = at(_centre->ClassicHitPoint(i)) - middle;
+        sites |= QRectF(c.x() - px * hit.x / 2, c.y() - px * hit.y / 2, px * hit.x, px * hit.y);
+        sites |= QRectF(c.x() - px * from.x - 8.5 * px, c.y() - px * from.y - 8.5 * px, 17 * px, 17 * px);
     }
-    if (sites.isEmpty() || !std::isfinite(sites.width()) || !std::isfinite(sites.height()))
+    if (sites.isEmpty() || !std::isfinite(px))
         return free;
     // Smaller by as much as the sites overflow the band, then moved so they stand in it.
     const double s = std::min({ 1.0, (right - left) / sites.width(), (bottom - top) / sites.height() });
@@ -409,7 +374,8 @@ void StageController::PlaceStage()
     const double bottom = std::clamp((H - navRect.y()) * 0.5 / H, 0.0, 1.0);
     const double height = std::clamp(1 - (topRect.y() + topRect.height()) / H, 0.0, 1.0) - bottom;
     ViewRect free { 0, bottom, 1, height };
-    free = ClearOfOrbs(W, H, free, *stage);
+    if (_inCentre && stage == _centre)
+        free = ClearOfOrbs(W, H, free);
     stage->Frame(W / H, free);
 
     QWidget *layer = _v.Kept(QStringLiteral("stage-layer"));

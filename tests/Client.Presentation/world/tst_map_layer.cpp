@@ -3,6 +3,7 @@
 #include "SampleWorld.h"
 #include "kit/FailureText.h"
 #include "scene/StageCanvas.h"
+#include "social/BroadcastLayer.h"
 
 #include "Screenshot.h"
 #include "world/MapGestures.h"
@@ -104,6 +105,8 @@ private slots:
                         { "body", "يصل الجيش بعد 42 دقيقة." }, { "target", "reports" }, { "at", 3000 } } })
                     .toJson() });
         f.Open(0, 0, Window(0, 0, 10));
+        // The screen's first poll read none; the next one brings the attack.
+        f.Settle(BroadcastLayer::NoticePollSeconds * 1000);
         QTRY_VERIFY(f.W(QStringLiteral("notice-attack")));
         f.Pump();
         QWidget *bar = f.W(QStringLiteral("map-bar"));
