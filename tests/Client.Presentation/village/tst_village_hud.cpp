@@ -62,6 +62,8 @@ private slots:
     void alertSums_data();
     void alertSums();
     void rateBelowZero();
+    void stageToolsUnderTheTopBar_data();
+    void stageToolsUnderTheTopBar();
     void orbBadgesRound_data();
     void orbBadgesRound();
     void heroPortrait_data();
@@ -327,6 +329,35 @@ void VillageHudTest::counters()
     QCOMPARE(count("nav-messages")->text(), QStringLiteral("1234"));
     QVERIFY(Shown(count("nav-messages")));
     f.screen->Hud().Badge("no-such-button", 3); // nothing to mark
+}
+
+void VillageHudTest::stageToolsUnderTheTopBar_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1080x1920") << Screenshot::Phone;
+    QTest::newRow("540x960") << Screenshot::HalfPhone;
+    QTest::newRow("1280x800") << Screenshot::Landscape;
+}
+
+// The stage tools start at 24% of the stage, or under the top bar where a short window's bar
+// reaches further.
+void VillageHudTest::stageToolsUnderTheTopBar()
+{
+    QFETCH(QSize, size);
+    VillageScreenRig f({ .size = size, .open = true });
+    f.root.show();
+    QWidget *tools = f.W("stage-tools");
+    QWidget *top = f.W("village-top");
+    QWidget *layer = f.W("stage-layer");
+    QVERIFY(tools && top && layer);
+    const int barEnd = top->mapTo(&f.root, QPoint(0, top->height())).y();
+    const int least = qRound(layer->height() * 0.24) + layer->mapTo(&f.root, QPoint()).y();
+    const int gap = qRound(10 * Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
+    QTRY_VERIFY2(std::abs(tools->mapTo(&f.root, QPoint()).y() - std::max(least, barEnd + gap)) <= 1,
+        qPrintable(QStringLiteral("tools at %1, bar ends at %2, 24% at %3")
+                       .arg(tools->mapTo(&f.root, QPoint()).y())
+                       .arg(barEnd)
+                       .arg(least)));
 }
 
 void VillageHudTest::orbBadgesRound_data()
