@@ -362,10 +362,7 @@ void VillageHudTest::stageToolsUnderTheTopBar()
 
 void VillageHudTest::orbBadgesRound_data()
 {
-    QTest::addColumn<QSize>("size");
-    QTest::newRow("1080x1920") << Screenshot::Phone;
-    QTest::newRow("540x960") << Screenshot::HalfPhone;
-    QTest::newRow("1280x800") << Screenshot::Landscape;
+    stageToolsUnderTheTopBar_data();
 }
 
 // The bell's count badge is as tall as the theme asks at every scale, so its corners stay round.
