@@ -14,9 +14,9 @@
 #include "ui/ElementTimer.h"
 #include "ui/Guard.h"
 #include "ui/Image.h"
+#include "ui/KeepBelow.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
-#include "ui/Scale.h"
 #include "ui/Style.h"
 #include "ui/Tap.h"
 
@@ -66,39 +66,6 @@ private:
     }
 };
 
-// Keeps the notices box 10 below the top bar whenever the bar's geometry changes.
-class BelowTop final : public QObject {
-public:
-    BelowTop(QWidget *top, QWidget *box)
-        : QObject(box)
-        , _top(top)
-        , _box(box)
-    {
-        top->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *e) override
-    {
-        if (watched == _top && (e->type() == QEvent::Resize || e->type() == QEvent::Move))
-            Place();
-        return false;
-    }
-
-private:
-    void Place()
-    {
-        if (!_top || !_box || _top->height() <= 0)
-            return;
-        Edges e = Placement::Of(_box) ? Placement::Of(_box)->Current() : Edges {};
-        e.top = Length::Win(_top->y() + _top->height() + Scale::Px(10));
-        Placement::Set(_box, e);
-    }
-
-    QPointer<QWidget> _top;
-    QPointer<QWidget> _box;
-};
-
 } // namespace
 
 void BroadcastLayer::MakeNotices()
@@ -119,8 +86,9 @@ void BroadcastLayer::MakeNotices()
         Element::Add(village, box);
         UnderSheet(box);
         _notices = box;
-        if (QWidget *top = Find(QStringLiteral("village-top")))
-            new BelowTop(top, box);
+        // 6 under the top bar (as the stage's placement pass keeps it), and under the map bar
+        // while the map is shown.
+        new KeepBelow(box, { QStringLiteral("village-top"), QStringLiteral("map-bar") }, Length::Win(6));
     }
     if (QWidget *side = Find(QStringLiteral("hud-side"))) {
         if (QWidget *old = Element::Q(side, QStringLiteral("nav-notices")))

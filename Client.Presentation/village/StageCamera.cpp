@@ -6,6 +6,7 @@
 #include "ui/Button.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/KeepBelow.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
 #include "ui/Scale.h"
@@ -256,6 +257,8 @@ void StageController::MakeStageTools()
     e.top = Length::Pct(24);
     Placement::Set(tools, e);
     Element::Add(layer, tools);
+    // A short window's top bar reaches past 24%: the tools start under it.
+    new KeepBelow(tools, { QStringLiteral("village-top") }, Length::Px(10), Length::Pct(24));
     _stageTools = tools;
 }
 

@@ -22,9 +22,11 @@ namespace {
 
 QJsonObject Troop(qint64 id, double speed)
 {
-    return QJsonObject { { "id", id }, { "name", QStringLiteral("جندي %1").arg(id) }, { "attack", 40 },
-        { "speed", speed }, { "cost", QJsonArray { 120, 100, 150, 30 } }, { "trainingSeconds", 1600 },
-        { "requires", "الثكنة" } };
+    static const QStringList names { QStringLiteral("جنديّ المشاة"), QStringLiteral("حامل الرمح"),
+        QStringLiteral("محارب الفأس") };
+    const QString name = id >= 1 && id <= names.size() ? names[id - 1] : QStringLiteral("فارس الصحراء");
+    return QJsonObject { { "id", id }, { "name", name }, { "attack", 40 }, { "speed", speed },
+        { "cost", QJsonArray { 120, 100, 150, 30 } }, { "trainingSeconds", 1600 }, { "requires", "الثكنة" } };
 }
 
 QByteArray Book(qint64 nextMedals = -1)

@@ -245,13 +245,15 @@ private slots:
         f.host.RootBox()->resize(1080, 1920);
         f.host.RootBox()->show();
         QJsonArray boxes;
+        const QStringList titles { QStringLiteral("أفضل المهاجمين"), QStringLiteral("أفضل المدافعين"),
+            QStringLiteral("أكبر الغزاة"), QStringLiteral("أسرع البنّائين"), QStringLiteral("أكثر التجّار"),
+            QStringLiteral("أبطال الأسبوع") };
         for (int i = 0; i < 6; ++i)
-            boxes.append(
-                QJsonObject { { "title", QStringLiteral("لوحة %1").arg(i) }, { "valueLabel", "النقاط" },
-                    { "rows",
-                        i == 5 ? QJsonArray {}
-                               : QJsonArray { RowOf(1, "player", 41, { "Zed", "1,200" }),
-                                   RowOf(2, "player", 42, { "Amr" }), RowOf(3, "player", 43, {}) } } });
+            boxes.append(QJsonObject { { "title", titles[i] }, { "valueLabel", "النقاط" },
+                { "rows",
+                    i == 5 ? QJsonArray {}
+                           : QJsonArray { RowOf(1, "player", 41, { "Zed", "1,200" }),
+                               RowOf(2, "player", 42, { "Amr" }), RowOf(3, "player", 43, {}) } } });
         f.Open(Table({ { "tab", 5 }, { "boxes", boxes } }), 5);
         QVERIFY(!f.W(QStringLiteral("stat-own-rank")));
         QVERIFY(!f.W(QStringLiteral("stat-search")));

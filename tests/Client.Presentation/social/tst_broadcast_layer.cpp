@@ -836,7 +836,8 @@ private slots:
         QWidget *top = l.rig.W("village-top");
         top->setMinimumHeight(top->height() + 40);
         l.rig.Pump();
-        QTRY_COMPARE(l.rig.W("notices")->y(), top->y() + top->height() + 10);
+        // 6 under the bar, where the stage's placement pass keeps it too.
+        QTRY_COMPARE(l.rig.W("notices")->y(), top->y() + top->height() + 6);
         l.rig.host.RootBox()->hide();
     }
 

@@ -81,10 +81,11 @@ struct Fix : HostRig {
     ExpansionScreen screen { &host };
 
     Fix() { host.Serve(screen, { "residence", "embassy", "mansion", "warriors" }); }
-    void Open(const QString &panel, qint64 slot, const QJsonObject &reply)
+    void Open(const QString &panel, qint64 slot, const QJsonObject &reply,
+        const QString &title = QStringLiteral("المبنى"))
     {
         Answer(QStringLiteral("villages/1001/buildings/%1/%2").arg(slot).arg(panel), reply);
-        host.OpenWork(panel, slot, QStringLiteral("المبنى"));
+        host.OpenWork(panel, slot, title);
         Settle();
     }
     using HostRig::Text;
@@ -587,6 +588,32 @@ void ExpansionTest::residenceScreenshot()
     Fix f;
     f.Open("residence", 25, Residence({ { "loyalty", 60 } }));
     QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("residence")));
+    // The other three panels, each with what a player in the middle of a round sees.
+    struct Shot {
+        QString panel, title;
+        qint64 slot;
+        QJsonObject reply;
+    };
+    const QList<Shot> panels {
+        { "embassy", "السفارة", 26,
+            QJsonObject { { "allianceId", 0 }, { "canFound", true },
+                { "invites",
+                    QJsonArray { QJsonObject { { "allianceId", 31 }, { "name", "حرّاس الواحة" } },
+                        QJsonObject { { "allianceId", 32 }, { "name", "فرسان الشمال" } } } } } },
+        { "mansion", "قصر الأبطال", 31,
+            QJsonObject { { "hero", QJsonObject { { "name", "سيف" }, { "level", 7 } } },
+                { "oases", QJsonArray { Oasis(5001, 13, -6, 0), Oasis(5002, 11, -8, 9100) } },
+                { "maxOases", 3 } } },
+        { "warriors", "سوق المحاربين", 35,
+            QJsonObject { { "open", true }, { "gold", 1250 }, { "hours", 2 },
+                { "kinds",
+                    QJsonArray { Mercenary(51, "راجل"), Mercenary(52, "رامٍ"), Mercenary(53, "فارس") } } } },
+    };
+    for (const Shot &shot : panels) {
+        f.Open(shot.panel, shot.slot, shot.reply, shot.title);
+        QCOMPARE(f.Text("work-title"), shot.title);
+        QVERIFY(Screenshot::SavePhoneSizes(f.host.RootBox(), QStringLiteral("work-panels-") + shot.panel));
+    }
 }
 
 namespace {

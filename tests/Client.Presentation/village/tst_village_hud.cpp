@@ -9,6 +9,7 @@
 #include "ui/Classes.h"
 #include "ui/Image.h"
 #include "ui/Placement.h"
+#include "ui/Scale.h"
 #include "ui/Style.h"
 
 #include <QRegularExpression>
@@ -61,6 +62,10 @@ private slots:
     void alertSums_data();
     void alertSums();
     void rateBelowZero();
+    void stageToolsUnderTheTopBar_data();
+    void stageToolsUnderTheTopBar();
+    void orbBadgesRound_data();
+    void orbBadgesRound();
     void heroPortrait_data();
     void heroPortrait();
     void drawerAndArmyTabs();
@@ -324,6 +329,67 @@ void VillageHudTest::counters()
     QCOMPARE(count("nav-messages")->text(), QStringLiteral("1234"));
     QVERIFY(Shown(count("nav-messages")));
     f.screen->Hud().Badge("no-such-button", 3); // nothing to mark
+}
+
+void VillageHudTest::stageToolsUnderTheTopBar_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1080x1920") << Screenshot::Phone;
+    QTest::newRow("540x960") << Screenshot::HalfPhone;
+    QTest::newRow("1280x800") << Screenshot::Landscape;
+}
+
+// The stage tools start at 24% of the stage, or under the top bar where a short window's bar
+// reaches further.
+void VillageHudTest::stageToolsUnderTheTopBar()
+{
+    QFETCH(QSize, size);
+    VillageScreenRig f({ .size = size, .open = true });
+    f.root.show();
+    QWidget *tools = f.W("stage-tools");
+    QWidget *top = f.W("village-top");
+    QWidget *layer = f.W("stage-layer");
+    QVERIFY(tools && top && layer);
+    const int barEnd = top->mapTo(&f.root, QPoint(0, top->height())).y();
+    const int least = qRound(layer->height() * 0.24) + layer->mapTo(&f.root, QPoint()).y();
+    const int gap = qRound(10 * Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
+    QTRY_VERIFY2(std::abs(tools->mapTo(&f.root, QPoint()).y() - std::max(least, barEnd + gap)) <= 1,
+        qPrintable(QStringLiteral("tools at %1, bar ends at %2, 24% at %3")
+                       .arg(tools->mapTo(&f.root, QPoint()).y())
+                       .arg(barEnd)
+                       .arg(least)));
+}
+
+void VillageHudTest::orbBadgesRound_data()
+{
+    stageToolsUnderTheTopBar_data();
+}
+
+// The bell's count badge is as tall as the theme asks at every scale, so its corners stay round.
+void VillageHudTest::orbBadgesRound()
+{
+    QFETCH(QSize, size);
+    VillageScreenRig f({ .size = size });
+    const QJsonObject notice { { "type", "medal" }, { "title", "وسام جديد" }, { "target", "reports" },
+        { "at", 3000 } };
+    f.replies.insert(
+        QStringLiteral("notify"), HttpReply { 200, QJsonDocument(QJsonArray { notice }).toJson() });
+    f.Open();
+    f.root.show();
+    QLabel *badge = qobject_cast<QLabel *>(Element::QClass(f.W("nav-notices"), "nav-count"));
+    QVERIFY(badge);
+    QTRY_VERIFY(badge->isVisibleTo(&f.root));
+    const int tall = qRound(34 * Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
+    QTRY_VERIFY2(std::abs(badge->height() - tall) <= 1,
+        qPrintable(QStringLiteral("%1 tall, the theme asks %2").arg(badge->height()).arg(tall)));
+    QVERIFY(badge->width() >= badge->height() - 1);
+    // Its corner pixel is not the badge's red: the rounding is drawn.
+    // Drawn in its orb (a grab of the badge alone fills its corners with its own colour).
+    const QImage picture = badge->parentWidget()->grab(badge->geometry()).toImage();
+    const QColor corner = picture.pixelColor(0, 0);
+    QVERIFY2(!(corner.red() > 150 && corner.green() < 90), qPrintable(corner.name()));
+    const QColor middle = picture.pixelColor(picture.width() / 2, 1);
+    QVERIFY2(middle.red() > 150 && middle.green() < 90, qPrintable(middle.name()));
 }
 
 void VillageHudTest::banPanelOpensOnce()

@@ -3,6 +3,7 @@
 #include "SampleWorld.h"
 #include "kit/FailureText.h"
 #include "scene/StageCanvas.h"
+#include "social/BroadcastLayer.h"
 
 #include "Screenshot.h"
 #include "world/MapGestures.h"
@@ -85,6 +86,46 @@ class MapLayerTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // An urgent notice that stays up stands under the map bar while the map is shown, and
+    // 6 under the top bar again on the village's stages; at each window size.
+    void urgent_notice_stands_under_the_map_bar_data()
+    {
+        QTest::addColumn<QSize>("size");
+        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape })
+            QTest::newRow(qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))) << size;
+    }
+    void urgent_notice_stands_under_the_map_bar()
+    {
+        QFETCH(QSize, size);
+        Layer f(size);
+        f.replies.insert(QStringLiteral("notify"),
+            HttpReply { 200,
+                QJsonDocument(
+                    QJsonArray { QJsonObject { { "type", "attack" }, { "title", "هجوم قادم على قرية النخيل" },
+                        { "body", "يصل الجيش بعد 42 دقيقة." }, { "target", "reports" }, { "at", 3000 } } })
+                    .toJson() });
+        f.Open(0, 0, Window(0, 0, 10));
+        // The screen's first poll read none; the next one brings the attack.
+        f.Settle(BroadcastLayer::NoticePollSeconds * 1000);
+        QTRY_VERIFY(f.W(QStringLiteral("notice-attack")));
+        f.Pump();
+        QWidget *bar = f.W(QStringLiteral("map-bar"));
+        QWidget *top = f.W(QStringLiteral("village-top"));
+        QWidget *card = f.W(QStringLiteral("notice-attack"));
+        QVERIFY(bar && top && card && bar->isVisibleTo(&f.root));
+        const auto bottomOf = [&f](QWidget *w) { return w->mapTo(&f.root, QPoint(0, w->height())).y(); };
+        const auto topOf = [&f](QWidget *w) { return w->mapTo(&f.root, QPoint()).y(); };
+        QVERIFY2(topOf(card) >= bottomOf(bar),
+            qPrintable(QStringLiteral("card at %1, bar ends at %2").arg(topOf(card)).arg(bottomOf(bar))));
+        // One close button on the card.
+        QCOMPARE(card->findChildren<QAbstractButton *>().size(), 1);
+        QVERIFY(!Screenshot::Save(&f.root, "map-notice", size).isNull());
+        f.screen->Stage().ShowCentre(false);
+        f.Pump();
+        QVERIFY(!bar->isVisibleTo(&f.root));
+        QCOMPARE(topOf(card), bottomOf(top) + 6);
+    }
+
     void open_builds_the_bar_and_draws_the_window()
     {
         Layer f;
