@@ -107,6 +107,11 @@ void MapLayer::MapTapMenu(qint64 cellId, QPointF at)
         surface = _view.Find(QStringLiteral("stage-layer"));
     if (!root || !surface)
         return;
+    // Over the view's shortcuts and orbs, not only over the map: at the tapped point.
+    QWidget *over = _view.Find(QStringLiteral("village"));
+    if (!over || !over->isAncestorOf(surface))
+        over = surface;
+    at += surface->mapTo(over, QPoint());
 
     auto *menu = new MenuSurface;
     menu->setObjectName(QStringLiteral("map-tap-menu"));
@@ -136,7 +141,8 @@ void MapLayer::MapTapMenu(qint64 cellId, QPointF at)
     Element::Add(menu, title);
     Element::Add(menu, subtitle);
     Element::Add(menu, row);
-    Element::Add(surface, menu);
+    Element::Add(over, menu);
+    menu->raise();
     _tapMenu = menu;
 
     QPointer<MapLayer> self(this);

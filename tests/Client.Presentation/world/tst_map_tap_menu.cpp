@@ -57,6 +57,40 @@ private slots:
         QVERIFY(qAbs(box.top() - (300 + 18 * s)) <= 1);
     }
 
+    // A menu opened where the tasks shortcut and the orbs stand lies over them: a press on each
+    // of its buttons reaches the button.
+    void menu_over_the_shortcuts_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1080x1920") << QSize(1080, 1920);
+        QTest::newRow("540x960") << QSize(540, 960);
+        QTest::newRow("1280x800") << QSize(1280, 800);
+    }
+    void menu_over_the_shortcuts()
+    {
+        QFETCH(QSize, size);
+        VillageScreenRig f(OnMap(size));
+        f.Answer(CellPath + "5",
+            CellCard(5, QJsonArray { Action("send"), Action("raid"), Action("trade"), Action("farm") }));
+        for (const char *name : { "shortcut-tasks", "nav-notices" }) {
+            QWidget *under = f.W(QString::fromLatin1(name));
+            if (!under || !under->isVisibleTo(&f.root))
+                continue;
+            const QPoint at = under->mapTo(&f.root, under->rect().center());
+            f.screen->Map().MapTapMenu(5, QPointF(at.x(), at.y() - 40 * Scale::Current()));
+            f.Pump();
+            const QStringList buttons = f.MenuButtons();
+            QVERIFY2(buttons.contains(QStringLiteral("map-tap-send")), name);
+            for (const QString &button : buttons) {
+                QWidget *b = f.W(button);
+                QWidget *top = f.root.childAt(b->mapTo(&f.root, b->rect().center()));
+                while (top && top != b)
+                    top = top->parentWidget();
+                QVERIFY2(top == b, qPrintable(QString::fromLatin1(name) + QStringLiteral(": ") + button));
+            }
+        }
+    }
+
     void buttons_from_the_actions_data()
     {
         QTest::addColumn<QJsonObject>("card");
