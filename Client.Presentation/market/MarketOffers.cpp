@@ -165,12 +165,12 @@ void MarketScreen::DrawOwnOffers(const MarketResponse &market, QWidget *list)
     };
     QPointer<TextField> giveAmount
         = UiKit::Input(QStringLiteral("own-give-amount"), QStringLiteral("أعرض"), QString());
-    QPointer<Dropdown> give = LabelledDropdown(
-        side(giveAmount), QStringLiteral("own-give"), QStringLiteral("المورد"), names, 0);
+    QPointer<Dropdown> give
+        = LabelledDropdown(side(giveAmount), QStringLiteral("own-give"), QStringLiteral("المورد"), names, 0);
     QPointer<TextField> wantAmount
         = UiKit::Input(QStringLiteral("own-want-amount"), QStringLiteral("أطلب"), QString());
-    QPointer<Dropdown> want = LabelledDropdown(
-        side(wantAmount), QStringLiteral("own-want"), QStringLiteral("المورد"), names, 1);
+    QPointer<Dropdown> want
+        = LabelledDropdown(side(wantAmount), QStringLiteral("own-want"), QStringLiteral("المورد"), names, 1);
     QPointer<Toggle> limit = SwitchOf(QStringLiteral("own-limit"), QStringLiteral("أقصى مدّة للنقل"), false);
     Element::Add(form, limit);
     QPointer<TextField> hours

@@ -97,7 +97,9 @@ private slots:
         QTest::addColumn<QString>("prefix");
         QTest::newRow("send form") << "market" << QString() << "market-r";
         QTest::newRow("exchange form") << "market-npc" << QString() << "npc-r";
-        QTest::newRow("route form") << "market-routes" << "route-new" << "route-r";
+        QTest::newRow("route form") << "market-routes"
+                                    << "route-new"
+                                    << "route-r";
     }
     // Each resource's amount field sits beside the picture of that resource, as the cost chips
     // draw it, and the four fields stand whole in two rows of two.
@@ -121,7 +123,8 @@ private slots:
             QVERIFY(field);
             QWidget *row = field->parentWidget();
             QVERIFY(row && Classes::Has(row, QStringLiteral("resource-field")));
-            auto *picture = qobject_cast<Image *>(Element::QClass(row, QStringLiteral("resource-field-icon")));
+            auto *picture
+                = qobject_cast<Image *>(Element::QClass(row, QStringLiteral("resource-field-icon")));
             QVERIFY2(picture && picture->isVisibleTo(row), qPrintable(field->objectName()));
             QCOMPARE(picture->Pixmap().toImage(), UiKit::ResourceArt(id)->toImage());
             // The picture stands beside the field, at its reading start, not over it.
