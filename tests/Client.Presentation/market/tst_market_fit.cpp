@@ -95,11 +95,19 @@ private slots:
         QTest::addColumn<QString>("panel");
         QTest::addColumn<QString>("press");
         QTest::addColumn<QString>("prefix");
-        QTest::newRow("send form") << "market" << QString() << "market-r";
-        QTest::newRow("exchange form") << "market-npc" << QString() << "npc-r";
-        QTest::newRow("route form") << "market-routes"
-                                    << "route-new"
-                                    << "route-r";
+        QTest::addColumn<QSize>("size");
+        const struct {
+            const char *form, *panel, *press, *prefix;
+        } forms[] = {
+            { "send form", "market", "", "market-r" },
+            { "exchange form", "market-npc", "", "npc-r" },
+            { "route form", "market-routes", "route-new", "route-r" },
+        };
+        for (QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape })
+            for (const auto &f : forms)
+                QTest::addRow("%s %dx%d", f.form, size.width(), size.height())
+                    << QString::fromLatin1(f.panel) << QString::fromLatin1(f.press)
+                    << QString::fromLatin1(f.prefix) << size;
     }
     // Each resource's amount field sits beside the picture of that resource, as the cost chips
     // draw it, and the four fields stand whole in two rows of two.
@@ -108,15 +116,16 @@ private slots:
         QFETCH(QString, panel);
         QFETCH(QString, press);
         QFETCH(QString, prefix);
+        QFETCH(QSize, size);
         World w;
-        w.Resize(Screenshot::HalfPhone);
+        w.Resize(size);
         w.host.OpenMarket(panel, MarketSlot);
         QVERIFY(w.WaitFor(press.isEmpty() ? prefix + QLatin1Char('1') : press));
         if (!press.isEmpty()) {
             w.Press(press);
             QVERIFY(w.WaitFor(prefix + QLatin1Char('1')));
         }
-        w.Resize(Screenshot::HalfPhone);
+        w.Resize(size);
         QList<QRect> boxes;
         for (int id = 1; id <= 4; ++id) {
             auto *field = w.W<TextField>(prefix + QString::number(id));
