@@ -6,6 +6,7 @@
 #include "ui/Classes.h"
 #include "ui/Dropdown.h"
 #include "ui/Element.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/TextField.h"
 #include "ui/Toggle.h"
@@ -61,6 +62,57 @@ QList<qint64> Amounts(const QList<QPointer<TextField>> &fields, bool floorAtZero
         out.append(v);
     }
     return out;
+}
+
+QWidget *ResourceField(TextField *field, int id)
+{
+    auto *row = Box::Row();
+    Classes::Set(row, QStringLiteral("resource-field"));
+    row->SetCrossAlignment(Qt::AlignBottom);
+    auto *picture = new Image;
+    Classes::Set(picture, QStringLiteral("resource-field-icon"));
+    Element::IgnorePointer(picture);
+    if (const auto art = UiKit::ResourceArt(id))
+        picture->SetPixmap(*art);
+    Element::Add(row, picture);
+    Grow::Set(field, 1);
+    Element::Add(row, field);
+    return row;
+}
+
+void InPairs(QWidget *parent, const QList<QWidget *> &elements, const QString &cls)
+{
+    auto *block = Box::Column();
+    Classes::Set(block, cls);
+    Box *pair = nullptr;
+    for (int i = 0; i < elements.size(); ++i) {
+        if (i % 2 == 0) {
+            pair = Box::Row();
+            Classes::Set(pair, QStringLiteral("pair"));
+            Element::Add(block, pair);
+        }
+        QWidget *entry = elements[i];
+        // Both halves of a row share its width evenly, whatever their texts.
+        Grow::Set(entry, 1);
+        entry->setSizePolicy(QSizePolicy::Ignored, entry->sizePolicy().verticalPolicy());
+        Element::Add(pair, entry);
+    }
+    // A lone last element keeps to its half.
+    if (elements.size() % 2 == 1) {
+        auto *rest = new QWidget;
+        Grow::Set(rest, 1);
+        rest->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        Element::Add(pair, rest);
+    }
+    Element::Add(parent, block);
+}
+
+void ResourceFields(QWidget *parent, const QList<QPointer<TextField>> &fields)
+{
+    QList<QWidget *> entries;
+    for (int i = 0; i < fields.size(); ++i)
+        entries.append(ResourceField(fields[i], i + 1));
+    InPairs(parent, entries, QStringLiteral("resource-fields"));
 }
 
 QList<CostState> Chips(const QList<qint64> &amounts, const std::function<bool(int)> &enough)

@@ -39,6 +39,15 @@ Dropdown *LabelledDropdown(
 Toggle *SwitchOf(const QString &name, const QString &caption, bool on);
 // The typed amounts of the fields: blank or not a number gives 0; with floor, so does a negative one.
 QList<qint64> Amounts(const QList<QPointer<TextField>> &fields, bool floorAtZero);
+// A resource's amount field beside the resource's picture (a "resource-field" row; the picture
+// is left out when there is none).
+QWidget *ResourceField(TextField *field, int id);
+// The elements in rows of two that share each row's width evenly, in a column of class cls
+// appended to parent.
+void InPairs(QWidget *parent, const QList<QWidget *> &elements, const QString &cls);
+// Amount fields of resources 1..n in rows of two ("resource-fields"), each beside its picture,
+// appended to parent.
+void ResourceFields(QWidget *parent, const QList<QPointer<TextField>> &fields);
 // Cost chips of four amounts by position (resource id = position + 1).
 QList<CostState> Chips(const QList<qint64> &amounts, const std::function<bool(int)> &enough);
 

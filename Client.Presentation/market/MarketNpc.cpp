@@ -52,8 +52,8 @@ void MarketScreen::DrawNpc(const MarketResponse &market, QWidget *list)
             value = QString::number(*(*wanted)[i]);
         auto *field = UiKit::Input(QStringLiteral("npc-r") + QString::number(i + 1), label, value);
         fields.append(field);
-        Element::Add(form, field);
     }
+    ResourceFields(form, fields);
     Element::Add(form, UiKit::Note(QStringLiteral("اترك الخانة فارغة ليملأها الخادم بما يبقى.")));
     auto *preview = PrimaryButton(QStringLiteral("npc-preview"), QStringLiteral("توزيع الباقي"));
     Element::Add(form, preview);

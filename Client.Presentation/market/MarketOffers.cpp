@@ -60,10 +60,13 @@ void MarketScreen::DrawOffers(const OfferPageResponse &page)
         int(qMin<qsizetype>(page.Offers.size(), std::numeric_limits<int>::max())));
     for (const auto &offer : page.Offers) {
         QWidget *card = UiKit::Card(QStringLiteral("offer-") + QString::number(offer.Id), offer.PlayerName);
+        // Each amount beside its resource's picture, as the cost chips show it.
         Element::Add(card,
             UiKit::Line(QStringLiteral("يعطي"), Amount(offer.OfferAmount, offer.OfferResource),
-                QStringLiteral("ally")));
-        Element::Add(card, UiKit::Line(QStringLiteral("يطلب"), Amount(offer.WantAmount, offer.WantResource)));
+                QStringLiteral("ally"), UiKit::ResourceArt(offer.OfferResource)));
+        Element::Add(card,
+            UiKit::Line(QStringLiteral("يطلب"), Amount(offer.WantAmount, offer.WantResource), std::nullopt,
+                UiKit::ResourceArt(offer.WantResource)));
         Element::Add(card, UiKit::Line(QStringLiteral("المدّة"), UiKit::Duration(offer.Seconds)));
         if (offer.CanAccept) {
             auto *accept = PrimaryButton(
@@ -150,16 +153,24 @@ void MarketScreen::DrawOwnOffers(const MarketResponse &market, QWidget *list)
     for (int id = 1; id <= 4; ++id)
         names.append(ResourceName(id));
     QWidget *form = UiKit::Card(QStringLiteral("own-form"), QStringLiteral("عرض جديد"));
+    // Each amount beside the dropdown of its resource.
+    const auto side = [form](TextField *amount) {
+        auto *row = Box::Row();
+        Classes::Set(row, QStringLiteral("resource-pair"));
+        row->SetCrossAlignment(Qt::AlignBottom);
+        Grow::Set(amount, 1);
+        Element::Add(row, amount);
+        Element::Add(form, row);
+        return row;
+    };
     QPointer<TextField> giveAmount
         = UiKit::Input(QStringLiteral("own-give-amount"), QStringLiteral("أعرض"), QString());
-    Element::Add(form, giveAmount);
     QPointer<Dropdown> give
-        = LabelledDropdown(form, QStringLiteral("own-give"), QStringLiteral("المورد"), names, 0);
+        = LabelledDropdown(side(giveAmount), QStringLiteral("own-give"), QStringLiteral("المورد"), names, 0);
     QPointer<TextField> wantAmount
         = UiKit::Input(QStringLiteral("own-want-amount"), QStringLiteral("أطلب"), QString());
-    Element::Add(form, wantAmount);
     QPointer<Dropdown> want
-        = LabelledDropdown(form, QStringLiteral("own-want"), QStringLiteral("المورد"), names, 1);
+        = LabelledDropdown(side(wantAmount), QStringLiteral("own-want"), QStringLiteral("المورد"), names, 1);
     QPointer<Toggle> limit = SwitchOf(QStringLiteral("own-limit"), QStringLiteral("أقصى مدّة للنقل"), false);
     Element::Add(form, limit);
     QPointer<TextField> hours

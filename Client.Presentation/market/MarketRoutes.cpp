@@ -154,8 +154,8 @@ QCoro::Task<void> MarketScreen::RouteFormAsync(std::optional<TradeRouteState> ro
         field->SetMaxLength(9);
         field->SetValue(value);
         amounts.append(field);
-        Element::Add(form, field);
     }
+    ResourceFields(form, amounts);
     QStringList hours;
     for (int h = 0; h < 24; ++h)
         hours.append(Clock(h * 60));

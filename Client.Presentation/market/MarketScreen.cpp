@@ -163,8 +163,8 @@ void MarketScreen::DrawSendResources(const MarketResponse &market, QWidget *list
         auto *field
             = UiKit::Input(QStringLiteral("market-r") + QString::number(id), ResourceName(id), QString());
         amounts.append(field);
-        Element::Add(send, field);
     }
+    ResourceFields(send, amounts);
     Element::Add(list, send);
 
     QWidget *target = UiKit::Card(QStringLiteral("market-target"), QStringLiteral("الهدف"));

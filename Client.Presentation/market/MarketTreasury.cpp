@@ -60,20 +60,22 @@ void MarketScreen::DrawTreasury(const TreasuryResponse &treasury)
     QWidget *list = Find(QStringLiteral("work-list"));
     for (const auto &a : treasury.Artefacts) {
         QWidget *card = UiKit::Card(QStringLiteral("artefact-") + QString::number(a.Id), a.Name);
-        Element::Add(card, UiKit::Line(QStringLiteral("الحجم"), a.SizeLabel));
+        // The facts two to a row, each name near its value.
+        QList<QWidget *> facts { UiKit::Line(QStringLiteral("الحجم"), a.SizeLabel) };
         const qint64 village = a.VillageId;
         if (_treasuryMine) {
-            Element::Add(card, UiKit::Line(QStringLiteral("الحالة"), a.Status));
+            facts.append(UiKit::Line(QStringLiteral("الحالة"), a.Status));
             QWidget *link = UiKit::Link(
                 QStringLiteral("القرية"), a.VillageName, [this, village] { ShowCell(village); });
             // The link takes its own presses: it opens the map, never also the detail.
             link->setAttribute(Qt::WA_NoMousePropagation);
-            Element::Add(card, link);
+            facts.append(link);
         } else {
-            Element::Add(card, UiKit::Line(QStringLiteral("اللاعب"), PlayerOf(a)));
-            Element::Add(card, UiKit::Line(QStringLiteral("التحالف"), AllianceOf(a)));
-            Element::Add(card, UiKit::Line(QStringLiteral("المسافة"), QString::number(a.Distance)));
+            facts.append(UiKit::Line(QStringLiteral("اللاعب"), PlayerOf(a)));
+            facts.append(UiKit::Line(QStringLiteral("التحالف"), AllianceOf(a)));
+            facts.append(UiKit::Line(QStringLiteral("المسافة"), QString::number(a.Distance)));
         }
+        InPairs(card, facts, QStringLiteral("fact-pairs"));
         Element::Add(card,
             UiKit::Note(QStringLiteral("الخزنة ") + QString::number(a.RequiredLevel)
                 + QStringLiteral("، التأثير ") + a.Effect));

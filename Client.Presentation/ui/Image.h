@@ -28,6 +28,8 @@ public:
     void SetSource(const QString &path);
     void SetPixmap(const QPixmap &pixmap);
     bool HasPicture() const { return !_pixmap.isNull() || _svg; }
+    // The texture given in code (null for a picture from a source path).
+    const QPixmap &Pixmap() const { return _pixmap; }
     QColor Tint() const { return _tint; }
     // An invalid colour means no tint.
     void SetTint(const QColor &tint);

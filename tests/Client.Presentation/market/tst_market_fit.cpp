@@ -4,10 +4,14 @@
 #include "ScreenRig.h"
 #include "Screenshot.h"
 #include "market/MarketScreen.h"
+#include "kit/UiKit.h"
 #include "ui/Assets.h"
+#include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Image.h"
 #include "ui/Scale.h"
 #include "ui/ScrollView.h"
+#include "ui/TextField.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -86,6 +90,86 @@ private slots:
         QCOMPARE(w.host.runs.Escaped(), QStringList());
     }
 
+    void resourcePictures_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QSize>("size");
+        const struct {
+            const char *form, *panel, *press, *prefix;
+        } forms[] = {
+            { "send form", "market", "", "market-r" },
+            { "exchange form", "market-npc", "", "npc-r" },
+            { "route form", "market-routes", "route-new", "route-r" },
+        };
+        for (QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape })
+            for (const auto &f : forms)
+                QTest::addRow("%s %dx%d", f.form, size.width(), size.height())
+                    << QString::fromLatin1(f.panel) << QString::fromLatin1(f.press)
+                    << QString::fromLatin1(f.prefix) << size;
+    }
+    // Each resource's amount field sits beside the picture of that resource, as the cost chips
+    // draw it, and the four fields stand whole in two rows of two.
+    void resourcePictures()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, press);
+        QFETCH(QString, prefix);
+        QFETCH(QSize, size);
+        World w;
+        w.Resize(size);
+        w.host.OpenMarket(panel, MarketSlot);
+        QVERIFY(w.WaitFor(press.isEmpty() ? prefix + QLatin1Char('1') : press));
+        if (!press.isEmpty()) {
+            w.Press(press);
+            QVERIFY(w.WaitFor(prefix + QLatin1Char('1')));
+        }
+        w.Resize(size);
+        QList<QRect> boxes;
+        for (int id = 1; id <= 4; ++id) {
+            auto *field = w.W<TextField>(prefix + QString::number(id));
+            QVERIFY(field);
+            QWidget *row = field->parentWidget();
+            QVERIFY(row && Classes::Has(row, QStringLiteral("resource-field")));
+            auto *picture
+                = qobject_cast<Image *>(Element::QClass(row, QStringLiteral("resource-field-icon")));
+            QVERIFY2(picture && picture->isVisibleTo(row), qPrintable(field->objectName()));
+            QCOMPARE(picture->Pixmap().toImage(), UiKit::ResourceArt(id)->toImage());
+            // The picture stands beside the field, at its reading start, not over it.
+            const QRect at(picture->mapTo(row, QPoint()), picture->size());
+            const QRect input(field->mapTo(row, QPoint()), field->size());
+            QVERIFY2(at.left() >= input.right(), qPrintable(field->objectName()));
+            boxes << QRect(field->mapTo(w.host.RootBox(), QPoint()), field->size());
+        }
+        // Wood and clay side by side, iron and crop under them, in reading order.
+        QCOMPARE(boxes[0].top(), boxes[1].top());
+        QVERIFY(boxes[1].right() < boxes[0].left());
+        QVERIFY(boxes[2].top() > boxes[0].bottom());
+        QVERIFY(boxes[3].right() < boxes[2].left());
+        const QStringList cut = LayoutProbe::CutLabels(w.W(QStringLiteral("work-sheet")));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+    }
+
+    // What an offer gives and asks for each carry the picture of its resource.
+    void offerPictures()
+    {
+        World w;
+        w.host.OpenMarket(QStringLiteral("market-offers"), MarketSlot);
+        QVERIFY(w.WaitFor(QStringLiteral("offer-701")));
+        // Offer 701 gives crop (4) and asks for wood (1).
+        const auto lines = Element::QAllClass(w.W(QStringLiteral("offer-701")), QStringLiteral("line"));
+        QVERIFY(lines.size() >= 2);
+        const int kinds[] = { 4, 1 };
+        for (int i = 0; i < 2; ++i) {
+            auto *picture = qobject_cast<Image *>(Element::QClass(lines[i], QStringLiteral("line-icon")));
+            QVERIFY(picture);
+            QCOMPARE(picture->Pixmap().toImage(), UiKit::ResourceArt(kinds[i])->toImage());
+        }
+        // The duration has no picture.
+        QVERIFY(!Element::QClass(lines[2], QStringLiteral("line-icon")));
+    }
+
     // Pictures of the panels as the sample world fills them.
     void screenshots()
     {
@@ -102,6 +186,11 @@ private slots:
         w.host.OpenWork(QStringLiteral("treasury"), TreasurySlot, QStringLiteral("الخزنة"));
         QVERIFY(w.WaitFor(QStringLiteral("treasury-all")));
         QVERIFY(Screenshot::SavePhoneSizes(w.host.RootBox(), QStringLiteral("treasury")));
+        w.host.OpenMarket(QStringLiteral("market-routes"), MarketSlot);
+        QVERIFY(w.WaitFor(QStringLiteral("route-new")));
+        w.Press(QStringLiteral("route-new"));
+        QVERIFY(w.WaitFor(QStringLiteral("route-form")));
+        QVERIFY(Screenshot::SavePhoneSizes(w.host.RootBox(), QStringLiteral("market-route-form")));
     }
 };
 
