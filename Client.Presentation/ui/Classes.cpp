@@ -46,25 +46,6 @@ QStringList Compounds(const QString &selector)
     return out;
 }
 
-// Eats the polish a resting widget would take with its parent's.
-class RestFilter final : public QObject {
-public:
-    explicit RestFilter(QObject *parent)
-        : QObject(parent)
-    {
-        setObjectName(QStringLiteral("kv-rest"));
-    }
-    bool resting = false;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override { return resting && event->type() == QEvent::Polish; }
-};
-
-RestFilter *RestOf(const QWidget *w)
-{
-    return w ? w->findChild<RestFilter *>(QStringLiteral("kv-rest"), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
 void Again(QWidget *x)
 {
     x->style()->unpolish(x);
@@ -235,38 +216,4 @@ void Classes::Repolish(QWidget *w)
         if (child->testAttribute(Qt::WA_WState_Polished))
             Again(child);
     w->update();
-}
-
-void Classes::Rest(QWidget *w, bool resting)
-{
-    if (!w)
-        return;
-    RestFilter *filter = RestOf(w);
-    if (!filter) {
-        if (!resting)
-            return;
-        filter = new RestFilter(w);
-        w->installEventFilter(filter);
-    }
-    if (filter->resting == resting)
-        return;
-    filter->resting = resting;
-    if (resting) {
-        w->style()->unpolish(w);
-        w->setAttribute(Qt::WA_WState_Polished, false);
-        return;
-    }
-    // The polish a shown parent gives its children, for this widget alone.
-    QEvent polish(QEvent::Polish);
-    QCoreApplication::sendEvent(w, &polish);
-    if (qobject_cast<QFrame *>(w)) {
-        QEvent changed(QEvent::StyleChange);
-        QCoreApplication::sendEvent(w, &changed);
-    }
-}
-
-bool Classes::Resting(const QWidget *w)
-{
-    const RestFilter *filter = RestOf(w);
-    return filter && filter->resting;
 }

@@ -28,12 +28,6 @@ public:
     static void Repolish(QWidget *w);
     // The classes a sheet's selectors name on an ancestor of the element they style.
     static QStringList AncestorClasses(const QString &sheet);
-    // A widget kept hidden for long lets go of its style: under a style sheet Qt keeps a table
-    // of render rules (about 10 KB) for every polished widget, shown or not. While it rests it
-    // is not polished, its parent's included; waking polishes it again. Wake it before it is
-    // shown.
-    static void Rest(QWidget *w, bool resting);
-    static bool Resting(const QWidget *w);
 
 private:
     static void Store(QWidget *w, const QStringList &list, const QStringList &changed);

@@ -358,8 +358,6 @@ void MapLayer::MakeWidgets()
         label->setProperty("kv-display", false);
         label->setProperty("keep", false);
         label->hide();
-        // Most cells have no name: theirs rest until a name comes.
-        Classes::Rest(label, true);
         _mapLabels[i] = label;
     }
 
@@ -515,7 +513,6 @@ void MapLayer::DrawNames(const MapWindowResponse &window)
             label->setProperty("kv-display", false);
             label->hide();
         }
-    std::vector<bool> named(_mapLabels.size(), false);
     for (int dx = -MapStage::MaxRadius; dx <= MapStage::MaxRadius; ++dx) {
         for (int dy = -MapStage::MaxRadius; dy <= MapStage::MaxRadius; ++dy) {
             const MapCellState *drawn = CellOf(window, dx, dy);
@@ -549,15 +546,10 @@ void MapLayer::DrawNames(const MapWindowResponse &window)
             Classes::Enable(label, QStringLiteral("marked"), !marker.isEmpty());
             MapShieldMark(label, cell.Kind == QLatin1String("village") && cell.Protected);
             label->setProperty("keep", cell.Relation == QLatin1String("own") || !marker.isEmpty());
-            named[size_t(MapStage::IndexOf(dx, dy))] = !text.isEmpty();
-            Classes::Rest(label, text.isEmpty());
             label->setProperty("kv-display", !text.isEmpty());
             label->setVisible(!text.isEmpty());
         }
     }
-    for (size_t i = 0; i < _mapLabels.size(); ++i)
-        if (_mapLabels[i] && !named[i])
-            Classes::Rest(_mapLabels[i], true);
     if (auto *centre = qobject_cast<QLabel *>(_view.Find(QStringLiteral("map-centre"))))
         centre->setText(UiKit::Coords(window.X, window.Y));
 }

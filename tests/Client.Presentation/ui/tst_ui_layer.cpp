@@ -131,55 +131,6 @@ private slots:
         qApp->setStyleSheet(before);
     }
 
-    void restingWidgetsHoldNoStyleUntilWoken()
-    {
-        Box root;
-        Element::MarkRoot(&root);
-        root.setStyleSheet(
-            QStringLiteral("QLabel { color: #000000; } QLabel[class~=\"name\"] { color: #ff0000;"
-                           " padding: 6px; } Box[class~=\"open\"] QLabel { color: #0000ff; }"));
-        auto *awake = new Label(QStringLiteral("a"));
-        auto *resting = new Label(QStringLiteral("b"));
-        for (Label *l : { awake, resting }) {
-            Classes::Set(l, QStringLiteral("name"));
-            l->hide();
-            Element::Add(&root, l);
-        }
-        Classes::Rest(resting, true);
-        QVERIFY(Classes::Resting(resting));
-        QVERIFY(!Classes::Resting(awake));
-        // The parent's polish reaches its hidden children, but not one at rest.
-        root.show();
-        QVERIFY(awake->testAttribute(Qt::WA_WState_Polished));
-        QVERIFY(!resting->testAttribute(Qt::WA_WState_Polished));
-        QVERIFY(!resting->testAttribute(Qt::WA_StyleSheet));
-        // Class changes above and on it leave it at rest.
-        Classes::Add(&root, QStringLiteral("open"));
-        Classes::Add(resting, QStringLiteral("own"));
-        QVERIFY(!resting->testAttribute(Qt::WA_WState_Polished));
-        Classes::Remove(&root, QStringLiteral("open"));
-        // Woken, it takes the sheet as it stands, its padding included.
-        Classes::Rest(resting, false);
-        resting->show();
-        QVERIFY(resting->testAttribute(Qt::WA_WState_Polished));
-        QCOMPARE(resting->palette().color(QPalette::WindowText), QColor(255, 0, 0));
-        QCOMPARE(resting->contentsMargins(), awake->contentsMargins());
-        QCOMPARE(resting->contentsMargins().left(), 6);
-        // At rest again it lets the style go; woken, it has it back and follows changes.
-        resting->hide();
-        Classes::Rest(resting, true);
-        QVERIFY(!resting->testAttribute(Qt::WA_StyleSheet));
-        QVERIFY(!resting->testAttribute(Qt::WA_WState_Polished));
-        Classes::Rest(resting, false);
-        Classes::Add(&root, QStringLiteral("open"));
-        QCOMPARE(resting->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-        // Waking twice, or one that never rested, changes nothing.
-        Classes::Rest(resting, false);
-        Classes::Rest(awake, false);
-        QVERIFY(!Classes::Resting(awake));
-        QCOMPARE(awake->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    }
-
     void queriesAndAttachment()
     {
         Box root;

@@ -326,45 +326,6 @@ private slots:
         QCOMPARE(mark->isVisibleTo(l), shield);
         QCOMPARE(l->toolTip().isEmpty(), !shield);
         QVERIFY(l->textFormat() == Qt::PlainText);
-        // A cell without a name holds no style; a named one has the theme's.
-        QCOMPARE(Classes::Resting(l), text.isEmpty());
-        QCOMPARE(l->testAttribute(Qt::WA_WState_Polished), !text.isEmpty());
-    }
-
-    void a_name_that_comes_and_goes_wakes_and_rests_its_label()
-    {
-        Layer f;
-        QJsonObject w = Window(0, 0, 10);
-        QJsonArray cells = w["cells"].toArray();
-        const int gone = MapStage::IndexOf(1, 0), comes = MapStage::IndexOf(2, 0);
-        cells[comes] = QJsonObject { { "id", 7 }, { "x", 2 }, { "y", 0 }, { "kind", "valley" } };
-        w["cells"] = cells;
-        f.Open(0, 0, w);
-        QLabel *named = f.Label(0, 0);
-        QVERIFY(Classes::Resting(f.Label(2, 0)));
-        QVERIFY(!Classes::Resting(f.Label(1, 0)));
-
-        cells[gone] = QJsonObject { { "id", 8 }, { "x", 1 }, { "y", 0 }, { "kind", "valley" } };
-        cells[comes] = QJsonObject { { "id", 7 }, { "x", 2 }, { "y", 0 }, { "kind", "village" },
-            { "playerName", "Sara" }, { "relation", "" } };
-        w["cells"] = cells;
-        auto next = f.http.HoldNext();
-        f.screen->OpenMap(0, 0, std::nullopt);
-        next.Set(VillageScreenRig::Reply(w));
-        f.Pump();
-        f.map->Zoom(2.6);
-        f.screen->Stage().PlaceStage();
-        QLabel *woken = f.Label(2, 0);
-        QVERIFY(Classes::Resting(f.Label(1, 0)));
-        QVERIFY(!f.Label(1, 0)->isVisible());
-        QVERIFY(!Classes::Resting(woken));
-        QCOMPARE(woken->text(), QStringLiteral("Sara"));
-        QVERIFY(woken->isVisible());
-        // Styled as a label that never rested.
-        QCOMPARE(woken->font(), named->font());
-        QCOMPARE(woken->palette().color(QPalette::WindowText), named->palette().color(QPalette::WindowText));
-        QCOMPARE(woken->contentsMargins(), named->contentsMargins());
-        QCOMPARE(woken->height(), named->height());
     }
 
     void names_band_by_zoom()
