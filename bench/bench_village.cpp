@@ -9,7 +9,8 @@
 //     fields again.
 //
 //   kv_bench_village --client PATH --floor PATH --assets DIR [--sizes 1080x1920,540x960]
-//                    [--seconds S] [--settle S] [--rounds N]
+//                    [--seconds S] [--settle S] [--rounds N] [--views fields,centre,map]
+//   (--views: the views whose CPU share is measured; the others are still visited)
 
 #include "BenchProcess.h"
 #include "BenchScreen.h"
@@ -45,6 +46,7 @@ struct Settings {
     int seconds = 20;
     int settle = 4;
     int rounds = 1;
+    QStringList views { QStringLiteral("fields"), QStringLiteral("centre"), QStringLiteral("map") };
 };
 
 // One client run's figures: CPU % of a core by view, peak KB after the sign-in and after the visits.
@@ -181,13 +183,17 @@ bool ClientOnce(const Settings &s, const std::string &platform, const QString &a
             lines.WaitFor(QStringLiteral("kv-bench at"), 5000);
             Wait(s.settle * 1000);
         };
+        const auto measure = [&](const char *view) {
+            if (s.views.contains(QLatin1String(view)))
+                run.cpu[view] = CpuShare(process, s.seconds);
+        };
         Wait(s.settle * 1000);
         run.signedInKb = PeakKb(process.processId());
-        run.cpu["fields"] = CpuShare(process, s.seconds);
+        measure("fields");
         settled("centre");
-        run.cpu["centre"] = CpuShare(process, s.seconds);
+        measure("centre");
         settled("map");
-        run.cpu["map"] = CpuShare(process, s.seconds);
+        measure("map");
         settled("fields");
         run.visitedKb = PeakKb(process.processId());
         ok = process.state() == QProcess::Running;
@@ -250,6 +256,8 @@ int main(int argc, char **argv)
             s.settle = std::max(1, value.toInt());
         else if (key == QLatin1String("--rounds"))
             s.rounds = std::max(1, value.toInt());
+        else if (key == QLatin1String("--views"))
+            s.views = value.split(u',', Qt::SkipEmptyParts);
     }
     for (const QString &size : QString::fromStdString(sizes).split(u','))
         if (const kvbench::WindowSize w = kvbench::ParseSize(size.toStdString()); w.width > 0)
@@ -257,7 +265,7 @@ int main(int argc, char **argv)
     if (s.client.isEmpty() || s.floor.isEmpty() || s.assets.isEmpty() || s.sizes.empty()) {
         std::fprintf(stderr,
             "usage: kv_bench_village --client PATH --floor PATH --assets DIR [--sizes WxH,...]"
-            " [--seconds S] [--settle S] [--rounds N]\n");
+            " [--seconds S] [--settle S] [--rounds N] [--views fields,centre,map]\n");
         return 2;
     }
 
@@ -311,6 +319,8 @@ int main(int argc, char **argv)
         for (const bool builds : { true, false }) {
             const auto &runs = clients[key][builds];
             for (const char *view : { "fields", "centre", "map" }) {
+                if (!s.views.contains(QLatin1String(view)))
+                    continue;
                 std::vector<double> cpu;
                 for (const ClientRun &r : runs)
                     cpu.push_back(r.cpu.at(view));
