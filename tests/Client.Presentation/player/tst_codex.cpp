@@ -2,6 +2,7 @@
 // held book, the medal countdown, failures.
 #include "ScreenRig.h"
 #include "FakeScreenHost.h"
+#include "LayoutProbe.h"
 #include "Screenshot.h"
 
 #include <QFile>
@@ -11,6 +12,7 @@
 #include "ui/Box.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Scale.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -195,6 +197,27 @@ private slots:
         f.Settle();
         f.OpenBook(0, 0);
         QCOMPARE(f.Sent(QStringLiteral("help")), 2);
+    }
+
+    // A troop's stat tiles show their values and names whole at every window size: a tile's
+    // margin lies outside its 126.
+    void tilesShowTheirValuesWhole()
+    {
+        Fix f;
+        f.OpenBook(0, 0);
+        const double before = Scale::Current();
+        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
+            Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
+            f.host.RootBox()->resize(size);
+            f.Settle(400);
+            for (const QString &troop : { QStringLiteral("help-troop-1"), QStringLiteral("help-troop-2") }) {
+                QWidget *card = f.W(troop);
+                QVERIFY(card);
+                const QStringList cut = LayoutProbe::CutLabels(card);
+                QVERIFY2(cut.isEmpty(), qPrintable(troop + QLatin1Char(' ') + cut.join(QStringLiteral("; "))));
+            }
+        }
+        Scale::SetCurrent(before);
     }
 
     void speeds()

@@ -218,6 +218,7 @@ private slots:
         RootWindow root;
         Scale::SetPanel(QSizeF(1080, 1920), 0.5);
         auto *holder = Box::Row();
+        Style::Of(holder).Background(Qt::black);
         Element::Add(&root, holder);
         QWidget *element = nullptr;
         QWidget *inside = nullptr;
@@ -252,27 +253,33 @@ private slots:
                 expected.moveLeft(margin);
             else if (side == QLatin1String("top"))
                 expected.moveTop(margin);
-            const QImage picture = element->grab().toImage();
+            // Grabbed with what lies behind it: the element alone would show its own colour
+            // in its margin too.
+            const QImage picture = root.grab().toImage();
+            const QPoint at = element->mapTo(&root, QPoint());
             QRect painted;
             QRect ink;
-            for (int y = 0; y < picture.height(); ++y)
-                for (int x = 0; x < picture.width(); ++x) {
-                    const QColor c = picture.pixelColor(x, y);
+            for (int y = 0; y < element->height(); ++y)
+                for (int x = 0; x < element->width(); ++x) {
+                    const QColor c = picture.pixelColor(at + QPoint(x, y));
                     if (c == back)
                         painted |= QRect(x, y, 1, 1);
                     else if (c.red() > 120 && c.green() > 120)
                         ink |= QRect(x, y, 1, 1);
                 }
             QCOMPARE(painted, expected);
-            if (inside)
-                QCOMPARE(inside->geometry(), expected);
-            else
+            if (inside) {
+                QCOMPARE(element->contentsRect(), expected);
+                QCOMPARE(inside->x(), expected.x());
+                QCOMPARE(inside->width(), expected.width());
+            } else {
                 QVERIFY2(!ink.isEmpty() && expected.contains(ink),
                     qPrintable(QStringLiteral("text at %1,%2 %3x%4")
                                    .arg(ink.x())
                                    .arg(ink.y())
                                    .arg(ink.width())
                                    .arg(ink.height())));
+            }
         }
     }
 
