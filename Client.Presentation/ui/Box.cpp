@@ -26,6 +26,7 @@ void KeepSheetSides(QFrame *box)
     // the box as it is painted.
     if (!box->isRightToLeft() || !box->style()->inherits("QStyleSheetStyle"))
         return;
+    box->setFrameRect(QRect()); // the frame's own (mirrored) margins, afresh
     QStyleOptionFrame opt;
     opt.initFrom(box);
     opt.frameShape = box->frameShape();
@@ -38,7 +39,9 @@ void KeepSheetSides(QFrame *box)
         return;
     const QMargins sides(
         inner.left(), inner.top(), opt.rect.right() - inner.right(), opt.rect.bottom() - inner.bottom());
-    if (sides != box->contentsMargins())
+    // Only the frame's mirrored box is put back; margins Qt gave otherwise stay.
+    const QMargins mirrored(sides.right(), sides.top(), sides.left(), sides.bottom());
+    if (sides != mirrored && box->contentsMargins() == mirrored)
         box->setContentsMargins(sides);
 }
 } // namespace
