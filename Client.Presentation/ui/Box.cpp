@@ -26,7 +26,6 @@ void KeepSheetSides(QFrame *box)
     // the box as it is painted.
     if (!box->isRightToLeft() || !box->style()->inherits("QStyleSheetStyle"))
         return;
-    box->setFrameRect(QRect()); // the frame's own (mirrored) margins, afresh
     QStyleOptionFrame opt;
     opt.initFrom(box);
     opt.frameShape = box->frameShape();
@@ -39,9 +38,14 @@ void KeepSheetSides(QFrame *box)
         return;
     const QMargins sides(
         inner.left(), inner.top(), opt.rect.right() - inner.right(), opt.rect.bottom() - inner.bottom());
-    // Only the frame's mirrored box is put back; margins Qt gave otherwise stay.
+    // Only the frame's mirrored box is put back (taken afresh when it was put back before, as
+    // the frame keeps its rectangle); margins set otherwise (a safe area) stay.
     const QMargins mirrored(sides.right(), sides.top(), sides.left(), sides.bottom());
-    if (sides != mirrored && box->contentsMargins() == mirrored)
+    if (sides == mirrored)
+        return;
+    if (box->contentsMargins() != mirrored && box->contentsMargins() != sides)
+        box->setFrameRect(QRect());
+    if (box->contentsMargins() == mirrored)
         box->setContentsMargins(sides);
 }
 } // namespace

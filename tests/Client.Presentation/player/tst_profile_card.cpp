@@ -312,7 +312,7 @@ private slots:
         // A drawn medal is 0.8 of the height.
         std::unique_ptr<QWidget> drawn(
             ProfileScreen::MedalImage(QStringLiteral("none"), QStringLiteral("t"), 100));
-        QCOMPARE(drawn->minimumSize(), QSize(80, 80));
+        QCOMPARE(drawn->minimumSize(), QSize(4 + 80 + 4, 80));
     }
 
     void editorDrawsAndSaves()
