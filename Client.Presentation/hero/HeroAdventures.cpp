@@ -61,7 +61,7 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
     Element::Add(top, purse);
     auto *done = Pill(QStringLiteral("المنجزة ") + UiKit::N(a.Done), Faint);
     done->setObjectName(QStringLiteral("adventures-done"));
-    Margin(done, "right", 14);
+    Style::Of(done).Set(QStringLiteral("margin-right"), Style::Px(14));
     Element::Add(top, done);
     Element::Add(head, top);
     Element::Add(head,
@@ -106,7 +106,7 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
                 share, ExperienceBlue, 26));
         if (!trip.Outcome.isEmpty()) {
             auto *outcome = Text(trip.Outcome, 18);
-            Margin(outcome, "top", 8);
+            Style::Of(outcome).Set(QStringLiteral("margin-top"), Style::Px(8));
             Element::Add(panel, outcome);
         }
         Element::Add(list, panel);
@@ -134,7 +134,7 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
         title->setWordWrap(false);
         Element::Add(titleRow, title);
         auto *pill = Difficulty(adventure.Heavy);
-        Margin(pill, "right", 10);
+        Style::Of(pill).Set(QStringLiteral("margin-right"), Style::Px(10));
         Element::Add(titleRow, pill);
         Element::Add(column, titleRow);
         Element::Add(column,
@@ -166,14 +166,14 @@ QCoro::Task<void> HeroScreen::DrawAdventuresAsync(QWidget *listElement, HeroScre
         Element::Add(past, Title(QStringLiteral("آخر المغامرات"), 22));
         for (const auto &trip : finished) {
             auto *row = Row(0);
-            Margin(row, "top", 8);
+            Style::Of(row).Set(QStringLiteral("margin-top"), Style::Px(8));
             Element::Add(row, Difficulty(trip.Heavy));
             const bool died = trip.Outcome.startsWith(QStringLiteral("مات"), Qt::CaseSensitive);
             auto *outcome = Text(trip.Outcome, 17, died ? HealthRed : UiKit::StoreInk);
             outcome->setObjectName(QStringLiteral("adventure-outcome"));
             outcome->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
             Grow::Set(outcome, 1);
-            Margin(outcome, "right", 12);
+            Style::Of(outcome).Set(QStringLiteral("margin-right"), Style::Px(12));
             Element::Add(row, outcome);
             Element::Add(past, row);
         }

@@ -119,7 +119,7 @@ void HeroScreen::DrawAttributes(QWidget *list, const HeroScreenResponse &s)
     Element::Add(row, field);
     QPointer<TextField> fieldRef = field;
     auto *save = QuietAction(QStringLiteral("hero-name-save"), QStringLiteral("حفظ الاسم"), {});
-    Margin(save, "right", 12);
+    Style::Of(save).Set(QStringLiteral("margin-right"), Style::Px(12));
     QPointer<QAbstractButton> saveRef = save;
     QObject::connect(save, &QPushButton::clicked, save, Guarded([this, fieldRef, saveRef] {
         if (!fieldRef)
@@ -140,7 +140,7 @@ void HeroScreen::DrawAttributes(QWidget *list, const HeroScreenResponse &s)
               _sheets->CloseSheetScreen();
               _nav->OpenProfile(0);
           }));
-    Margin(profile, "top", 10);
+    Style::Of(profile).Set(QStringLiteral("margin-top"), Style::Px(10));
     Put(rename, profile, Qt::AlignTrailing);
     Element::Add(list, rename);
 }
@@ -155,8 +155,8 @@ QWidget *HeroScreen::Attribute(const HeroState &hero, qint32 icon, const QString
     auto *column = Box::Column();
     column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Grow::Set(column, 1);
-    Margin(column, "left", 14);
-    Margin(column, "right", 14);
+    Style::Of(column).Set(QStringLiteral("margin-left"), Style::Px(14));
+    Style::Of(column).Set(QStringLiteral("margin-right"), Style::Px(14));
     auto *head = Row(0);
     Element::Add(head, Title(title, 24));
     Element::Add(head, Spacer());
@@ -197,7 +197,7 @@ QWidget *HeroScreen::Attribute(const HeroState &hero, qint32 icon, const QString
         }));
     }
     Element::Add(buttons, add);
-    Margin(all, "top", 6);
+    Style::Of(all).Set(QStringLiteral("margin-top"), Style::Px(6));
     Element::Add(buttons, all);
     Element::Add(row, buttons);
     Element::Add(panel, row);
@@ -229,14 +229,14 @@ QWidget *HeroScreen::ResourceKinds(qint32 current)
 {
     auto *row = Row(0);
     row->setObjectName(QStringLiteral("hero-resource-kinds"));
-    Margin(row, "top", 12);
+    Style::Of(row).Set(QStringLiteral("margin-top"), Style::Px(12));
     PackStart(row);
     for (qint32 kind = 0; kind <= 4; ++kind) {
         const bool chosen = kind == current;
         auto *button = ContentButton(QStringLiteral("hero-kind-") + QString::number(kind), 12);
         Style style = Style::Of(button);
         style.Height(48)
-            .Set(MarginOn("left"), Style::Px(8))
+            .Set(QStringLiteral("margin-left"), Style::Px(8))
             .BorderWidth(0)
             .Background(chosen ? UiKit::StoreGold : PanelDeep);
         UiKit::Rounded(style, 24);
@@ -252,7 +252,8 @@ QWidget *HeroScreen::ResourceKinds(qint32 current)
         }
         auto *label = new Label(kind >= 1 ? ResourceNames()[kind - 1] : QStringLiteral("الأربعة"));
         Element::IgnorePointer(label);
-        Style::Of(label).FontSize(18).Colour(ink).Set(MarginOn("right"), Style::Px(kind >= 1 ? 6 : 0));
+        Style::Of(label).FontSize(18).Colour(ink).Set(
+            QStringLiteral("margin-right"), Style::Px(kind >= 1 ? 6 : 0));
         button->layout()->addWidget(label);
         button->setEnabled(!chosen);
         QPointer<QAbstractButton> self = button;
@@ -288,7 +289,7 @@ void HeroScreen::DrawRevival(QWidget *list, const HeroScreenResponse &s)
                 18, UiKit::StoreDim));
         auto *costs = Row(0);
         costs->setObjectName(QStringLiteral("hero-revive-cost"));
-        Margin(costs, "top", 14);
+        Style::Of(costs).Set(QStringLiteral("margin-top"), Style::Px(14));
         for (const auto &cost : offer.Cost)
             Element::Add(costs, ResourceChip(cost.Id, UiKit::N(cost.Amount), 36));
         Element::Add(costs, Spacer());
@@ -296,7 +297,7 @@ void HeroScreen::DrawRevival(QWidget *list, const HeroScreenResponse &s)
         Element::Add(panel, costs);
         auto *go = GoldAction(QStringLiteral("hero-revive-go"), QStringLiteral("إحياء البطل"), {});
         Scale::MinimumSize(go, 300, -1);
-        Margin(go, "top", 16);
+        Style::Of(go).Set(QStringLiteral("margin-top"), Style::Px(16));
         go->setEnabled(offer.Block.isEmpty());
         QPointer<QAbstractButton> self = go;
         QObject::connect(go, &QPushButton::clicked, go, Guarded([this, self] {
@@ -333,7 +334,7 @@ void HeroScreen::DrawAppearance(QWidget *list, const HeroScreenResponse &s)
 
     auto *row = Box::Row();
     row->SetCrossAlignment(Qt::AlignTop);
-    Margin(row, "top", 10);
+    Style::Of(row).Set(QStringLiteral("margin-top"), Style::Px(10));
     auto *preview = Portrait(340, false, _draft);
     preview->setObjectName(QStringLiteral("hero-look-preview"));
     Element::Add(row, preview);
@@ -342,7 +343,7 @@ void HeroScreen::DrawAppearance(QWidget *list, const HeroScreenResponse &s)
     Element::Add(column, SwatchPicker(QStringLiteral("لون البشرة"), Skins, 1, preview));
     Element::Add(column, SwatchPicker(QStringLiteral("لون الشعر"), Hairs, 2, preview));
     auto *buttons = Row(0);
-    Margin(buttons, "top", 18);
+    Style::Of(buttons).Set(QStringLiteral("margin-top"), Style::Px(18));
     PackStart(buttons);
     auto *save = GoldAction(QStringLiteral("hero-look-save"), QStringLiteral("حفظ المظهر"), {});
     QPointer<QAbstractButton> saveRef = save;
@@ -367,7 +368,7 @@ void HeroScreen::DrawAppearance(QWidget *list, const HeroScreenResponse &s)
             if (previewRef)
                 RedrawLook(previewRef);
         }));
-    Margin(random, "right", 12);
+    Style::Of(random).Set(QStringLiteral("margin-right"), Style::Px(12));
     Element::Add(buttons, random);
     Element::Add(column, buttons);
     Element::Add(row, column);
@@ -381,8 +382,8 @@ QWidget *HeroScreen::GenderPicker(QWidget *preview)
     Element::Add(picker, Text(QStringLiteral("الجنس"), 19, UiKit::StoreDim));
     auto *row = Row(0);
     PackStart(row);
-    Margin(row, "top", 6);
-    Margin(row, "bottom", 16);
+    Style::Of(row).Set(QStringLiteral("margin-top"), Style::Px(6));
+    Style::Of(row).Set(QStringLiteral("margin-bottom"), Style::Px(16));
     QPointer<QWidget> previewRef = preview;
     for (const auto &gender : Genders) {
         const QString choice = QStringLiteral("0") + gender.Char;
@@ -391,8 +392,8 @@ QWidget *HeroScreen::GenderPicker(QWidget *preview)
         button->setProperty("choice", choice);
         Classes::Add(button, QStringLiteral("look-choice"));
         Style style = Style::Of(button);
-        style.FontSize(22).Set(MarginOn("left"), Style::Px(12));
-        Size(button, 150, 56);
+        style.FontSize(22).Set(QStringLiteral("margin-left"), Style::Px(12));
+        Scale::FixedSize(button, 150, 56);
         button->setProperty(ChoiceHeight, 56.0);
         style.Set(QStringLiteral("padding-top"), Style::Px(0))
             .Set(QStringLiteral("padding-bottom"), Style::Px(0));
@@ -419,14 +420,14 @@ QWidget *HeroScreen::SwatchPicker(
     auto *row = Row(0);
     row->SetCrossAlignment(Qt::AlignTop);
     PackStart(row);
-    Margin(row, "top", 6);
-    Margin(row, "bottom", 16);
+    Style::Of(row).Set(QStringLiteral("margin-top"), Style::Px(6));
+    Style::Of(row).Set(QStringLiteral("margin-bottom"), Style::Px(16));
     QPointer<QWidget> previewRef = preview;
     for (const auto &option : options) {
         const QString choice = QString::number(index) + option.Char;
         auto *cell = Box::Column();
         cell->layout()->setAlignment(Qt::AlignHCenter);
-        Margin(cell, "left", 18);
+        Style::Of(cell).Set(QStringLiteral("margin-left"), Style::Px(18));
         auto *button = new Button;
         button->setObjectName(QStringLiteral("hero-look-") + choice);
         button->setProperty("choice", choice);
@@ -449,7 +450,7 @@ QWidget *HeroScreen::SwatchPicker(
         auto *label = Text(option.Label, 16, UiKit::StoreDim);
         label->setWordWrap(false);
         label->setAlignment(Qt::AlignCenter);
-        Margin(label, "top", 4);
+        Style::Of(label).Set(QStringLiteral("margin-top"), Style::Px(4));
         Element::Add(cell, label);
         Element::Add(row, cell);
     }

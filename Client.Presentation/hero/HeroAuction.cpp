@@ -92,7 +92,7 @@ void Chosen(QWidget *button, bool chosen, double height, double radius, double h
     style.BorderWidth(0).Background(chosen ? UiKit::StoreGold : HeroScreen::PanelDeep);
     UiKit::Rounded(style, radius);
     UiKit::Pad(style, 0, horizontal);
-    Size(button, -1, height);
+    Scale::FixedSize(button, -1, height);
 }
 
 // The step price: the product in 64-bit integers (stopping at the limit), the division
@@ -133,12 +133,12 @@ QCoro::Task<void> HeroScreen::DrawAuctionAsync(QWidget *listElement)
     if (house.SilverHeld >= 1) {
         auto *held = Pill(QStringLiteral("محجوزة ") + UiKit::N(house.SilverHeld), Neutral);
         held->setObjectName(QStringLiteral("auction-held"));
-        Margin(held, "right", 10);
+        Style::Of(held).Set(QStringLiteral("margin-right"), Style::Px(10));
         Element::Add(row, held);
     }
     auto *gold = Pill(QStringLiteral("ذهب ") + UiKit::N(house.Gold), GoldPill);
     gold->setObjectName(QStringLiteral("auction-gold"));
-    Margin(gold, "right", 14);
+    Style::Of(gold).Set(QStringLiteral("margin-right"), Style::Px(14));
     Element::Add(row, gold);
     Element::Add(purse, row);
     Element::Add(list, purse);
@@ -159,7 +159,7 @@ QCoro::Task<void> HeroScreen::DrawAuctionAsync(QWidget *listElement)
 
     auto *tabs = Box::Flow();
     tabs->setObjectName(QStringLiteral("auction-tabs"));
-    Margin(tabs, "bottom", 12);
+    Style::Of(tabs).Set(QStringLiteral("margin-bottom"), Style::Px(12));
     for (const auto &tab : AuctionTabs) {
         const bool chosen = tab.Key == _auctionTab;
         auto *button = new Button(tab.Label);
@@ -168,7 +168,7 @@ QCoro::Task<void> HeroScreen::DrawAuctionAsync(QWidget *listElement)
             .FontSize(19)
             .Colour(chosen ? UiKit::StoreDark : UiKit::StoreInk)
             .Set(QStringLiteral("margin-bottom"), Style::Px(8))
-            .Set(MarginOn("left"), Style::Px(8));
+            .Set(QStringLiteral("margin-left"), Style::Px(8));
         Chosen(button, chosen, 48, 24, 18);
         const QString key = tab.Key;
         QObject::connect(button, &QPushButton::clicked, button, Guarded([this, key] {
@@ -210,13 +210,15 @@ void HeroScreen::DrawOffers(QWidget *list, const AuctionHouseResponse &house)
 
     auto *kinds = Box::Flow();
     kinds->setObjectName(QStringLiteral("auction-kinds"));
-    Margin(kinds, "top", 8);
+    Style::Of(kinds).Set(QStringLiteral("margin-top"), Style::Px(8));
     for (const auto &kind : AuctionKinds) {
         const bool chosen = kind.Key == _auctionKind;
         auto *button = ContentButton(
             QStringLiteral("auction-kind-") + (kind.Key.isEmpty() ? QStringLiteral("all") : kind.Key));
         button->setToolTip(kind.Label.toHtmlEscaped());
-        Style::Of(button).Set(MarginOn("left"), Style::Px(6)).Set(QStringLiteral("margin-top"), Style::Px(6));
+        Style::Of(button)
+            .Set(QStringLiteral("margin-left"), Style::Px(6))
+            .Set(QStringLiteral("margin-top"), Style::Px(6));
         Chosen(button, chosen, 52, 14, 12);
         Scale::Margins(button, QMarginsF(12 + 6, 6, 12, 0));
         if (kind.Icon > 0)
@@ -226,7 +228,7 @@ void HeroScreen::DrawOffers(QWidget *list, const AuctionHouseResponse &house)
         Style::Of(label)
             .FontSize(17)
             .Colour(chosen ? UiKit::StoreDark : UiKit::StoreInk)
-            .Set(MarginOn("right"), Style::Px(kind.Icon > 0 ? 6 : 0));
+            .Set(QStringLiteral("margin-right"), Style::Px(kind.Icon > 0 ? 6 : 0));
         button->layout()->addWidget(label);
         const QString key = kind.Key;
         QObject::connect(button, &QPushButton::clicked, button, Guarded([this, key, searchRef] {
@@ -285,7 +287,7 @@ QWidget *HeroScreen::OfferRow(const AuctionLineState &offer, const AuctionHouseR
     if (offer.Leading) {
         auto *leading = Pill(QStringLiteral("أنت المتصدّر · حدّك ") + UiKit::N(offer.MyMax), LeadingPill);
         leading->setObjectName(QStringLiteral("auction-leading"));
-        Margin(leading, "top", 4);
+        Style::Of(leading).Set(QStringLiteral("margin-top"), Style::Px(4));
         Put(column, leading, Qt::AlignTrailing);
     }
     Element::Add(row, column);
@@ -308,7 +310,7 @@ QWidget *HeroScreen::OfferRow(const AuctionLineState &offer, const AuctionHouseR
     auto *bid = GoldAction(QStringLiteral("auction-bid-") + QString::number(offer.Id),
         offer.Leading ? QStringLiteral("رفع حدّي") : QStringLiteral("مزايدة"),
         Guarded([this, offer, house] { BidWindow(offer, house); }));
-    Margin(bid, "right", 10);
+    Style::Of(bid).Set(QStringLiteral("margin-right"), Style::Px(10));
     Element::Add(row, bid);
     return row;
 }
@@ -338,12 +340,12 @@ void HeroScreen::BidWindow(const AuctionLineState &offer, const AuctionHouseResp
     auto *field = UiKit::Input(
         QStringLiteral("auction-max"), QStringLiteral("أعلى ما تدفعه"), QString::number(start));
     field->SetMaxLength(9);
-    Margin(field, "top", 14);
+    Style::Of(field).Set(QStringLiteral("margin-top"), Style::Px(14));
     Element::Add(window.Box, field);
     QPointer<TextField> fieldRef = field;
 
     auto *steps = Row(0);
-    Margin(steps, "top", 8);
+    Style::Of(steps).Set(QStringLiteral("margin-top"), Style::Px(8));
     PackStart(steps);
     for (qint64 p : Steps) {
         const qint64 price = offer.Price;
@@ -352,7 +354,7 @@ void HeroScreen::BidWindow(const AuctionLineState &offer, const AuctionHouseResp
                 if (fieldRef)
                     fieldRef->SetValue(QString::number(StepPrice(price, p)));
             });
-        Margin(step, "left", 8);
+        Style::Of(step).Set(QStringLiteral("margin-left"), Style::Px(8));
         Element::Add(steps, step);
     }
     Element::Add(window.Box, steps);
@@ -360,7 +362,7 @@ void HeroScreen::BidWindow(const AuctionLineState &offer, const AuctionHouseResp
     auto *go = GoldAction(QStringLiteral("auction-bid-go"),
         offer.Leading ? QStringLiteral("رفع حدّي") : QStringLiteral("مزايدة"), {});
     Scale::MinimumSize(go, 280, -1);
-    Margin(go, "top", 18);
+    Style::Of(go).Set(QStringLiteral("margin-top"), Style::Px(18));
     QPointer<QAbstractButton> goRef = go;
     const auto close = window.Close;
     // The silver of the reply that drew the row, with the own limit while leading.
@@ -417,7 +419,7 @@ void HeroScreen::DrawLedger(QWidget *list, const AuctionHouseResponse &house)
         auto *reason = Text(line.Reason, 18);
         reason->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         Grow::Set(reason, 1);
-        Margin(reason, "right", 14);
+        Style::Of(reason).Set(QStringLiteral("margin-right"), Style::Px(14));
         Element::Add(row, reason);
         auto *amount = Title(UiKit::Change(line.Amount), 20);
         amount->setObjectName(QStringLiteral("auction-ledger-amount"));
@@ -465,7 +467,7 @@ QCoro::Task<void> HeroScreen::DrawSellAsync(QWidget *listElement, AuctionHouseRe
         if (sale.Cancellable) {
             auto *cancel = QuietAction(
                 QStringLiteral("sale-cancel-") + QString::number(sale.Id), QStringLiteral("إلغاء"), {});
-            Margin(cancel, "right", 10);
+            Style::Of(cancel).Set(QStringLiteral("margin-right"), Style::Px(10));
             QPointer<QAbstractButton> self = cancel;
             const qint64 id = sale.Id;
             QObject::connect(cancel, &QPushButton::clicked, cancel, Guarded([this, self, id] {
@@ -503,7 +505,7 @@ QCoro::Task<void> HeroScreen::DrawSellAsync(QWidget *listElement, AuctionHouseRe
         Element::Add(panel, Text(QStringLiteral("الحقيبة فارغة."), 18, UiKit::StoreDim));
     auto *grid = Box::Flow();
     grid->setObjectName(QStringLiteral("auction-sell-grid"));
-    Margin(grid, "top", 10);
+    Style::Of(grid).Set(QStringLiteral("margin-top"), Style::Px(10));
     for (const auto &item : kept)
         Element::Add(grid,
             ItemSquare(QStringLiteral("sell-") + QString::number(item.Id), item.ItemId, item.Tier,
@@ -539,13 +541,13 @@ void HeroScreen::SellWindow(const HeroBagItemState &item)
     auto *row = Row(0);
     row->setObjectName(QStringLiteral("sell-quantities"));
     row->layout()->setAlignment(Qt::AlignCenter);
-    Margin(row, "top", 18);
+    Style::Of(row).Set(QStringLiteral("margin-top"), Style::Px(18));
     const auto close = window.Close;
     const qint64 id = item.Id;
     for (qint64 n : quantities) {
         auto *sell = GoldAction(QStringLiteral("sell-go-") + QString::number(n),
             single ? QStringLiteral("عرض في المزاد") : QStringLiteral("بيع ") + UiKit::N(n), {});
-        Margin(sell, "left", 10);
+        Style::Of(sell).Set(QStringLiteral("margin-left"), Style::Px(10));
         QPointer<QAbstractButton> self = sell;
         QObject::connect(sell, &QPushButton::clicked, sell, Guarded([this, self, close, id, n] {
             close();
@@ -597,11 +599,11 @@ QWidget *HeroScreen::ExchangePanel(
     Element::Add(panel, head);
     auto *amount = UiKit::Input(name + QStringLiteral("-amount"), field, QStringLiteral("1"));
     amount->SetMaxLength(6);
-    Margin(amount, "top", 12);
+    Style::Of(amount).Set(QStringLiteral("margin-top"), Style::Px(12));
     Element::Add(panel, amount);
     QPointer<TextField> amountRef = amount;
     auto *go = GoldAction(name + QStringLiteral("-go"), QStringLiteral("صرف"), {});
-    Margin(go, "top", 12);
+    Style::Of(go).Set(QStringLiteral("margin-top"), Style::Px(12));
     QPointer<QAbstractButton> goRef = go;
     const QString done
         = toSilver ? QStringLiteral("صُرف الذهب إلى فضّة.") : QStringLiteral("صُرفت الفضّة إلى ذهب.");

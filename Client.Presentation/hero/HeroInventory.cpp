@@ -68,13 +68,14 @@ Button *HeroScreen::ItemSquare(const QString &name, qint32 itemId, qint32 tier, 
     square->setToolTip(title.toHtmlEscaped());
     square->setProperty("rarity", RarityIndex(rarity));
     Style style = Style::Of(square);
-    style.Set(MarginOn("left"), Style::Px(10)).Set(QStringLiteral("margin-bottom"), Style::Px(10));
+    style.Set(QStringLiteral("margin-left"), Style::Px(10))
+        .Set(QStringLiteral("margin-bottom"), Style::Px(10));
     style.Set(QStringLiteral("padding-left"), Style::Px(0))
         .Set(QStringLiteral("padding-right"), Style::Px(0));
     style.Background(PanelDeep);
     UiKit::Rounded(style, 16);
     UiKit::Border(style, 3, RarityTints[RarityIndex(rarity)]);
-    Size(square, size, size);
+    Scale::FixedSize(square, size, size);
     Grow::NoShrink(square);
     // The icon sits centred inside the margins.
     Scale::Margins(square, QMarginsF(10, 0, 0, 10));
@@ -134,14 +135,14 @@ QCoro::Task<void> HeroScreen::DrawInventoryAsync(QWidget *listElement, HeroScree
     dollRow->layout()->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Element::Add(dollRow, SlotColumn(Armour, worn));
     auto *middle = Box::Column();
-    Margin(middle, "left", 26);
-    Margin(middle, "right", 26);
+    Style::Of(middle).Set(QStringLiteral("margin-left"), Style::Px(26));
+    Style::Of(middle).Set(QStringLiteral("margin-right"), Style::Px(26));
     Put(middle, Portrait(280, !living, std::nullopt), Qt::AlignHCenter);
     auto *caption = Text(
         living ? QStringLiteral("اضغط أيّ غرض لتراه") : QStringLiteral("البطل ميّت"), 17, UiKit::StoreDim);
     caption->setObjectName(QStringLiteral("hero-doll-caption"));
     caption->setAlignment(Qt::AlignCenter);
-    Margin(caption, "top", 8);
+    Style::Of(caption).Set(QStringLiteral("margin-top"), Style::Px(8));
     Element::Add(middle, caption);
     Element::Add(dollRow, middle);
     Element::Add(dollRow, SlotColumn(Hands, worn));
@@ -170,7 +171,7 @@ QCoro::Task<void> HeroScreen::DrawInventoryAsync(QWidget *listElement, HeroScree
                 },
                 QStringLiteral("نُقلت الموارد إلى القرية."));
         }));
-        Margin(take, "top", 10);
+        Style::Of(take).Set(QStringLiteral("margin-top"), Style::Px(10));
         Put(panel, take, Qt::AlignLeading);
         Element::Add(list, panel);
     }
@@ -206,7 +207,7 @@ QWidget *HeroScreen::SlotColumn(
     for (const auto &wear : wearSlots) {
         auto *cell = Box::Column();
         cell->layout()->setAlignment(Qt::AlignHCenter);
-        Margin(cell, "bottom", 6);
+        Style::Of(cell).Set(QStringLiteral("margin-bottom"), Style::Px(6));
         const auto it = worn.constFind(wear.Key);
         QWidget *square;
         if (it != worn.cend()) {
@@ -214,9 +215,9 @@ QWidget *HeroScreen::SlotColumn(
             auto *button = ItemSquare(QStringLiteral("hero-slot-") + wear.Key, item.ItemId, item.Tier,
                 item.Rarity, 1, item.Name, 120, Guarded([this, item] { ShowItem(item, true); }));
             Style::Of(button)
-                .Set(MarginOn("left"), Style::Px(0))
+                .Set(QStringLiteral("margin-left"), Style::Px(0))
                 .Set(QStringLiteral("margin-bottom"), Style::Px(4));
-            Size(button, 120, 120);
+            Scale::FixedSize(button, 120, 120);
             Scale::Margins(button, QMarginsF(0, 0, 0, 4));
             square = button;
         } else {
@@ -228,7 +229,7 @@ QWidget *HeroScreen::SlotColumn(
             style.Set(QStringLiteral("margin-bottom"), Style::Px(4)).Background(PanelDeep);
             UiKit::Rounded(style, 16);
             UiKit::Border(style, 2, Rgba(1, 1, 1, 0.1));
-            Size(empty, 120, 120);
+            Scale::FixedSize(empty, 120, 120);
             auto *icon = ItemIcon(wear.Icon, 0, 80, wear.Label);
             auto *faint = new QGraphicsOpacityEffect(icon);
             faint->setOpacity(0.16);
@@ -264,13 +265,13 @@ void HeroScreen::ShowItem(const HeroBagItemState &item, bool alive)
     Element::Add(column, Title(item.Name, 28));
     auto *pills = Row(0);
     pills->setObjectName(QStringLiteral("hero-item-pills"));
-    Margin(pills, "top", 6);
+    Style::Of(pills).Set(QStringLiteral("margin-top"), Style::Px(6));
     PackStart(pills);
     if (wearable) {
         Element::Add(pills, Pill(Rarities[rarity], RarityTints[rarity]));
         if (item.Tier >= 1) {
             auto *tier = Pill(QStringLiteral("الدرجة ") + TierMarks[std::min(item.Tier, 3)], Faint);
-            Margin(tier, "right", 8);
+            Style::Of(tier).Set(QStringLiteral("margin-right"), Style::Px(8));
             Element::Add(pills, tier);
         }
     } else {
@@ -282,14 +283,14 @@ void HeroScreen::ShowItem(const HeroBagItemState &item, bool alive)
     Element::Add(column, pills);
     auto *effect = Text(item.Effect.isEmpty() ? QStringLiteral("—") : UiKit::AmountsInText(item.Effect), 20);
     effect->setObjectName(QStringLiteral("hero-item-effect"));
-    Margin(effect, "top", 12);
+    Style::Of(effect).Set(QStringLiteral("margin-top"), Style::Px(12));
     Element::Add(column, effect);
     Element::Add(first, column);
     Element::Add(window.Box, first);
 
     auto *buttons = Row(0);
     buttons->setObjectName(QStringLiteral("hero-item-actions"));
-    Margin(buttons, "top", 22);
+    Style::Of(buttons).Set(QStringLiteral("margin-top"), Style::Px(22));
     PackStart(buttons);
     const auto close = window.Close;
     // Every order closes the window first; its button is then gone, which the order
@@ -337,7 +338,7 @@ void HeroScreen::ShowItem(const HeroBagItemState &item, bool alive)
                 const qint32 n = qint32(std::min<qint64>(item.Count, std::numeric_limits<qint32>::max()));
                 auto *all
                     = QuietAction(QStringLiteral("hero-item-use-all"), QStringLiteral("استعمال الكلّ"), {});
-                Margin(all, "right", 10);
+                Style::Of(all).Set(QStringLiteral("margin-right"), Style::Px(10));
                 order(
                     all,
                     [this, row, n]() -> QCoro::Task<ApiOutcome> {
@@ -354,7 +355,7 @@ void HeroScreen::ShowItem(const HeroBagItemState &item, bool alive)
                 _auctionTab = QStringLiteral("sell");
                 Reload();
             }));
-        Margin(sell, "right", 10);
+        Style::Of(sell).Set(QStringLiteral("margin-right"), Style::Px(10));
         Element::Add(buttons, sell);
     }
     Element::Add(window.Box, buttons);

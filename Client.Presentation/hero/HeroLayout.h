@@ -67,25 +67,6 @@ inline void Put(QWidget *parent, QWidget *child, Qt::Alignment align)
         content->layout()->setAlignment(child, align);
 }
 
-// The style sheet's name of the margin on one side ("left", "right", "top", "bottom") as seen on
-// the screen: under the right-to-left root the style sheet lays a left margin out on the right
-// and a right one on the left, so those two are named the other way round.
-inline QString MarginOn(const char *side)
-{
-    const QLatin1String seen(side);
-    if (seen == QLatin1String("left"))
-        return QStringLiteral("margin-right");
-    if (seen == QLatin1String("right"))
-        return QStringLiteral("margin-left");
-    return QStringLiteral("margin-") + seen;
-}
-
-// One margin side as seen on the screen, in reference pixels.
-inline void Margin(QWidget *w, const char *side, double px)
-{
-    Style::Of(w).Set(MarginOn(side), Style::Px(px));
-}
-
 // A widget a late reply must not touch: deleted, or no longer under a UI root
 // (Element::Remove detaches at once and deletes later).
 inline bool Gone(const QWidget *w)
@@ -95,36 +76,6 @@ inline bool Gone(const QWidget *w)
 template <class T> inline bool Gone(const QPointer<T> &w)
 {
     return w.isNull() || !Element::Attached(w.data());
-}
-
-// A length of the inline style in pixels ("12px" gives 12), 0 when unset.
-inline double StyleLength(QWidget *w, const QString &property)
-{
-    QString v = Style::Of(w).Get(property);
-    if (v.endsWith(QLatin1String("px")))
-        v.chop(2);
-    return v.toDouble();
-}
-
-// A fixed outer size (a side below 0 is left free). Style sheet margins lie inside a
-// widget's rectangle, so the margins already set are added, as they lie outside in CSS.
-inline void Size(QWidget *w, double width, double height)
-{
-    Scale::FixedSize(w,
-        width < 0 ? -1
-                  : width + StyleLength(w, QStringLiteral("margin-left"))
-                + StyleLength(w, QStringLiteral("margin-right")),
-        height < 0 ? -1
-                   : height + StyleLength(w, QStringLiteral("margin-top"))
-                + StyleLength(w, QStringLiteral("margin-bottom")));
-}
-
-inline void MinWidth(QWidget *w, double width)
-{
-    Scale::MinimumSize(w,
-        width + StyleLength(w, QStringLiteral("margin-left"))
-            + StyleLength(w, QStringLiteral("margin-right")),
-        -1);
 }
 
 // A button laid out around child content: a row from the reading start, centred.
@@ -152,7 +103,7 @@ inline Box *GrowingColumn(double rightMargin)
     auto *column = Box::Column();
     column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Grow::Set(column, 1);
-    Margin(column, "right", rightMargin);
+    Style::Of(column).Set(QStringLiteral("margin-right"), Style::Px(rightMargin));
     return column;
 }
 

@@ -193,7 +193,7 @@ QCoro::Task<void> HeroScreen::LoadAsync()
     auto *main = Box::Column();
     main->setObjectName(QStringLiteral("hero-main"));
     Grow::Set(main, 1);
-    Margin(main, "right", 16);
+    Style::Of(main).Set(QStringLiteral("margin-right"), Style::Px(16));
     Element::Add(main, TabRibbon());
     auto *scroll = new ScrollView;
     scroll->setObjectName(QStringLiteral("hero-scroll"));
@@ -262,8 +262,8 @@ void HeroScreen::Arrange(QWidget *body, QWidget *layout, QWidget *card, QWidget 
         Scale::FixedSize(card, 380, -1);
         card->setMaximumHeight(QWIDGETSIZE_MAX);
     }
-    Margin(main, "right", narrow ? 0 : 16);
-    Margin(main, "top", narrow ? 12 : 0);
+    Style::Of(main).Set(QStringLiteral("margin-right"), Style::Px(narrow ? 0 : 16));
+    Style::Of(main).Set(QStringLiteral("margin-top"), Style::Px(narrow ? 12 : 0));
     // Stacked, the card is wide and short: the portrait stands beside the name, state and bars,
     // so that every figure tile shows whole within the card's share of the height.
     if (auto *head = card->findChild<Box *>(QStringLiteral("hero-card-head"))) {
@@ -273,7 +273,7 @@ void HeroScreen::Arrange(QWidget *body, QWidget *layout, QWidget *card, QWidget 
         if (portrait && identity && head->layout()) {
             head->layout()->setAlignment(portrait, narrow ? Qt::AlignVCenter : Qt::AlignHCenter);
             head->layout()->setAlignment(identity, narrow ? Qt::AlignVCenter : Qt::Alignment());
-            Margin(identity, "right", narrow ? 24 : 0);
+            Style::Of(identity).Set(QStringLiteral("margin-right"), Style::Px(narrow ? 24 : 0));
         }
     }
 }
@@ -317,7 +317,7 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
 
     const bool dead = !reply.Hero.has_value();
     auto *portrait = static_cast<HeroArt *>(Portrait(240, dead, std::nullopt));
-    Margin(portrait, "bottom", 10);
+    Style::Of(portrait).Set(QStringLiteral("margin-bottom"), Style::Px(10));
     if (reply.Hero) {
         // The badge hangs 26 below the frame: the portrait reaches that far.
         portrait->SetOverhang(26);
@@ -350,7 +350,7 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
     auto *name = Title(reply.Hero ? reply.Hero->Name : QStringLiteral("البطل"), 28);
     name->setObjectName(QStringLiteral("hero-card-name"));
     name->setAlignment(Qt::AlignCenter);
-    Margin(name, "top", 28);
+    Style::Of(name).Set(QStringLiteral("margin-top"), Style::Px(28));
     Element::Add(identity, name);
 
     QString state;
@@ -367,7 +367,7 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
     }
     auto *pill = Pill(state, back);
     pill->setObjectName(QStringLiteral("hero-state"));
-    Margin(pill, "top", 6);
+    Style::Of(pill).Set(QStringLiteral("margin-top"), Style::Px(6));
     Put(identity, pill, Qt::AlignHCenter);
 
     if (const auto &hero = reply.Hero) {
@@ -393,7 +393,7 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
         tiles->setObjectName(QStringLiteral("hero-stats"));
         if (auto *flow = qobject_cast<FlowLayout *>(tiles->layout()))
             flow->SetSpaceBetween(true);
-        Margin(tiles, "top", 16);
+        Style::Of(tiles).Set(QStringLiteral("margin-top"), Style::Px(16));
         qint64 production = 0;
         for (qint64 amount : hero->Production)
             production = Saturating::Add(production, amount);
@@ -412,7 +412,7 @@ QWidget *HeroScreen::HeroCard(const HeroScreenResponse &reply)
         auto *home = Text(QStringLiteral("داره: ") + reply.HomeVillageName, 17, UiKit::StoreDim);
         home->setObjectName(QStringLiteral("hero-home"));
         home->setAlignment(Qt::AlignCenter);
-        Margin(home, "top", 10);
+        Style::Of(home).Set(QStringLiteral("margin-top"), Style::Px(10));
         Element::Add(column, home);
     }
     return card;
@@ -440,8 +440,8 @@ QWidget *HeroScreen::TabRibbon()
         UiKit::Rounded(b, 14);
         b.Set(QStringLiteral("padding-left"), Style::Px(0))
             .Set(QStringLiteral("padding-right"), Style::Px(0));
-        Size(button, -1, 64);
-        MinWidth(button, 170);
+        Scale::FixedSize(button, -1, 64);
+        Scale::MinimumSize(button, 170, -1);
         auto *content = Box::Row();
         Element::IgnorePointer(content);
         content->layout()->setAlignment(Qt::AlignCenter);
@@ -450,7 +450,7 @@ QWidget *HeroScreen::TabRibbon()
         Element::IgnorePointer(label);
         Style::Of(label)
             .FontSize(21)
-            .Set(MarginOn("right"), Style::Px(8))
+            .Set(QStringLiteral("margin-right"), Style::Px(8))
             .Bold(selected)
             .Colour(selected ? UiKit::StoreDark : UiKit::StoreInk);
         Element::Add(content, label);

@@ -245,7 +245,7 @@ Label *HeroScreen::Pill(const QString &text, const QColor &background, const std
 QWidget *HeroScreen::ResourceChip(qint32 resourceId, const QString &text, double size)
 {
     auto *row = Row(0);
-    Style::Of(row).Set(hero::MarginOn("left"), Style::Px(14));
+    Style::Of(row).Set(QStringLiteral("margin-left"), Style::Px(14));
     auto *icon = new Image;
     Element::IgnorePointer(icon);
     Scale::FixedSize(icon, size, size);
@@ -254,7 +254,7 @@ QWidget *HeroScreen::ResourceChip(qint32 resourceId, const QString &text, double
     Element::Add(row, icon);
     auto *label = Text(text, 19);
     label->setWordWrap(false);
-    Style::Of(label).Set(hero::MarginOn("right"), Style::Px(6));
+    Style::Of(label).Set(QStringLiteral("margin-right"), Style::Px(6));
     Element::Add(row, label);
     return row;
 }
@@ -292,7 +292,7 @@ QWidget *HeroScreen::StatTile(qint32 icon, const QString &title, const QString &
     UiKit::Pad(style, 8, 10);
     Element::Add(tile, icon <= 0 ? ResourceIconBox(38) : ItemIcon(icon, 0, 38, title));
     auto *column = Box::Column();
-    Style::Of(column).Set(hero::MarginOn("right"), Style::Px(8));
+    Style::Of(column).Set(QStringLiteral("margin-right"), Style::Px(8));
     column->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Grow::Set(column, 1);
     Element::Add(column, Text(title, 14, UiKit::StoreDim));

@@ -436,11 +436,11 @@ Button *UiKit::RailButton(const QString &icon, const QString &caption, bool sele
     Style::Of(b).Inset(0, 14, 0, 14);
     l->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
     // The theme's least button height would win over a fixed height alone: the inline
-    // bounds (below the top margin, which lies inside the entry) hold it at 76.
+    // bounds hold it at 76 (the style sheet's bounds, too, leave the margin outside).
     Style::Of(b)
         .Height(76)
-        .Set(QStringLiteral("min-height"), Style::Px(70))
-        .Set(QStringLiteral("max-height"), Style::Px(70))
+        .Set(QStringLiteral("min-height"), Style::Px(76))
+        .Set(QStringLiteral("max-height"), Style::Px(76))
         .Set(QStringLiteral("margin-top"), Style::Px(6))
         .Set(QStringLiteral("margin-left"), Style::Px(10))
         .Set(QStringLiteral("margin-right"), Style::Px(0))

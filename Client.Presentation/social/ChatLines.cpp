@@ -311,8 +311,7 @@ QWidget *ChatScreen::Mark(const ChatLineState &line)
 {
     auto *mark = new Box;
     mark->setObjectName(QStringLiteral("chat-mark-") + Id(line.Id));
-    // 56 across, and its left margin of 8 inside the fixed width.
-    Style::Of(mark).Size(64, 56);
+    Style::Of(mark).Size(56, 56);
     Style::Of(mark)
         .Background(TribeColour(line.Tribe))
         .Radius(28)

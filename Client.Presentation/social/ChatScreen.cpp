@@ -562,8 +562,6 @@ QWidget *ChatScreen::Composer()
 QPushButton *ChatScreen::HeadButton(const QString &name, const QString &text, std::function<void()> click)
 {
     auto *b = UiKit::RoundButton(name, text, UiKit::Rgba(1, 1, 1, 0.08), ChatInk, std::move(click));
-    // The margin lies inside the fixed width: the round face stays 64 across.
-    Style::Of(b).Width(72);
     Style::Of(b).Margin(0, 8, 0, 0);
     return b;
 }

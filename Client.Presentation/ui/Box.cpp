@@ -8,6 +8,7 @@
 #include <QBoxLayout>
 #include <QEvent>
 #include <QPainter>
+#include <QStyleOptionFrame>
 
 Box::Box(Kind kind, QWidget *parent)
     : QFrame(parent)
@@ -17,12 +18,54 @@ Box::Box(Kind kind, QWidget *parent)
     SetKind(kind);
 }
 
+namespace {
+void KeepSheetSides(QFrame *box)
+{
+    // The style sheet paints margins, borders and padding on the sides it names, but hands the
+    // frame its contents mirrored in a right-to-left layout; the children are laid out inside
+    // the box as it is painted.
+    if (!box->isRightToLeft() || !box->style()->inherits("QStyleSheetStyle"))
+        return;
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.frameShape = box->frameShape();
+    opt.lineWidth = box->lineWidth();
+    opt.midLineWidth = box->midLineWidth();
+    opt.direction = Qt::LeftToRight;
+    opt.rect = QRect(0, 0, 4096, 4096);
+    const QRect inner = box->style()->subElementRect(QStyle::SE_FrameContents, &opt, box);
+    if (!inner.isValid())
+        return;
+    const QMargins sides(
+        inner.left(), inner.top(), opt.rect.right() - inner.right(), opt.rect.bottom() - inner.bottom());
+    // Only the frame's mirrored box is put back (taken afresh when it was put back before, as
+    // the frame keeps its rectangle); margins set otherwise (a safe area) stay.
+    const QMargins mirrored(sides.right(), sides.top(), sides.left(), sides.bottom());
+    if (sides == mirrored)
+        return;
+    if (box->contentsMargins() != mirrored && box->contentsMargins() != sides)
+        box->setFrameRect(QRect());
+    if (box->contentsMargins() == mirrored)
+        box->setContentsMargins(sides);
+}
+} // namespace
+
 bool Box::event(QEvent *e)
 {
     const bool done = QFrame::event(e);
     // The style sheet asks the widget to paint its background; the box paints it itself.
     if (e->type() == QEvent::Polish || e->type() == QEvent::StyleChange)
         setAttribute(Qt::WA_StyledBackground, false);
+    switch (e->type()) {
+    case QEvent::Polish:
+    case QEvent::StyleChange:
+    case QEvent::LayoutDirectionChange:
+    case QEvent::ParentChange:
+        KeepSheetSides(this);
+        break;
+    default:
+        break;
+    }
     return done;
 }
 

@@ -1,5 +1,6 @@
 #include "Scale.h"
 
+#include "FastProperty.h"
 #include "Image.h"
 #include "Placement.h"
 #include "Style.h"
@@ -23,6 +24,23 @@ Panel &State()
 {
     static Panel panel;
     return panel;
+}
+
+// The margins of the element's inline style (Style keeps its properties in "kvInline") in
+// reference pixels. "left" and "right" are the sides on the screen, under right to left too.
+QMarginsF InlineMargins(const QWidget *w)
+{
+    static const FastProperty inlineMap("kvInline");
+    const auto map = inlineMap.Read(w).toMap();
+    if (map.isEmpty())
+        return {};
+    const auto side = [&](const char *name) {
+        QString v = map.value(QLatin1String(name)).toString();
+        if (v.endsWith(QLatin1String("px")))
+            v.chop(2);
+        return v.toDouble();
+    };
+    return QMarginsF(side("margin-left"), side("margin-top"), side("margin-right"), side("margin-bottom"));
 }
 
 // The reference lengths set on one element, kept beside it.
@@ -49,14 +67,23 @@ public:
 
     void Apply(QWidget *w) const
     {
+        // A size is the element's box; its style-sheet margins lie outside it, but Qt counts
+        // them inside the widget's rectangle, so they are added (each as the sheet scales it).
+        const QMarginsF m = InlineMargins(w);
+        const auto across = [&](double length) {
+            return qMax(0, Scale::Px(length) + Scale::Px(m.left()) + Scale::Px(m.right()));
+        };
+        const auto down = [&](double length) {
+            return qMax(0, Scale::Px(length) + Scale::Px(m.top()) + Scale::Px(m.bottom()));
+        };
         if (minW)
-            w->setMinimumWidth(Scale::Px(*minW));
+            w->setMinimumWidth(across(*minW));
         if (minH)
-            w->setMinimumHeight(Scale::Px(*minH));
+            w->setMinimumHeight(down(*minH));
         if (maxW)
-            w->setMaximumWidth(Scale::Px(*maxW));
+            w->setMaximumWidth(across(*maxW));
         if (maxH)
-            w->setMaximumHeight(Scale::Px(*maxH));
+            w->setMaximumHeight(down(*maxH));
         if (auto *layout = w->layout()) {
             if (margins)
                 layout->setContentsMargins(Scale::Px(margins->left()), Scale::Px(margins->top()),

@@ -49,6 +49,8 @@ Style &Style::Set(const QString &property, const QString &value)
         map.insert(property, value);
     _w->setProperty(MapProp, map);
     Apply();
+    if (property.startsWith(QLatin1String("margin")))
+        Scale::Rescale(_w); // a size set before keeps its box, the margins outside
     return *this;
 }
 

@@ -237,7 +237,7 @@ private slots:
         t.root.setLayoutDirection(direction);
         const QColor back(158, 115, 25);
         auto *pill = HeroScreen::Pill(QStringLiteral("ذهب 42"), back);
-        hero::Margin(pill, side.toLatin1().constData(), 14);
+        Style::Of(pill).Set(QStringLiteral("margin-") + side, Style::Px(14));
         auto *row = Box::Row();
         Element::Add(row, pill);
         Element::Add(&t.root, row);

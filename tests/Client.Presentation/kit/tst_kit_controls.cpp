@@ -214,7 +214,9 @@ private slots:
                         0, {});
                     Style::Of(rail).Height(400);
                     s.Add(rail);
-                    return Element::ContentOf(rail)->findChildren<QPushButton *>().value(1)->height();
+                    // The entry's box: its top margin of 6 lies outside it.
+                    return Element::ContentOf(rail)->findChildren<QPushButton *>().value(1)->height()
+                        - Scale::Px(6);
                 } },
             { "round button", 64,
                 [](Sheet &s) {

@@ -556,7 +556,7 @@ private slots:
         QCOMPARE(entries.size(), 2);
         QVERIFY(!Classes::Has(entries[0], "selected"));
         QVERIFY(Classes::Has(entries[1], "selected"));
-        QCOMPARE(entries[0]->height(), 76);
+        QCOMPARE(entries[0]->height(), 76 + 6); // the entry's box, its top margin outside
         auto *icon = entries[1]->findChild<Image *>();
         QCOMPARE(icon->Tint(), UiKit::StoreDark);
         QCOMPARE(entries[0]->findChild<Image *>()->Tint(), UiKit::StoreGold);

@@ -11,6 +11,8 @@
 #include "ui/Box.h"
 #include "ui/Classes.h"
 #include "ui/Element.h"
+#include "ui/Label.h"
+#include "ui/Scale.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -197,6 +199,43 @@ private slots:
         f.Settle();
         f.OpenBook(0, 0);
         QCOMPARE(f.Sent(QStringLiteral("help")), 2);
+    }
+
+    // A troop's stat tiles elide a value only where it cannot fit the tile: a tile's margin lies
+    // outside its 126, so its text has the 114 inside the padding ("5.25 حقل/س" in bold 24 needs
+    // more than that; "6 حقل/س" fits).
+    void tilesElideOnlyWhatCannotFit()
+    {
+        Fix f;
+        f.OpenBook(0, 0);
+        const double before = Scale::Current();
+        QStringList whole;
+        for (const QSize size : { Screenshot::Phone, Screenshot::HalfPhone, Screenshot::Landscape }) {
+            Scale::SetCurrent(Scale::For(QSizeF(size), Scale::Reference(), Scale::Match()));
+            Screenshot::Grab(f.host.RootBox(), size);
+            for (const QString &troop : { QStringLiteral("help-troop-1"), QStringLiteral("help-troop-2") }) {
+                QWidget *card = f.W(troop);
+                QVERIFY(card);
+                for (auto *label : card->findChildren<Label *>()) {
+                    if (label->wordWrap() || label->text().isEmpty())
+                        continue;
+                    const int room = label->contentsRect().width();
+                    const int needs = label->fontMetrics().horizontalAdvance(label->text());
+                    if (label->ShownText() == label->text())
+                        whole << label->text();
+                    else
+                        QVERIFY2(needs > room,
+                            qPrintable(QStringLiteral("%1 elided in %2 of %3 at %4x%5")
+                                           .arg(label->text())
+                                           .arg(room)
+                                           .arg(needs)
+                                           .arg(size.width())
+                                           .arg(size.height())));
+                }
+            }
+        }
+        Scale::SetCurrent(before);
+        QVERIFY(whole.contains(QStringLiteral("6 حقل/س")));
     }
 
     void speeds()

@@ -308,11 +308,11 @@ private slots:
         auto *image = qobject_cast<Image *>(wide.get());
         QVERIFY(image);
         QCOMPARE(image->Source(), QStringLiteral("Kavrolin/medals/wide"));
-        QCOMPARE(image->minimumSize(), QSize(224, 112));
+        QCOMPARE(image->minimumSize(), QSize(4 + 224 + 4, 112)); // its margins of 4 outside its box
         // A drawn medal is 0.8 of the height.
         std::unique_ptr<QWidget> drawn(
             ProfileScreen::MedalImage(QStringLiteral("none"), QStringLiteral("t"), 100));
-        QCOMPARE(drawn->minimumSize(), QSize(80, 80));
+        QCOMPARE(drawn->minimumSize(), QSize(4 + 80 + 4, 80));
     }
 
     void editorDrawsAndSaves()

@@ -1,5 +1,6 @@
 #include "ui/Assets.h"
 #include "ui/Box.h"
+#include "ui/Button.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
 #include "ui/Loader.h"
@@ -196,6 +197,90 @@ private slots:
         Style::Of(late).Size(100, 50);
         QCOMPARE(late->size(), QSize(100, 50));
         delete late;
+    }
+
+    // A size is the element's painted box: its margin lies outside it, on the side of the screen
+    // it names under the right-to-left root, and what the element holds (a box's children, a
+    // label's or a button's text) lies inside the box as painted, at every window size.
+    void sizesLeaveMarginsOutside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("side");
+        for (const char *kind : { "box", "label", "button" })
+            for (const char *side : { "left", "right", "top", "bottom" })
+                QTest::addRow("%s, margin %s", kind, side)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(side);
+    }
+    void sizesLeaveMarginsOutside()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, side);
+        RootWindow root;
+        Scale::SetPanel(QSizeF(1080, 1920), 0.5);
+        auto *holder = Box::Row();
+        Style::Of(holder).Background(Qt::black);
+        Element::Add(&root, holder);
+        QWidget *element = nullptr;
+        QWidget *inside = nullptr;
+        if (kind == QLatin1String("box")) {
+            auto *box = Box::Row();
+            inside = new QWidget;
+            Grow::Set(inside, 1);
+            Element::Add(box, inside);
+            element = box;
+        } else if (kind == QLatin1String("label")) {
+            element = new Label(QStringLiteral("قمح"));
+        } else {
+            element = new Button(QStringLiteral("قمح"));
+        }
+        const QColor back(20, 90, 200);
+        // The size first, then the margin: the size keeps the box it was given.
+        Style style = Style::Of(element);
+        style.Size(200, 80).Background(back).Colour(Qt::white).FontSize(30).BorderWidth(0).Padding(
+            0, 0, 0, 0);
+        style.Set(QStringLiteral("margin-") + side, Style::Px(30));
+        Element::Add(holder, element);
+        root.show();
+
+        for (const QSize window : { QSize(540, 960), QSize(1080, 1920), QSize(1280, 800) }) {
+            Settle(root, window);
+            const int margin = Scale::Px(30);
+            const QSize box(Scale::Px(200), Scale::Px(80));
+            const bool across = side == QLatin1String("left") || side == QLatin1String("right");
+            QCOMPARE(element->size(), box + (across ? QSize(margin, 0) : QSize(0, margin)));
+            QRect expected(QPoint(), box);
+            if (side == QLatin1String("left"))
+                expected.moveLeft(margin);
+            else if (side == QLatin1String("top"))
+                expected.moveTop(margin);
+            // Grabbed with what lies behind it: the element alone would show its own colour
+            // in its margin too.
+            const QImage picture = root.grab().toImage();
+            const QPoint at = element->mapTo(&root, QPoint());
+            QRect painted;
+            QRect ink;
+            for (int y = 0; y < element->height(); ++y)
+                for (int x = 0; x < element->width(); ++x) {
+                    const QColor c = picture.pixelColor(at + QPoint(x, y));
+                    if (c == back)
+                        painted |= QRect(x, y, 1, 1);
+                    else if (c.red() > 120 && c.green() > 120)
+                        ink |= QRect(x, y, 1, 1);
+                }
+            QCOMPARE(painted, expected);
+            if (inside) {
+                QCOMPARE(element->contentsRect(), expected);
+                QCOMPARE(inside->x(), expected.x());
+                QCOMPARE(inside->width(), expected.width());
+            } else {
+                QVERIFY2(!ink.isEmpty() && expected.contains(ink),
+                    qPrintable(QStringLiteral("text at %1,%2 %3x%4")
+                                   .arg(ink.x())
+                                   .arg(ink.y())
+                                   .arg(ink.width())
+                                   .arg(ink.height())));
+            }
+        }
     }
 
     // Placement lengths are reference pixels unless they are window pixels.
