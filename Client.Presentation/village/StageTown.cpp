@@ -282,7 +282,9 @@ ViewRect StageController::ClearOfOrbs(double W, double H, const ViewRect &free) 
     const double gap = Scale::Exact(8);
     double left = 0, right = W;
     const double top = (1 - free.y - free.height) * H, bottom = (1 - free.y) * H;
-    QList<QWidget *> sides = Element::QAllClass(view, QStringLiteral("orb"));
+    // The orbs stand in the side column: a walk over it, not over the whole view, on every pass.
+    QWidget *column = _v.Kept(QStringLiteral("hud-side"));
+    QList<QWidget *> sides = Element::QAllClass(column ? column : view, QStringLiteral("orb"));
     if (_stageTools)
         sides.append(_stageTools);
     for (QWidget *w : sides) {
