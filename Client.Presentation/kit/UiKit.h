@@ -49,6 +49,9 @@ public:
     // Coordinates for use inside an Arabic text: "(x|y)" between left-to-right marks, so the
     // bidi algorithm keeps their order.
     static QString CoordsInText(qint64 x, qint64 y);
+    // Text from the server or a player with each "(x|y)" in it between the same marks; the rest
+    // stays as written.
+    static QString CoordsMarked(const QString &text);
     // Signed amounts, shares and requirement marks for use inside a text of either direction;
     // every screen writes its signs and percent signs with these. Each begins with a
     // left-to-right mark (U+200E), so the bidi algorithm keeps the sign and the percent sign where

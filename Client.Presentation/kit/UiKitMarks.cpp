@@ -1,5 +1,7 @@
 #include "kit/UiKit.h"
 
+#include <QRegularExpression>
+
 namespace {
 const QString Lrm(QChar(0x200E));
 
@@ -49,6 +51,26 @@ const QChar UiKit::Minus(0x2212);
 QString UiKit::CoordsInText(qint64 x, qint64 y)
 {
     return Lrm + Coords(x, y) + Lrm;
+}
+
+QString UiKit::CoordsMarked(const QString &text)
+{
+    static const QRegularExpression coords(QStringLiteral("\\(-?\\d+\\|-?\\d+\\)"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = coords.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype at = m.capturedStart();
+        out += QStringView(text).mid(from, at - from);
+        from = m.capturedEnd();
+        if (at > 0 && text[at - 1] == Lrm[0]) {
+            out += m.capturedView();
+            continue;
+        }
+        out += Lrm + m.captured() + Lrm;
+    }
+    out += QStringView(text).mid(from);
+    return out;
 }
 
 QString UiKit::Signed(const QString &amount, QChar sign)

@@ -204,7 +204,7 @@ QWidget *ChatScreen::ChatRow(const ChatLineState &line, bool together)
                 .Radius(8);
             Element::Add(bubble, quote);
         }
-        auto *text = Wrapped(line.Text, 24, ChatInk);
+        auto *text = Wrapped(UiKit::CoordsMarked(line.Text), 24, ChatInk);
         text->setObjectName(QStringLiteral("chat-text-") + Id(line.Id));
         Classes::Add(text, QStringLiteral("message-body"));
         Element::Add(bubble, text);
@@ -279,8 +279,8 @@ QWidget *ChatScreen::SystemLine(const ChatLineState &line)
     Classes::Set(wrap, QStringLiteral("chat-system"));
     Style::Of(wrap).Margin(10, 0, 4, 0);
     wrap->setProperty(TopProperty, 10);
-    auto *label = Wrapped(
-        line.Text + QStringLiteral("  ·  ") + LocalTime(line.At), 19, UiKit::Rgba(0.75, 0.85, 0.95, 1));
+    auto *label = Wrapped(UiKit::CoordsMarked(line.Text) + QStringLiteral("  ·  ") + LocalTime(line.At), 19,
+        UiKit::Rgba(0.75, 0.85, 0.95, 1));
     label->setAlignment(Qt::AlignCenter);
     Style::Of(label).Background(UiKit::Rgba(0.2, 0.27, 0.34, 0.6)).Padding(6, 16, 6, 16).Radius(16);
     Element::Add(wrap, label);
@@ -303,7 +303,7 @@ QWidget *ChatScreen::BroadcastLine(const ChatLineState &line)
     auto *title = Text(QStringLiteral("◆ ") + line.Name, 22, UiKit::Rgba(0.98, 0.85, 0.45, 1));
     Style::Of(title).Bold();
     Element::Add(box, title);
-    Element::Add(box, Wrapped(line.Text, 23, ChatInk));
+    Element::Add(box, Wrapped(UiKit::CoordsMarked(line.Text), 23, ChatInk));
     return box;
 }
 

@@ -200,7 +200,7 @@ QWidget *SocialScreen::ReportRow(const ReportLineState &line)
     auto *text = Box::Column();
     text->setObjectName(QStringLiteral("report-row-text"));
     Grow::Set(text, 1);
-    Element::Add(text, Passive(Named(QStringLiteral("report-row-title"), line.Title)));
+    Element::Add(text, Passive(Named(QStringLiteral("report-row-title"), UiKit::CoordsMarked(line.Title))));
     Element::Add(text, Passive(Named(QStringLiteral("report-row-result"), line.ResultText)));
     Element::Add(text, Passive(Named(QStringLiteral("report-row-date"), line.Date)));
     Element::Add(row, Passive(text));
@@ -235,7 +235,7 @@ void SocialScreen::DrawReport(const ReportResponse &report)
     auto *words = Box::Column();
     words->setObjectName(QStringLiteral("report-row-text"));
     Grow::Set(words, 1);
-    Element::Add(words, Named(QStringLiteral("report-head-title"), report.Title));
+    Element::Add(words, Named(QStringLiteral("report-head-title"), UiKit::CoordsMarked(report.Title)));
     Element::Add(words, Named(QStringLiteral("report-head-result"), report.ResultText));
     Element::Add(top, words);
     Element::Add(head, Passive(top));

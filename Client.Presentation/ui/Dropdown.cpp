@@ -1,5 +1,7 @@
 #include "Dropdown.h"
 
+#include "TextDirection.h"
+
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -17,7 +19,9 @@ void Dropdown::paintEvent(QPaintEvent *)
     if (text.isEmpty() || field.isEmpty())
         return;
     const QString shown = fontMetrics().elidedText(text, Qt::ElideRight, field.width());
+    // The painter starts in the application's direction; the text reads as every label does.
+    painter.setLayoutDirection(TextDirection::Of(shown, layoutDirection()));
     style()->drawItemText(&painter, field,
-        int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter)), palette(),
-        isEnabled(), shown, QPalette::Text);
+        int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter) | Qt::AlignAbsolute),
+        palette(), isEnabled(), shown, QPalette::Text);
 }

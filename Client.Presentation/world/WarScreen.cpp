@@ -223,7 +223,7 @@ QString WarScreen::Troops(const QList<UnitCountState> &troops, bool hero)
 void WarScreen::DrawBack(const BackFormResponse &form)
 {
     QWidget *card = UiKit::Card(QStringLiteral("back-form"), form.Title);
-    Element::Add(card, UiKit::Note(QStringLiteral("من: ") + form.FromName));
+    Element::Add(card, UiKit::Note(QStringLiteral("من: ") + UiKit::CoordsMarked(form.FromName)));
     QList<QPair<qint32, QPointer<QSlider>>> counts;
     for (const auto &t : form.Troops) {
         const qint64 n = t.Count.value_or(0);

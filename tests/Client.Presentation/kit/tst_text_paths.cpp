@@ -4,6 +4,7 @@
 #include "ui/Button.h"
 #include "ui/ChipRow.h"
 #include "ui/Classes.h"
+#include "ui/Dropdown.h"
 #include "ui/Element.h"
 #include "ui/FactRow.h"
 #include "ui/Label.h"
@@ -170,6 +171,11 @@ QList<Line> Lines()
         { "coordinates inside a text", QStringLiteral("واحة مستعمرة ") + UiKit::CoordsInText(12, -5),
             { "(12|-5)", "واحة مستعمرة" } },
         { "coordinates alone", UiKit::Coords(14, -9), { "(14|-9)" } },
+        { "server coordinates", UiKit::CoordsMarked(QStringLiteral("demo يهاجم الواحة (14|-9)")),
+            { "(14|-9)", "يهاجم الواحة", "demo" } },
+        { "server coordinates between words",
+            UiKit::CoordsMarked(QStringLiteral("وصلت من (-3|12) إلى (4|-5) الآن")),
+            { "الآن", "(4|-5)", "إلى", "(-3|12)", "وصلت من" } },
         { "negative count alone", UiKit::N(-1250), { "-1,250" } },
         { "duration", UiKit::Duration(3725), { "1:02:05" } },
         { "votes",
@@ -183,14 +189,16 @@ class NoPictureChips : public ChipRow {
 public:
     explicit NoPictureChips(const QString &text) { SetChips({ { QPixmap(), text, false } }); }
 };
-// The text as a label, a button's caption, a fact row and a chip row, added to the parent.
+// The text as a label, a button's caption, a fact row, a chip row and a drop-down's pick, added
+// to the parent.
 using Paths = QList<QPair<const char *, QWidget *>>;
 Paths AddPaths(QWidget *parent, const QString &text)
 {
     auto *button = new Button(text);
     Classes::Set(button, QStringLiteral("gold-button"));
     const Paths paths { { "label", new Label(text) }, { "button", button },
-        { "fact row", UiKit::Facts({ text }) }, { "chip row", new NoPictureChips(text) } };
+        { "fact row", UiKit::Facts({ text }) }, { "chip row", new NoPictureChips(text) },
+        { "drop-down", new Dropdown({ text }) } };
     for (const auto &[name, w] : paths)
         Element::Add(parent, w);
     return paths;
@@ -286,6 +294,16 @@ private slots:
         QTest::newRow("sign at the end")
             << UiKit::AmountsInText(QStringLiteral("خشب +")) << QStringLiteral("خشب +");
         QTest::newRow("empty") << UiKit::AmountsInText(QString()) << QString();
+        QTest::newRow("server coordinates")
+            << UiKit::CoordsMarked(QStringLiteral("من (-3|12) إلى (4|-5)"))
+            << QStringLiteral("من ") + m + "(-3|12)" + m + QStringLiteral(" إلى ") + m + "(4|-5)" + m;
+        QTest::newRow("coordinates marked already")
+            << UiKit::CoordsMarked(QStringLiteral("واحة ") + UiKit::CoordsInText(-3, 12))
+            << QStringLiteral("واحة ") + m + "(-3|12)" + m;
+        QTest::newRow("no brackets, no coordinates")
+            << UiKit::CoordsMarked(QStringLiteral("عند 14|-5 و(1|x)")) << QStringLiteral("عند 14|-5 و(1|x)");
+        QTest::newRow("marked coordinates are no amounts")
+            << UiKit::AmountsInText(UiKit::CoordsInText(-3, 12)) << m + "(-3|12)" + m;
     }
     void signedTexts()
     {
