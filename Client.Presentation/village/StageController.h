@@ -5,6 +5,7 @@
 #include "scene/math/SceneMath.h"
 #include "ui/ElementTimer.h"
 
+#include <QRectF>
 #include <QColor>
 #include <QObject>
 #include <QPointF>
@@ -37,6 +38,14 @@ public:
     bool InCentre() const { return _inCentre; }
     void ShowCentre(bool centre);
     void PlaceStage();
+    // The stage's free rectangle made smaller and moved, as little as needed, so that at the
+    // resting zoom every shown site and its level mark (in the centre) or every field (in the
+    // fields) stands clear of the orbs and tools at the screen's sides.
+    ViewRect ClearOfOrbs(double width, double height, const ViewRect &free, const PaintedStage &stage) const;
+    // The free rectangle scaled down so the sites (around the band's middle) fit the band
+    // [left, right] x [top, bottom], and moved so they stand in it.
+    static ViewRect Fit(double width, double height, const ViewRect &free, double left, double right,
+        double top, double bottom, const QRectF &sites);
     // The map covers both stages: they stop drawing and their badges are hidden.
     void HideStages();
     // The village stage shown: the centre or the fields (null when the application has none).
@@ -109,10 +118,6 @@ private:
     // Keeps where a stage element belongs (its style left and top) for the next Pin of its size.
     static void Anchor(QWidget *w, double left, double top);
     void CloseTapMenuOf(const QPointer<QWidget> &asked);
-    // The centre's free rectangle made smaller and moved, as little as needed, so that at the
-    // resting zoom every shown site and its level mark stand clear of the orbs and tools at the
-    // screen's sides.
-    ViewRect ClearOfOrbs(double width, double height, const ViewRect &free) const;
     QCoro::Task<void> TapUpgradeAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
     QCoro::Task<void> TapEnterAsync(QPointer<QWidget> asked, qint64 village, FieldState state);
     QCoro::Task<void> TapFinishAsync(QPointer<QWidget> asked, qint64 village);

@@ -272,11 +272,12 @@ void StageController::PlaceBubbles(double width, double height)
 
 // ---- the placement pass ----
 
-ViewRect StageController::ClearOfOrbs(double W, double H, const ViewRect &free) const
+ViewRect StageController::ClearOfOrbs(
+    double W, double H, const ViewRect &free, const PaintedStage &stage) const
 {
     QWidget *root = _host->Root();
     QWidget *view = _v.View();
-    if (!_centre || !root || !view || W <= 0 || H <= 0)
+    if (!root || !view || W <= 0 || H <= 0)
         return free;
     // The band the stage is framed in, in window pixels, narrowed by what stands at its sides.
     const double gap = Scale::Exact(8);
@@ -300,20 +301,36 @@ ViewRect StageController::ClearOfOrbs(double W, double H, const ViewRect &free) 
     }
     if (right - left < W * 0.2)
         return free;
-    // Where the shown sites stand at the resting zoom, framed in the whole band, against the
-    // point the band's middle looks at.
-    OrthoCamera home = _centre->View();
-    const Vec3 stage = _centre->Object().WorldPosition();
+    // Where the shown sites or fields stand at the resting zoom, framed in the whole band,
+    // against the point the band's middle looks at.
+    OrthoCamera home = stage.View();
+    const Vec3 origin = stage.Object().WorldPosition();
     StageMath::FramePainted(home, W / H, free,
-        { _centre->paintedPitch, _centre->paintedView, stage, _centre->paintedMiddle, Vec3 {}, HomeNear() });
+        { stage.paintedPitch, stage.paintedView, origin, stage.paintedMiddle, Vec3 {}, HomeNear() });
     auto at = [&home, W, H](const Vec3 &p) {
         const Vec3 v = home.Project(p);
         return QPointF(W * v.x, H * (1 - v.y));
     };
-    const QPointF middle = at(stage + _centre->paintedMiddle);
+    const QPointF middle = at(origin + stage.paintedMiddle);
+    QRectF sites;
+    if (&stage != _centre) {
+        // Each field's shown picture, a quad lying on the ground.
+        for (int i = 0; i < stage.SlotCount(); ++i) {
+            const SceneNode *slot = stage.Slot(i);
+            for (const Renderer *r : slot ? slot->Renderers(false) : std::vector<Renderer *> {}) {
+                const SceneNode *node = r->Node();
+                if (!node || node->name != QLatin1String("Picture"))
+                    continue;
+                const Vec3 c = node->WorldPosition(), half = node->LossyScale() * 0.5;
+                const QPointF a = at(c - Vec3 { half.x, 0, half.y }) - middle;
+                const QPointF b = at(c + Vec3 { half.x, 0, half.y }) - middle;
+                sites |= QRectF(a, b).normalized();
+            }
+        }
+        return Fit(W, H, free, left, right, top, bottom, sites);
+    }
     const double px = std::abs(
         at(_centre->SlotTop(0) + Vec3 { _centre->ClassicPixel(), 0, 0 }).x() - at(_centre->SlotTop(0)).x());
-    QRectF sites;
     const int n = std::min(int(_slotBadges.size()), _centre->SlotCount());
     for (int i = 0; i < n; ++i) {
         // Only the sites the read displays (the flag the redraw sets).
@@ -325,7 +342,15 @@ ViewRect StageController::ClearOfOrbs(double W, double H, const ViewRect &free) 
         sites |= QRectF(c.x() - px * hit.x / 2, c.y() - px * hit.y / 2, px * hit.x, px * hit.y);
         sites |= QRectF(c.x() - px * from.x - 8.5 * px, c.y() - px * from.y - 8.5 * px, 17 * px, 17 * px);
     }
-    if (sites.isEmpty() || !std::isfinite(px))
+    if (!std::isfinite(px))
+        return free;
+    return Fit(W, H, free, left, right, top, bottom, sites);
+}
+
+ViewRect StageController::Fit(double W, double H, const ViewRect &free, double left, double right, double top,
+    double bottom, const QRectF &sites)
+{
+    if (sites.isEmpty() || !std::isfinite(sites.width()) || !std::isfinite(sites.height()))
         return free;
     // Smaller by as much as the sites overflow the band, then moved so they stand in it.
     const double s = std::min({ 1.0, (right - left) / sites.width(), (bottom - top) / sites.height() });
@@ -376,8 +401,7 @@ void StageController::PlaceStage()
     const double bottom = std::clamp((H - navRect.y()) * 0.5 / H, 0.0, 1.0);
     const double height = std::clamp(1 - (topRect.y() + topRect.height()) / H, 0.0, 1.0) - bottom;
     ViewRect free { 0, bottom, 1, height };
-    if (_inCentre && stage == _centre)
-        free = ClearOfOrbs(W, H, free);
+    free = ClearOfOrbs(W, H, free, *stage);
     stage->Frame(W / H, free);
 
     QWidget *layer = _v.Kept(QStringLiteral("stage-layer"));

@@ -39,8 +39,8 @@ private slots:
     void farClass();
     void centreButtonFollowsTheFields();
     void theViewReplacedWhileTheStageRuns();
-    void centreSitesClearOfOrbs_data();
-    void centreSitesClearOfOrbs();
+    void sitesClearOfOrbs_data();
+    void sitesClearOfOrbs();
     void stageScreenshots();
 };
 
@@ -290,7 +290,8 @@ void VillageBadgesTest::placementFramesTheFreeRectangle()
     auto expected = VillageStage::Load();
     expected->Nearer(1.7);
     expected->LookAt({ 1, 0, -2 });
-    expected->Frame(0.5, ViewRect { 0, 0.06, 1, 0.74 });
+    // The rectangle between the top bar and the navigation, narrowed to clear the stage tools.
+    expected->Frame(0.5, f.screen->Stage().ClearOfOrbs(500, 1000, ViewRect { 0, 0.06, 1, 0.74 }, *f.fields));
     QVERIFY(std::abs(f.fields->View().size - expected->View().size) < 1e-9);
     QVERIFY((f.fields->View().position - expected->View().position).Length() < 1e-9);
     for (int i = 0; i < 18; ++i) {
@@ -591,24 +592,30 @@ void VillageBadgesTest::theViewReplacedWhileTheStageRuns()
     QCOMPARE(f.runs.Escaped(), QStringList());
 }
 
-void VillageBadgesTest::centreSitesClearOfOrbs_data()
+void VillageBadgesTest::sitesClearOfOrbs_data()
 {
     QTest::addColumn<QSize>("size");
-    QTest::addRow("1080x1920") << Screenshot::Phone;
-    QTest::addRow("540x960") << Screenshot::HalfPhone;
-    QTest::addRow("1280x800") << Screenshot::Landscape;
+    QTest::addColumn<bool>("centre");
+    for (const bool centre : { true, false }) {
+        const char *stage = centre ? "centre" : "fields";
+        QTest::addRow("%s 1080x1920", stage) << Screenshot::Phone << centre;
+        QTest::addRow("%s 540x960", stage) << Screenshot::HalfPhone << centre;
+        QTest::addRow("%s 1280x800", stage) << Screenshot::Landscape << centre;
+    }
 }
 
-void VillageBadgesTest::centreSitesClearOfOrbs()
+void VillageBadgesTest::sitesClearOfOrbs()
 {
-    // At the resting zoom every site of the centre, with its level mark, stands on the screen
-    // clear of the side orbs and the stage tools.
+    // At the resting zoom every site of the centre, with its level mark, and every field's
+    // picture stands on the screen clear of the side orbs and the stage tools.
     QFETCH(QSize, size);
+    QFETCH(bool, centre);
     Fix f(OnStages(size));
     f.Open();
-    f.screen->Stage().ShowCentre(true);
+    f.screen->Stage().ShowCentre(centre);
     f.Settle(3000);
-    QVERIFY(std::abs(f.centre->Near() - f.screen->Stage().HomeNear()) < 0.01);
+    PaintedStage *stage = centre ? static_cast<PaintedStage *>(f.centre.get()) : f.fields.get();
+    QVERIFY(std::abs(stage->Near() - f.screen->Stage().HomeNear()) < 0.01);
     const auto in = [&f](QWidget *w) { return QRect(w->mapTo(&f.root, QPoint()), w->size()); };
     QList<QWidget *> covers = Element::QAllClass(f.W("village"), "orb");
     covers.append(f.W("stage-tools"));
@@ -617,7 +624,35 @@ void VillageBadgesTest::centreSitesClearOfOrbs()
         if (c && c->isVisibleTo(&f.root))
             seen << c->objectName();
     QVERIFY2(seen.contains("nav-alliance") && seen.contains("stage-tools"), qPrintable(seen.join(' ')));
+    QStringList under;
+    const auto clear = [&](const QRect &part, const QString &name) {
+        if (!f.root.rect().contains(part))
+            under << name + " off the screen";
+        for (QWidget *c : covers)
+            if (c && c->isVisibleTo(&f.root) && part.intersects(in(c)))
+                under << name + " under " + c->objectName();
+    };
     int sites = 0;
+    if (!centre) {
+        // Each field's picture: the quad it lies on, as the camera shows it.
+        const auto at = [&](const Vec3 &p) {
+            const Vec3 v = stage->View().Project(p);
+            return QPointF(size.width() * v.x, size.height() * (1 - v.y));
+        };
+        for (int i = 0; i < stage->SlotCount(); ++i)
+            for (const Renderer *r : stage->Slot(i)->Renderers(false))
+                if (r->Node() && r->Node()->name == QLatin1String("Picture")) {
+                    const Vec3 c = r->Node()->WorldPosition(), half = r->Node()->LossyScale() * 0.5;
+                    const QRectF quad
+                        = QRectF(at(c - Vec3 { half.x, 0, half.y }), at(c + Vec3 { half.x, 0, half.y }))
+                              .normalized();
+                    ++sites;
+                    clear(quad.toAlignedRect().adjusted(1, 1, -1, -1), QStringLiteral("field-%1").arg(i + 1));
+                }
+        QVERIFY2(under.isEmpty(), qPrintable(under.join(", ")));
+        QCOMPARE(sites, 18);
+        return;
+    }
     for (int slot = 19; slot <= 40; ++slot) {
         QAbstractButton *badge = f.B(QStringLiteral("slot-%1").arg(slot));
         if (!badge || !badge->isVisibleTo(&f.root))
@@ -626,14 +661,10 @@ void VillageBadgesTest::centreSitesClearOfOrbs()
         QList<QRect> parts { in(badge) };
         if (QWidget *mark = f.Mark(badge->objectName()); mark && mark->isVisibleTo(&f.root))
             parts << in(mark);
-        for (const QRect &part : parts) {
-            QVERIFY2(f.root.rect().contains(part), qPrintable(badge->objectName()));
-            for (QWidget *c : covers)
-                if (c && c->isVisibleTo(&f.root))
-                    QVERIFY2(!part.intersects(in(c)),
-                        qPrintable(badge->objectName() + " under " + c->objectName()));
-        }
+        for (const QRect &part : parts)
+            clear(part, badge->objectName());
     }
+    QVERIFY2(under.isEmpty(), qPrintable(under.join(", ")));
     QCOMPARE(sites, 22);
 }
 
