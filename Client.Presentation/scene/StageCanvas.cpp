@@ -4,6 +4,7 @@
 #include "scene/StageDraw.h"
 #include "scene/Texture.h"
 #include "ui/Element.h"
+#include "ui/HeapTrim.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -388,10 +389,13 @@ void StageCanvas::Refresh()
     const bool whole
         = stage != _lookedAt || now != _lookedSize || (stage && !(stage->Camera() == _lookedThrough));
     // A stage no longer shown lets go of its pictures' rasters.
-    if (_lookedAt && stage != _lookedAt && !_lookedAt->Active())
+    if (_lookedAt && stage != _lookedAt && !_lookedAt->Active()) {
         for (const Renderer *r : _lookedAt->Object().Renderers())
             if (const auto texture = r->EffectiveTexture())
                 texture->Release();
+        // With the widgets that stood over it.
+        HeapTrim::Soon();
+    }
     // An item that looks different repaints its old and new box. A camera move changes every
     // look but counts as no change of an item's own.
     std::vector<QRect> boxes;
