@@ -12,8 +12,11 @@ void Soon()
 {
 #ifdef __GLIBC__
     static TimerHandle pending;
-    if (pending.Active())
+    // On the clock it was set on: a test's clock may be gone before it was due.
+    static const Clock *on = nullptr;
+    if (pending.Active() && on == &Clock::Current())
         return;
+    on = &Clock::Current();
     pending = Clock::Current().RunAfter(DelayMs, nullptr, [] { malloc_trim(0); });
 #endif
 }
