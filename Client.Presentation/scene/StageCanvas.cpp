@@ -4,6 +4,7 @@
 #include "scene/StageDraw.h"
 #include "scene/Texture.h"
 #include "ui/Element.h"
+#include "ui/HeapTrim.h"
 
 #include <QEvent>
 #include <QPaintEvent>
@@ -289,6 +290,8 @@ void StageCanvas::DropStage(SceneStage *stage)
     _stages.erase(std::remove(_stages.begin(), _stages.end(), stage), _stages.end());
     if (stage == _lookedAt)
         _lookedAt = nullptr;
+    if (stage == _released)
+        _released = nullptr;
     Wake();
 }
 
@@ -378,6 +381,18 @@ void StageCanvas::Wake()
         Qt::QueuedConnection);
 }
 
+void StageCanvas::ReleaseHidden(const SceneStage *shown)
+{
+    if (!_lookedAt || shown == _lookedAt || _lookedAt->Active() || _released == _lookedAt)
+        return;
+    _released = _lookedAt;
+    for (const Renderer *r : _lookedAt->Object().Renderers())
+        if (const auto texture = r->EffectiveTexture())
+            texture->Release();
+    // With the widgets that stood over it.
+    HeapTrim::Soon();
+}
+
 void StageCanvas::Refresh()
 {
     _dirty = false;
@@ -387,11 +402,7 @@ void StageCanvas::Refresh()
     const double time = Clock::Current().MonotonicSeconds();
     const bool whole
         = stage != _lookedAt || now != _lookedSize || (stage && !(stage->Camera() == _lookedThrough));
-    // A stage no longer shown lets go of its pictures' rasters.
-    if (_lookedAt && stage != _lookedAt && !_lookedAt->Active())
-        for (const Renderer *r : _lookedAt->Object().Renderers())
-            if (const auto texture = r->EffectiveTexture())
-                texture->Release();
+    ReleaseHidden(stage);
     // An item that looks different repaints its old and new box. A camera move changes every
     // look but counts as no change of an item's own.
     std::vector<QRect> boxes;
@@ -528,6 +539,7 @@ void StageCanvas::Refresh()
     if (!_live)
         DropCache();
     _lookedAt = stage;
+    _released = nullptr;
     _lookedSize = now;
     if (stage)
         _lookedThrough = stage->Camera();
@@ -584,6 +596,7 @@ void StageCanvas::Paint(QPainter &painter, QSize size, const QRect &area)
     SceneStage *stage = ActiveStage();
     if (!stage || size.isEmpty())
         return;
+    ReleaseHidden(stage);
     _painting = true;
     const QRegion whole;
     PaintItems(painter, Items(stage, true), size, area.isEmpty() ? whole : QRegion(area), { INT_MIN, 0 });
@@ -657,6 +670,7 @@ void StageCanvas::paintEvent(QPaintEvent *event)
     SceneStage *stage = ActiveStage();
     if (!stage || size().isEmpty())
         return;
+    ReleaseHidden(stage);
     _painting = true;
     const Pass &pass = Items(stage, true);
     const qreal ratio = devicePixelRatioF();

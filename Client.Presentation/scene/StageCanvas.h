@@ -95,6 +95,9 @@ private:
     // Copies the boxes of the region from the kept picture.
     void CopyCache(QPainter &p, const QRegion &region);
     void Wake();
+    // The stage last looked at lets go of its pictures' rasters once it is no longer shown,
+    // before the one shown now draws (a paint may come before the refresh that sees the change).
+    void ReleaseHidden(const SceneStage *shown);
     // Repaints the boxes of what looks different since the last refresh, and starts the frame
     // clock when the active stage animates.
     void Refresh();
@@ -110,6 +113,7 @@ private:
     // The looks of the last refresh, by item, and what they were seen through.
     std::vector<Look> _looks;
     const SceneStage *_lookedAt = nullptr;
+    const SceneStage *_released = nullptr; // the hidden stage last let go of
     OrthoCamera _lookedThrough;
     double _effectsPaintedAt = -1;
     std::unique_ptr<Pass> _pass;

@@ -11,6 +11,7 @@
 #include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/ElementTimer.h"
+#include "ui/HeapTrim.h"
 #include "ui/Label.h"
 #include "ui/Loader.h"
 #include "ui/Placement.h"
@@ -146,6 +147,7 @@ void GameApp::Show(const QString &view)
     if (canvas)
         canvas->setParent(nullptr);
     Element::Clear(_root);
+    HeapTrim::Soon();
     if (canvas) {
         canvas->setParent(_root);
         canvas->Cover();

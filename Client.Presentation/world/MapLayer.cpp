@@ -559,6 +559,11 @@ void MapLayer::MapShieldMark(QWidget *label, bool shielded)
     if (!label)
         return;
     QWidget *mark = Element::Q(label, QStringLiteral("shield-mark"));
+    // Made for the first shielded village a name shows, not for every cell of the window.
+    if (!mark && !shielded) {
+        label->setToolTip(QString());
+        return;
+    }
     if (!mark) {
         auto *image = new Image;
         image->setObjectName(QStringLiteral("shield-mark"));

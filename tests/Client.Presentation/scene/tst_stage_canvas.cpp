@@ -360,6 +360,37 @@ private Q_SLOTS:
         QCOMPARE(image.pixelColor(size.width() / 2, size.height() * 6 / 10).alpha(), 255);
     }
 
+    // A stage no longer shown lets go of its pictures' rasters before the next stage draws,
+    // even when the canvas paints before its refresh has seen the change.
+    void a_hidden_stage_lets_go_of_its_pictures_before_the_next_draws()
+    {
+        QWidget root;
+        StageCanvas canvas(&root);
+        ProbeStage first(1), second(1);
+        const auto before = Solid(Qt::red), after = Solid(Qt::blue);
+        first.Quad(0, 0, before, 0, 4);
+        second.Quad(0, 0, after, 0, 4);
+        second.SetActive(false);
+        canvas.AddStage(&first);
+        canvas.AddStage(&second);
+        Settle(root, canvas);
+        QVERIFY(before->KeptBytes() > 0);
+        first.SetActive(false);
+        second.SetActive(true);
+        canvas.repaint();
+        QCOMPARE(before->KeptBytes(), size_t(0));
+        QVERIFY(after->KeptBytes() > 0);
+        QCoreApplication::processEvents();
+        QCOMPARE(before->KeptBytes(), size_t(0));
+        QVERIFY(after->KeptBytes() > 0);
+        // Shown again, it draws its pictures again; the other lets go of its own.
+        second.SetActive(false);
+        first.SetActive(true);
+        canvas.repaint();
+        QVERIFY(before->KeptBytes() > 0);
+        QCOMPARE(after->KeptBytes(), size_t(0));
+    }
+
     void a_pulsing_picture_keeps_its_steps()
     {
         QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);

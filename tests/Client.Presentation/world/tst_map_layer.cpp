@@ -363,10 +363,39 @@ private slots:
             QCOMPARE(Classes::Has(l, QString::fromLatin1(cls)), classes.contains(QString::fromLatin1(cls)));
         QCOMPARE(l->property("keep").toBool(), keep);
         QWidget *mark = Element::Q(l, QStringLiteral("shield-mark"));
-        QVERIFY(mark);
-        QCOMPARE(mark->isVisibleTo(l), shield);
+        QCOMPARE(mark && mark->isVisibleTo(l), shield);
         QCOMPARE(l->toolTip().isEmpty(), !shield);
         QVERIFY(l->textFormat() == Qt::PlainText);
+    }
+
+    // A window makes a shield mark only for its shielded village; the mark goes with the
+    // protection when the window is drawn again.
+    void shield_mark_only_where_shielded()
+    {
+        Layer f;
+        QJsonObject w = Window(0, 0, 1, 0);
+        QJsonArray cells;
+        for (int i = 0; i < 9; ++i)
+            cells.append(QJsonObject {
+                { "id", 50 + i }, { "kind", "village" }, { "playerName", "p" }, { "protected", i == 4 } });
+        w["cells"] = cells;
+        f.Open(0, 0, w);
+        const auto marks
+            = [&f] { return f.root.findChildren<QWidget *>(QStringLiteral("shield-mark")).size(); };
+        QCOMPARE(marks(), 1);
+        QLabel *l = f.Label(0, 0);
+        QVERIFY(Element::Q(l, QStringLiteral("shield-mark"))->isVisibleTo(l));
+        QVERIFY(!l->toolTip().isEmpty());
+        QJsonObject ended = cells[4].toObject();
+        ended["protected"] = false;
+        cells[4] = ended;
+        w["cells"] = cells;
+        f.Open(0, 0, w);
+        l = f.Label(0, 0);
+        QWidget *mark = Element::Q(l, QStringLiteral("shield-mark"));
+        QVERIFY(!mark || !mark->isVisibleTo(l));
+        QVERIFY(l->toolTip().isEmpty());
+        QCOMPARE(marks(), 1);
     }
 
     void names_band_by_zoom()
