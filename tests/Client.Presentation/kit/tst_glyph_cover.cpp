@@ -354,7 +354,8 @@ private slots:
             QSKIP("fonts do not come through fontconfig here");
         // Qt names its generic families itself, whatever the set holds.
         const QStringList families = ThemeFamilies()
-            + QStringList { QStringLiteral("Serif"), QStringLiteral("Sans Serif"), QStringLiteral("Monospace") };
+            + QStringList { QStringLiteral("Serif"), QStringLiteral("Sans Serif"),
+                  QStringLiteral("Monospace") };
         for (const QString &f : QFontDatabase::families())
             QVERIFY2(families.contains(f), qPrintable(f + QStringLiteral(" is in the client's own set")));
     }
