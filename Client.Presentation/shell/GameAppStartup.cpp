@@ -17,7 +17,6 @@
 #include "ui/Assets.h"
 #include "ui/Button.h"
 #include "ui/Element.h"
-#include "ui/Fonts.h"
 #include "ui/Guard.h"
 #include "ui/Label.h"
 #include "ui/Placement.h"
@@ -354,8 +353,6 @@ void GameApp::ShowLogin()
 
     if (!_loginSignalled) {
         new FirstPaint(edition, [self] {
-            // Every installed font joins once the view is up, for text the theme's faces lack.
-            QTimer::singleShot(0, qApp, &Fonts::Widen);
             if (self && !self->_loginSignalled) {
                 self->_loginSignalled = true;
                 Q_EMIT self->LoginShown();

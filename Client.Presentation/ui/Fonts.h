@@ -8,9 +8,9 @@
 //
 // Where fonts come through fontconfig, the client starts on a font set of its own
 // ("Kavrolin/Fonts/fonts.conf": the theme's families alone), so each font size it first draws
-// is matched against a handful of faces instead of every installed one. Once its first view
-// has painted, `Widen` brings in every installed font, for text in scripts the theme's faces
-// lack (a player's name, say).
+// is matched against a handful of faces instead of every installed one. Once the root window
+// has painted its first frame, `Widen` brings in every installed font, for text in scripts the
+// theme's faces lack (a player's name, say).
 class Fonts {
 public:
     static void Register();

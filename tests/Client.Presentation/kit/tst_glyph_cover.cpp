@@ -6,6 +6,7 @@
 #include "ui/Element.h"
 #include "ui/Fonts.h"
 #include "ui/Label.h"
+#include "ui/RootWindow.h"
 #include "ui/Scale.h"
 
 #include <QDir>
@@ -360,9 +361,9 @@ private slots:
             QVERIFY2(families.contains(f), qPrintable(f + QStringLiteral(" is in the client's own set")));
     }
 
-    // Widening brings every installed font back: a letter no theme face has is drawn again,
-    // the theme's faces still draw theirs, and a label laid out before paints after. Last, as
-    // it changes the whole process's fonts.
+    // Widening brings every installed font back once the root window has painted: a letter no
+    // theme face has is drawn again, the theme's faces still draw theirs, and a label laid out
+    // before paints after. Last, as it changes the whole process's fonts.
     void wideningFindsEveryInstalledFont()
     {
         if (!Fonts::OwnSet())
@@ -380,8 +381,14 @@ private slots:
         const char32_t alef = U'\u05D0'; // Hebrew, in none of the theme's faces
         QCOMPARE(DrawnBy(font, alef), QStringLiteral("no glyph"));
 
-        Fonts::Widen();
-        QVERIFY(!Fonts::OwnSet());
+        {
+            // The root window's first frame widens the set, a turn of the loop later.
+            RootWindow window;
+            window.resize(200, 200);
+            QVERIFY(!window.grab().isNull());
+            QVERIFY(Fonts::OwnSet());
+            QTRY_VERIFY(!Fonts::OwnSet());
+        }
         // The Noto faces the theme names come with Hebrew ones (fonts-noto-core).
         QVERIFY(!QFontDatabase::families(QFontDatabase::Hebrew).isEmpty());
         QVERIFY(QFontDatabase::families().size() > ThemeFamilies().size());
