@@ -47,6 +47,20 @@ QImage Picture::Render(QSvgRenderer &svg, QSize size, QRect window)
     p.setRenderHint(QPainter::Antialiasing);
     // Shifted by whole pixels: the window holds the very pixels of the whole picture.
     svg.render(&p, QRectF(QPointF(-window.topLeft()), QSizeF(size)));
+    p.end();
+    // A picture with no see-through pixel is marked opaque here, where it is rendered (often
+    // off the UI thread): the pixmap made of it then takes it as it is, without looking again.
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb all = ~QRgb(0); // the bits every pixel of the line has
+        for (int x = 0; x < width; ++x)
+            all &= line[x];
+        if (qAlpha(all) != 255)
+            return image;
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
     return image;
 }
 

@@ -7,6 +7,7 @@
 #include "Scale.h"
 
 #include <QLayout>
+#include <QTimer>
 
 namespace {
 int &RootCount()
@@ -30,6 +31,15 @@ RootWindow::RootWindow(QWidget *parent, GameAreas areas)
     connect(Scale::Notifier(), &Scale::PanelChanged, this, &RootWindow::Settle);
     Fonts::Register();
     ApplyTheme();
+}
+
+void RootWindow::paintEvent(QPaintEvent *event)
+{
+    Box::paintEvent(event);
+    if (!_painted) {
+        _painted = true;
+        QTimer::singleShot(0, this, [] { Fonts::Widen(); });
+    }
 }
 
 RootWindow::~RootWindow()

@@ -32,12 +32,15 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // After the first frame every installed font joins the client's own (Fonts::Widen).
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     // Asks for one rescale at the next turn of the event loop.
     void Settle();
     void SetSheet();
     bool _settling = false;
+    bool _painted = false;
     bool _gameAreas = true;
     QString _themeText;
     double _themeScale = 0;

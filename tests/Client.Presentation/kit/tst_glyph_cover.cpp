@@ -6,6 +6,7 @@
 #include "ui/Element.h"
 #include "ui/Fonts.h"
 #include "ui/Label.h"
+#include "ui/RootWindow.h"
 #include "ui/Scale.h"
 
 #include <QDir>
@@ -344,6 +345,59 @@ private slots:
             }
         }
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
+    }
+
+    // Until the first view has painted, the client's own font set is all Qt sees: the theme's
+    // families and nothing more (so the characters above are found in it alone).
+    void ownFontSetIsTheThemes()
+    {
+        if (!Fonts::OwnSet())
+            QSKIP("fonts do not come through fontconfig here");
+        // Qt names its generic families itself, whatever the set holds.
+        const QStringList families = ThemeFamilies()
+            + QStringList { QStringLiteral("Serif"), QStringLiteral("Sans Serif"),
+                  QStringLiteral("Monospace") };
+        for (const QString &f : QFontDatabase::families())
+            QVERIFY2(families.contains(f), qPrintable(f + QStringLiteral(" is in the client's own set")));
+    }
+
+    // Widening brings every installed font back once the root window has painted: a letter no
+    // theme face has is drawn again, the theme's faces still draw theirs, and a label laid out
+    // before paints after. Last, as it changes the whole process's fonts.
+    void wideningFindsEveryInstalledFont()
+    {
+        if (!Fonts::OwnSet())
+            QSKIP("fonts do not come through fontconfig here");
+        Box root;
+        Element::MarkRoot(&root);
+        Classes::Set(&root, QStringLiteral("app"));
+        Scale::OwnSheet(
+            &root, Read(QDir(QStringLiteral(KV_ASSETS)).filePath(QStringLiteral("Kavrolin/Theme.qss"))));
+        auto *label = new Label(QStringLiteral("كافرولين \u05D0"));
+        Element::Add(&root, label);
+        root.resize(400, 200);
+        QVERIFY(!root.grab().isNull());
+        const QFont font = label->font();
+        const char32_t alef = U'\u05D0'; // Hebrew, in none of the theme's faces
+        QCOMPARE(DrawnBy(font, alef), QStringLiteral("no glyph"));
+
+        {
+            // The root window's first frame widens the set, a turn of the loop later.
+            RootWindow window;
+            window.resize(200, 200);
+            QVERIFY(!window.grab().isNull());
+            QVERIFY(Fonts::OwnSet());
+            QTRY_VERIFY(!Fonts::OwnSet());
+        }
+        // The Noto faces the theme names come with Hebrew ones (fonts-noto-core).
+        QVERIFY(!QFontDatabase::families(QFontDatabase::Hebrew).isEmpty());
+        QVERIFY(QFontDatabase::families().size() > ThemeFamilies().size());
+        const QString by = DrawnBy(font, alef);
+        QVERIFY2(by != QStringLiteral("no glyph") && !ThemeFamilies().contains(by), qPrintable(by));
+        QCOMPARE(DrawnBy(font, U'\u0643'), ThemeFamilies().constFirst());
+        QVERIFY(QFontDatabase::families().contains(Fonts::Families().value(0)));
+        label->setText(QStringLiteral("كافرولين"));
+        QVERIFY(!root.grab().isNull());
     }
 };
 

@@ -80,6 +80,44 @@ private slots:
         QCOMPARE(part->At(size).toImage(), all);
     }
 
+    // A picture that covers every pixel is drawn opaque; one with a see-through pixel anywhere,
+    // the last line's last one too, keeps it see-through, prepared ahead or drawn at once.
+    void seeThroughPixelsStaySeeThrough_data()
+    {
+        QTest::addColumn<QByteArray>("svg");
+        QTest::addColumn<QPoint>("clear"); // a see-through pixel at 400x200, or none
+        const auto svg = [](const char *shape) {
+            return QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='400' height='200' "
+                              "viewBox='0 0 400 200'>")
+                + shape + "</svg>";
+        };
+        QTest::newRow("covered") << Art << QPoint(-1, -1);
+        QTest::newRow("last pixel clear") << svg("<rect width='400' height='199' fill='#2e1c33'/>"
+                                                 "<rect y='199' width='399' height='1' fill='#2e1c33'/>")
+                                          << QPoint(399, 199);
+        QTest::newRow("first line clear")
+            << svg("<rect y='1' width='400' height='199' fill='#2e1c33'/>") << QPoint(0, 0);
+        QTest::newRow("half clear") << svg(
+            "<rect y='0' width='400' height='199' fill='#2e1c33' opacity='0.5'/>")
+                                    << QPoint(200, 100);
+    }
+    void seeThroughPixelsStaySeeThrough()
+    {
+        QFETCH(QByteArray, svg);
+        QFETCH(QPoint, clear);
+        QVERIFY(_assets->Write(QStringLiteral("Entry/spot.svg"), svg));
+        const QSize size(400, 200);
+        const auto once = Picture::Load(QStringLiteral("Entry/spot"));
+        const auto ahead = Picture::Load(QStringLiteral("Entry/spot"));
+        QVERIFY(once && ahead);
+        ahead->Prepare(size);
+        for (const QPixmap &drawn : { once->At(size), ahead->At(size) }) {
+            QCOMPARE(drawn.hasAlphaChannel(), clear.x() >= 0);
+            if (clear.x() >= 0)
+                QVERIFY(drawn.toImage().pixelColor(clear).alpha() < 255);
+        }
+    }
+
     // A bitmap is scaled when drawn; preparing it does nothing.
     void bitmapsNeedNoPreparing()
     {
