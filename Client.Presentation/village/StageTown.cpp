@@ -282,7 +282,11 @@ ViewRect StageController::ClearOfOrbs(
     // The band the stage is framed in, in window pixels, narrowed by what stands at its sides.
     const double gap = Scale::Exact(8);
     double left = 0, right = W;
-    const double top = (1 - free.y - free.height) * H, bottom = (1 - free.y) * H;
+    const double top = (1 - free.y - free.height) * H;
+    // The free rectangle reaches halfway into the navigation; the sites stop above it.
+    double bottom = (1 - free.y) * H;
+    if (QWidget *nav = _v.Kept(QStringLiteral("nav")); nav && nav->isVisibleTo(root))
+        bottom = std::min(bottom, nav->mapTo(root, QPoint()).y() - gap);
     // The orbs stand in the side column: a walk over it, not over the whole view, on every pass.
     QWidget *column = _v.Kept(QStringLiteral("hud-side"));
     QList<QWidget *> sides = Element::QAllClass(column ? column : view, QStringLiteral("orb"));

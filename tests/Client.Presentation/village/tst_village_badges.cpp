@@ -607,7 +607,7 @@ void VillageBadgesTest::sitesClearOfOrbs_data()
 void VillageBadgesTest::sitesClearOfOrbs()
 {
     // At the resting zoom every site of the centre, with its level mark, and every field's
-    // picture stands on the screen clear of the side orbs and the stage tools.
+    // picture stands on the screen clear of the side orbs, the stage tools and the navigation.
     QFETCH(QSize, size);
     QFETCH(bool, centre);
     Fix f(OnStages(size));
@@ -619,6 +619,7 @@ void VillageBadgesTest::sitesClearOfOrbs()
     const auto in = [&f](QWidget *w) { return QRect(w->mapTo(&f.root, QPoint()), w->size()); };
     QList<QWidget *> covers = Element::QAllClass(f.W("village"), "orb");
     covers.append(f.W("stage-tools"));
+    covers.append(f.W("nav"));
     QStringList seen;
     for (QWidget *c : covers)
         if (c && c->isVisibleTo(&f.root))
