@@ -12,6 +12,9 @@
 #include <QTextLayout>
 #include <QtTest>
 
+#include <functional>
+#include <vector>
+
 namespace {
 const QChar Ellipsis(0x2026);
 
@@ -342,6 +345,80 @@ private slots:
         font.setPixelSize(31);
         label.setFont(font);
         QCOMPARE(shot(), expected(text.left(12), font));
+    }
+
+    // A label that paints again unchanged copies the picture it kept of its background and
+    // text (a map name over the moving marches); whatever changes it paints anew, through the
+    // base class too, and a kept picture looks as the label painted by the style.
+    void keptPictureFollowsTheLabel()
+    {
+        const QString sheet
+            = QStringLiteral("QLabel { color: white; background-color: rgba(20, 16, 12, 60%); "
+                             "border-radius: 8px; padding: 1px 6px; } QLabel:disabled { color: gray; }");
+        const auto make = [&](Label &label, const QString &text) {
+            label.setStyleSheet(sheet);
+            label.setText(text);
+            label.setAlignment(Qt::AlignCenter);
+            label.resize(220, 40);
+        };
+        const auto shot = [](Label &label) {
+            QImage image(label.size(), QImage::Format_RGB32);
+            image.fill(QColor(40, 120, 60));
+            label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        // Blending through the kept picture may round a channel by a step or two.
+        const auto alike = [](const QImage &a, const QImage &b) {
+            if (a.size() != b.size())
+                return false;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3
+                        || std::abs(qBlue(p) - qBlue(q)) > 3)
+                        return false;
+                }
+            return true;
+        };
+        // What a label as it now stands draws on its first paint (by the style, nothing kept).
+        const auto fresh = [&](const Label &like) {
+            Label other;
+            make(other, like.text());
+            other.setStyleSheet(like.styleSheet());
+            other.setEnabled(like.isEnabled());
+            other.resize(like.size());
+            return shot(other);
+        };
+        Label label;
+        make(label, QStringLiteral("demo [الصقور]"));
+        const QImage first = shot(label);
+        QImage ground(first.size(), QImage::Format_RGB32);
+        ground.fill(QColor(40, 120, 60));
+        QVERIFY(!alike(first, ground));
+        // The second paint keeps the picture, the third copies it.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(alike(shot(label), first));
+        const std::vector<std::pair<const char *, std::function<void()>>> changes {
+            { "text set through the base class", [&] { label.QLabel::setText(QStringLiteral("Omar")); } },
+            { "a new background",
+                [&] {
+                    label.setStyleSheet(
+                        QString(sheet).replace(QStringLiteral("20, 16, 12"), QStringLiteral("200, 30, 30")));
+                } },
+            { "disabled", [&] { label.setEnabled(false); } },
+            { "a new size", [&] { label.resize(160, 36); } },
+        };
+        for (const auto &[what, change] : changes) {
+            const QImage before = shot(label);
+            shot(label);
+            change();
+            const QImage after = shot(label);
+            QVERIFY2(!alike(after, before), what);
+            QVERIFY2(alike(after, fresh(label)), what);
+            // And kept again once it stays so.
+            shot(label);
+            QVERIFY2(alike(shot(label), after), what);
+        }
     }
 
     // Coordinates and signed numbers read left to right wherever they stand: under a right-to-left
