@@ -1,4 +1,5 @@
 #include "ui/Box.h"
+#include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
 #include "ui/RootWindow.h"
@@ -352,15 +353,10 @@ private slots:
     // base class too, and a kept picture looks as the label painted by the style.
     void keptPictureFollowsTheLabel()
     {
-        const QString sheet
-            = QStringLiteral("QLabel { color: white; background-color: rgba(20, 16, 12, 60%); "
-                             "border-radius: 8px; padding: 1px 6px; } QLabel:disabled { color: gray; }");
-        const auto make = [&](Label &label, const QString &text) {
-            label.setStyleSheet(sheet);
-            label.setText(text);
-            label.setAlignment(Qt::AlignCenter);
-            label.resize(220, 40);
-        };
+        const QString sheet = QStringLiteral(
+            "QLabel { color: white; background-color: rgba(20, 16, 12, 60%); border-radius: 8px; "
+            "padding: 1px 6px; } QLabel:disabled { color: gray; } "
+            "Box[class~=\"hot\"] QLabel { background-color: rgb(0, 0, 200); }");
         const auto shot = [](Label &label) {
             QImage image(label.size(), QImage::Format_RGB32);
             image.fill(QColor(40, 120, 60));
@@ -380,17 +376,31 @@ private slots:
                 }
             return true;
         };
-        // What a label as it now stands draws on its first paint (by the style, nothing kept).
-        const auto fresh = [&](const Label &like) {
-            Label other;
-            make(other, like.text());
-            other.setStyleSheet(like.styleSheet());
-            other.setEnabled(like.isEnabled());
-            other.resize(like.size());
-            return shot(other);
+        // A label in a box that holds the sheet.
+        const auto make = [&](Box &holder, const QString &classes) {
+            holder.setStyleSheet(sheet);
+            Classes::Set(&holder, classes);
+            holder.resize(400, 100);
+            auto *label = new Label(&holder);
+            label->setAlignment(Qt::AlignCenter);
+            label->resize(220, 40);
+            return label;
         };
-        Label label;
-        make(label, QStringLiteral("demo [الصقور]"));
+        Box holder;
+        Label &label = *make(holder, QString());
+        label.setText(QStringLiteral("demo [الصقور]"));
+        holder.show();
+        // What a label as it now stands draws on its first paint (by the style, nothing kept).
+        const auto fresh = [&] {
+            Box other;
+            Label &like = *make(other, holder.property(Classes::Property).toString());
+            like.setText(label.text());
+            like.setStyleSheet(label.styleSheet());
+            like.setEnabled(label.isEnabled());
+            like.resize(label.size());
+            other.show();
+            return shot(like);
+        };
         const QImage first = shot(label);
         QImage ground(first.size(), QImage::Format_RGB32);
         ground.fill(QColor(40, 120, 60));
@@ -400,13 +410,17 @@ private slots:
             QVERIFY(alike(shot(label), first));
         const std::vector<std::pair<const char *, std::function<void()>>> changes {
             { "text set through the base class", [&] { label.QLabel::setText(QStringLiteral("Omar")); } },
-            { "a new background",
+            { "a background of its own",
                 [&] {
-                    label.setStyleSheet(
-                        QString(sheet).replace(QStringLiteral("20, 16, 12"), QStringLiteral("200, 30, 30")));
+                    label.setStyleSheet(QStringLiteral("QLabel { background-color: rgb(200, 30, 30); }"));
                 } },
             { "disabled", [&] { label.setEnabled(false); } },
             { "a new size", [&] { label.resize(160, 36); } },
+            { "a class of an ancestor's",
+                [&] {
+                    label.setStyleSheet(QString());
+                    Classes::Set(&holder, QStringLiteral("hot"));
+                } },
         };
         for (const auto &[what, change] : changes) {
             const QImage before = shot(label);
@@ -414,7 +428,7 @@ private slots:
             change();
             const QImage after = shot(label);
             QVERIFY2(!alike(after, before), what);
-            QVERIFY2(alike(after, fresh(label)), what);
+            QVERIFY2(alike(after, fresh()), what);
             // And kept again once it stays so.
             shot(label);
             QVERIFY2(alike(shot(label), after), what);
