@@ -679,6 +679,13 @@ bool Backdrop::Paint(QWidget *w, QPainter &p, const QBrush *under)
     return look.opaque;
 }
 
+bool Backdrop::PaintsNothing(QWidget *w)
+{
+    const qreal ratio = w->devicePixelRatioF();
+    const int dpr = int(std::lround(ratio));
+    return dpr >= 1 && std::abs(ratio - dpr) <= 1e-6 && PlainBox(w) && ::PaintsNothing(w, dpr, TheStore());
+}
+
 namespace {
 
 // Paints what draw paints of the widget at its rectangle, copied once the same look has been

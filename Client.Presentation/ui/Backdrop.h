@@ -23,6 +23,8 @@ public:
     // True when what was painted covers the whole widget opaquely. Under is painted first
     // (replacing what is there) wherever that is not known beforehand.
     static bool Paint(QWidget *w, QPainter &p, const QBrush *under = nullptr);
+    // True when the widget is a box whose look is known to paint nothing: it needs no painter.
+    static bool PaintsNothing(QWidget *w);
     // Paints a push button's bevel (what the style draws as CE_PushButtonBevel) as the style drew
     // it at the button's size and look, once seen a second time; false when the style is to draw
     // the whole button.

@@ -72,7 +72,7 @@ bool Box::event(QEvent *e)
 void Box::paintEvent(QPaintEvent *)
 {
     // Polished again without telling: the widget has painted the background already.
-    if (testAttribute(Qt::WA_StyledBackground))
+    if (testAttribute(Qt::WA_StyledBackground) || (!isWindow() && Backdrop::PaintsNothing(this)))
         return;
     QPainter p(this);
     // A window its look covers whole needs no background of Qt's under it. In the frame where

@@ -3,6 +3,7 @@
 #include "TextDirection.h"
 
 #include <QPainter>
+#include <QStyleOption>
 #include <QStyle>
 #include <QTextLayout>
 
@@ -231,7 +232,61 @@ void Label::paintEvent(QPaintEvent *event)
         QLabel::paintEvent(event);
         return;
     }
+    // The style's background: Qt paints it under this paint once the style asked for it; from
+    // then on the label paints it itself, with its text, so both can be kept as one picture.
+    const bool qtPainted = testAttribute(Qt::WA_StyledBackground);
+    if (qtPainted) {
+        _styled = true;
+        setAttribute(Qt::WA_StyledBackground, false);
+    }
+    const bool background = _styled && !qtPainted;
     QPainter p(this);
+    const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+    const size_t key = StillKey(background, ratio);
+    const bool small = qint64(width()) * height() * ratio * ratio <= StillPixels;
+    if (!small || key != _stillKey || p.transform().type() > QTransform::TxTranslate) {
+        // Kept only once it paints again as it did: a label that changes is drawn as it is.
+        _stillKey = key;
+        _still = QImage();
+        Draw(p, background);
+        return;
+    }
+    if (_still.isNull()) {
+        _still = QImage((size() * ratio).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        _still.setDevicePixelRatio(ratio);
+        _still.fill(Qt::transparent);
+        QPainter on(&_still);
+        Draw(on, background);
+    }
+    p.drawImage(QPoint(0, 0), _still);
+}
+
+size_t Label::StillKey(bool background, qreal ratio) const
+{
+    QStyleOption opt;
+    opt.initFrom(this);
+    const QPalette &pal = palette();
+    return qHashMulti(0, text(), font(), _classes, size(), contentsRect(), ratio, background, _isolated,
+        int(alignment()), wordWrap(), int(layoutDirection()), int(opt.state), margin(), indent(),
+        pal.color(QPalette::Normal, foregroundRole()).rgba(),
+        pal.color(QPalette::Disabled, foregroundRole()).rgba(), pal.color(backgroundRole()).rgba(),
+        styleSheet());
+}
+
+void Label::hideEvent(QHideEvent *event)
+{
+    _still = QImage();
+    _stillKey = 0;
+    QLabel::hideEvent(event);
+}
+
+void Label::Draw(QPainter &p, bool background)
+{
+    if (background) {
+        QStyleOption opt;
+        opt.initFrom(this);
+        style()->drawPrimitive(QStyle::PE_Widget, &opt, &p, this);
+    }
     drawFrame(&p);
     const QRect box = TextRect(contentsRect());
     if (box.isEmpty() || text().isEmpty())

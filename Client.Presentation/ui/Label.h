@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QList>
 #include <QPair>
@@ -54,8 +55,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
+    // A label that paints again as it painted before (the stage moving under it) copies the
+    // picture it kept of its background and text; only small labels keep one, while shown.
+    static constexpr qint64 StillPixels = 96 * 1024;
+    size_t StillKey(bool background, qreal ratio) const;
+    void Draw(QPainter &p, bool background);
     bool Ours() const;
     void Enforce() const;
     QString Drawn() const;
@@ -88,4 +95,8 @@ private:
     mutable Laid _elided;
     bool _isolated = false;
     QString _classes;
+    // Whether the style paints a background under the label (the label paints it itself).
+    bool _styled = false;
+    size_t _stillKey = 0;
+    QImage _still;
 };

@@ -308,6 +308,29 @@ private slots:
         QVERIFY(!scene.box->testAttribute(Qt::WA_StyledBackground));
     }
 
+    // A box whose look is known to paint nothing is left without a painter; once its own
+    // classes or an ancestor's give it a look, it paints it.
+    void aBlankBoxPaintsOnceItHasALook()
+    {
+        Scene scene(
+            QStringLiteral("Box { background-color: rgb(0, 0, 0); } "
+                           "Box[class~=\"bare\"] { background-color: transparent; } "
+                           "Box[class~=\"lit\"] { background-color: rgb(200, 0, 0); } "
+                           "Box[class~=\"hot\"] Box[class~=\"bare\"] { background-color: rgb(0, 0, 200); }"),
+            QStringLiteral("bare"), QSize(300, 300));
+        const QPoint inside = scene.box->mapTo(scene.root.get(), QPoint(150, 150));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(Pixel(scene.root.get(), inside), QColor(0, 0, 0));
+        QVERIFY(Backdrop::PaintsNothing(scene.box));
+        Classes::Set(scene.box, QStringLiteral("bare lit"));
+        QCOMPARE(Pixel(scene.root.get(), inside), QColor(200, 0, 0));
+        Classes::Set(scene.box, QStringLiteral("bare"));
+        QCOMPARE(Pixel(scene.root.get(), inside), QColor(0, 0, 0));
+        QVERIFY(Backdrop::PaintsNothing(scene.box));
+        Classes::Set(scene.root.get(), QStringLiteral("hot"));
+        QCOMPARE(Pixel(scene.root.get(), inside), QColor(0, 0, 200));
+    }
+
     // A window that its look covers whole is painted without Qt's background under it. In the
     // frame where its look stops covering it (here a state the sheet sets apart, which does not
     // polish the window again), nothing of what was there before shows; from the next frame it

@@ -1,4 +1,5 @@
 #include "ui/Box.h"
+#include "ui/Classes.h"
 #include "ui/Element.h"
 #include "ui/Label.h"
 #include "ui/RootWindow.h"
@@ -11,6 +12,9 @@
 #include <QSpacerItem>
 #include <QTextLayout>
 #include <QtTest>
+
+#include <functional>
+#include <vector>
 
 namespace {
 const QChar Ellipsis(0x2026);
@@ -342,6 +346,93 @@ private slots:
         font.setPixelSize(31);
         label.setFont(font);
         QCOMPARE(shot(), expected(text.left(12), font));
+    }
+
+    // A label that paints again unchanged copies the picture it kept of its background and
+    // text (a map name over the moving marches); whatever changes it paints anew, through the
+    // base class too, and a kept picture looks as the label painted by the style.
+    void keptPictureFollowsTheLabel()
+    {
+        const QString sheet = QStringLiteral(
+            "QLabel { color: white; background-color: rgba(20, 16, 12, 60%); border-radius: 8px; "
+            "padding: 1px 6px; } QLabel:disabled { color: gray; } "
+            "Box[class~=\"hot\"] QLabel { background-color: rgb(0, 0, 200); }");
+        const auto shot = [](Label &label) {
+            QImage image(label.size(), QImage::Format_RGB32);
+            image.fill(QColor(40, 120, 60));
+            label.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            return image;
+        };
+        // Blending through the kept picture may round a channel by a step or two.
+        const auto alike = [](const QImage &a, const QImage &b) {
+            if (a.size() != b.size())
+                return false;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                    if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3
+                        || std::abs(qBlue(p) - qBlue(q)) > 3)
+                        return false;
+                }
+            return true;
+        };
+        // A label in a box that holds the sheet.
+        const auto make = [&](Box &holder, const QString &classes) {
+            holder.setStyleSheet(sheet);
+            Classes::Set(&holder, classes);
+            holder.resize(400, 100);
+            auto *label = new Label(&holder);
+            label->setAlignment(Qt::AlignCenter);
+            label->resize(220, 40);
+            return label;
+        };
+        Box holder;
+        Label &label = *make(holder, QString());
+        label.setText(QStringLiteral("demo [الصقور]"));
+        holder.show();
+        // What a label as it now stands draws on its first paint (by the style, nothing kept).
+        const auto fresh = [&] {
+            Box other;
+            Label &like = *make(other, holder.property(Classes::Property).toString());
+            like.setText(label.text());
+            like.setStyleSheet(label.styleSheet());
+            like.setEnabled(label.isEnabled());
+            like.resize(label.size());
+            other.show();
+            return shot(like);
+        };
+        const QImage first = shot(label);
+        QImage ground(first.size(), QImage::Format_RGB32);
+        ground.fill(QColor(40, 120, 60));
+        QVERIFY(!alike(first, ground));
+        // The second paint keeps the picture, the third copies it.
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(alike(shot(label), first));
+        const std::vector<std::pair<const char *, std::function<void()>>> changes {
+            { "text set through the base class", [&] { label.QLabel::setText(QStringLiteral("Omar")); } },
+            { "a background of its own",
+                [&] {
+                    label.setStyleSheet(QStringLiteral("QLabel { background-color: rgb(200, 30, 30); }"));
+                } },
+            { "disabled", [&] { label.setEnabled(false); } },
+            { "a new size", [&] { label.resize(160, 36); } },
+            { "a class of an ancestor's",
+                [&] {
+                    label.setStyleSheet(QString());
+                    Classes::Set(&holder, QStringLiteral("hot"));
+                } },
+        };
+        for (const auto &[what, change] : changes) {
+            const QImage before = shot(label);
+            shot(label);
+            change();
+            const QImage after = shot(label);
+            QVERIFY2(!alike(after, before), what);
+            QVERIFY2(alike(after, fresh()), what);
+            // And kept again once it stays so.
+            shot(label);
+            QVERIFY2(alike(shot(label), after), what);
+        }
     }
 
     // Coordinates and signed numbers read left to right wherever they stand: under a right-to-left
