@@ -42,10 +42,6 @@ public:
     // resting zoom every shown site and its level mark (in the centre) or every field (in the
     // fields) stands clear of the orbs and tools at the screen's sides.
     ViewRect ClearOfOrbs(double width, double height, const ViewRect &free, const PaintedStage &stage) const;
-    // The free rectangle scaled down so the sites (around the band's middle) fit the band
-    // [left, right] x [top, bottom], and moved so they stand in it.
-    static ViewRect Fit(double width, double height, const ViewRect &free, double left, double right,
-        double top, double bottom, const QRectF &sites);
     // The map covers both stages: they stop drawing and their badges are hidden.
     void HideStages();
     // The village stage shown: the centre or the fields (null when the application has none).

@@ -331,29 +331,22 @@ ViewRect StageController::ClearOfOrbs(
                 sites |= QRectF(a, b).normalized();
             }
         }
-        return Fit(W, H, free, left, right, top, bottom, sites);
+    } else {
+        // Each shown site's hit area and its level mark, in art pixels of the centre.
+        const double px = std::abs(at(_centre->SlotTop(0) + Vec3 { _centre->ClassicPixel(), 0, 0 }).x()
+            - at(_centre->SlotTop(0)).x());
+        const int n = std::min(int(_slotBadges.size()), _centre->SlotCount());
+        for (int i = 0; i < n; ++i) {
+            // Only the sites the read displays (the flag the redraw sets).
+            if (!_slotBadges[size_t(i)] || !_slotBadges[size_t(i)]->property("kv-stage-display").toBool())
+                continue;
+            const Vec2 hit = _centre->ClassicHitSize(i);
+            const Vec2 from = _centre->ClassicHitFromLevel(i);
+            const QPointF c = at(_centre->ClassicHitPoint(i)) - middle;
+            sites |= QRectF(c.x() - px * hit.x / 2, c.y() - px * hit.y / 2, px * hit.x, px * hit.y);
+            sites |= QRectF(c.x() - px * from.x - 8.5 * px, c.y() - px * from.y - 8.5 * px, 17 * px, 17 * px);
+        }
     }
-    const double px = std::abs(
-        at(_centre->SlotTop(0) + Vec3 { _centre->ClassicPixel(), 0, 0 }).x() - at(_centre->SlotTop(0)).x());
-    const int n = std::min(int(_slotBadges.size()), _centre->SlotCount());
-    for (int i = 0; i < n; ++i) {
-        // Only the sites the read displays (the flag the redraw sets).
-        if (!_slotBadges[size_t(i)] || !_slotBadges[size_t(i)]->property("kv-stage-display").toBool())
-            continue;
-        const Vec2 hit = _centre->ClassicHitSize(i);
-        const Vec2 from = _centre->ClassicHitFromLevel(i);
-        const QPointF c = at(_centre->ClassicHitPoint(i)) - middle;
-        sites |= QRectF(c.x() - px * hit.x / 2, c.y() - px * hit.y / 2, px * hit.x, px * hit.y);
-        sites |= QRectF(c.x() - px * from.x - 8.5 * px, c.y() - px * from.y - 8.5 * px, 17 * px, 17 * px);
-    }
-    if (!std::isfinite(px))
-        return free;
-    return Fit(W, H, free, left, right, top, bottom, sites);
-}
-
-ViewRect StageController::Fit(double W, double H, const ViewRect &free, double left, double right, double top,
-    double bottom, const QRectF &sites)
-{
     if (sites.isEmpty() || !std::isfinite(sites.width()) || !std::isfinite(sites.height()))
         return free;
     // Smaller by as much as the sites overflow the band, then moved so they stand in it.
